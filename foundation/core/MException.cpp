@@ -1,0 +1,31 @@
+#include "foundation/core/MException.h"
+
+#include "platform/MessageBox.h"
+
+#include <cstdio>
+
+#ifndef TARNWICK_SUPPORT_ADDRESS
+#define TARNWICK_SUPPORT_ADDRESS "support@example.invalid"
+#endif
+
+MException::MException(const MString& title, const MString& message, uint32_t code)
+    : title_(title), message_(message), code_(code)
+{
+}
+
+MException::MException(const MString& message, uint32_t code) : message_(message), code_(code) {}
+
+MString MStructuredExceptionText(uint32_t code)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "An exception has occured in the application, code %x. Please make an screenshot and "
+                  "send it to %s .",
+                  code, TARNWICK_SUPPORT_ADDRESS);
+    return MString::FromUTF8(text);
+}
+
+void MReportStructuredException(uint32_t code)
+{
+    platform::ShowMessageBox(MStructuredExceptionText(code).ToUTF8(), platform::MessageBoxIcon::Exclamation);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+// One UTF-16 code unit, the character of MString. Case mapping and the
+// character classes are ASCII-only and test the whole 16-bit code.
+class MChar {
+public:
+    constexpr MChar() = default;
+    constexpr MChar(char16_t code) : code_(code) {}
+    constexpr explicit MChar(int code) : code_(uint16_t(code)) {}
+
+    // An 8-bit value widened with its sign, as the bytes of literals are.
+    static constexpr MChar FromSignedByte(char byte) { return MChar(char16_t(int16_t(int8_t(byte)))); }
+
+    constexpr char16_t Code() const { return code_; }
+    constexpr int ToInt() const { return int16_t(code_); }
+
+    constexpr MChar ToLowerAscii() const { return IsUpperAscii() ? MChar(char16_t(code_ + 32)) : *this; }
+    constexpr MChar ToUpperAscii() const { return IsLowerAscii() ? MChar(char16_t(code_ - 32)) : *this; }
+
+    static constexpr int Difference(MChar a, MChar b) { return int(a.code_) - int(b.code_); }
+    static constexpr int DifferenceNoCase(MChar a, MChar b)
+    {
+        return Difference(a.ToLowerAscii(), b.ToLowerAscii());
+    }
+
+    constexpr bool IsNull() const { return code_ == 0; }
+    constexpr bool IsControl() const { return (code_ >= 1 && code_ <= 8) || (code_ >= 11 && code_ <= 31); }
+    constexpr bool IsNewLine() const { return code_ == 10; }
+    constexpr bool IsWhiteSpace() const { return code_ <= 32; }
+    constexpr bool IsBelowBlank() const { return code_ <= 31; }
+    constexpr bool IsControlNotTab() const { return code_ <= 31 && code_ != 9; }
+    constexpr bool IsPrintable() const { return !IsControlNotTab(); }
+    constexpr bool IsLetter() const { return IsLowerAscii() || IsUpperAscii(); }
+    constexpr bool IsDigit() const { return code_ >= u'0' && code_ <= u'9'; }
+    constexpr bool IsLetterOrDigit() const { return IsLetter() || IsDigit(); }
+    constexpr bool IsUpperOrDigit() const { return IsUpperAscii() || IsDigit(); }
+
+    friend constexpr bool operator==(MChar a, MChar b) { return a.code_ == b.code_; }
+
+private:
+    constexpr bool IsLowerAscii() const { return code_ >= u'a' && code_ <= u'z'; }
+    constexpr bool IsUpperAscii() const { return code_ >= u'A' && code_ <= u'Z'; }
+
+    char16_t code_ = 0;
+};

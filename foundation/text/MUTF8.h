@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// UTF-8 transcoding of the framework. Malformed input is never an error:
+// a broken sequence gives U+0001, stray continuation bytes are ignored, a
+// byte-order mark is dropped; unpaired surrogates are not written.
+
+// Decodes up to the first zero byte (outside a sequence) or the end.
+std::u16string MDecodeUTF8(const uint8_t* bytes, size_t size);
+
+// Encodes UTF-16 units; the characters U+10FE01..U+10FEFF are written as the
+// single raw byte of their low 8 bits.
+std::string MEncodeUTF8(const char16_t* units, size_t count);

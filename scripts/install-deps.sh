@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the project builds, tests or runs with.
+# Idempotent: does nothing when all packages are present; otherwise one
+# 'apt-get update' and one non-interactive install. Run as root.
+set -euo pipefail
+
+packages=(
+  # toolchain and test frameworks
+  cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries the framework wraps
+  zlib1g-dev libbz2-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libflac-dev
+  libglew-dev libfftw3-dev libmpg123-dev
+  # window system and OpenGL
+  libx11-dev libxext-dev libxcursor-dev libgl-dev libglu1-mesa-dev libosmesa6-dev xvfb xauth
+  # fonts
+  fonts-dejavu-core fonts-liberation2
+  # test oracles
+  python3 bzip2 coreutils openssl
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "install-deps: these packages are missing and installing them needs root: ${missing[*]}" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

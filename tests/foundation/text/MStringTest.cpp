@@ -1,0 +1,310 @@
+#include "foundation/text/MCharFilter.h"
+#include "foundation/text/MString.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A string held in a shared block, whatever its text.
+MString Block(std::u16string_view text) { return MString::FromUnits(text.data(), int32_t(text.size())); }
+
+std::string Utf8(const MString& s) { return s.ToUTF8(); }
+
+} // namespace
+
+TEST(MString, EqualityFoldsAsciiCaseAndAccents)
+{
+    struct Case {
+        MString a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"abc", "ABC", true},
+        {"abc", "abd", false},
+        {"abc", "ab", false},
+        {"", MString(), true},
+        {Block(u"r\u00E9sum\u00E9"), "resume", true},
+        {Block(u"Caf\u00E9"), "CAFE", true},
+        {Block(u"\u00C9"), Block(u"\u00E9"), true},
+        {MString::FromLiteral("\xE9"), Block(u"\u00E9"), false}, // literal byte widens to U+FFE9
+        {Block(u"abc"), "abc", true},
+        {Block(u"\u0142"), "l", false}, // not in the table: no folding
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.a == c.b, c.equal) << Utf8(c.a) << " vs " << Utf8(c.b);
+        EXPECT_EQ(c.a != c.b, !c.equal);
+    }
+}
+
+TEST(MString, CompareLimitsAndPrefixes)
+{
+    EXPECT_EQ(MString("abcdef").Compare("ABCxyz", 3), 0);
+    EXPECT_EQ(MString("abc").Compare("xyz", 0), 0);
+    EXPECT_LT(MString("abc").Compare("abd", 3), 0);
+    EXPECT_GT(MString("abd").Compare("abc", 3), 0);
+    EXPECT_EQ(MString("abc").ComparePrefix("ABCdef"), 0);
+    EXPECT_EQ(MString("abcdef").ComparePrefix("ab"), 0);
+    EXPECT_NE(MString("abx").ComparePrefix("abc"), 0);
+    EXPECT_EQ(MString("xyzabc").CompareAt("ABC", 0, 3), 'x' - 'a');
+    EXPECT_EQ(MString("abc").CompareAt("xxABC", 2, 3), 0);
+    EXPECT_NE(MString("abc").CompareKeepCase("ABC"), 0);
+    EXPECT_EQ(Block(u"\u00E9t\u00E9").CompareKeepCase("ete"), 0);
+}
+
+TEST(MString, HashIgnoresCaseAndSamplesLongStrings)
+{
+    EXPECT_EQ(MString("Key").GetHashNoCase(), MString("KEY").GetHashNoCase());
+    // 16 to 19 characters: only character 0 counts; longer: characters 0 and 4.
+    EXPECT_EQ(MString("a234567890123456").GetHashNoCase(), MString("aXXXXXXXXXXXXXXXXXX").GetHashNoCase());
+    EXPECT_EQ(MString("a234b67890123456789X").GetHashNoCase(), MString("aXXXbXXXXXXXXXXXXXXXXXXX").GetHashNoCase());
+    EXPECT_NE(MString("a234b67890123456789X").GetHashNoCase(), MString("a234c67890123456789X").GetHashNoCase());
+}
+
+TEST(MString, FindIsExact)
+{
+    EXPECT_EQ(MString("abc").Find(u'c', 3), -1);
+    EXPECT_EQ(MString("abc").Find(u'c', 0), 2);
+    EXPECT_EQ(MString("abC").Find(u'c', 0), -1);
+    EXPECT_EQ(Block(u"r\u00E9e").Find(u'e', 0), 2);
+    EXPECT_EQ(MString("abca").FindReverse(u'a', 99), 3);
+    EXPECT_EQ(MString("abca").FindReverse(u'a', 2), 0);
+    EXPECT_EQ(MString("abca").FindReverse(u'a', -1), -1);
+    EXPECT_EQ(MString("abcbc").FindNoCase("BC", 0), 1);
+    EXPECT_EQ(MString("abcbc").FindNoCase("BC", 2), 3);
+    EXPECT_EQ(MString("abcbc").FindNoCase("", 0), -1);
+    EXPECT_EQ(MString("abc").FindNoCase("c", 4), -1);
+    EXPECT_EQ(MString("abc").FindNoCase("abcd", 0), -1);
+}
+
+TEST(MString, BlockSizesFollowThePowerOfTwoRule)
+{
+    EXPECT_EQ(MString::BlockSize(4), 16);
+    EXPECT_EQ(MString::BlockSize(5), 32);
+    EXPECT_EQ(MString::BlockSize(13), 64);
+
+    MString s = Block(u"abc");
+    EXPECT_EQ(s.GetBlockSize(), 16);
+    s.AppendChar(u'd');
+    EXPECT_EQ(s.GetBlockSize(), 32);
+    const void* before = s.GetData();
+    s.AppendChar(u'e'); // 6 units need 20 bytes: still fits the 32-byte block
+    EXPECT_EQ(s.GetData(), before);
+    EXPECT_EQ(s.GetBlockSize(), 32);
+}
+
+TEST(MString, CopyOnWriteDetachesTheWriterOnly)
+{
+    MString first = Block(u"shared");
+    MString second = first;
+    EXPECT_EQ(first.GetData(), second.GetData());
+    EXPECT_EQ(first.GetReferenceCount(), 2u);
+
+    second.Append("!");
+    EXPECT_EQ(Utf8(first), "shared");
+    EXPECT_EQ(Utf8(second), "shared!");
+    EXPECT_NE(first.GetData(), second.GetData());
+    EXPECT_EQ(first.GetReferenceCount(), 1u);
+
+    MString third = first;
+    third.SetChar(0, u'S');
+    EXPECT_EQ(Utf8(first), "shared");
+    EXPECT_EQ(Utf8(third), "Shared");
+}
+
+TEST(MString, LiteralsAreBorrowedUntilWritten)
+{
+    static const char text[] = "literal";
+    MString s(text);
+    EXPECT_TRUE(s.IsLiteral());
+    EXPECT_EQ(s.GetData(), text);
+
+    char runtime[] = "runtime";
+    MString copied(runtime);
+    runtime[0] = 'X';
+    EXPECT_FALSE(copied.IsLiteral());
+    EXPECT_EQ(Utf8(copied), "runtime");
+
+    const char* pointer = runtime;
+    EXPECT_FALSE(MString(pointer).IsLiteral());
+
+    s.Append("!");
+    EXPECT_FALSE(s.IsLiteral());
+    EXPECT_STREQ(text, "literal");
+    EXPECT_TRUE(MString().IsLiteral());
+    EXPECT_TRUE(MString(static_cast<const char*>(nullptr)).IsEmpty());
+}
+
+TEST(MString, MidSharesWholeAndCopiesParts)
+{
+    const MString s("abc");
+    EXPECT_TRUE(s.Mid(0, 3).IsLiteral());
+    EXPECT_FALSE(s.Mid(1, 2).IsLiteral());
+    EXPECT_EQ(Utf8(s.Mid(1, 2)), "bc");
+    EXPECT_TRUE(s.Mid(-1, 5).IsEmpty());
+    EXPECT_TRUE(s.Mid(10, 1).IsEmpty());
+    EXPECT_EQ(Utf8(s.Mid(1, 100)), "bc");
+    const MString b = Block(u"abc");
+    EXPECT_EQ(b.Mid(0, 3).GetData(), b.GetData());
+}
+
+TEST(MString, Edits)
+{
+    struct Case {
+        const char* name;
+        MString (*edit)();
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"delete tail", [] { MString s("abc"); s.Delete(1, 100); return s; }, "a"},
+        {"delete negative", [] { MString s("abc"); s.Delete(-1, 1); return s; }, "abc"},
+        {"delete zero", [] { MString s("abc"); s.Delete(1, 0); return s; }, "abc"},
+        {"insert middle", [] { MString s("ad"); s.Insert(1, "bc"); return s; }, "abcd"},
+        {"insert past end", [] { MString s("ab"); s.Insert(10, "c"); return s; }, "abc"},
+        {"insert self", [] { MString s = Block(u"ab"); s.Insert(1, s); return s; }, "aabb"},
+        {"append self", [] { MString s = Block(u"ab"); s.Append(s); return s; }, "abab"},
+        {"insert char", [] { MString s("ac"); s.InsertChar(1, u'b'); return s; }, "abc"},
+        {"replace at", [] { MString s("abcd"); s.ReplaceAt(1, 2, "XYZ"); return s; }, "aXYZd"},
+        {"repeated", [] { MString s("a"); s.AppendRepeated(u'-', 3); return s; }, "a---"},
+        {"trim", [] { MString s("\t x \n"); s.Trim(); return s; }, "x"},
+        {"trim all", [] { MString s(" \t "); s.Trim(); return s; }, ""},
+        {"blank", [] { MString s("a\tb\nc"); s.BlankWhiteSpace(); return s; }, "a b c"},
+        {"control", [] { MString s("a\rb\tc\n"); s.RemoveControlCharacters(); return s; }, "ab\tc\n"},
+        {"white", [] { MString s(" a b\t"); s.RemoveWhiteSpace(); return s; }, "ab"},
+        {"new lines", [] { MString s("a\nb\n"); s.RemoveNewLines(); return s; }, "ab"},
+        {"identifier", [] { MString s(" Arial Bold-2 "); s.MakeIdentifier(); return s; }, "ArialBold2"},
+        {"lower", [] { return MString("AbC-9z").ToLower(); }, "abc-9z"},
+        {"plus", [] { return MString("ab") + MString("cd"); }, "abcd"},
+        {"literal plus", [] { return "ab" + MString("cd"); }, "abcd"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(c.edit()), c.expected) << c.name;
+}
+
+TEST(MString, ReplaceResumesAfterTheInsertion)
+{
+    MString s("aXa");
+    EXPECT_EQ(s.Replace(MString("a"), MString("aa")), 2);
+    EXPECT_EQ(Utf8(s), "aaXaa");
+
+    MString t("a,b,,c");
+    EXPECT_EQ(t.Replace(MChar(u','), MString(", ")), 3);
+    EXPECT_EQ(Utf8(t), "a, b, , c");
+
+    MString u("Hello HELLO");
+    EXPECT_EQ(u.Replace(MString("hello"), MString("bye")), 2);
+    EXPECT_EQ(Utf8(u), "bye bye");
+}
+
+TEST(MString, Utf8RoundTrips)
+{
+    const std::string texts[] = {"", "plain", "caf\xC3\xA9", "\xE2\x82\xAC 5", "\xF0\x9F\x98\x80 smile",
+                                 "\xE4\xB8\x80\xE4\xBA\x8C"};
+    for (const std::string& text : texts) {
+        const MString s = MString::FromUTF8(text);
+        EXPECT_EQ(s.ToUTF8(), text);
+        const MCHARBuffer bytes = s.ToUTF8Buffer();
+        EXPECT_EQ(std::string(bytes.GetItems(), size_t(bytes.GetSize())), text);
+    }
+    const MString smile = MString::FromUTF8("\xF0\x9F\x98\x80");
+    ASSERT_EQ(smile.GetLength(), 2);
+    EXPECT_EQ(smile.GetChar(0).Code(), 0xD83D);
+    EXPECT_EQ(smile.GetChar(1).Code(), 0xDE00);
+}
+
+TEST(MString, Utf8InvalidInputNeverFails)
+{
+    struct Case {
+        std::string bytes;
+        std::u16string units;
+    };
+    const Case decoding[] = {
+        {"\xEF\xBB\xBF" "A", u"A"},            // byte-order mark dropped
+        {"\xC3" "A", u"\x01"},                  // broken sequence: U+0001, interrupting byte lost
+        {"\x80" "A", u"A"},                     // stray continuation byte ignored
+        {std::string("a\0b", 3), u"a"},         // zero byte ends the text
+        {"\xFF\xFE" "z", u"z"},
+    };
+    for (const Case& c : decoding)
+        EXPECT_EQ(MString::FromUTF8(c.bytes).ToUTF16(), c.units);
+
+    // Unpaired surrogates are not written; an unpaired high surrogate takes the next unit.
+    EXPECT_EQ(Block(u"\xD83D" u"A").ToUTF8(), "");
+    EXPECT_EQ(Block(u"\xDE00" u"b").ToUTF8(), "b");
+}
+
+TEST(MString, BufferConversions)
+{
+    const MString literal("abc");
+    const MCHARBuffer attached = literal.ToCHARBuffer(true);
+    EXPECT_TRUE(attached.IsAttached());
+    EXPECT_EQ(attached.GetSize(), 4);
+    EXPECT_EQ(static_cast<const void*>(attached.GetData()), literal.GetData());
+
+    const MCHARBuffer stripped = Block(u"\u00C5ngstr\u00F6m\u0142").ToCHARBuffer(false);
+    EXPECT_EQ(std::string(stripped.GetItems(), size_t(stripped.GetSize())), "Angstrom\x42");
+
+    const MString block = Block(u"wide");
+    const MWCHARBuffer own = block.ToWCHARBuffer();
+    EXPECT_EQ(static_cast<const void*>(own.GetData()), block.GetData());
+    EXPECT_EQ(own.GetSize(), 10);
+    const MWCHARBuffer widened = MString("hi").ToWCHARBuffer();
+    EXPECT_EQ(widened.GetCount(), 3);
+    EXPECT_EQ(widened.GetItems()[2], 0);
+
+    EXPECT_EQ(Utf8(MString::FromUTF16Buffer(own)), "wide");
+    MCHARBuffer bytes;
+    bytes.SetSize(5);
+    std::memcpy(bytes.GetData(), "ab\0cd", 5);
+    EXPECT_EQ(Utf8(MString::FromCHARBuffer(bytes)), "ab");
+
+    char16_t wide[8];
+    EXPECT_EQ(MString("xyz").CopyToWide(wide), 8);
+    EXPECT_EQ(std::u16string(wide), u"xyz");
+}
+
+TEST(MString, TagsPackLowBytes)
+{
+    EXPECT_EQ(MString("W3WD").ToTag(), 0x44573357u);
+    EXPECT_EQ(MString("ab").ToTag(), 0x6261u);
+    EXPECT_EQ(MString().ToTag(), 0u);
+}
+
+TEST(MStringAppender, BatchesInto255CharacterAppends)
+{
+    MString target;
+    std::string expected;
+    {
+        MStringAppender appender(target);
+        for (int i = 0; i < 600; ++i) {
+            const char c = char('a' + i % 26);
+            appender.AppendChar(MChar(char16_t(c)));
+            expected.push_back(c);
+            if (i == 300) {
+                EXPECT_EQ(target.GetLength(), 255);
+            }
+            EXPECT_EQ(appender.GetLength(), i + 1);
+        }
+        EXPECT_EQ(target.GetLength(), 510);
+    }
+    EXPECT_EQ(Utf8(target), expected);
+}
+
+TEST(MStripAccent, TableMatchesTheCharacterData)
+{
+    struct Case {
+        char16_t in, out;
+    };
+    const Case cases[] = {{0x00C0, 0x0041}, {0x00E9, 0x0065}, {0x1E9B, 0x017F}, {0xFB4E, 0x05E4},
+                          {0x00BF, 0x00BF}, {0x1FEE, 0x1FEE}, {0x2126, 0x2126}, {0x0344, 0x0344},
+                          {0xAC00, 0xAC00}, {0x1E08, 0x0043}, {0x0041, 0x0041}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MStripAccent(MChar(c.in)).Code(), c.out) << std::hex << int(c.in);
+
+    int mapped = 0;
+    for (int code = 0xC0; code <= 0xFFFF; ++code)
+        mapped += MStripAccent(MChar(char16_t(code))).Code() != code;
+    EXPECT_EQ(mapped, 988);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+
+namespace test {
+
+// A fresh directory that is removed with everything below it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace test

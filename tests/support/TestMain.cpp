@@ -1,0 +1,21 @@
+// Every test program runs inside a sandbox: the system folders, the registry and
+// the home folder all live below a temporary directory, never the real ones.
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    test::TempDir sandbox;
+    const std::string root = sandbox.Path().string();
+    setenv("TARNWICK_SYSTEM_ROOT", root.c_str(), 1);
+    setenv("HOME", (root + "/home").c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    setenv("TARNWICK_WINDOW_SYSTEM", "headless", 1);
+
+    testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
