@@ -41,7 +41,10 @@ MString MString::FromUInt64(uint64_t value, int base, int width, MChar fill)
     return IntegerText(value, false, base, width, fill);
 }
 
-MString MString::FromIntPadded(int32_t value, int width, MChar fill) { return FromInt64(value, 10, width, fill); }
+MString MString::FromIntPadded(int32_t value, int width, MChar fill)
+{
+    return FromInt64(value, 10, width, fill);
+}
 
 MString MString::FromHex8(int32_t value) { return FromInt64(value, 16, 8, u'0'); }
 
