@@ -1,0 +1,64 @@
+#pragma once
+
+#include "foundation/core/MObject.h"
+#include "foundation/text/MString.h"
+
+#include <cstdint>
+
+class MEventProcessor;
+
+// Every parameter record starts with these two words. Handlers receive the
+// record by pointer; posting copies it into the event's queue.
+struct MEventParams {
+    // The processor the notification was posted through; null when fired directly.
+    MEventProcessor* processor = nullptr;
+    // The object that raised the event.
+    MObject* sender = nullptr;
+
+    MEventParams() = default;
+    explicit MEventParams(MObject* sender) : sender(sender) {}
+};
+
+struct MOnNotifyParams : MEventParams {
+    using MEventParams::MEventParams;
+};
+
+// The finished notification of a worker thread.
+struct MOnThreadNotifyParams : MEventParams {
+    using MEventParams::MEventParams;
+};
+
+template <typename Item>
+struct MOnItemParams : MEventParams {
+    Item item {};
+
+    MOnItemParams() = default;
+    MOnItemParams(MObject* sender, Item item) : MEventParams(sender), item(item) {}
+};
+
+// A click at a point in window client coordinates.
+struct MOnClickParams : MEventParams {
+    int32_t x = 0;
+    int32_t y = 0;
+
+    MOnClickParams() = default;
+    MOnClickParams(MObject* sender, int32_t x, int32_t y) : MEventParams(sender), x(x), y(y) {}
+};
+
+// A choice in a menu: the menu control and the chosen entry's value.
+struct MOnMenuParams : MEventParams {
+    MObject* menu = nullptr;
+    int32_t item = 0;
+
+    MOnMenuParams() = default;
+    MOnMenuParams(MObject* sender, MObject* menu, int32_t item) : MEventParams(sender), menu(menu), item(item)
+    {
+    }
+};
+
+struct MOnStringParams : MEventParams {
+    MString text;
+
+    MOnStringParams() = default;
+    MOnStringParams(MObject* sender, const MString& text) : MEventParams(sender), text(text) {}
+};

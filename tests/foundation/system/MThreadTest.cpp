@@ -1,0 +1,269 @@
+#include "foundation/system/MThread.h"
+#include "tests/support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <semaphore>
+#include <stdexcept>
+
+namespace {
+
+// A worker whose Run waits for the test's go-ahead (or a stop request) and then
+// does what the test asked; it records what the thread went through.
+class Worker : public MThread {
+public:
+    enum class Ending { Return, ThrowMException, ThrowOther };
+
+    explicit Worker(Ending ending = Ending::Return, int32_t result = 7) : ending_(ending), result_(result) {}
+    ~Worker() override
+    {
+        Stop();
+        Join();
+    }
+
+    void Go()
+    {
+        go_.release();
+        wakeUp_.Unlock();
+    }
+    void WaitUntilRunning() { running_.acquire(); }
+
+    std::atomic<int> runs {0};
+    std::atomic<int> finishes {0};
+    std::atomic<bool> sawStop {false};
+    std::atomic<int32_t> exitValueSeenAtFinish {0};
+
+protected:
+    int32_t Run() override
+    {
+        ++runs;
+        running_.release();
+        // Stop releases the wake-up semaphore, so the wait ends on either signal.
+        while (!go_.try_acquire()) {
+            if (wakeUp_.Lock(-1) == 0 && IsStopRequested()) {
+                sawStop = true;
+                break;
+            }
+        }
+        if (ending_ == Ending::ThrowMException)
+            throw MException("the work failed");
+        if (ending_ == Ending::ThrowOther)
+            throw std::runtime_error("not a framework error");
+        return result_;
+    }
+
+    void OnFinished() override
+    {
+        exitValueSeenAtFinish = GetExitValue();
+        ++finishes;
+    }
+
+private:
+    Ending ending_;
+    int32_t result_;
+    std::binary_semaphore go_ {0};
+    std::counting_semaphore<> running_ {0};
+};
+
+// Counts the finished notifications that reach the GUI side.
+struct Owner : MEventTarget {
+    int notifications = 0;
+    MEventParams last;
+    void OnThreadNotify(MOnThreadNotifyParams* params)
+    {
+        ++notifications;
+        last = *params;
+    }
+};
+
+} // namespace
+
+TEST(MThread, NeverStartedThreadJoinsAtOnceAndDestroysQuietly)
+{
+    Worker worker;
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_TRUE(worker.Join());
+    EXPECT_EQ(worker.GetExitValue(), -2);
+    EXPECT_EQ(worker.runs, 0);
+}
+
+TEST(MThread, RunsAfterStartAndReportsItsEndByANotification)
+{
+    test::Watchdog watchdog("thread completion");
+    MEventProcessor processor;
+    Owner owner;
+    Worker worker(Worker::Ending::Return, 7);
+    worker.SetEventProcessor(&processor);
+    worker.ThreadNotifyEvent.AddHandler(&owner, &Owner::OnThreadNotify);
+
+    worker.Start();
+    EXPECT_TRUE(worker.IsRunning());
+    worker.WaitUntilRunning();
+    processor.ProcessEvents();
+    EXPECT_EQ(owner.notifications, 0) << "no notification while the work runs";
+
+    worker.Go();
+    test::SpinUntil([&] {
+        processor.ProcessEvents();
+        return owner.notifications > 0;
+    });
+    EXPECT_EQ(owner.notifications, 1);
+    EXPECT_EQ(owner.last.sender, &worker);
+    EXPECT_EQ(owner.last.processor, &processor);
+    EXPECT_EQ(worker.exitValueSeenAtFinish, 7);
+    EXPECT_EQ(worker.GetExitValue(), 7);
+    EXPECT_TRUE(worker.IsRunning()) << "the thread is remembered until joined";
+
+    EXPECT_TRUE(worker.Join());
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_EQ(worker.GetExitValue(), -2) << "a join resets the exit value";
+    EXPECT_EQ(worker.finishes, 1);
+}
+
+TEST(MThread, StopRequestWakesTheWork)
+{
+    test::Watchdog watchdog("stop request");
+    Worker worker;
+    worker.Start();
+    worker.WaitUntilRunning();
+    EXPECT_FALSE(worker.IsStopRequested());
+    worker.Stop();
+    EXPECT_TRUE(worker.IsStopRequested());
+    EXPECT_TRUE(worker.Join());
+    EXPECT_TRUE(worker.sawStop);
+    EXPECT_FALSE(worker.IsStopRequested()) << "a join clears the request";
+}
+
+TEST(MThread, SecondStartOnlyClearsTheStopRequestAndAJoinedThreadStartsAgain)
+{
+    test::Watchdog watchdog("restart");
+    Worker worker;
+    worker.Start();
+    worker.WaitUntilRunning();
+    worker.Stop();
+    worker.Start();
+    EXPECT_FALSE(worker.IsStopRequested());
+    worker.Go();
+    worker.Join();
+    EXPECT_EQ(worker.runs, 1) << "the second Start created no thread";
+
+    worker.Start();
+    worker.WaitUntilRunning();
+    worker.Go();
+    worker.Join();
+    EXPECT_EQ(worker.runs, 2);
+}
+
+TEST(MThread, FrameworkErrorInRunIsDroppedButTheEndIsStillReported)
+{
+    test::Watchdog watchdog("MException in Run");
+    MEventProcessor processor;
+    Owner owner;
+    Worker worker(Worker::Ending::ThrowMException);
+    worker.SetEventProcessor(&processor);
+    worker.ThreadNotifyEvent.AddHandler(&owner, &Owner::OnThreadNotify);
+    worker.Start();
+    worker.Go();
+    test::SpinUntil([&] {
+        processor.ProcessEvents();
+        return owner.notifications > 0;
+    });
+    EXPECT_EQ(worker.finishes, 1);
+    EXPECT_EQ(worker.exitValueSeenAtFinish, -2) << "the exit value is not written";
+    worker.Join();
+}
+
+TEST(MThread, OtherErrorInRunEndsTheThreadWithoutNotification)
+{
+    test::Watchdog watchdog("other exception in Run");
+    MEventProcessor processor;
+    Owner owner;
+    Worker worker(Worker::Ending::ThrowOther);
+    worker.SetEventProcessor(&processor);
+    worker.ThreadNotifyEvent.AddHandler(&owner, &Owner::OnThreadNotify);
+    worker.Start();
+    worker.Go();
+    EXPECT_TRUE(worker.Join());
+    processor.ProcessEvents();
+    EXPECT_EQ(owner.notifications, 0);
+    EXPECT_EQ(worker.finishes, 0);
+    EXPECT_EQ(worker.runs, 1);
+}
+
+TEST(MThread, WithoutProcessorNothingIsPosted)
+{
+    test::Watchdog watchdog("no processor");
+    Owner owner;
+    Worker worker;
+    worker.ThreadNotifyEvent.AddHandler(&owner, &Owner::OnThreadNotify);
+    worker.Start();
+    worker.Go();
+    worker.Join();
+    MEventProcessor::GetGlobal()->ProcessEvents();
+    EXPECT_EQ(owner.notifications, 0);
+    EXPECT_EQ(worker.finishes, 1);
+}
+
+namespace {
+
+// A worker whose short work ends at once.
+class QuickWorker : public MThread {
+protected:
+    int32_t Run() override { return 5; }
+};
+
+// Deletes itself at the end of its work and says so.
+class SelfDeletingWorker : public MThread {
+public:
+    explicit SelfDeletingWorker(std::binary_semaphore& deleted) : deleted_(deleted) { SetAutoDelete(true); }
+    ~SelfDeletingWorker() override { deleted_.release(); }
+
+protected:
+    int32_t Run() override { return 3; }
+
+private:
+    std::binary_semaphore& deleted_;
+};
+
+} // namespace
+
+TEST(MThread, DestructorJoinsAThreadThatWasNotJoined)
+{
+    test::Watchdog watchdog("destructor join");
+    MEventProcessor processor;
+    Owner owner;
+    auto worker = std::make_unique<QuickWorker>();
+    worker->SetEventProcessor(&processor);
+    worker->ThreadNotifyEvent.AddHandler(&owner, &Owner::OnThreadNotify);
+    worker->Start();
+    test::SpinUntil([&] {
+        processor.ProcessEvents();
+        return owner.notifications > 0;
+    });
+    EXPECT_TRUE(worker->IsRunning());
+    worker.reset(); // joins: a thread left unjoined would end the program
+}
+
+TEST(MThread, AutoDeleteThreadDeletesItselfWhenDone)
+{
+    test::Watchdog watchdog("auto-delete");
+    std::binary_semaphore deleted {0};
+    auto* worker = new SelfDeletingWorker(deleted);
+    worker->Start();
+    deleted.acquire(); // ASan reports a leak or a double free otherwise
+}
+
+TEST(MThread, PriorityNames)
+{
+    EXPECT_EQ(MGetThreadPriorityName(MThread::Critical).ToUTF8(), "Critical");
+    EXPECT_EQ(MGetThreadPriorityName(0).ToUTF8(), "Idle");
+    EXPECT_TRUE(MGetThreadPriorityName(7).IsEmpty());
+    struct Case {
+        const char* text;
+        int32_t value;
+    };
+    const Case cases[] = {{"", 0}, {"Normal", 3}, {"normal", 3}, {"Highest", 5}, {"Fastest", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MParseThreadPriority(MString(c.text)), c.value) << c.text;
+}
