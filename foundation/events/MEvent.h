@@ -5,6 +5,7 @@
 #include "foundation/events/MEventParams.h"
 #include "foundation/system/MSynchronizer.h"
 
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <type_traits>
@@ -163,7 +164,10 @@ public:
     void RemoveTarget(MEventTarget* target) override;
 
 private:
-    using ErasedMethod = void (MEventTarget::*)();
+    // A member function pointer of any target class, kept as its bytes.
+    struct ErasedMethod {
+        alignas(void*) unsigned char bytes[2 * sizeof(void*)];
+    };
 
     struct Handler {
         Policy policy;
@@ -184,7 +188,8 @@ private:
     template <typename Target, typename Result>
     static void Invoke(void* object, ErasedMethod method, Params* params)
     {
-        const auto typed = reinterpret_cast<Result (Target::*)(Params*)>(method);
+        Result (Target::*typed)(Params*);
+        std::memcpy(&typed, method.bytes, sizeof typed);
         (static_cast<Target*>(object)->*typed)(params);
     }
 
@@ -222,9 +227,11 @@ void MEvent<Params, Policy>::AddHandler(const Policy& policy, Target* target,
     static_assert(std::is_base_of_v<MEventTarget, Target>, "a handler's target is an MEventTarget");
     if (!target)
         return;
+    static_assert(sizeof method <= sizeof(ErasedMethod));
+    ErasedMethod erased {};
+    std::memcpy(erased.bytes, &method, sizeof method);
     MEventLocker locker;
-    GetCore().handlers.push_back(
-        {policy, target, target, reinterpret_cast<ErasedMethod>(method), &Invoke<Target, Result>});
+    GetCore().handlers.push_back({policy, target, target, erased, &Invoke<Target, Result>});
     LinkTarget(target);
 }
 

@@ -17,15 +17,6 @@ public:
     std::atomic<int> refusedReads {0};
     std::atomic<int> refusedWrites {0};
 
-    void WaitForRefusedRead()
-    {
-        test::SpinUntil([this] { return refusedReads > 0; });
-    }
-    void WaitForRefusedWrite()
-    {
-        test::SpinUntil([this] { return refusedWrites > 0; });
-    }
-
 protected:
     bool CanAcquire(uint32_t mode) override
     {
@@ -70,6 +61,15 @@ private:
     std::thread thread_;
 };
 
+// Waits until the holder's thread has been refused once or has got the lock;
+// true when it is kept waiting.
+bool IsKeptWaiting(ProbedLock& lock, const Holder& holder, uint32_t mode)
+{
+    const std::atomic<int>& refused = mode == MSyncWrite ? lock.refusedWrites : lock.refusedReads;
+    test::SpinUntil([&] { return refused > 0 || holder.HasAcquired(); });
+    return !holder.HasAcquired();
+}
+
 } // namespace
 
 TEST(MERWLock, ReadersHoldTogether)
@@ -95,11 +95,7 @@ TEST(MERWLock, WriterExcludesReadersAndWriters)
         ProbedLock lock;
         lock.Acquire(MSyncWrite);
         Holder second(lock, secondMode);
-        if (secondMode == MSyncRead)
-            lock.WaitForRefusedRead();
-        else
-            lock.WaitForRefusedWrite();
-        EXPECT_FALSE(second.HasAcquired()) << "mode " << secondMode;
+        EXPECT_TRUE(IsKeptWaiting(lock, second, secondMode)) << "mode " << secondMode;
         lock.Release(MSyncWrite);
         second.WaitUntilAcquired();
         second.Finish();
@@ -123,8 +119,7 @@ TEST(MERWLock, WriterReentersInEitherModeAndReleasesInAnyOrder)
     EXPECT_EQ(lock.refusedReads + lock.refusedWrites, 0) << "the writer was never kept waiting";
 
     Holder other(lock, MSyncRead);
-    lock.WaitForRefusedRead();
-    EXPECT_FALSE(other.HasAcquired()) << "the first write hold is still there";
+    EXPECT_TRUE(IsKeptWaiting(lock, other, MSyncRead)) << "the first write hold is still there";
     lock.Release(MSyncWrite);
     other.WaitUntilAcquired();
 }
@@ -136,14 +131,13 @@ TEST(MERWLock, WaitingWriterStopsNewReadersButNotHolders)
     lock.Acquire(MSyncRead); // thread A: this one
 
     Holder writer(lock, MSyncWrite);
-    lock.WaitForRefusedWrite();
+    ASSERT_TRUE(IsKeptWaiting(lock, writer, MSyncWrite));
 
     lock.Acquire(MSyncRead); // a holder reads again at once while the writer waits
     EXPECT_EQ(lock.GetReadCount(), 2);
 
     Holder newReader(lock, MSyncRead);
-    lock.WaitForRefusedRead();
-    EXPECT_FALSE(newReader.HasAcquired()) << "a first read waits behind the waiting writer";
+    EXPECT_TRUE(IsKeptWaiting(lock, newReader, MSyncRead)) << "a first read waits behind the waiting writer";
 
     lock.Release(MSyncRead);
     lock.Release(MSyncRead);
@@ -165,8 +159,7 @@ TEST(MERWLock, SoleReaderUpgradesAtOnce)
     EXPECT_EQ(lock.refusedWrites, 0);
 
     Holder other(lock, MSyncWrite);
-    lock.WaitForRefusedWrite();
-    EXPECT_FALSE(other.HasAcquired()) << "the remaining read hold keeps a writer out";
+    EXPECT_TRUE(IsKeptWaiting(lock, other, MSyncWrite)) << "the remaining read hold keeps a writer out";
     lock.Release(MSyncRead);
     other.WaitUntilAcquired();
 }
@@ -186,9 +179,10 @@ TEST(MERWLock, TwoReadersUpgradingEndWithOneWriterAtATime)
         lock.Acquire(MSyncWrite);
         const int now = ++writers;
         maxWriters = std::max(maxWriters.load(), now);
-        // The first writer waits until the other is seen waiting for its turn.
+        // The first writer stays until the other is seen waiting for its turn
+        // (or, were the lock broken, has come in beside it).
         if (done == 0)
-            lock.WaitForRefusedWrite();
+            test::SpinUntil([&] { return lock.refusedWrites > 0 || writers > 1; });
         --writers;
         ++done;
         lock.Release(MSyncWrite);
