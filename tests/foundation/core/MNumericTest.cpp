@@ -15,7 +15,7 @@ TEST(MNumeric, RoundingSendsHalvesUpward)
         double x;
         int expected;
     };
-    const Case cases[] = {{2.5, 3},     {-2.5, -2}, {2.4999, 2}, {-0.5, 0},  {-0.51, -1}, {0.0, 0},
+    const Case cases[] = {{2.5, 3},      {-2.5, -2}, {2.4999, 2}, {-0.5, 0},  {-0.51, -1}, {0.0, 0},
                           {-2.4999, -2}, {1e-30, 0}, {7.0, 7},    {-7.0, -7}, {0.5, 1},    {-1.5, -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(MRoundToInt(c.x), c.expected) << "x = " << c.x;
@@ -56,7 +56,8 @@ TEST(MNumeric, ComparisonsUseTheAbsoluteTolerance)
 
 TEST(MNumeric, IntegerLogarithmAndSquareRoot)
 {
-    const std::pair<int, int> logs[] = {{1, 0}, {2, 1}, {3, 1}, {1023, 9}, {1024, 10}, {0, 0}, {-8, 0}, {INT_MAX, 30}};
+    const std::pair<int, int> logs[]
+        = {{1, 0}, {2, 1}, {3, 1}, {1023, 9}, {1024, 10}, {0, 0}, {-8, 0}, {INT_MAX, 30}};
     for (auto [n, k] : logs)
         EXPECT_EQ(MLog2Int(n), k) << "n = " << n;
     const std::pair<int, int> roots[] = {{15, 3}, {16, 4}, {0, 0}, {1, 1}, {INT_MAX, 46340}};
@@ -73,9 +74,16 @@ TEST(MNumeric, WrapAngleFoldsWholeTurns)
         double x;
         double expected;
     };
-    const Case cases[] = {{7.0, 7.0 - 2 * pi},    {-4.0, -4.0 + 2 * pi}, {pi, -pi},      {-pi, pi},
-                          {1.5 * pi, -0.5 * pi}, {-1.5 * pi, 0.5 * pi}, {3.0, 3.0},     {-3.0, -3.0},
-                          {0.0, 0.0},            {5 * pi + 0.25, pi + 0.25 - 2 * pi}};
+    const Case cases[] = {{7.0, 7.0 - 2 * pi},
+                          {-4.0, -4.0 + 2 * pi},
+                          {pi, -pi},
+                          {-pi, pi},
+                          {1.5 * pi, -0.5 * pi},
+                          {-1.5 * pi, 0.5 * pi},
+                          {3.0, 3.0},
+                          {-3.0, -3.0},
+                          {0.0, 0.0},
+                          {5 * pi + 0.25, pi + 0.25 - 2 * pi}};
     for (const Case& c : cases)
         EXPECT_NEAR(MWrapAngle(c.x), c.expected, 1e-12) << "x = " << c.x;
     // Beyond the 32-bit turn count the result stays finite.
