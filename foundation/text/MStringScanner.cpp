@@ -1,26 +1,13 @@
 #include "foundation/text/MStringScanner.h"
 
-#include "foundation/core/MException.h"
 #include "foundation/text/MNumberText.h"
 
 #include <algorithm>
 
 namespace {
 
-// The character at i, or 0 at and beyond the end.
-MChar At(const MString& s, int32_t i) { return i < s.GetLength() ? s.GetChar(i) : MChar(); }
-
 // White space of the matching: a character below U+0021 other than the terminator.
 bool IsSpace(MChar c) { return !c.IsNull() && c.IsWhiteSpace(); }
-
-// Reads over a decimal number of at most `digits` characters at i.
-int32_t ReadNumber(const MString& pattern, int32_t& i, int32_t digits)
-{
-    int32_t consumed = 0;
-    const int32_t value = pattern.Mid(i, digits).ToInt(&consumed);
-    i += consumed;
-    return value;
-}
 
 } // namespace
 
@@ -37,58 +24,36 @@ void MStringScanner::Match(const MString& pattern)
     const MString& text = data.text;
     int32_t i = 0, j = 0;
     for (;;) {
-        MChar ch = At(pattern, i++);
-        if (ch.IsNull() || At(text, j).IsNull())
+        MChar ch = MCharAtOrEnd(pattern, i++);
+        if (ch.IsNull() || MCharAtOrEnd(text, j).IsNull())
             return;
         if (ch == u'{') {
-            if (At(pattern, i) == u'{') {
+            if (MCharAtOrEnd(pattern, i) == u'{') {
                 ++i;
-                if (At(text, j) != u'{')
+                if (MCharAtOrEnd(text, j) != u'{')
                     return;
                 ++j;
                 continue;
             }
-            const int32_t index = ReadNumber(pattern, i, 3);
+            const MStringPlaceholder read = MStringPlaceholder::Read(pattern, i);
             // A placeholder whose index lies outside the records is matched over but not kept.
             MStringScannerField ignored;
-            const bool inRange = index >= 0 && index < MStringScannerData::MaxFields;
-            MStringScannerField& field = inRange ? data.fields[index] : ignored;
+            const bool inRange = read.index >= 0 && read.index < MStringScannerData::MaxFields;
+            MStringScannerField& field = inRange ? data.fields[read.index] : ignored;
             if (inRange) {
-                data.indexCount = std::max(data.indexCount, index + 1);
+                data.indexCount = std::max(data.indexCount, read.index + 1);
                 ++data.fieldCount;
             }
+            field.flags |= read.flags; // width and precision are not kept
             const int32_t start = j;
-            for (bool open = true; open;) {
-                ch = At(pattern, i++);
-                switch (ch.Code() & 0xFF) {
-                case '}':
-                    open = false;
-                    break;
-                case 0:
-                    throw MException("Formatting string ends in an argument specification.");
-                case ' ':
-                case '0':
-                case '.':
-                    ReadNumber(pattern, i, 2); // width and precision are not kept
-                    break;
-                case '+':
-                    field.flags |= MStringScannerField::PlusSign;
-                    break;
-                case 'x':
-                    field.flags |= MStringScannerField::Hexadecimal;
-                    break;
-                default:
-                    break;
-                }
-            }
             // The field runs up to the character that follows the placeholder in the
             // pattern, or up to white space when white space (or the end) follows.
-            const MChar stop = At(pattern, i);
+            const MChar stop = MCharAtOrEnd(pattern, i);
             if (stop.IsWhiteSpace()) {
-                while (!At(text, j).IsWhiteSpace())
+                while (!MCharAtOrEnd(text, j).IsWhiteSpace())
                     ++j;
             } else {
-                while (!At(text, j).IsNull() && At(text, j) != stop)
+                while (!MCharAtOrEnd(text, j).IsNull() && MCharAtOrEnd(text, j) != stop)
                     ++j;
             }
             field.text = text.Mid(start, j - start);
@@ -96,24 +61,24 @@ void MStringScanner::Match(const MString& pattern)
         }
         if (ch == u'}') {
             // "}}" stands for "}"; a "}" alone is dropped, and one at the end ends the pattern.
-            ch = At(pattern, i++);
+            ch = MCharAtOrEnd(pattern, i++);
             if (ch.IsNull())
                 return;
         }
         if (IsSpace(ch)) {
             // One or more blanks in the pattern match one or more in the text.
-            if (!IsSpace(At(text, j)))
+            if (!IsSpace(MCharAtOrEnd(text, j)))
                 return;
-            while (IsSpace(At(pattern, i)))
+            while (IsSpace(MCharAtOrEnd(pattern, i)))
                 ++i;
             do
                 ++j;
-            while (IsSpace(At(text, j)));
-            if (At(text, j).IsNull())
+            while (IsSpace(MCharAtOrEnd(text, j)));
+            if (MCharAtOrEnd(text, j).IsNull())
                 return;
             continue;
         }
-        if (ch != At(text, j))
+        if (ch != MCharAtOrEnd(text, j))
             return;
         ++j;
     }
@@ -131,7 +96,7 @@ const MStringScannerField* MStringScanner::NextField() const
 MStringScanner& MStringScanner::Get(int64_t& value)
 {
     if (const MStringScannerField* field = NextField()) {
-        value = field->text.ParseInteger(field->flags & MStringScannerField::Hexadecimal ? 16 : 10);
+        value = field->text.ParseInteger(field->flags & MStringPlaceholder::Hexadecimal ? 16 : 10);
         ++GetSharedData()->next;
     }
     return *this;
@@ -145,7 +110,7 @@ std::optional<int64_t> MStringScanner::GetInteger()
     MStringScannerData& data = *GetSharedData();
     int32_t consumed = 0;
     const int64_t value
-        = field->text.ParseInteger(field->flags & MStringScannerField::Hexadecimal ? 16 : 10, &consumed);
+        = field->text.ParseInteger(field->flags & MStringPlaceholder::Hexadecimal ? 16 : 10, &consumed);
     if (consumed == 0)
         data.fieldCount = data.next;
     else

@@ -2,6 +2,7 @@
 
 #include "foundation/core/MRefCountedObject.h"
 #include "foundation/text/MString.h"
+#include "foundation/text/MStringPlaceholder.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,7 @@ struct MStringScannerField {
     static constexpr uint8_t PlusSign = 2; // "+"
 
     MString text;
-    uint8_t flags = 0;
+    uint8_t flags = 0; // MStringPlaceholder::Hexadecimal, PlusSign
 };
 
 struct MStringScannerData {
