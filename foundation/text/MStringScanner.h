@@ -9,9 +9,6 @@
 
 // One captured piece of the scanned text.
 struct MStringScannerField {
-    static constexpr uint8_t Hexadecimal = 1; // "x"
-    static constexpr uint8_t PlusSign = 2; // "+"
-
     MString text;
     uint8_t flags = 0; // MStringPlaceholder::Hexadecimal, PlusSign
 };
