@@ -1,0 +1,80 @@
+#include "foundation/core/MException.h"
+#include "foundation/streams/MTextReader.h"
+#include "foundation/streams/MTextWriter.h"
+#include "foundation/text/MTranslation.h"
+
+namespace {
+
+[[noreturn]] void ThrowNotOpen()
+{
+    throw MException(TranslateText("Text stream is not open."), MErrorNotInitialized);
+}
+
+} // namespace
+
+void MTextReader::Open(MStream& stream, const MString& codecName, int32_t bufferSize)
+{
+    const MEncoding::Codec& codec = MEncoding::GetCodec(codecName);
+    Close();
+    codec.ReadHeader(stream); // a failure leaves the reader closed
+    stream_ = &stream;
+    codec_ = &codec;
+    reader_.Attach(&stream, bufferSize);
+}
+
+void MTextReader::SetCodec(const MString& codecName) { codec_ = &MEncoding::GetCodec(codecName); }
+
+bool MTextReader::ReadLine(MString& line)
+{
+    if (!stream_)
+        ThrowNotOpen();
+    return codec_->ReadLine(reader_, line);
+}
+
+void MTextReader::Close()
+{
+    reader_.Release();
+    stream_ = nullptr;
+    codec_ = nullptr;
+}
+
+void MTextWriter::Open(MStream& stream, const MString& codecName)
+{
+    const MEncoding::Codec& codec = MEncoding::GetCodec(codecName);
+    Close();
+    codec.WriteHeader(stream); // a failure leaves the writer closed
+    stream_ = &stream;
+    codec_ = &codec;
+    writer_.Attach(&stream);
+}
+
+MTextWriter::~MTextWriter()
+{
+    // A destructor must not throw: a failing last write is lost here, so
+    // callers that need to know call Close themselves.
+    try {
+        Close();
+    } catch (const MException&) {
+    }
+}
+
+void MTextWriter::WriteString(const MString& text)
+{
+    if (!stream_)
+        ThrowNotOpen();
+    codec_->WriteString(writer_, text);
+}
+
+void MTextWriter::WriteLine(const MString& text)
+{
+    if (!stream_)
+        ThrowNotOpen();
+    codec_->WriteLine(writer_, text);
+}
+
+void MTextWriter::Close()
+{
+    writer_.Release();
+    stream_ = nullptr;
+    codec_ = nullptr;
+}
