@@ -6,7 +6,8 @@
 
 int main()
 {
-    const MString banner("Tarnwick setup: the framework foundation is being built; the installer does nothing yet.");
+    const MString banner(
+        "Tarnwick setup: the framework foundation is being built; the installer does nothing yet.");
     std::printf("%s\n", banner.ToUTF8().c_str());
     return 0;
 }

@@ -7,7 +7,10 @@
 inline int MMin(int a, int b) { return a < b ? a : b; }
 
 template <typename T>
-inline T MMax(T a, T b) { return a > b ? a : b; }
+inline T MMax(T a, T b)
+{
+    return a > b ? a : b;
+}
 
 inline int MAbs(int a) { return a < 0 ? -a : a; }
 inline float MAbs(float a) { return std::fabs(a); }

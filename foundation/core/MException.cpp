@@ -9,7 +9,9 @@
 #endif
 
 MException::MException(const MString& title, const MString& message, uint32_t code)
-    : title_(title), message_(message), code_(code)
+    : title_(title),
+      message_(message),
+      code_(code)
 {
 }
 

@@ -9,11 +9,11 @@ enum MErrorCode : uint32_t {
     MErrorGeneral = 0x0,
     MErrorNotImplemented = 0x1,
     MErrorInvalidArgument = 0x2,
-    MErrorStream = 0x100,        // stream or data input/output failure
-    MErrorOpen = 0x101,          // open, create or initialise failure
+    MErrorStream = 0x100, // stream or data input/output failure
+    MErrorOpen = 0x101, // open, create or initialise failure
     MErrorNotInitialized = 0x102,
     MErrorSocket = 0x200,
-    MErrorHttp = 0x201,          // bad HTTP reply
+    MErrorHttp = 0x201, // bad HTTP reply
     MErrorGdi = 0x300,
 };
 

@@ -37,15 +37,9 @@ void* MHostReallocate(void* block, uint32_t size)
     return grown;
 }
 
-uint32_t MAtomicIncrement(uint32_t* counter)
-{
-    return std::atomic_ref<uint32_t>(*counter).fetch_add(1);
-}
+uint32_t MAtomicIncrement(uint32_t* counter) { return std::atomic_ref<uint32_t>(*counter).fetch_add(1); }
 
-uint32_t MAtomicDecrement(uint32_t* counter)
-{
-    return std::atomic_ref<uint32_t>(*counter).fetch_sub(1) - 1;
-}
+uint32_t MAtomicDecrement(uint32_t* counter) { return std::atomic_ref<uint32_t>(*counter).fetch_sub(1) - 1; }
 
 uint32_t MAtomicCounter::Get() const
 {

@@ -292,9 +292,8 @@ int MString::CompareKeepCase(const MString& other) const
 
 uint32_t MString::GetHashNoCase() const
 {
-    auto key = [this](int32_t i) {
-        return uint32_t(int32_t(int8_t(uint8_t(GetChar(i).ToLowerAscii().Code()))));
-    };
+    auto key
+        = [this](int32_t i) { return uint32_t(int32_t(int8_t(uint8_t(GetChar(i).ToLowerAscii().Code())))); };
     uint32_t h = 0;
     if (length_ < 16) {
         for (int32_t i = 0; i < length_; ++i)

@@ -1,6 +1,6 @@
+#include "foundation/core/MMemory.h"
 #include "foundation/core/MBasicMath.h"
 #include "foundation/core/MException.h"
-#include "foundation/core/MMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 TEST(MRoundUpToPowerOfTwo, SmallValuesStayAndOthersRoundUp)
 {
-    const std::pair<int32_t, int32_t> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 4}, {5, 8},
-                                                 {8, 8}, {9, 16}, {1000, 1024}, {65537, 131072}};
+    const std::pair<int32_t, int32_t> cases[]
+        = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {1000, 1024}, {65537, 131072}};
     for (auto [n, expected] : cases)
         EXPECT_EQ(MRoundUpToPowerOfTwo(n), expected) << "n = " << n;
 }
@@ -101,17 +101,18 @@ TEST(MOwnedPointer, DeletesThroughVirtualDestructorOnce)
 
 TEST(MException, CodesAndMessagesSurviveCopies)
 {
-    MException* original = new MException(MString(), MString::FromUTF8("Invalid seek origin."), MErrorInvalidArgument);
+    MException* original
+        = new MException(MString(), MString::FromUTF8("Invalid seek origin."), MErrorInvalidArgument);
     const MException copy(*original);
     delete original;
     EXPECT_EQ(copy.GetMessage(), MString("Invalid seek origin."));
     EXPECT_EQ(copy.GetCode(), 2u);
     EXPECT_TRUE(copy.GetTitle().IsEmpty());
 
-    const std::pair<MErrorCode, uint32_t> codes[] = {
-        {MErrorGeneral, 0},   {MErrorNotImplemented, 1}, {MErrorInvalidArgument, 2},
-        {MErrorStream, 256},  {MErrorOpen, 257},         {MErrorNotInitialized, 258},
-        {MErrorSocket, 512},  {MErrorHttp, 513},         {MErrorGdi, 768}};
+    const std::pair<MErrorCode, uint32_t> codes[]
+        = {{MErrorGeneral, 0},  {MErrorNotImplemented, 1}, {MErrorInvalidArgument, 2},
+           {MErrorStream, 256}, {MErrorOpen, 257},         {MErrorNotInitialized, 258},
+           {MErrorSocket, 512}, {MErrorHttp, 513},         {MErrorGdi, 768}};
     for (auto [code, value] : codes)
         EXPECT_EQ(uint32_t(code), value);
 }
@@ -119,9 +120,10 @@ TEST(MException, CodesAndMessagesSurviveCopies)
 TEST(MReportStructuredException, TextNamesCodeInHexAndSupportAddress)
 {
     const std::string text = MStructuredExceptionText(0xC0000005).ToUTF8();
-    EXPECT_EQ(text.rfind("An exception has occured in the application, code c0000005. Please make an screenshot "
-                         "and send it to ",
-                         0),
-              0u);
+    EXPECT_EQ(
+        text.rfind("An exception has occured in the application, code c0000005. Please make an screenshot "
+                   "and send it to ",
+                   0),
+        0u);
     EXPECT_EQ(text.substr(text.size() - 2), " .");
 }

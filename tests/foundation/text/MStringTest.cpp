@@ -1,5 +1,5 @@
-#include "foundation/text/MCharFilter.h"
 #include "foundation/text/MString.h"
+#include "foundation/text/MCharFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,10 @@ TEST(MString, HashIgnoresCaseAndSamplesLongStrings)
     EXPECT_EQ(MString("Key").GetHashNoCase(), MString("KEY").GetHashNoCase());
     // 16 to 19 characters: only character 0 counts; longer: characters 0 and 4.
     EXPECT_EQ(MString("a234567890123456").GetHashNoCase(), MString("aXXXXXXXXXXXXXXXXXX").GetHashNoCase());
-    EXPECT_EQ(MString("a234b67890123456789X").GetHashNoCase(), MString("aXXXbXXXXXXXXXXXXXXXXXXX").GetHashNoCase());
-    EXPECT_NE(MString("a234b67890123456789X").GetHashNoCase(), MString("a234c67890123456789X").GetHashNoCase());
+    EXPECT_EQ(MString("a234b67890123456789X").GetHashNoCase(),
+              MString("aXXXbXXXXXXXXXXXXXXXXXXX").GetHashNoCase());
+    EXPECT_NE(MString("a234b67890123456789X").GetHashNoCase(),
+              MString("a234c67890123456789X").GetHashNoCase());
 }
 
 TEST(MString, FindIsExact)
@@ -157,6 +159,7 @@ TEST(MString, Edits)
         MString (*edit)();
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"delete tail", [] { MString s("abc"); s.Delete(1, 100); return s; }, "a"},
         {"delete negative", [] { MString s("abc"); s.Delete(-1, 1); return s; }, "abc"},
@@ -179,6 +182,7 @@ TEST(MString, Edits)
         {"plus", [] { return MString("ab") + MString("cd"); }, "abcd"},
         {"literal plus", [] { return "ab" + MString("cd"); }, "abcd"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(Utf8(c.edit()), c.expected) << c.name;
 }
@@ -200,8 +204,8 @@ TEST(MString, ReplaceResumesAfterTheInsertion)
 
 TEST(MString, Utf8RoundTrips)
 {
-    const std::string texts[] = {"", "plain", "caf\xC3\xA9", "\xE2\x82\xAC 5", "\xF0\x9F\x98\x80 smile",
-                                 "\xE4\xB8\x80\xE4\xBA\x8C"};
+    const std::string texts[] = {
+        "", "plain", "caf\xC3\xA9", "\xE2\x82\xAC 5", "\xF0\x9F\x98\x80 smile", "\xE4\xB8\x80\xE4\xBA\x8C"};
     for (const std::string& text : texts) {
         const MString s = MString::FromUTF8(text);
         EXPECT_EQ(s.ToUTF8(), text);
@@ -221,18 +225,32 @@ TEST(MString, Utf8InvalidInputNeverFails)
         std::u16string units;
     };
     const Case decoding[] = {
-        {"\xEF\xBB\xBF" "A", u"A"},            // byte-order mark dropped
-        {"\xC3" "A", u"\x01"},                  // broken sequence: U+0001, interrupting byte lost
-        {"\x80" "A", u"A"},                     // stray continuation byte ignored
-        {std::string("a\0b", 3), u"a"},         // zero byte ends the text
-        {"\xFF\xFE" "z", u"z"},
+        {"\xEF\xBB\xBF"
+         "A",
+         u"A"}, // byte-order mark dropped
+        {"\xC3"
+         "A",
+         u"\x01"}, // broken sequence: U+0001, interrupting byte lost
+        {"\x80"
+         "A",
+         u"A"}, // stray continuation byte ignored
+        {std::string("a\0b", 3), u"a"}, // zero byte ends the text
+        {"\xFF\xFE"
+         "z",
+         u"z"},
     };
     for (const Case& c : decoding)
         EXPECT_EQ(MString::FromUTF8(c.bytes).ToUTF16(), c.units);
 
     // Unpaired surrogates are not written; an unpaired high surrogate takes the next unit.
-    EXPECT_EQ(Block(u"\xD83D" u"A").ToUTF8(), "");
-    EXPECT_EQ(Block(u"\xDE00" u"b").ToUTF8(), "b");
+    EXPECT_EQ(Block(u"\xD83D"
+                    u"A")
+                  .ToUTF8(),
+              "");
+    EXPECT_EQ(Block(u"\xDE00"
+                    u"b")
+                  .ToUTF8(),
+              "b");
 }
 
 TEST(MString, BufferConversions)

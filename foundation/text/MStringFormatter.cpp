@@ -1,0 +1,170 @@
+#include "foundation/text/MStringFormatter.h"
+
+#include "foundation/core/MException.h"
+
+#include <algorithm>
+
+namespace {
+
+// The character at i, or 0 at and beyond the end: the end of a format reads as a terminator.
+MChar At(const MString& s, int32_t i) { return i < s.GetLength() ? s.GetChar(i) : MChar(); }
+
+// A decimal number of at most `digits` characters at i (with an optional "-"); advances i.
+int32_t ReadNumber(const MString& format, int32_t& i, int32_t digits)
+{
+    int32_t consumed = 0;
+    const int32_t value = format.Mid(i, digits).ToInt(&consumed);
+    i += consumed;
+    return value;
+}
+
+MString IntegerText(int64_t value, const MStringFormatterPlaceholder& p)
+{
+    return MString::FromInt64(value, p.flags & p.Hexadecimal ? 16 : 10, p.width, MChar(char16_t(p.fill)));
+}
+
+MString IntegerText(uint64_t value, const MStringFormatterPlaceholder& p)
+{
+    return MString::FromUInt64(value, p.flags & p.Hexadecimal ? 16 : 10, p.width, MChar(char16_t(p.fill)));
+}
+
+// The sign goes in front of the padded digits: the width counts digits only.
+MString WithPlus(MString text, const MStringFormatterPlaceholder& p, bool positive)
+{
+    if ((p.flags & p.PlusSign) && positive)
+        text.Insert(0, "+");
+    return text;
+}
+
+} // namespace
+
+MStringFormatter::MStringFormatter(const MString& format)
+{
+    CreateData();
+    Parse(format);
+}
+
+void MStringFormatter::Parse(const MString& format)
+{
+    MStringFormatterData& data = *GetSharedData();
+    MStringAppender literal(data.result);
+    int32_t i = 0;
+    for (;;) {
+        MChar ch = At(format, i++);
+        if (ch.IsNull())
+            break;
+        if (ch == u'}') {
+            // "}}" is one "}"; a lone "}" is dropped. A "}" that ends the format adds nothing.
+            ch = At(format, i++);
+            if (ch.IsNull())
+                break;
+            literal.AppendChar(ch);
+            continue;
+        }
+        if (ch != u'{') {
+            literal.AppendChar(ch);
+            continue;
+        }
+        if (At(format, i) == u'{') {
+            ++i;
+            literal.AppendChar(u'{');
+            continue;
+        }
+
+        const int32_t index = ReadNumber(format, i, 3);
+        // An index outside the records is read over and produces nothing.
+        MStringFormatterPlaceholder ignored;
+        const bool inRange = index >= 0 && index < MStringFormatterData::MaxArguments;
+        MStringFormatterPlaceholder& placeholder = inRange ? data.placeholders[index] : ignored;
+        if (inRange) {
+            data.count = std::max(data.count, index + 1);
+            placeholder.position = literal.GetLength();
+            for (int32_t k = 0; k < data.count; ++k) {
+                if (k != index && data.placeholders[k].position == placeholder.position)
+                    placeholder.tie = int8_t(placeholder.tie + 1);
+            }
+        }
+
+        for (bool open = true; open;) {
+            ch = At(format, i++);
+            switch (ch.Code() & 0xFF) {
+            case '}':
+                open = false;
+                break;
+            case 0:
+                throw MException("Formatting string ends in an argument specification.");
+            case ' ':
+            case '0':
+                placeholder.fill = uint8_t(ch.Code() & 0xFF);
+                placeholder.width = uint8_t(ReadNumber(format, i, 2));
+                break;
+            case '.':
+                placeholder.precision = uint8_t(ReadNumber(format, i, 2));
+                break;
+            case '+':
+                placeholder.flags |= MStringFormatterPlaceholder::PlusSign;
+                break;
+            case 'x':
+                placeholder.flags |= MStringFormatterPlaceholder::Hexadecimal;
+                break;
+            default: // ";" and ":" by convention, and anything else
+                break;
+            }
+        }
+    }
+}
+
+const MStringFormatterPlaceholder* MStringFormatter::NextPlaceholder() const
+{
+    const MStringFormatterData& data = *GetSharedData();
+    // An argument beyond the last placeholder, or one whose index the format never names, has
+    // nowhere to go.
+    if (data.next >= data.count || data.placeholders[data.next].position < 0)
+        return nullptr;
+    return &data.placeholders[data.next];
+}
+
+void MStringFormatter::Insert(const MString& text)
+{
+    MStringFormatterData& data = *GetSharedData();
+    if (const MStringFormatterPlaceholder* p = NextPlaceholder()) {
+        data.result.Insert(p->position, text);
+        for (int32_t k = data.next + 1; k < data.count; ++k) {
+            MStringFormatterPlaceholder& later = data.placeholders[k];
+            if (later.position > p->position || (later.position == p->position && later.tie > p->tie))
+                later.position += text.GetLength();
+        }
+    }
+    ++data.next;
+}
+
+MStringFormatter& MStringFormatter::Arg(const MString& value)
+{
+    Insert(value);
+    return *this;
+}
+
+MStringFormatter& MStringFormatter::Arg(int64_t value)
+{
+    const MStringFormatterPlaceholder* p = NextPlaceholder();
+    return Arg(p ? WithPlus(IntegerText(value, *p), *p, value > 0) : MString());
+}
+
+MStringFormatter& MStringFormatter::Arg(uint64_t value)
+{
+    const MStringFormatterPlaceholder* p = NextPlaceholder();
+    return Arg(p ? WithPlus(IntegerText(value, *p), *p, value != 0) : MString());
+}
+
+MStringFormatter& MStringFormatter::Arg(double value)
+{
+    const MStringFormatterPlaceholder* p = NextPlaceholder();
+    if (!p)
+        return Arg(MString());
+    // The precision reaches the conversion as a signed byte.
+    return Arg(WithPlus(MString::FromDouble(value, int8_t(p->precision)), *p, 0 < value - 1e-20));
+}
+
+void MStringFormatter::ToString(MString& out) const { out = GetSharedData()->result; }
+
+MString MStringFormatter::ToString() const { return GetSharedData()->result; }
