@@ -2,6 +2,7 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/text/MEncoding.h"
+#include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/text/MUTF8.h"
 
@@ -71,9 +72,9 @@ void MThrowStreamReadError()
 
 void MThrowNotImplemented(const MString& phrase)
 {
-    MString message = TranslateText("Service \"{0}\" is not implemented.");
-    message.Replace("{0}", phrase);
-    throw MException(message, MErrorNotImplemented);
+    throw MException(
+        MStringFormatter(TranslateText("Service \"{0}\" is not implemented.")).Arg(phrase).ToString(),
+        MErrorNotImplemented);
 }
 
 void MThrowInvalidSeekOrigin()

@@ -3,6 +3,7 @@
 #include "foundation/core/MException.h"
 #include "foundation/streams/MStream.h"
 #include "foundation/streams/MStreamBytes.h"
+#include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/text/MUTF8.h"
 
@@ -37,11 +38,7 @@ constexpr int32_t LineChunk = 64;
 // Gathers the characters of a line in chunks of 64.
 class LineBuilder {
 public:
-    explicit LineBuilder(MString& line)
-        : line_(line)
-    {
-        line_.Clear();
-    }
+    explicit LineBuilder(MString& line) : line_(line) { line_.Clear(); }
     ~LineBuilder() { Flush(); }
 
     void Add(char16_t c)
@@ -66,7 +63,8 @@ private:
 // The line loop shared by every codec: next(out units) yields the units of
 // the next byte or unit read (possibly none) and false at the end of the data.
 // A line feed or zero ends the line; carriage returns are dropped.
-template <typename Next> bool ReadLineOf(MString& line, Next next)
+template <typename Next>
+bool ReadLineOf(MString& line, Next next)
 {
     LineBuilder builder(line);
     char16_t units[2];
@@ -156,16 +154,15 @@ const Codec& GetCodec(const MString& name)
     static const CodecTable table; // filled once, safely also under concurrent first use
     if (const Codec* codec = table.Find(name))
         return *codec;
-    MString message("No codec found for encoding {0}.");
-    message.Replace("{0}", name);
-    throw MException(message, MErrorGeneral);
+    throw MException(MStringFormatter("No codec found for encoding {0}.").Arg(name).ToString(),
+                     MErrorGeneral);
 }
 
 // --- Codec defaults ---------------------------------------------------------
 
-void Codec::ReadHeader(MStream&) const { }
+void Codec::ReadHeader(MStream&) const {}
 
-void Codec::WriteHeader(MStream&) const { }
+void Codec::WriteHeader(MStream&) const {}
 
 bool Codec::ReadLine(MStreamByteReader& reader, MString& line) const
 {
@@ -297,8 +294,8 @@ void UTF16Codec::ReadHeader(MStream& stream) const
     const uint8_t first = stream.ReadU8();
     const uint8_t second = stream.ReadU8();
     if (first != 0xFF || second != 0xFE)
-        throw MException(
-            TranslateText("The text does not start with the UTF-16 byte-order mark."), MErrorGeneral);
+        throw MException(TranslateText("The text does not start with the UTF-16 byte-order mark."),
+                         MErrorGeneral);
 }
 
 void UTF16Codec::WriteHeader(MStream& stream) const
@@ -327,13 +324,12 @@ void UTF16Codec::WriteString(MStreamByteWriter& writer, const MString& text) con
 
 // --- Table codecs -----------------------------------------------------------
 
-TableCodec::TableCodec(const CodePage& page)
-    : page_(page)
+TableCodec::TableCodec(const CodePage& page) : page_(page)
 {
     for (int i = 0; i < 128; ++i)
-        reverse_[i] = { page.characters[i], uint8_t(0x80 + i) };
+        reverse_[i] = {page.characters[i], uint8_t(0x80 + i)};
     std::stable_sort(std::begin(reverse_), std::end(reverse_),
-        [](const ReverseEntry& a, const ReverseEntry& b) { return a.character < b.character; });
+                     [](const ReverseEntry& a, const ReverseEntry& b) { return a.character < b.character; });
 }
 
 MString TableCodec::GetName() const { return MString::FromLiteral(page_.aliases[0]); }
@@ -363,8 +359,9 @@ bool TableCodec::EncodeChar(char16_t c, uint8_t& b) const
         return true;
     }
     const auto* end = std::end(reverse_);
-    const auto* found = std::lower_bound(std::begin(reverse_), end, c,
-        [](const ReverseEntry& entry, char16_t value) { return entry.character < value; });
+    const auto* found
+        = std::lower_bound(std::begin(reverse_), end, c,
+                           [](const ReverseEntry& entry, char16_t value) { return entry.character < value; });
     if (found == end || found->character != c)
         return false;
     b = found->byte;
