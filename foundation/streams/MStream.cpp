@@ -2,6 +2,7 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/text/MEncoding.h"
+#include "foundation/text/MNumberText.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/text/MUTF8.h"
@@ -11,20 +12,6 @@
 #include <vector>
 
 namespace {
-
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
-int HexDigitValue(MChar c)
-{
-    const char16_t u = c.Code();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    throw MException(TranslateText("Invalid character to be converted to a number."), MErrorGeneral);
-}
 
 MString FromUTF8Lossless(const std::string& bytes)
 {
@@ -250,8 +237,8 @@ MString MStream::ReadAllHex()
         if (n <= 0)
             break;
         for (int32_t i = 0; i < n; ++i) {
-            text.push_back(char16_t(HexDigits[chunk[i] >> 4]));
-            text.push_back(char16_t(HexDigits[chunk[i] & 15]));
+            text.push_back(MHexDigitCharOfHighNibble(chunk[i]).Code());
+            text.push_back(MHexDigitCharOfLowNibble(chunk[i]).Code());
         }
     }
     return MString::FromUnits(text.data(), int32_t(text.size()));
@@ -260,8 +247,7 @@ MString MStream::ReadAllHex()
 void MStream::WriteHex(const MString& text)
 {
     for (int32_t i = 0; 2 * i + 1 < text.GetLength(); ++i) {
-        const uint8_t b
-            = uint8_t(HexDigitValue(text.GetChar(2 * i)) * 16 + HexDigitValue(text.GetChar(2 * i + 1)));
+        const uint8_t b = MHexByteValue(text.GetChar(2 * i), text.GetChar(2 * i + 1));
         Write(&b, 1);
     }
 }
