@@ -135,25 +135,5 @@ MStreamReadLineResult MMemoryStream::ReadLine(char* buffer, int32_t size)
 
 void MMemoryStream::Seek(int64_t offset, int32_t origin)
 {
-    int64_t base;
-    switch (origin) {
-    case MSeekBegin:
-        base = 0;
-        break;
-    case MSeekCurrent:
-        base = position_;
-        break;
-    case MSeekEnd:
-        base = size_;
-        break;
-    default:
-        MThrowInvalidSeekOrigin();
-    }
-    // Clamped before adding, so no offset can overflow.
-    if (offset >= size_ - base)
-        position_ = size_;
-    else if (offset <= -base)
-        position_ = 0;
-    else
-        position_ = base + offset;
+    position_ = MClampedSeekTarget(position_, size_, offset, origin);
 }

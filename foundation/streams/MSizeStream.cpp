@@ -61,27 +61,7 @@ void MSizeStream::Seek(int64_t offset, int32_t origin)
 {
     if (!seekable_)
         throw MException(TranslateText("Seeking operation is forbidden for the size-stream."), MErrorStream);
-    int64_t base;
-    switch (origin) {
-    case MSeekBegin:
-        base = 0;
-        break;
-    case MSeekCurrent:
-        base = position_;
-        break;
-    case MSeekEnd:
-        base = size_;
-        break;
-    default:
-        MThrowInvalidSeekOrigin();
-    }
-    // Clamped before adding, so no offset can overflow.
-    if (offset >= size_ - base)
-        position_ = size_;
-    else if (offset <= -base)
-        position_ = 0;
-    else
-        position_ = base + offset;
+    position_ = MClampedSeekTarget(position_, size_, offset, origin);
     inner_->Seek(base_ + position_, MSeekBegin);
 }
 

@@ -64,6 +64,30 @@ void MThrowNotImplemented(const MString& phrase)
         MErrorNotImplemented);
 }
 
+int64_t MClampedSeekTarget(int64_t position, int64_t size, int64_t offset, int32_t origin)
+{
+    int64_t base;
+    switch (origin) {
+    case MSeekBegin:
+        base = 0;
+        break;
+    case MSeekCurrent:
+        base = position;
+        break;
+    case MSeekEnd:
+        base = size;
+        break;
+    default:
+        MThrowInvalidSeekOrigin();
+    }
+    // Clamped before adding, so no offset can overflow.
+    if (offset >= size - base)
+        return size;
+    if (offset <= -base)
+        return 0;
+    return base + offset;
+}
+
 void MThrowInvalidSeekOrigin()
 {
     throw MException(TranslateText("Invalid seek origin."), MErrorInvalidArgument);

@@ -87,6 +87,10 @@ public:
 // or 4 in place; other sizes leave the bytes unchanged.
 void MSwapByteOrder(void* bytes, int32_t byteCount, int32_t elementSize);
 
+// The target of a seek within 0..size, for streams that clamp rather than
+// fail; an unknown origin throws "Invalid seek origin.".
+int64_t MClampedSeekTarget(int64_t position, int64_t size, int64_t offset, int32_t origin);
+
 // "Could not read required data from stream." (code 256).
 [[noreturn]] void MThrowStreamReadError();
 // "Service \"{0}\" is not implemented." with the operation's phrase (code 1).

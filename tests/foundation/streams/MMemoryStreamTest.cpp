@@ -1,6 +1,8 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/core/MException.h"
 
+#include "tests/foundation/streams/StreamTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,20 +11,8 @@
 
 namespace {
 
-int64_t CodeOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const MException& e) {
-        return e.GetCode();
-    }
-    return -1;
-}
-
-std::string Contents(MMemoryStream& stream)
-{
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
-}
+using test::CodeOf;
+using test::Contents;
 
 // A stream over the eleven bytes "0123456789A".
 class ElevenBytes : public testing::Test {

@@ -3,6 +3,8 @@
 #include "foundation/streams/MDispatchStream.h"
 #include "foundation/streams/MMemoryStream.h"
 
+#include "tests/foundation/streams/StreamTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,22 +12,8 @@
 
 namespace {
 
-int64_t CodeOf(const std::function<void()>& operation, std::string* message = nullptr)
-{
-    try {
-        operation();
-    } catch (const MException& e) {
-        if (message)
-            *message = e.GetMessage().ToUTF8();
-        return e.GetCode();
-    }
-    return -1;
-}
-
-std::string Contents(MMemoryStream& stream)
-{
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
-}
+using test::CodeOf;
+using test::Contents;
 
 // A window of ten bytes that starts at byte 5 of a 26-byte inner stream.
 class Window : public testing::Test {

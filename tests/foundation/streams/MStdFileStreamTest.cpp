@@ -2,6 +2,8 @@
 #include "foundation/core/MException.h"
 #include "tests/support/TempDir.h"
 
+#include "tests/foundation/streams/StreamTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,17 +15,8 @@
 
 namespace {
 
-int64_t CodeOf(const std::function<void()>& operation, std::string* message = nullptr)
-{
-    try {
-        operation();
-    } catch (const MException& e) {
-        if (message)
-            *message = e.GetMessage().ToUTF8();
-        return e.GetCode();
-    }
-    return -1;
-}
+using test::CodeOf;
+using test::Contents;
 
 // A temporary directory holding "old.bin" with the bytes "0123456789".
 class FileStreams : public testing::Test {

@@ -2,6 +2,8 @@
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
 
+#include "tests/foundation/streams/StreamTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +12,9 @@
 #include <vector>
 
 namespace {
+
+using test::CodeOf;
+using test::Contents;
 
 // A stream that only reads from and writes to a byte string, so every other
 // operation keeps its default body. It records the counts of its calls.
@@ -40,26 +45,7 @@ private:
     size_t position_ = 0;
 };
 
-// The code of the MException an operation throws, or -1.
-int64_t CodeOf(const std::function<void()>& operation, std::string* message = nullptr)
-{
-    try {
-        operation();
-    } catch (const MException& e) {
-        if (message)
-            *message = e.GetMessage().ToUTF8();
-        return e.GetCode();
-    }
-    return -1;
-}
-
 MMemoryStream Memory(const std::string& bytes) { return MMemoryStream(bytes.data(), int32_t(bytes.size())); }
-
-std::string Contents(const MMemoryStream& stream)
-{
-    return std::string(reinterpret_cast<const char*>(stream.GetData()),
-                       size_t(const_cast<MMemoryStream&>(stream).GetSize()));
-}
 
 } // namespace
 

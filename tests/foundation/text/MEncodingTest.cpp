@@ -129,8 +129,9 @@ TEST(MEncoding, EveryCodePageRoundTripsItsDefinedBytes)
         std::string defined;
         std::u16string definedText;
         for (size_t i = 0; i < text.size(); ++i) {
-            if (i < 0x7F)
+            if (i < 0x7F) {
                 EXPECT_EQ(text[i], char16_t(i + 1)) << name << ": ASCII byte " << i + 1;
+            }
             if (text[i] != 0xFFFD) {
                 defined.push_back(all[i]);
                 definedText.push_back(text[i]);
@@ -173,9 +174,10 @@ TEST(MEncoding, CodePagesHoldTheirEditions)
     for (const Case& c : cases) {
         EXPECT_EQ(Decode(c.codec, std::string(1, char(c.byte))), std::u16string(1, c.character))
             << c.codec << " byte " << int(c.byte);
-        if (c.character != 0xFFFD)
+        if (c.character != 0xFFFD) {
             EXPECT_EQ(Encode(c.codec, std::u16string(1, c.character)), std::string(1, char(c.byte)))
                 << c.codec;
+        }
     }
     EXPECT_EQ(Encode("windows-1252", u"\u00E9"), "\xE9");
     EXPECT_EQ(Decode("windows-1252", std::string("a\x80\0b", 4)), u"a\u20AC")
