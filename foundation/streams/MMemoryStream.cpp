@@ -109,25 +109,26 @@ MStreamReadLineResult MMemoryStream::ReadLine(char* buffer, int32_t size)
         throw MException(TranslateText("Trying to read a string of negative size."), MErrorGeneral);
     if (size == 0)
         return MStreamLineComplete;
-    if (position_ >= size_) {
-        buffer[0] = 0;
-        return MStreamLineEndOfData;
-    }
+    // A zero byte ends a line as a line feed does (the line's text could not
+    // hold it), and a line of nothing but carriage returns at the end of the
+    // data is the end of the data, as for every other stream.
     const uint8_t* bytes = data_.GetData();
-    MStreamReadLineResult result = MStreamLineComplete;
+    MStreamReadLineResult result = MStreamLineEndOfData;
     int32_t stored = 0;
-    for (;;) {
-        if (position_ >= size_)
-            break;
+    while (position_ < size_) {
         if (size - stored <= 1) {
             result = MStreamLineContinues;
             break;
         }
         const uint8_t b = bytes[position_++];
-        if (b == '\n')
+        if (b == '\n' || b == 0) {
+            result = MStreamLineComplete;
             break;
-        if (b != '\r')
+        }
+        if (b != '\r') {
             buffer[stored++] = char(b);
+            result = MStreamLineComplete;
+        }
     }
     buffer[stored] = 0;
     return result;

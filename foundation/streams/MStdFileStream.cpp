@@ -5,7 +5,6 @@
 #include "foundation/text/MTranslation.h"
 #include "platform/FileTruncate.h"
 
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -188,17 +187,4 @@ MConsoleStream::~MConsoleStream()
     if (writeHandle_)
         std::fflush(writeHandle_);
     readHandle_ = writeHandle_ = nullptr;
-}
-
-MStreamReadLineResult MConsoleStream::ReadLine(char* buffer, int32_t size)
-{
-    CheckOpen();
-    if (size < 1)
-        return MStreamLineContinues;
-    if (!std::fgets(buffer, size, readHandle_)) {
-        buffer[0] = 0;
-        return MStreamLineEndOfData;
-    }
-    buffer[std::strcspn(buffer, "\r\n")] = 0;
-    return MStreamLineComplete;
 }

@@ -57,13 +57,11 @@ private:
     Direction direction_ = Direction::None;
 };
 
-// The process's standard input and output as a stream. Text is written as UTF-8.
+// The process's standard input and output as a stream. Text is written as
+// UTF-8; lines are read as from any stream, so a long line continues in the
+// next call and a carriage return inside a line loses nothing.
 class MConsoleStream : public MStdFileStream {
 public:
     MConsoleStream();
     ~MConsoleStream() override;
-
-    // One line of standard input, cut at its first carriage return or line
-    // feed; never reports a partial line.
-    MStreamReadLineResult ReadLine(char* buffer, int32_t size) override;
 };

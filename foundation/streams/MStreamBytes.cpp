@@ -13,6 +13,11 @@ namespace {
 
 } // namespace
 
+void MThrowTextStreamNotOpen()
+{
+    throw MException(TranslateText("Text stream is not open."), MErrorNotInitialized);
+}
+
 void MStreamByteReader::Attach(MStream* stream, int32_t bufferSize)
 {
     stream_ = stream;
@@ -96,12 +101,16 @@ void MStreamByteWriter::Release()
 
 MStream* MStreamByteWriter::FlushAndGetStream()
 {
+    if (!stream_)
+        MThrowTextStreamNotOpen();
     Flush();
     return stream_;
 }
 
 void MStreamByteWriter::WriteByte(uint8_t value)
 {
+    if (!stream_)
+        MThrowTextStreamNotOpen();
     if (fill_ >= BufferSize)
         Flush();
     buffer_.GetData()[fill_++] = value;
@@ -109,6 +118,8 @@ void MStreamByteWriter::WriteByte(uint8_t value)
 
 void MStreamByteWriter::WriteU16(uint16_t value)
 {
+    if (!stream_)
+        MThrowTextStreamNotOpen();
     if (fill_ >= BufferSize - 1)
         Flush();
     buffer_.GetData()[fill_++] = uint8_t(value);

@@ -6,6 +6,9 @@
 
 class MStream;
 
+// "Text stream is not open." (code 258): text written with no stream attached.
+[[noreturn]] void MThrowTextStreamNotOpen();
+
 // Read-side buffer between a text codec and a stream; never owns the stream.
 class MStreamByteReader {
 public:
@@ -46,6 +49,7 @@ public:
     // Flushes and returns the stream, for writing to it directly.
     MStream* FlushAndGetStream();
 
+    // Both throw when no stream is attached.
     void WriteByte(uint8_t value);
     void WriteU16(uint16_t value); // low byte first
     void Flush();

@@ -1,16 +1,6 @@
 #include "foundation/core/MException.h"
 #include "foundation/streams/MTextReader.h"
 #include "foundation/streams/MTextWriter.h"
-#include "foundation/text/MTranslation.h"
-
-namespace {
-
-[[noreturn]] void ThrowNotOpen()
-{
-    throw MException(TranslateText("Text stream is not open."), MErrorNotInitialized);
-}
-
-} // namespace
 
 void MTextReader::Open(MStream& stream, const MString& codecName, int32_t bufferSize)
 {
@@ -27,7 +17,7 @@ void MTextReader::SetCodec(const MString& codecName) { codec_ = &MEncoding::GetC
 bool MTextReader::ReadLine(MString& line)
 {
     if (!stream_)
-        ThrowNotOpen();
+        MThrowTextStreamNotOpen();
     return codec_->ReadLine(reader_, line);
 }
 
@@ -61,14 +51,14 @@ MTextWriter::~MTextWriter()
 void MTextWriter::WriteString(const MString& text)
 {
     if (!stream_)
-        ThrowNotOpen();
+        MThrowTextStreamNotOpen();
     codec_->WriteString(writer_, text);
 }
 
 void MTextWriter::WriteLine(const MString& text)
 {
     if (!stream_)
-        ThrowNotOpen();
+        MThrowTextStreamNotOpen();
     codec_->WriteLine(writer_, text);
 }
 

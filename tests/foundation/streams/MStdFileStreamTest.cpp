@@ -209,15 +209,16 @@ TEST_F(FileStreams, ConsoleStreamUsesStandardInputAndOutput)
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "gr\xC3\xBC\xC3\x9F\nraw");
 
-    Put("input.txt", "one\r\ntwo\nthree");
+    Put("input.txt", "one\r\ntw\ro\nthree");
     ASSERT_TRUE(std::freopen((dir.Path() / "input.txt").c_str(), "rb", stdin));
     MConsoleStream console;
     char buffer[64];
     EXPECT_EQ(console.ReadLine(buffer, 64), MStreamLineComplete);
     EXPECT_STREQ(buffer, "one");
     EXPECT_EQ(console.LoadLine().ToUTF8(), "two");
-    EXPECT_EQ(console.ReadLine(buffer, 3), MStreamLineComplete) << "never a partial line";
+    EXPECT_EQ(console.ReadLine(buffer, 3), MStreamLineContinues);
     EXPECT_STREQ(buffer, "th");
     EXPECT_EQ(console.Read(buffer, 64), 3);
+    EXPECT_EQ(std::string(buffer, 3), "ree");
     EXPECT_EQ(console.ReadLine(buffer, 64), MStreamLineEndOfData);
 }

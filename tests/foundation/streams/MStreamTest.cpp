@@ -99,32 +99,28 @@ TEST(MStream, ReadLineSplitsAtLineFeedsAndFullBuffers)
         std::string bytes;
         int32_t size;
         std::vector<Step> steps;
-        bool memoryToo; // the memory stream's own ReadLine behaves the same
     };
     const Case cases[] = {
         {"ab\r\ncd",
          256,
-         {{"ab", MStreamLineComplete}, {"cd", MStreamLineComplete}, {"", MStreamLineEndOfData}},
-         true},
+         {{"ab", MStreamLineComplete}, {"cd", MStreamLineComplete}, {"", MStreamLineEndOfData}}},
         {"abcdef\n",
          4,
-         {{"abc", MStreamLineContinues}, {"def", MStreamLineContinues}, {"", MStreamLineComplete}},
-         true},
-        {"ab", 1, {{"", MStreamLineContinues}}, true},
-        {"\r", 256, {{"", MStreamLineEndOfData}}, false},
-        {std::string("a\0b", 3), 256, {{"a", MStreamLineComplete}, {"b", MStreamLineComplete}}, false},
+         {{"abc", MStreamLineContinues}, {"def", MStreamLineContinues}, {"", MStreamLineComplete}}},
+        {"ab", 1, {{"", MStreamLineContinues}}},
+        {"\r", 256, {{"", MStreamLineEndOfData}}},
+        {"\r\n", 256, {{"", MStreamLineComplete}, {"", MStreamLineEndOfData}}},
+        {std::string("a\0b", 3), 256, {{"a", MStreamLineComplete}, {"b", MStreamLineComplete}}},
     };
+    // The default ReadLine and the memory stream's own one agree.
     for (const Case& c : cases) {
         ScriptedStream scripted(c.bytes);
         MMemoryStream memory = Memory(c.bytes);
-        std::vector<MStream*> streams {&scripted};
-        if (c.memoryToo)
-            streams.push_back(&memory);
-        for (MStream* stream : streams) {
+        for (MStream* stream : {static_cast<MStream*>(&scripted), static_cast<MStream*>(&memory)}) {
             for (const Step& step : c.steps) {
                 std::vector<char> buffer(size_t(c.size) + 1, '#');
                 EXPECT_EQ(stream->ReadLine(buffer.data(), c.size), step.result)
-                    << c.bytes << " / " << step.line;
+                    << (stream == &memory ? "memory: " : "default: ") << c.bytes << " / " << step.line;
                 EXPECT_EQ(std::string(buffer.data()), step.line);
                 EXPECT_EQ(buffer[size_t(c.size)], '#') << "nothing is stored past the buffer";
             }
