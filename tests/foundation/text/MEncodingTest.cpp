@@ -1,6 +1,7 @@
 #include "foundation/text/MEncoding.h"
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "foundation/streams/MStreamBytes.h"
 #include "foundation/streams/MTextReader.h"
 #include "foundation/streams/MTextWriter.h"
 
@@ -360,4 +361,59 @@ TEST(MEncoding, UTF16HeaderIsRequired)
     switching.SetCodec("windows-1252");
     ASSERT_TRUE(switching.ReadLine(line));
     EXPECT_EQ(line.ToUTF16(), u"\u00C3\u00A9");
+}
+
+namespace {
+
+// A codec with only the three required operations, so reading and writing
+// lines use the defaults: Latin-1 bytes, one character each.
+class Latin1Codec final : public MEncoding::Codec {
+public:
+    MString GetName() const override { return "latin-1 test"; }
+    MString Decode(const MCHARBuffer& bytes) const override
+    {
+        std::u16string units;
+        for (int32_t i = 0; i < bytes.GetSize() && bytes.GetData()[i]; ++i)
+            units.push_back(bytes.GetData()[i]);
+        return Text(units);
+    }
+    MCHARBuffer Encode(const MString& text, bool) const override
+    {
+        std::string bytes;
+        for (char16_t u : text.ToUTF16())
+            bytes.push_back(char(u));
+        return Buffer(bytes);
+    }
+};
+
+} // namespace
+
+TEST(MEncoding, DefaultLineOperationsDecodeWholeLines)
+{
+    const Latin1Codec codec;
+    MMemoryStream stream;
+    {
+        MStreamByteWriter writer;
+        writer.Attach(&stream);
+        writer.WriteByte('>');
+        codec.WriteLine(writer, Text(u"caf\u00E9\r"));
+        codec.WriteString(writer, "x");
+        writer.Release();
+    }
+    EXPECT_EQ(StreamBytes(stream), ">caf\xE9\r\nx") << "buffered bytes go first, then the encoded text";
+
+    stream.Rewind();
+    MStreamByteReader reader;
+    reader.Attach(&stream, 4);
+    MString line;
+    EXPECT_TRUE(codec.ReadLine(reader, line));
+    EXPECT_EQ(line.ToUTF16(), u">caf\u00E9");
+    EXPECT_TRUE(codec.ReadLine(reader, line));
+    EXPECT_EQ(line.ToUTF8(), "x");
+    EXPECT_FALSE(codec.ReadLine(reader, line));
+    EXPECT_TRUE(line.IsEmpty());
+    EXPECT_THROW(reader.ReadByte(), MException);
+
+    MStreamByteWriter detached;
+    EXPECT_THROW(detached.WriteByte('x'), MException);
 }
