@@ -26,8 +26,8 @@ protected:
         d->Add(MString("Open"), MString("button"), MString::FromUTF8("Auf"));
         // Many entries, so that buckets hold several and the binary search has work.
         for (int i = 0; i < 2000; ++i)
-            d->Add(MString::FromUTF8("text " + std::to_string(i)), MString::FromInt64(i % 3),
-                   MString::FromUTF8("T" + std::to_string(i)));
+            d->Add(MString("text ") + MString::FromInt64(i), MString::FromInt64(i % 3),
+                   MString("T") + MString::FromInt64(i));
         MSetTranslationDictionary(d);
     }
     void TearDown() override { MSetTranslationDictionary(nullptr); }
@@ -68,9 +68,9 @@ TEST_F(Translated, EveryEntryIsFoundAndAddingAKeyAgainReplaces)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->GetCount(), 2003);
     for (int i = 0; i < 2000; ++i) {
-        const MString* t = d->Find(MString::FromUTF8("text " + std::to_string(i)), MString::FromInt64(i % 3));
+        const MString* t = d->Find(MString("text ") + MString::FromInt64(i), MString::FromInt64(i % 3));
         ASSERT_NE(t, nullptr) << i;
-        ASSERT_EQ(t->ToUTF8(), "T" + std::to_string(i));
+        ASSERT_EQ(t->ToUTF8(), (MString("T") + MString::FromInt64(i)).ToUTF8());
     }
     d->Add(MString("CANCEL"), MString(), MString::FromUTF8("Nein"));
     EXPECT_EQ(d->GetCount(), 2003);
