@@ -44,24 +44,12 @@ void MTaggedHolder::SetZeroValue()
 }
 
 template <int N>
-int MSlotCache<N>::Find(uint32_t tag) const
+int MSlotCache<N>::Probe(uint32_t tag, uint32_t wanted) const
 {
     const int home = HomeSlot(tag);
     for (int k = 0; k < N; ++k) {
         const int i = (home + k) & (N - 1);
-        if (slots_[i].tag == tag)
-            return i;
-    }
-    return -1;
-}
-
-template <int N>
-int MSlotCache<N>::FindFree(uint32_t tag) const
-{
-    const int home = HomeSlot(tag);
-    for (int k = 0; k < N; ++k) {
-        const int i = (home + k) & (N - 1);
-        if (slots_[i].tag == FreeTag)
+        if (slots_[i].tag == wanted)
             return i;
     }
     return -1;

@@ -86,8 +86,10 @@ public:
     }
 
 private:
-    int Find(uint32_t tag) const;
-    int FindFree(uint32_t tag) const;
+    // Walks all N slots of the tag's probe sequence for a slot holding wanted.
+    int Probe(uint32_t tag, uint32_t wanted) const;
+    int Find(uint32_t tag) const { return Probe(tag, tag); }
+    int FindFree(uint32_t tag) const { return Probe(tag, FreeTag); }
     static void CheckTag(uint32_t tag);
 
     struct Slot {
