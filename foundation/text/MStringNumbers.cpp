@@ -2,7 +2,7 @@
 #include "foundation/text/MString.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace {
 
@@ -50,11 +50,16 @@ MString MString::FromHex8(int32_t value) { return FromInt64(value, 16, 8, u'0');
 
 MString MString::FromDouble(double value, int precision)
 {
-    // Fixed point below 10 digits of precision, else that many significant digits.
+    // Below 10 digits of precision: fixed point with that many decimals ("%.4f"); else that
+    // many significant digits, scientific where the general form picks it ("%.12g"). Always
+    // the C locale's form, whatever locale the process runs in.
     precision = std::clamp(precision, 0, 99);
-    char format[16];
-    std::snprintf(format, sizeof format, precision < 10 ? "%%.%df" : "%%.%dg", precision);
-    return Format(format, value);
+    char text[400]; // the longest fixed form: sign, 309 digits, point, 9 decimals
+    const auto format = precision < 10 ? std::chars_format::fixed : std::chars_format::general;
+    const char* end = std::to_chars(text, text + sizeof text, value, format, precision).ptr;
+    MString s;
+    s.AppendBytes(text, int32_t(end - text));
+    return s;
 }
 
 int64_t MString::ParseInteger(int base, int32_t* consumed) const
