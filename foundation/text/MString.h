@@ -14,6 +14,10 @@ class Interface;
 }
 class MStringList;
 
+// A one-character test for the generic string routines (split).
+template <typename T>
+concept MStringCharPredicate = std::predicate<const T&, MChar>;
+
 // The text type of the framework. A string is either a borrowed 8-bit literal
 // (nothing copied or allocated) or a holder of a shared, reference-counted
 // block of UTF-16 units that is copied only when a holder writes to it.
@@ -133,7 +137,10 @@ public:
     int Replace(const MString& substring, const MString& replacement);
     int Replace(MChar c, const MString& replacement);
     int ReplaceList(const MStringList& substrings, const MStringList& replacements);
+    // The runs of characters between separators; empty runs are dropped.
     MStringList Split(MChar separator) const;
+    template <MStringCharPredicate Test>
+    MStringList Split(const Test& isSeparator) const; // defined in MStringList.h
     void BlankWhiteSpace();
     void TrimLeft();
     void TrimRight();

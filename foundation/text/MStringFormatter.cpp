@@ -1,37 +1,25 @@
 #include "foundation/text/MStringFormatter.h"
 
-#include "foundation/core/MException.h"
-
 #include <algorithm>
 
 namespace {
 
-// The character at i, or 0 at and beyond the end: the end of a format reads as a terminator.
-MChar At(const MString& s, int32_t i) { return i < s.GetLength() ? s.GetChar(i) : MChar(); }
-
-// A decimal number of at most `digits` characters at i (with an optional "-"); advances i.
-int32_t ReadNumber(const MString& format, int32_t& i, int32_t digits)
-{
-    int32_t consumed = 0;
-    const int32_t value = format.Mid(i, digits).ToInt(&consumed);
-    i += consumed;
-    return value;
-}
-
 MString IntegerText(int64_t value, const MStringFormatterPlaceholder& p)
 {
-    return MString::FromInt64(value, p.flags & p.Hexadecimal ? 16 : 10, p.width, MChar(char16_t(p.fill)));
+    return MString::FromInt64(value, p.flags & MStringPlaceholder::Hexadecimal ? 16 : 10, p.width,
+                              MChar(char16_t(p.fill)));
 }
 
 MString IntegerText(uint64_t value, const MStringFormatterPlaceholder& p)
 {
-    return MString::FromUInt64(value, p.flags & p.Hexadecimal ? 16 : 10, p.width, MChar(char16_t(p.fill)));
+    return MString::FromUInt64(value, p.flags & MStringPlaceholder::Hexadecimal ? 16 : 10, p.width,
+                               MChar(char16_t(p.fill)));
 }
 
 // The sign goes in front of the padded digits: the width counts digits only.
 MString WithPlus(MString text, const MStringFormatterPlaceholder& p, bool positive)
 {
-    if ((p.flags & p.PlusSign) && positive)
+    if ((p.flags & MStringPlaceholder::PlusSign) && positive)
         text.Insert(0, "+");
     return text;
 }
@@ -50,12 +38,12 @@ void MStringFormatter::Parse(const MString& format)
     MStringAppender literal(data.result);
     int32_t i = 0;
     for (;;) {
-        MChar ch = At(format, i++);
+        MChar ch = MCharAtOrEnd(format, i++);
         if (ch.IsNull())
             break;
         if (ch == u'}') {
             // "}}" is one "}"; a lone "}" is dropped. A "}" that ends the format adds nothing.
-            ch = At(format, i++);
+            ch = MCharAtOrEnd(format, i++);
             if (ch.IsNull())
                 break;
             literal.AppendChar(ch);
@@ -65,52 +53,30 @@ void MStringFormatter::Parse(const MString& format)
             literal.AppendChar(ch);
             continue;
         }
-        if (At(format, i) == u'{') {
+        if (MCharAtOrEnd(format, i) == u'{') {
             ++i;
             literal.AppendChar(u'{');
             continue;
         }
 
-        const int32_t index = ReadNumber(format, i, 3);
+        const MStringPlaceholder read = MStringPlaceholder::Read(format, i);
         // An index outside the records is read over and produces nothing.
-        MStringFormatterPlaceholder ignored;
-        const bool inRange = index >= 0 && index < MStringFormatterData::MaxArguments;
-        MStringFormatterPlaceholder& placeholder = inRange ? data.placeholders[index] : ignored;
-        if (inRange) {
-            data.count = std::max(data.count, index + 1);
-            placeholder.position = literal.GetLength();
-            for (int32_t k = 0; k < data.count; ++k) {
-                if (k != index && data.placeholders[k].position == placeholder.position)
-                    placeholder.tie = int8_t(placeholder.tie + 1);
-            }
+        if (read.index < 0 || read.index >= MStringFormatterData::MaxArguments)
+            continue;
+        MStringFormatterPlaceholder& placeholder = data.placeholders[read.index];
+        data.count = std::max(data.count, read.index + 1);
+        placeholder.position = literal.GetLength();
+        for (int32_t k = 0; k < data.count; ++k) {
+            if (k != read.index && data.placeholders[k].position == placeholder.position)
+                placeholder.tie = int8_t(placeholder.tie + 1);
         }
-
-        for (bool open = true; open;) {
-            ch = At(format, i++);
-            switch (ch.Code() & 0xFF) {
-            case '}':
-                open = false;
-                break;
-            case 0:
-                throw MException("Formatting string ends in an argument specification.");
-            case ' ':
-            case '0':
-                placeholder.fill = uint8_t(ch.Code() & 0xFF);
-                placeholder.width = uint8_t(ReadNumber(format, i, 2));
-                break;
-            case '.':
-                placeholder.precision = uint8_t(ReadNumber(format, i, 2));
-                break;
-            case '+':
-                placeholder.flags |= MStringFormatterPlaceholder::PlusSign;
-                break;
-            case 'x':
-                placeholder.flags |= MStringFormatterPlaceholder::Hexadecimal;
-                break;
-            default: // ";" and ":" by convention, and anything else
-                break;
-            }
+        placeholder.flags |= read.flags;
+        if (read.hasWidth) {
+            placeholder.fill = read.fill;
+            placeholder.width = uint8_t(read.width);
         }
+        if (read.hasPrecision)
+            placeholder.precision = uint8_t(read.precision);
     }
 }
 

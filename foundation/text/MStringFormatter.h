@@ -2,16 +2,14 @@
 
 #include "foundation/core/MRefCountedObject.h"
 #include "foundation/text/MString.h"
+#include "foundation/text/MStringPlaceholder.h"
 
 #include <cstdint>
 
 // Where one argument goes and how it is rendered.
 struct MStringFormatterPlaceholder {
-    static constexpr uint8_t Hexadecimal = 1; // "x"
-    static constexpr uint8_t PlusSign = 2; // "+"
-
     int32_t position = -1; // in the result; -1 when the format has no such index
-    uint8_t flags = 0;
+    uint8_t flags = 0; // MStringPlaceholder::Hexadecimal, PlusSign
     uint8_t width = 0; // minimum digits of integers
     uint8_t fill = ' ';
     uint8_t precision = 4; // decimals of doubles

@@ -1,44 +1,64 @@
 #include "foundation/text/MUTF8.h"
 
+namespace {
+
+// A character above U+FFFF as its surrogate pair, each unit kept to 16 bits.
+int PutCharacter(uint32_t cp, char16_t* out)
+{
+    if (cp > 0xFFFF) {
+        out[0] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+        out[1] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        return 2;
+    }
+    out[0] = char16_t(cp);
+    return 1;
+}
+
+// First character of the range that MEncodeUTF8 writes back as single raw bytes.
+constexpr uint32_t RawByteBase = 0x10FE00;
+
+} // namespace
+
+int MUTF8Decoder::Push(uint8_t b, char16_t out[2])
+{
+    if (need_ > 0) {
+        if ((b & 0xC0) != 0x80) {
+            out[0] = u'\x01'; // the interrupting byte is lost as well
+            need_ = 0;
+            return 1;
+        }
+        cp_ = (cp_ << 6) | (b & 0x3F);
+        if (--need_ > 0 || cp_ == 0xFEFF)
+            return 0;
+        return PutCharacter(cp_, out);
+    }
+    if (b < 0x80) {
+        out[0] = b;
+        return 1;
+    }
+    if (b >= 0xC0 && b <= 0xDF) {
+        cp_ = b & 0x1F;
+        need_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        cp_ = b & 0x0F;
+        need_ = 2;
+    } else if (b >= 0xF0 && b <= 0xF7) {
+        cp_ = b & 0x07;
+        need_ = 3;
+    }
+    return 0;
+}
+
 std::u16string MDecodeUTF8(const uint8_t* bytes, size_t size)
 {
     std::u16string out;
     out.reserve(size);
-    int need = 0;
-    uint32_t cp = 0;
+    MUTF8Decoder decoder;
+    char16_t units[2];
     for (size_t i = 0; i < size; ++i) {
-        const uint8_t b = bytes[i];
-        if (need > 0) {
-            if ((b & 0xC0) != 0x80) {
-                out.push_back(u'\x01'); // the interrupting byte is lost as well
-                need = 0;
-                continue;
-            }
-            cp = (cp << 6) | (b & 0x3F);
-            if (--need > 0)
-                continue;
-            if (cp > 0xFFFF) {
-                out.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
-                out.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-            } else if (cp != 0xFEFF) {
-                out.push_back(char16_t(cp));
-            }
-            continue;
-        }
-        if (b == 0)
+        if (bytes[i] == 0 && !decoder.InSequence())
             break;
-        if (b < 0x80) {
-            out.push_back(b);
-        } else if (b >= 0xC0 && b <= 0xDF) {
-            cp = b & 0x1F;
-            need = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            cp = b & 0x0F;
-            need = 2;
-        } else if (b >= 0xF0 && b <= 0xF7) {
-            cp = b & 0x07;
-            need = 3;
-        }
+        out.append(units, size_t(decoder.Push(bytes[i], units)));
     }
     return out;
 }
@@ -74,13 +94,58 @@ std::string MEncodeUTF8(const char16_t* units, size_t count)
             out.push_back(char(0xE0 | (ch >> 12)));
             out.push_back(char(0x80 | ((ch >> 6) & 0x3F)));
             out.push_back(char(0x80 | (ch & 0x3F)));
-        } else if (ch >= 0x10FE01 && ch <= 0x10FEFF) {
+        } else if (ch > RawByteBase && ch <= RawByteBase + 0xFF) {
             out.push_back(char(ch & 0xFF));
         } else {
             out.push_back(char(0xF0 | (ch >> 18)));
             out.push_back(char(0x80 | ((ch >> 12) & 0x3F)));
             out.push_back(char(0x80 | ((ch >> 6) & 0x3F)));
             out.push_back(char(0x80 | (ch & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::u16string MDecodeUTF8Lossless(const uint8_t* bytes, size_t size)
+{
+    std::u16string out;
+    out.reserve(size);
+    char16_t units[2];
+    size_t i = 0;
+    while (i < size) {
+        const uint8_t b = bytes[i];
+        int length = 0;
+        uint32_t cp = 0;
+        if (b < 0x80) {
+            length = 1;
+            cp = b;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            cp = b & 0x07;
+        }
+        bool valid = length > 0 && i + size_t(length) <= size;
+        for (int k = 1; valid && k < length; ++k) {
+            const uint8_t c = bytes[i + size_t(k)];
+            valid = (c & 0xC0) == 0x80;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        // Overlong forms, encoded surrogates, values above U+10FFFF and the
+        // raw-byte range itself would not come back as the same bytes.
+        static constexpr uint32_t shortest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        valid = valid && cp >= shortest[length] && (cp < 0xD800 || cp > 0xDFFF) && cp <= 0x10FFFF
+            && !(cp > RawByteBase && cp <= RawByteBase + 0xFF);
+        if (valid) {
+            out.append(units, size_t(PutCharacter(cp, units)));
+            i += size_t(length);
+        } else {
+            out.append(units, size_t(PutCharacter(RawByteBase + b, units)));
+            ++i;
         }
     }
     return out;

@@ -8,9 +8,26 @@
 // a broken sequence gives U+0001, stray continuation bytes are ignored, a
 // byte-order mark is dropped; unpaired surrogates are not written.
 
+// The decoder of MDecodeUTF8 for readers that see one byte at a time.
+class MUTF8Decoder {
+public:
+    // Takes one byte and writes the units it completes (0, 1 or 2) to out.
+    int Push(uint8_t b, char16_t out[2]);
+    bool InSequence() const { return need_ > 0; }
+
+private:
+    int need_ = 0;
+    uint32_t cp_ = 0;
+};
+
 // Decodes up to the first zero byte (outside a sequence) or the end.
 std::u16string MDecodeUTF8(const uint8_t* bytes, size_t size);
 
 // Encodes UTF-16 units; the characters U+10FE01..U+10FEFF are written as the
 // single raw byte of their low 8 bits.
 std::string MEncodeUTF8(const char16_t* units, size_t count);
+
+// Strict decoding of text files that loses nothing: every byte that is not
+// part of a well-formed sequence becomes the character U+10FE00 + byte, which
+// MEncodeUTF8 writes back as that byte. Zero bytes are kept as U+0000.
+std::u16string MDecodeUTF8Lossless(const uint8_t* bytes, size_t size);

@@ -21,15 +21,16 @@ std::string Format(const MString& format, const Args& args)
 
 void None(MStringFormatter&) {}
 
+struct Case {
+    const char* format;
+    Args args;
+    std::string expected;
+};
+
 } // namespace
 
 TEST(MStringFormatter, RendersTheTableOfFormats)
 {
-    struct Case {
-        const char* format;
-        Args args;
-        std::string expected;
-    };
     const Case cases[] = {
         // Placement, whatever the order of the indexes
         {"{0} of {1}", [](auto& f) { f.Arg(3).Arg(7); }, "3 of 7"},
@@ -99,11 +100,6 @@ TEST(MStringFormatter, RendersTheTableOfFormats)
 
 TEST(MStringFormatter, FormatsFromOutsideNeverReachPastTheRecords)
 {
-    struct Case {
-        const char* format;
-        Args args;
-        std::string expected;
-    };
     const Case cases[] = {
         {"{-1}a{0}", [](auto& f) { f.Arg("x"); }, "ax"}, // negative index: read over
         {"{32}b{0}", [](auto& f) { f.Arg("x").Arg("y"); }, "bx"}, // 32 and above: read over

@@ -1,0 +1,190 @@
+#include "foundation/streams/MStdFileStream.h"
+
+#include "foundation/core/MException.h"
+#include "foundation/text/MStringFormatter.h"
+#include "foundation/text/MTranslation.h"
+#include "platform/FileTruncate.h"
+
+#include <filesystem>
+#include <system_error>
+
+// std::fseek and std::ftell take a long, which must hold a 64-bit offset.
+static_assert(sizeof(long) >= sizeof(int64_t));
+
+namespace {
+
+[[noreturn]] void ThrowWithPath(const char* pattern, const MString& path, uint32_t code)
+{
+    throw MException(MStringFormatter(TranslateText(pattern)).Arg(path).ToString(), code);
+}
+
+} // namespace
+
+MStdFileStream::~MStdFileStream()
+{
+    try {
+        Close();
+    } catch (const MException&) {
+        // A destructor must not throw; callers that need the error call Close.
+    }
+}
+
+void MStdFileStream::Open(const MString& path, uint32_t flags)
+{
+    Close();
+    if (!path.IsEmpty())
+        path_ = path;
+    const char* mode = nullptr;
+    if (flags & ModeWrite) {
+        if (flags & ModeCreate) {
+            // A file standing there is replaced; a missing file is no error.
+            const std::filesystem::path native(path_.ToUTF8());
+            std::error_code ignored;
+            if (!std::filesystem::is_directory(native, ignored))
+                std::filesystem::remove(native, ignored);
+            mode = "w+b";
+        } else {
+            mode = "r+b";
+        }
+    } else if (flags & ModeRead) {
+        mode = "rb";
+    }
+    if (mode && !path_.IsEmpty())
+        readHandle_ = writeHandle_ = std::fopen(path_.ToUTF8().c_str(), mode);
+    if (!readHandle_) {
+        if (flags & ModeCreate)
+            ThrowWithPath(
+                "File \"{0}\" could not be created. Make sure there is no write-protected file already "
+                "existing.",
+                path_, MErrorOpen);
+        ThrowWithPath("File \"{0}\" could not be open. Make sure it exists.", path_, MErrorOpen);
+    }
+    writable_ = flags & ModeWrite;
+    direction_ = Direction::None;
+    sizeAtOpen_ = GetSize();
+}
+
+void MStdFileStream::OpenAppend(const MString& path)
+{
+    try {
+        Open(path, ModeWrite);
+        SeekToEnd();
+    } catch (const MException&) {
+        OpenCreate(path);
+    }
+}
+
+void MStdFileStream::Close()
+{
+    std::FILE* readHandle = readHandle_;
+    std::FILE* writeHandle = writeHandle_;
+    readHandle_ = writeHandle_ = nullptr;
+    bool written = true;
+    if (writeHandle && writable_)
+        written = std::fflush(writeHandle) == 0;
+    if (readHandle)
+        std::fclose(readHandle);
+    if (writeHandle && writeHandle != readHandle)
+        std::fclose(writeHandle);
+    if (!written)
+        ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path_, MErrorStream);
+}
+
+void MStdFileStream::CheckOpen() const
+{
+    if (!readHandle_ && !writeHandle_)
+        throw MException(TranslateText("File stream is not initialized."), MErrorNotInitialized);
+}
+
+void MStdFileStream::Turn(Direction direction)
+{
+    // The C library requires a flush or a seek when one handle changes between
+    // reading and writing; without it the bytes land in the wrong place.
+    if (readHandle_ == writeHandle_ && direction_ != Direction::None && direction_ != direction)
+        std::fseek(readHandle_, 0, SEEK_CUR);
+    direction_ = direction;
+}
+
+void MStdFileStream::Write(const void* bytes, int32_t count)
+{
+    CheckOpen();
+    if (count <= 0)
+        return;
+    Turn(Direction::Writing);
+    const auto* p = static_cast<const char*>(bytes);
+    size_t done = 0;
+    while (done < size_t(count)) {
+        const size_t n = std::fwrite(p + done, 1, size_t(count) - done, writeHandle_);
+        if (n < 1)
+            ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path_, MErrorStream);
+        done += n;
+    }
+}
+
+int32_t MStdFileStream::Read(void* buffer, int32_t count)
+{
+    CheckOpen();
+    if (count <= 0)
+        return 0;
+    Turn(Direction::Reading);
+    const size_t n = std::fread(buffer, 1, size_t(count), readHandle_);
+    if (n < size_t(count) && std::ferror(readHandle_) && !std::feof(readHandle_))
+        ThrowWithPath("Error reading from file \"{0}\".", path_, MErrorStream);
+    return int32_t(n);
+}
+
+void MStdFileStream::Seek(int64_t offset, int32_t origin)
+{
+    CheckOpen();
+    if (origin != MSeekBegin && origin != MSeekCurrent && origin != MSeekEnd)
+        MThrowInvalidSeekOrigin();
+    if (std::fseek(readHandle_, long(offset), origin) != 0)
+        throw MException(TranslateText("Could not perform file seek."), MErrorStream);
+    direction_ = Direction::None;
+}
+
+int64_t MStdFileStream::GetPosition()
+{
+    CheckOpen();
+    return std::ftell(readHandle_);
+}
+
+void MStdFileStream::Flush()
+{
+    CheckOpen();
+    if (writable_ && std::fflush(writeHandle_) != 0)
+        ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path_, MErrorStream);
+}
+
+bool MStdFileStream::IsEndOfStream() { return GetPosition() >= sizeAtOpen_; }
+
+void MStdFileStream::Truncate()
+{
+    CheckOpen();
+    if (!platform::TruncateFile(writeHandle_, GetPosition()))
+        ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path_, MErrorStream);
+}
+
+int64_t MStdFileStream::GetSize()
+{
+    const int64_t position = GetPosition();
+    Seek(0, MSeekEnd);
+    const int64_t size = GetPosition();
+    Seek(position, MSeekBegin);
+    return size;
+}
+
+MConsoleStream::MConsoleStream()
+{
+    readHandle_ = stdin;
+    writeHandle_ = stdout;
+    writable_ = true;
+}
+
+MConsoleStream::~MConsoleStream()
+{
+    // Standard input and output stay open for the rest of the process.
+    if (writeHandle_)
+        std::fflush(writeHandle_);
+    readHandle_ = writeHandle_ = nullptr;
+}
