@@ -2,11 +2,11 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/text/MStringFormatter.h"
+#include "foundation/text/MStringScanner.h"
 #include "foundation/text/MTranslation.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -15,43 +15,6 @@ constexpr int32_t daysBeforeMonth[2][13] = {
     {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
     {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366},
 };
-
-// Reads integer fields separated by the given literal characters, as the
-// string scanner reads "{0}s{1}s{2}...": a field runs up to its separator (the
-// last one up to white space), and reading stops quietly at the end of the text,
-// at a separator that does not match, or at a field without digits. Returns the
-// fields read.
-std::vector<int64_t> ScanIntegerFields(const MString& text, const char* separators)
-{
-    std::vector<int64_t> values;
-    std::vector<MString> fields;
-    const int32_t length = text.GetLength();
-    int32_t j = 0;
-    for (const char* separator = separators;; ++separator) {
-        if (j >= length)
-            break;
-        const int32_t start = j;
-        if (*separator) {
-            while (j < length && text.GetChar(j) != MChar(char16_t(*separator)))
-                ++j;
-        } else {
-            while (j < length && !text.GetChar(j).IsWhiteSpace())
-                ++j;
-        }
-        fields.push_back(text.Mid(start, j - start));
-        if (!*separator || j >= length)
-            break;
-        ++j; // the separator itself, which matched
-    }
-    for (const MString& field : fields) {
-        int32_t consumed = 0;
-        const int64_t value = field.ToInt64(&consumed);
-        if (consumed == 0)
-            break;
-        values.push_back(value);
-    }
-    return values;
-}
 
 MDateTime FromCalendar(const platform::CalendarTime& t)
 {
@@ -75,12 +38,14 @@ MString MTime::ToText() const
 
 void MTime::Parse(const MString& text)
 {
-    const std::vector<int64_t> fields = ScanIntegerFields(text, "::.");
-    uint8_t* const parts[] = {&hour, &minute, &second};
-    for (std::size_t k = 0; k < fields.size() && k < 3; ++k)
-        *parts[k] = uint8_t(fields[k]);
-    if (fields.size() > 3)
-        microseconds = uint32_t(fields[3]);
+    // The scanner leaves a field it does not reach as it was.
+    char h = char(hour), m = char(minute), s = char(second);
+    int micro = int(microseconds);
+    MStringScanner("{0:02}:{1:02}:{2:02}.{3}", text).Get(h).Get(m).Get(s).Get(micro);
+    hour = uint8_t(h);
+    minute = uint8_t(m);
+    second = uint8_t(s);
+    microseconds = uint32_t(micro);
 }
 
 bool MDate::IsLeapYear() const
@@ -120,13 +85,12 @@ MString MDate::ToText() const
 
 void MDate::Parse(const MString& text)
 {
-    const std::vector<int64_t> fields = ScanIntegerFields(text, "--");
-    if (fields.size() > 0)
-        year = uint16_t(fields[0]);
-    if (fields.size() > 1)
-        month = uint8_t(fields[1]);
-    if (fields.size() > 2)
-        day = uint8_t(fields[2]);
+    short y = short(year);
+    char m = char(month), d = char(day);
+    MStringScanner("{0:04}-{1:02}-{2:02}", text).Get(y).Get(m).Get(d);
+    year = uint16_t(y);
+    month = uint8_t(m);
+    day = uint8_t(d);
 }
 
 int MDateTime::Compare(const MDateTime& a, const MDateTime& b)

@@ -1,5 +1,6 @@
 #include "foundation/system/MThread.h"
 
+#include "foundation/containers/MEnumNameTable.h"
 #include "foundation/text/MTranslation.h"
 
 #include <semaphore>
@@ -133,21 +134,21 @@ int32_t MThread::Procedure()
 namespace {
 
 const char* const priorityNames[] = {"Idle", "Lowest", "Low", "Normal", "High", "Highest", "Critical"};
+const MEnumNameTable priorityTable(priorityNames);
 
 } // namespace
 
 MString MGetThreadPriorityName(int32_t value)
 {
-    if (value < 0 || value >= int32_t(std::size(priorityNames)))
+    if (value < 0 || value >= priorityTable.GetCount())
         return MString();
-    return MString::FromLiteral(priorityNames[value]);
+    return priorityTable.GetName(value);
 }
 
 int32_t MParseThreadPriority(const MString& text)
 {
-    for (int32_t value = 0; value < int32_t(std::size(priorityNames)); ++value) {
-        if (text == MString::FromLiteral(priorityNames[value]))
-            return value;
-    }
-    return 0;
+    if (text.IsEmpty())
+        return 0;
+    const int32_t value = priorityTable.Find(text);
+    return value < 0 ? 0 : value;
 }

@@ -139,13 +139,14 @@ TEST(MTime, ParseReadsMicrosecondsAndStopsQuietly)
     EXPECT_EQ(full.second, 9);
     EXPECT_EQ(full.microseconds, 250u) << "the field after the point is read as it stands";
 
-    // Fields the text does not reach keep their values; a field without digits ends the reading.
+    // Fields the text does not reach keep their values; a field without digits
+    // reads as 0 and ends the reading.
     struct Case {
         const char* text;
         MTime expected;
     };
     const Case cases[] = {
-        {"12:05", Time(12, 5, 33, 44)}, {"12", Time(12, 22, 33, 44)}, {"12:xx:09", Time(12, 22, 33, 44)},
+        {"12:05", Time(12, 5, 33, 44)}, {"12", Time(12, 22, 33, 44)}, {"12:xx:09", Time(12, 0, 33, 44)},
         {"1:2:3", Time(1, 2, 3, 44)},   {"", Time(11, 22, 33, 44)},
     };
     for (const Case& c : cases) {
