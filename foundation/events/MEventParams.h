@@ -1,9 +1,11 @@
 #pragma once
 
 #include "foundation/core/MObject.h"
+#include "foundation/core/MSlotCache.h"
 #include "foundation/text/MString.h"
 
 #include <cstdint>
+#include <utility>
 
 class MEventProcessor;
 
@@ -61,4 +63,52 @@ struct MOnStringParams : MEventParams {
 
     MOnStringParams() = default;
     MOnStringParams(MObject* sender, const MString& text) : MEventParams(sender), text(text) {}
+};
+
+// A key event offered to keyboard shortcuts. Before a matching handler is
+// called, the handler's user value is placed in userValue.
+struct MOnKeyboardShortcutParams : MEventParams {
+    int32_t keyCode = 0;
+    uint8_t modifiers = 0;
+    int32_t x = 0; // window client coordinates
+    int32_t y = 0;
+    uint8_t preview = 0; // 1 in the preview phase, 0 in the normal phase
+    MTaggedHolder userValue;
+
+    MOnKeyboardShortcutParams() = default;
+    MOnKeyboardShortcutParams(MObject* sender, uint8_t preview, int32_t x, int32_t y, uint8_t modifiers,
+                              int32_t keyCode)
+        : MEventParams(sender),
+          keyCode(keyCode),
+          modifiers(modifiers),
+          x(x),
+          y(y),
+          preview(preview)
+    {
+    }
+    // A copy borrows the user value: an owned object keeps its one owner.
+    MOnKeyboardShortcutParams(const MOnKeyboardShortcutParams& other)
+        : MEventParams(other),
+          keyCode(other.keyCode),
+          modifiers(other.modifiers),
+          x(other.x),
+          y(other.y),
+          preview(other.preview),
+          userValue(Borrow(other.userValue))
+    {
+    }
+    MOnKeyboardShortcutParams& operator=(const MOnKeyboardShortcutParams& other)
+    {
+        MOnKeyboardShortcutParams copy(other);
+        return *this = std::move(copy);
+    }
+    MOnKeyboardShortcutParams(MOnKeyboardShortcutParams&&) = default;
+    MOnKeyboardShortcutParams& operator=(MOnKeyboardShortcutParams&&) = default;
+
+private:
+    static MTaggedHolder Borrow(const MTaggedHolder& holder)
+    {
+        return holder.GetKind() == MTaggedHolder::KindEmpty ? MTaggedHolder()
+                                                            : MTaggedHolder::Plain(holder.GetValue());
+    }
 };

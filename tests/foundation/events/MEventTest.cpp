@@ -360,3 +360,47 @@ TEST(MEventProcessor, GlobalProcessorIsTheDefault)
     MEventProcessor::GetGlobal()->ProcessEvents();
     EXPECT_EQ(log, (std::vector<std::string> {"t"}));
 }
+
+namespace {
+
+// A shortcut-like policy: matches one key code and hands its user value to the handler.
+struct KeyMatch {
+    int32_t keyCode = 0;
+    uintptr_t userValue = 0;
+    bool AllowsCall(MOnKeyboardShortcutParams& params) const
+    {
+        if (params.keyCode != keyCode)
+            return false;
+        params.userValue = MTaggedHolder::Plain(userValue);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(MEventFixture, KeyboardShortcutRecordsAreCopiedWithABorrowedUserValue)
+{
+    struct Shortcuts : MEventTarget {
+        std::vector<uintptr_t> seen;
+        void On(MOnKeyboardShortcutParams* params) { seen.push_back(params->userValue.GetValue()); }
+    } shortcuts;
+    MEvent<MOnKeyboardShortcutParams, KeyMatch> event;
+    event.AddHandler(KeyMatch {'S', 11}, &shortcuts, &Shortcuts::On);
+    event.AddHandler(KeyMatch {'T', 22}, &shortcuts, &Shortcuts::On);
+
+    MOnKeyboardShortcutParams params(&shortcuts, 0, 5, 6, 16, 'T');
+    params.userValue = MTaggedHolder::Owned(new MObject);
+    ASSERT_TRUE(event.Post(&processor, params)) << "the second handler matches";
+    EXPECT_EQ(params.userValue.GetKind(), MTaggedHolder::KindOwned)
+        << "posting copies, the caller keeps its object";
+    EXPECT_FALSE(event.Post(&processor, MOnKeyboardShortcutParams(&shortcuts, 0, 5, 6, 16, 'X')));
+
+    processor.ProcessEvents();
+    EXPECT_EQ(shortcuts.seen, (std::vector<uintptr_t> {22}));
+
+    const MOnKeyboardShortcutParams copy(params);
+    EXPECT_EQ(copy.userValue.GetKind(), MTaggedHolder::KindPlain);
+    EXPECT_EQ(copy.userValue.GetValue(), params.userValue.GetValue());
+    EXPECT_EQ(std::tie(copy.keyCode, copy.modifiers, copy.x, copy.y, copy.preview),
+              std::tie(params.keyCode, params.modifiers, params.x, params.y, params.preview));
+}
