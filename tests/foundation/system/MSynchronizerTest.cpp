@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <semaphore>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -168,4 +170,22 @@ TEST(MThreadLocal, EachThreadHasItsOwnWord)
 
     MThreadLocal second;
     EXPECT_EQ(second.Get(), 0u) << "slots are independent";
+}
+
+TEST(MThreadLocal, RunningOutOfSlotsThrows)
+{
+    // The system's supply of slots is finite; the last constructions fail cleanly.
+    std::vector<std::unique_ptr<MThreadLocal>> slots;
+    bool threw = false;
+    for (int i = 0; i < 100000 && !threw; ++i) {
+        try {
+            slots.push_back(std::make_unique<MThreadLocal>());
+        } catch (const MException& e) {
+            threw = true;
+            EXPECT_EQ(e.GetMessage().ToUTF8(), "Could not create thread local storage.");
+        }
+    }
+    EXPECT_TRUE(threw);
+    slots.clear();
+    MThreadLocal again; // freed slots are available again
 }
