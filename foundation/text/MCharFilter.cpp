@@ -13,7 +13,7 @@ template <bool (*accept)(MChar), uint8_t classes>
 class Filter final : public Interface {
 public:
     bool Accept(MChar c) const override { return accept(c); }
-    uint8_t GetClasses() const override { return classes; }
+    MByteFlags GetClasses() const override { return MByteFlags(classes); }
 };
 
 bool AcceptAll(MChar) { return true; }

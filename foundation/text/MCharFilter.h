@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/MFlags.h"
 #include "foundation/text/MChar.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ class Interface {
 public:
     virtual bool Accept(MChar c) const = 0;
     // A fixed one-byte set of classes the filter reports about itself.
-    virtual uint8_t GetClasses() const = 0;
+    virtual MByteFlags GetClasses() const = 0;
 
 protected:
     ~Interface() = default;

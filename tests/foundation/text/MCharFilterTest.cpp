@@ -27,7 +27,8 @@ TEST(MCharFilter, EachFilterAcceptsExactlyItsSet)
         {"Float", MCharFilter::FloatFilter(), "0123456789-.", false, 6},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.filter.GetClasses(), c.classes) << c.name;
+        const MByteFlags classes = c.filter.GetClasses();
+        EXPECT_EQ(classes.GetByte(), c.classes) << c.name;
         int wrong = 0;
         for (uint32_t code = 0; code <= 0xFFFF; ++code) {
             const bool expected
