@@ -122,8 +122,20 @@ TEST(MStringScanner, AFieldWithoutDigitsEndsTheReading)
     EXPECT_EQ(scanner.GetFieldCount(), 1);
 
     // A lone "-" counts as read.
-    MStringScanner("{0}", "-").Get(x);
+    MStringScanner minus("{0} {1}", "- 4");
+    minus.Get(x).Get(y);
     EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 4);
+    EXPECT_EQ(minus.GetFieldCount(), 2);
+
+    // Only the narrow integer getters cut: the 64-bit and floating getters read on.
+    int64_t wide = -1;
+    MStringScanner others("{0} {1} {2}", "abc xyz 6");
+    others.Get(wide).Get(d).Get(z);
+    EXPECT_EQ(wide, 0);
+    EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(z, 6);
+    EXPECT_EQ(others.GetFieldCount(), 3);
 
     // Getters beyond the fields keep their outputs.
     int kept = 42;
