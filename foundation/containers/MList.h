@@ -368,9 +368,16 @@ int32_t MList<T, Policy>::BinarySearch(const Key& key, Compare compare) const
 template <typename T>
 MList<T, MListOwnsItems>::MList(const MList& other)
 {
-    this->Reserve(other.count_);
-    for (int32_t i = 0; i < other.count_; ++i)
-        AddOwned(std::make_unique<T>(*other.items_[i]));
+    // A throwing item copy leaves the constructor without running ~MList, so
+    // the copies made so far are deleted here.
+    try {
+        this->Reserve(other.count_);
+        for (int32_t i = 0; i < other.count_; ++i)
+            AddOwned(std::make_unique<T>(*other.items_[i]));
+    } catch (...) {
+        DeleteAll();
+        throw;
+    }
 }
 
 template <typename T>

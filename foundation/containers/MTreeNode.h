@@ -52,8 +52,12 @@ private:
 template <typename Node>
 void MTreeNode<Node>::AddChild(Node* child)
 {
-    // A node in another parent's list would be deleted twice.
-    if (!child || child->parent_ || child == Self())
+    // A node in another parent's list would be deleted twice; an ancestor of
+    // this node would close a cycle that no deletion ever ends.
+    bool refused = !child || child->parent_;
+    for (const Node* n = Self(); n && !refused; n = n->parent_)
+        refused = n == child;
+    if (refused)
         throw MException(TranslateText(MString("The node cannot become a child here.")),
                          MErrorInvalidArgument);
     child->parent_ = Self();

@@ -239,6 +239,33 @@ TEST_F(OwningList, CopiesOwnCopiesOfTheItems)
     EXPECT_EQ(Ids(), (std::vector<int> {0, 1, 2})) << "the source is untouched";
 }
 
+TEST_F(OwningList, AFailedCopyDeletesTheCopiesItMade)
+{
+    // An item whose copy fails for one id.
+    struct Fragile {
+        Fragile(int id, std::multiset<int>& deleted) : id(id), deleted(deleted) {}
+        Fragile(const Fragile& other) : id(other.id), deleted(other.deleted)
+        {
+            if (id == 2)
+                throw MException(MString("copy failed"), MErrorGeneral);
+        }
+        ~Fragile() { deleted.insert(id); }
+        int id;
+        std::multiset<int>& deleted;
+    };
+    MList<Fragile, MListOwnsItems> source;
+    for (int id = 0; id < 4; ++id)
+        source.Add(new Fragile(id, deleted));
+    EXPECT_THROW((MList<Fragile, MListOwnsItems>(source)), MException);
+    EXPECT_EQ(deleted, (std::multiset<int> {0, 1})) << "the copies of items 0 and 1 must not leak";
+    MList<Fragile, MListOwnsItems> assigned;
+    assigned.Add(new Fragile(7, deleted));
+    EXPECT_THROW(assigned = source, MException);
+    EXPECT_EQ(deleted, (std::multiset<int> {0, 0, 1, 1}));
+    EXPECT_EQ(assigned.GetCount(), 1) << "a failed assignment keeps the old items";
+    EXPECT_EQ(source.GetCount(), 4);
+}
+
 TEST_F(OwningList, MoveAllHandsItemsOverWithoutDeletingThem)
 {
     Fill(2);

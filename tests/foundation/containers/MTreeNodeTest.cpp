@@ -129,6 +129,9 @@ TEST_F(Tree, AChildWithAParentCannotBeAddedAgain)
     EXPECT_THROW(b->AddChild(a), MException);
     EXPECT_THROW(root->AddChild(root), MException);
     EXPECT_THROW(root->AddChild(nullptr), MException);
+    EXPECT_THROW(b->GetChild(0)->AddChild(root), MException) << "the root is an ancestor of b1";
+    EXPECT_EQ(root->GetParent(), nullptr);
+    EXPECT_EQ(b->GetChild(0)->GetChildCount(), 0);
     EXPECT_EQ(Names(root), "a b c ");
     EXPECT_EQ(Names(b), "b1 b2 ");
 }
