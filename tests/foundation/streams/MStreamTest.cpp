@@ -211,6 +211,24 @@ TEST(MStream, DefaultSeekOnlySkipsForward)
     EXPECT_EQ(stream.Consumed(), 10u) << "skipping stops at the end of the data";
 }
 
+TEST(MStream, DefaultSeekSaturatesHugeOffsets)
+{
+    // Knows its position and size, so every origin of the default seek works.
+    class PositionedStream : public ScriptedStream {
+    public:
+        using ScriptedStream::ScriptedStream;
+        int64_t GetPosition() override { return int64_t(Consumed()); }
+        int64_t GetSize() override { return 10; }
+    };
+    PositionedStream stream("0123456789");
+    stream.Seek(3, MSeekBegin);
+    EXPECT_EQ(stream.Consumed(), 3u);
+    EXPECT_EQ(CodeOf([&] { stream.Seek(INT64_MIN, MSeekBegin); }), MErrorNotImplemented);
+    EXPECT_EQ(CodeOf([&] { stream.Seek(INT64_MIN, MSeekEnd); }), MErrorNotImplemented);
+    stream.Seek(INT64_MAX, MSeekEnd);
+    EXPECT_EQ(stream.Consumed(), 10u) << "an offset past the range skips to the end";
+}
+
 TEST(MStream, HexadecimalText)
 {
     MMemoryStream stream = Memory(std::string("\x00\xAB\x7F", 3));
