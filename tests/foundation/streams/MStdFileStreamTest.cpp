@@ -225,6 +225,18 @@ TEST_F(FileStreams, ConsoleStreamUsesStandardInputAndOutput)
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "gr\xC3\xBC\xC3\x9F\nraw");
 
+    // Closing the console leaves standard output usable for everyone else.
+    testing::internal::CaptureStdout();
+    {
+        MConsoleStream console;
+        console.Write("a", 1);
+        console.Close();
+        EXPECT_FALSE(console.IsOpen());
+    }
+    std::fputs("b", stdout);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ab");
+
     Put("input.txt", "one\r\ntw\ro\nthree");
     ASSERT_TRUE(std::freopen((dir.Path() / "input.txt").c_str(), "rb", stdin));
     MConsoleStream console;
