@@ -216,7 +216,11 @@ void MStream::WriteU8(uint8_t value) { WriteLittleEndian(*this, value, 1); }
 void MStream::WriteU16(uint16_t value) { WriteLittleEndian(*this, value, 2); }
 void MStream::WriteU32(uint32_t value) { WriteLittleEndian(*this, value, 4); }
 
-int32_t MStream::ReadBuffer(MBuffer& buffer) { return Read(buffer.GetData(), buffer.GetSize()); }
+int32_t MStream::ReadBuffer(MBuffer& buffer)
+{
+    buffer.MakeUnique(); // copies of the buffer keep their bytes
+    return Read(buffer.GetData(), buffer.GetSize());
+}
 
 void MStream::WriteBuffer(const MBuffer& buffer) { Write(buffer.GetData(), buffer.GetSize()); }
 

@@ -198,6 +198,18 @@ TEST(MStream, TypedReadsAreLittleEndianAndExact)
     EXPECT_EQ(out.writes, (std::vector<int32_t> {1, 2, 4}));
 }
 
+TEST(MStream, ReadBufferFillsOnlyItsOwnCopy)
+{
+    ScriptedStream stream("abcdef");
+    MCHARBuffer original;
+    original.SetSize(4);
+    MCopyMemory(original.GetData(), "wxyz", 4);
+    MCHARBuffer target = original;
+    EXPECT_EQ(stream.ReadBuffer(target), 4);
+    EXPECT_EQ(std::string(target.GetItems(), 4), "abcd");
+    EXPECT_EQ(std::string(original.GetItems(), 4), "wxyz") << "a shared copy is not written through";
+}
+
 TEST(MStream, DefaultSeekOnlySkipsForward)
 {
     ScriptedStream stream("0123456789");
