@@ -339,6 +339,29 @@ TEST(MEncoding, LongLinesCrossTheReaderBuffer)
     EXPECT_EQ(lines[1], u"end");
 }
 
+TEST(MEncoding, OneByteBufferTakesNothingPastTheLine)
+{
+    // A reader of a header in front of binary data leaves the data in the stream.
+    MMemoryStream stream("ab\r\n\nBODY", 9);
+    MTextReader reader;
+    reader.Open(stream, "utf8", 1);
+    MString line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line.ToUTF8(), "ab");
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_TRUE(line.IsEmpty());
+    EXPECT_EQ(stream.GetPosition(), 5);
+
+    MMemoryStream units("\xFF\xFE"
+                        "A\0\n\0B\0",
+                        8);
+    reader.Open(units, "utf16", 1);
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line.ToUTF8(), "A");
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line.ToUTF8(), "B");
+}
+
 TEST(MEncoding, UTF16HeaderIsRequired)
 {
     MMemoryStream noMark("A\0", 2);
