@@ -132,7 +132,10 @@ void MStreamByteWriter::WriteU16(uint16_t value)
 
 void MStreamByteWriter::Flush()
 {
-    if (fill_ > 0 && stream_)
-        stream_->Write(buffer_.GetData(), fill_);
+    // Emptied first: when the write fails, its error is reported once and a
+    // later flush does not write the same bytes a second time.
+    const int32_t fill = fill_;
     fill_ = 0;
+    if (fill > 0 && stream_)
+        stream_->Write(buffer_.GetData(), fill);
 }

@@ -327,6 +327,29 @@ TEST(MEncoding, ReadersSplitLines)
         EXPECT_EQ(ReadLines(c.codec, c.bytes), c.lines) << c.codec << " over " << c.bytes;
 }
 
+TEST(MEncoding, AFailedFlushIsNotWrittenAgain)
+{
+    // Takes one byte of each write, then reports the disk full.
+    class FullStream : public MMemoryStream {
+    public:
+        void Write(const void* bytes, int32_t count) override
+        {
+            ++writes;
+            MMemoryStream::Write(bytes, count > 0 ? 1 : 0);
+            throw MException("full", MErrorStream);
+        }
+        int writes = 0;
+    };
+    FullStream stream;
+    {
+        MTextWriter writer(stream, "utf8");
+        writer.WriteString("abc");
+        EXPECT_THROW(writer.Close(), MException);
+    }
+    EXPECT_EQ(stream.writes, 1) << "the destructor does not repeat the failed write";
+    EXPECT_EQ(StreamBytes(stream), "a");
+}
+
 TEST(MEncoding, LongLinesCrossTheReaderBuffer)
 {
     std::string bytes;
