@@ -34,13 +34,15 @@ void MStdFileStream::Open(const MString& path, uint32_t flags)
     Close();
     if (!path.IsEmpty())
         path_ = path;
+    const std::filesystem::path native(path_.ToUTF8());
+    std::error_code ignored;
+    // The runtime opens a directory for reading; it is no file to stream.
+    const bool directory = std::filesystem::is_directory(native, ignored);
     const char* mode = nullptr;
     if (flags & ModeWrite) {
         if (flags & ModeCreate) {
             // A file standing there is replaced; a missing file is no error.
-            const std::filesystem::path native(path_.ToUTF8());
-            std::error_code ignored;
-            if (!std::filesystem::is_directory(native, ignored))
+            if (!directory)
                 std::filesystem::remove(native, ignored);
             mode = "w+b";
         } else {
@@ -49,7 +51,7 @@ void MStdFileStream::Open(const MString& path, uint32_t flags)
     } else if (flags & ModeRead) {
         mode = "rb";
     }
-    if (mode && !path_.IsEmpty())
+    if (mode && !path_.IsEmpty() && !directory)
         readHandle_ = writeHandle_ = std::fopen(path_.ToUTF8().c_str(), mode);
     if (!readHandle_) {
         if (flags & ModeCreate)
@@ -61,7 +63,12 @@ void MStdFileStream::Open(const MString& path, uint32_t flags)
     }
     writable_ = flags & ModeWrite;
     direction_ = Direction::None;
-    sizeAtOpen_ = GetSize();
+    try {
+        sizeAtOpen_ = GetSize();
+    } catch (const MException&) {
+        Close(); // a file that cannot be measured (a pipe) is not left open
+        throw;
+    }
 }
 
 void MStdFileStream::OpenAppend(const MString& path)
@@ -183,8 +190,20 @@ MConsoleStream::MConsoleStream()
 
 MConsoleStream::~MConsoleStream()
 {
-    // Standard input and output stay open for the rest of the process.
-    if (writeHandle_)
-        std::fflush(writeHandle_);
-    readHandle_ = writeHandle_ = nullptr;
+    try {
+        MConsoleStream::Close();
+    } catch (const MException&) {
+        // As for a file stream: a destructor must not throw.
+    }
+}
+
+void MConsoleStream::Close()
+{
+    // Standard input and output stay open for the rest of the process: the
+    // runtime and other code keep using them.
+    if (readHandle_ == stdin && writeHandle_ == stdout) {
+        std::fflush(stdout);
+        readHandle_ = writeHandle_ = nullptr;
+    }
+    MStdFileStream::Close();
 }

@@ -64,4 +64,6 @@ class MConsoleStream : public MStdFileStream {
 public:
     MConsoleStream();
     ~MConsoleStream() override;
+    // Flushes and forgets the standard handles; they stay open for the process.
+    void Close() override;
 };

@@ -151,16 +151,26 @@ void MStream::WriteLine(const MString& text)
 
 void MStream::Seek(int64_t offset, int32_t origin)
 {
+    // Saturated: a distance beyond the range only means "skip to the end",
+    // and a huge negative one is refused like any backward seek.
+    const auto add = [](int64_t a, int64_t b) {
+        int64_t sum;
+        return __builtin_add_overflow(a, b, &sum) ? (b < 0 ? INT64_MIN : INT64_MAX) : sum;
+    };
+    const auto subtract = [](int64_t a, int64_t b) {
+        int64_t difference;
+        return __builtin_sub_overflow(a, b, &difference) ? (b > 0 ? INT64_MIN : INT64_MAX) : difference;
+    };
     int64_t distance;
     switch (origin) {
     case MSeekBegin:
-        distance = offset - GetPosition();
+        distance = subtract(offset, GetPosition());
         break;
     case MSeekCurrent:
         distance = offset;
         break;
     case MSeekEnd:
-        distance = GetSize() + offset - GetPosition();
+        distance = subtract(add(GetSize(), offset), GetPosition());
         break;
     default:
         MThrowInvalidSeekOrigin();
@@ -206,7 +216,11 @@ void MStream::WriteU8(uint8_t value) { WriteLittleEndian(*this, value, 1); }
 void MStream::WriteU16(uint16_t value) { WriteLittleEndian(*this, value, 2); }
 void MStream::WriteU32(uint32_t value) { WriteLittleEndian(*this, value, 4); }
 
-int32_t MStream::ReadBuffer(MBuffer& buffer) { return Read(buffer.GetData(), buffer.GetSize()); }
+int32_t MStream::ReadBuffer(MBuffer& buffer)
+{
+    buffer.MakeUnique(); // copies of the buffer keep their bytes
+    return Read(buffer.GetData(), buffer.GetSize());
+}
 
 void MStream::WriteBuffer(const MBuffer& buffer) { Write(buffer.GetData(), buffer.GetSize()); }
 

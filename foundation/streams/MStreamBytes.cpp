@@ -21,7 +21,9 @@ void MThrowTextStreamNotOpen()
 void MStreamByteReader::Attach(MStream* stream, int32_t bufferSize)
 {
     stream_ = stream;
-    buffer_.SetSize(bufferSize > 2 ? bufferSize : 2);
+    // A one-byte buffer is allowed: a reader of a header before binary data
+    // uses it so that it never takes a byte past the last line.
+    buffer_.SetSize(bufferSize > 1 ? bufferSize : 1);
     fill_ = 0;
     position_ = 0;
 }
@@ -43,6 +45,8 @@ bool MStreamByteReader::TryReadByte(uint8_t& value)
 bool MStreamByteReader::TryReadU16(uint16_t& value)
 {
     if (position_ > fill_ - 2) {
+        if (buffer_.GetSize() < 2)
+            buffer_.SetSize(2); // room for a whole unit; the bytes are kept
         // Keep the odd byte left over and refill behind it.
         const int32_t remaining = fill_ - position_;
         buffer_.Shift(position_, remaining);
@@ -128,7 +132,10 @@ void MStreamByteWriter::WriteU16(uint16_t value)
 
 void MStreamByteWriter::Flush()
 {
-    if (fill_ > 0 && stream_)
-        stream_->Write(buffer_.GetData(), fill_);
+    // Emptied first: when the write fails, its error is reported once and a
+    // later flush does not write the same bytes a second time.
+    const int32_t fill = fill_;
     fill_ = 0;
+    if (fill > 0 && stream_)
+        stream_->Write(buffer_.GetData(), fill);
 }

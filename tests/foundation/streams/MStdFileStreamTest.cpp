@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,6 +63,10 @@ TEST_F(FileStreams, OpenModes)
         {"missing.bin", MStdFileStream::ModeRead, "File \"{0}\" could not be open. Make sure it exists.", ""},
         {"missing.bin", MStdFileStream::ModeWrite, "File \"{0}\" could not be open. Make sure it exists.",
          ""},
+        {".", MStdFileStream::ModeRead, "File \"{0}\" could not be open. Make sure it exists.", ""},
+        {".", MStdFileStream::ModeWrite | MStdFileStream::ModeCreate,
+         "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.",
+         ""},
         {"no/such/dir.bin", MStdFileStream::ModeWrite | MStdFileStream::ModeCreate,
          "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.",
          ""},
@@ -113,6 +118,17 @@ TEST_F(FileStreams, CreateWriteAndReadBack)
     EXPECT_FALSE(file.TryLoadLine(line));
     EXPECT_EQ(file.ReadAllText(true).ToUTF8(), "first\ncaf\xC3\xA9\n\n");
     EXPECT_EQ(CodeOf([&] { file.Write("x", 1); }), MErrorStream) << "a file opened for reading";
+}
+
+TEST_F(FileStreams, AFileThatCannotBeMeasuredIsNotLeftOpen)
+{
+    const std::filesystem::path fifo = dir.Path() / "pipe";
+    if (std::system(("mkfifo '" + fifo.string() + "'").c_str()) != 0)
+        GTEST_SKIP() << "mkfifo is not available";
+    MStdFileStream file;
+    // Read and write, so the open does not wait for a writer; measuring the size then fails.
+    EXPECT_EQ(CodeOf([&] { file.Open(PathOf("pipe"), MStdFileStream::ModeWrite); }), MErrorStream);
+    EXPECT_FALSE(file.IsOpen());
 }
 
 TEST_F(FileStreams, AppendAddsAfterTheLastByte)
@@ -208,6 +224,18 @@ TEST_F(FileStreams, ConsoleStreamUsesStandardInputAndOutput)
         console.Write("raw", 3);
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "gr\xC3\xBC\xC3\x9F\nraw");
+
+    // Closing the console leaves standard output usable for everyone else.
+    testing::internal::CaptureStdout();
+    {
+        MConsoleStream console;
+        console.Write("a", 1);
+        console.Close();
+        EXPECT_FALSE(console.IsOpen());
+    }
+    std::fputs("b", stdout);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ab");
 
     Put("input.txt", "one\r\ntw\ro\nthree");
     ASSERT_TRUE(std::freopen((dir.Path() / "input.txt").c_str(), "rb", stdin));

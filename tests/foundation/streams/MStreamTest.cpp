@@ -198,6 +198,18 @@ TEST(MStream, TypedReadsAreLittleEndianAndExact)
     EXPECT_EQ(out.writes, (std::vector<int32_t> {1, 2, 4}));
 }
 
+TEST(MStream, ReadBufferFillsOnlyItsOwnCopy)
+{
+    ScriptedStream stream("abcdef");
+    MCHARBuffer original;
+    original.SetSize(4);
+    MCopyMemory(original.GetData(), "wxyz", 4);
+    MCHARBuffer target = original;
+    EXPECT_EQ(stream.ReadBuffer(target), 4);
+    EXPECT_EQ(std::string(target.GetItems(), 4), "abcd");
+    EXPECT_EQ(std::string(original.GetItems(), 4), "wxyz") << "a shared copy is not written through";
+}
+
 TEST(MStream, DefaultSeekOnlySkipsForward)
 {
     ScriptedStream stream("0123456789");
@@ -209,6 +221,24 @@ TEST(MStream, DefaultSeekOnlySkipsForward)
     EXPECT_EQ(stream.ReadU8(), '3');
     stream.Seek(100, MSeekCurrent);
     EXPECT_EQ(stream.Consumed(), 10u) << "skipping stops at the end of the data";
+}
+
+TEST(MStream, DefaultSeekSaturatesHugeOffsets)
+{
+    // Knows its position and size, so every origin of the default seek works.
+    class PositionedStream : public ScriptedStream {
+    public:
+        using ScriptedStream::ScriptedStream;
+        int64_t GetPosition() override { return int64_t(Consumed()); }
+        int64_t GetSize() override { return 10; }
+    };
+    PositionedStream stream("0123456789");
+    stream.Seek(3, MSeekBegin);
+    EXPECT_EQ(stream.Consumed(), 3u);
+    EXPECT_EQ(CodeOf([&] { stream.Seek(INT64_MIN, MSeekBegin); }), MErrorNotImplemented);
+    EXPECT_EQ(CodeOf([&] { stream.Seek(INT64_MIN, MSeekEnd); }), MErrorNotImplemented);
+    stream.Seek(INT64_MAX, MSeekEnd);
+    EXPECT_EQ(stream.Consumed(), 10u) << "an offset past the range skips to the end";
 }
 
 TEST(MStream, HexadecimalText)

@@ -327,6 +327,29 @@ TEST(MEncoding, ReadersSplitLines)
         EXPECT_EQ(ReadLines(c.codec, c.bytes), c.lines) << c.codec << " over " << c.bytes;
 }
 
+TEST(MEncoding, AFailedFlushIsNotWrittenAgain)
+{
+    // Takes one byte of each write, then reports the disk full.
+    class FullStream : public MMemoryStream {
+    public:
+        void Write(const void* bytes, int32_t count) override
+        {
+            ++writes;
+            MMemoryStream::Write(bytes, count > 0 ? 1 : 0);
+            throw MException("full", MErrorStream);
+        }
+        int writes = 0;
+    };
+    FullStream stream;
+    {
+        MTextWriter writer(stream, "utf8");
+        writer.WriteString("abc");
+        EXPECT_THROW(writer.Close(), MException);
+    }
+    EXPECT_EQ(stream.writes, 1) << "the destructor does not repeat the failed write";
+    EXPECT_EQ(StreamBytes(stream), "a");
+}
+
 TEST(MEncoding, LongLinesCrossTheReaderBuffer)
 {
     std::string bytes;
@@ -337,6 +360,29 @@ TEST(MEncoding, LongLinesCrossTheReaderBuffer)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], std::u16string(700, u'\u00E9'));
     EXPECT_EQ(lines[1], u"end");
+}
+
+TEST(MEncoding, OneByteBufferTakesNothingPastTheLine)
+{
+    // A reader of a header in front of binary data leaves the data in the stream.
+    MMemoryStream stream("ab\r\n\nBODY", 9);
+    MTextReader reader;
+    reader.Open(stream, "utf8", 1);
+    MString line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line.ToUTF8(), "ab");
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_TRUE(line.IsEmpty());
+    EXPECT_EQ(stream.GetPosition(), 5);
+
+    MMemoryStream units("\xFF\xFE"
+                        "A\0\n\0B\0",
+                        8);
+    reader.Open(units, "utf16", 1);
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line.ToUTF8(), "A");
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line.ToUTF8(), "B");
 }
 
 TEST(MEncoding, UTF16HeaderIsRequired)
