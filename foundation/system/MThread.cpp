@@ -110,8 +110,13 @@ void MThread::ThreadStart(MThread* thread, std::shared_ptr<Handle> handle)
 int32_t MThread::Procedure()
 {
     try {
-        if (stopFlag_.Get())
+        if (stopFlag_.Get()) {
+            // Stopped before it began: no work and no notification, but an
+            // object that deletes itself must not be left behind.
+            if (autoDelete_)
+                delete this;
             return 0;
+        }
         int32_t result = -1;
         try {
             result = Run();
