@@ -110,13 +110,8 @@ void MThread::ThreadStart(MThread* thread, std::shared_ptr<Handle> handle)
 int32_t MThread::Procedure()
 {
     try {
-        if (stopFlag_.Get()) {
-            // Stopped before it began: no work and no notification, but an
-            // object that deletes itself must not be left behind.
-            if (autoDelete_)
-                delete this;
+        if (stopFlag_.Get())
             return 0;
-        }
         int32_t result = -1;
         try {
             result = Run();

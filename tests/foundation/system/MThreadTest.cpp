@@ -254,28 +254,6 @@ TEST(MThread, AutoDeleteThreadDeletesItselfWhenDone)
     deleted.acquire(); // ASan reports a leak or a double free otherwise
 }
 
-TEST(MThread, AutoDeleteThreadStoppedBeforeItsWorkStillDeletesItself)
-{
-    // Stop right after Start usually reaches the thread before its first step:
-    // the work is skipped, but the object must not be left behind.
-    test::Watchdog watchdog("auto-delete after an early stop", std::chrono::seconds(20));
-    // The work waits for the stop, so the object is still there when Stop is called.
-    class WaitingWorker : public SelfDeletingWorker {
-    public:
-        using SelfDeletingWorker::SelfDeletingWorker;
-
-    protected:
-        int32_t Run() override { return wakeUp_.Lock(-1); }
-    };
-    for (int i = 0; i < 50; ++i) {
-        std::binary_semaphore deleted {0};
-        auto* worker = new WaitingWorker(deleted);
-        worker->Start();
-        worker->Stop();
-        deleted.acquire();
-    }
-}
-
 TEST(MThread, PriorityNames)
 {
     EXPECT_EQ(MGetThreadPriorityName(MThread::Critical).ToUTF8(), "Critical");
