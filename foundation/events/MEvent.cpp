@@ -67,9 +67,11 @@ void MEventBase::UnlinkTarget(MEventTarget* listOwner)
 
 void MEventBase::RemoveFromProcessor()
 {
+    // Earlier posts may have gone to another processor than the last one, so
+    // every processor that exists is cleared of this event.
     MEventLocker locker;
-    if (core_->processor && MEventProcessor::IsAlive(core_->processor))
-        core_->processor->RemoveEvent(this);
+    for (MEventProcessor* processor : LiveProcessors())
+        processor->RemoveEvent(this);
 }
 
 MEventProcessor::MEventProcessor()
@@ -88,12 +90,6 @@ MEventProcessor* MEventProcessor::GetGlobal()
 {
     static MEventProcessor* const processor = new MEventProcessor;
     return processor;
-}
-
-bool MEventProcessor::IsAlive(MEventProcessor* processor)
-{
-    const auto& live = LiveProcessors();
-    return std::find(live.begin(), live.end(), processor) != live.end();
 }
 
 void MEventProcessor::AddEvent(MEventBase* event)

@@ -64,7 +64,6 @@ public:
 private:
     friend class MEventBase;
     void RemoveEvent(MEventBase* event);
-    static bool IsAlive(MEventProcessor* processor);
 
     std::deque<MEventBase*> events_;
 };
@@ -100,7 +99,7 @@ protected:
     void LinkTarget(MEventTarget* target);
     void UnlinkTargetOnce(MEventTarget* target);
     void UnlinkTarget(MEventTarget* listOwner);
-    // Takes every entry of this event out of its processor's list.
+    // Takes every entry of this event out of the lists of all processors.
     void RemoveFromProcessor();
 
     std::shared_ptr<MEventCore> core_;

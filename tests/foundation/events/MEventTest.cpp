@@ -121,6 +121,30 @@ TEST_F(MEventFixture, EventDestroyedBeforeItsTargetsLeavesThemClean)
     // The target's destructor must not reach the destroyed event (ASan would report it).
 }
 
+TEST_F(MEventFixture, EventPostedToTwoProcessorsLeavesBothLists)
+{
+    // Only the last processor is remembered; the entries in the earlier one
+    // must go too, or that processor would reach a destroyed or emptied event.
+    Recorder target(log, "t");
+    MEventProcessor earlier;
+    {
+        ItemEvent event;
+        event.AddHandler(&target, &Recorder::OnItem);
+        event.Post(&earlier, MOnItemParams<int>(nullptr, 1));
+        event.Post(&processor, MOnItemParams<int>(nullptr, 2));
+        event.DropPosted();
+        event.Post(&processor, MOnItemParams<int>(nullptr, 3));
+        earlier.ProcessEvents();
+        EXPECT_TRUE(log.empty()) << "a dropped entry of the earlier processor delivered a later post";
+
+        event.Post(&earlier, MOnItemParams<int>(nullptr, 4));
+        event.Post(&processor, MOnItemParams<int>(nullptr, 5));
+    }
+    earlier.ProcessEvents(); // ASan reports a use after free otherwise
+    processor.ProcessEvents();
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(MEventFixture, HandlerThatDestroysItsEventEndsTheFiring)
 {
     auto event = std::make_unique<NotifyEvent>();
