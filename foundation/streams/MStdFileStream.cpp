@@ -77,6 +77,11 @@ void MStdFileStream::OpenAppend(const MString& path)
         Open(path, ModeWrite);
         SeekToEnd();
     } catch (const MException&) {
+        // Only a missing file is created; an existing one that cannot be opened
+        // for writing keeps its bytes instead of being replaced by an empty file.
+        std::error_code ignored;
+        if (std::filesystem::exists(std::filesystem::path(path_.ToUTF8()), ignored))
+            throw;
         OpenCreate(path);
     }
 }

@@ -23,7 +23,8 @@ public:
     // An empty path reopens the path of the last open.
     void Open(const MString& path, uint32_t flags);
     void OpenCreate(const MString& path) { Open(path, ModeWrite | ModeCreate); }
-    // Opens for writing at the end; a missing file is created empty.
+    // Opens for writing at the end; a missing file is created empty, an existing
+    // one that cannot be opened for writing is left as it is (the open throws).
     void OpenAppend(const MString& path);
     // Throws when bytes still buffered cannot be written; the file is closed anyway.
     virtual void Close();

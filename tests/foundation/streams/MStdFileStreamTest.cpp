@@ -143,6 +143,17 @@ TEST_F(FileStreams, AppendAddsAfterTheLastByte)
     EXPECT_EQ(Get("log.txt"), "new");
 }
 
+TEST_F(FileStreams, AppendNeverReplacesAnExistingFileItCannotOpen)
+{
+    const std::filesystem::path fifo = dir.Path() / "pipe";
+    if (std::system(("mkfifo '" + fifo.string() + "'").c_str()) != 0)
+        GTEST_SKIP() << "mkfifo is not available";
+    MStdFileStream file;
+    EXPECT_EQ(CodeOf([&] { file.OpenAppend(PathOf("pipe")); }), MErrorStream);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << "the existing file was replaced";
+}
+
 TEST_F(FileStreams, SeekSizeAndTruncate)
 {
     MStdFileStream file(PathOf("old.bin"), MStdFileStream::ModeWrite);
