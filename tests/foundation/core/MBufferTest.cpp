@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -92,4 +95,26 @@ TEST(MWCHARBuffer, AttachesUtf16TextWithoutTerminator)
     EXPECT_EQ(b.GetSize(), 8);
     EXPECT_EQ(b.GetCount(), 4);
     EXPECT_EQ(b.GetItems(), text);
+}
+
+TEST(MBuffer, HoldersOnTwoThreadsMakeThemselvesUniqueWithoutLosingTheRecord)
+{
+    // Both holders may see the count 2 and copy; the record must still be freed
+    // (LeakSanitizer reports it otherwise).
+    for (int round = 0; round < 500; ++round) {
+        MBuffer first = BufferOf("shared", 6);
+        MBuffer second = first;
+        std::atomic<int> ready = 0;
+        auto resize = [&ready](MBuffer& b) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            b.SetSize(8);
+        };
+        std::thread other(resize, std::ref(second));
+        resize(first);
+        other.join();
+        EXPECT_EQ(std::memcmp(first.GetData(), "shared", 6), 0);
+        EXPECT_EQ(std::memcmp(second.GetData(), "shared", 6), 0);
+    }
 }
