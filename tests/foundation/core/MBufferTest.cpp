@@ -77,6 +77,13 @@ TEST(MBuffer, CopyToAndShift)
     shifted.Shift(3, 100);
     EXPECT_EQ(shifted.GetSize(), 10);
     EXPECT_EQ(std::memcmp(shifted.GetData(), "3456789789", 10), 0);
+
+    // Offsets before the start or past the end move nothing.
+    for (int32_t offset : {-2, 11}) {
+        MBuffer unmoved = BufferOf("0123456789", 10);
+        unmoved.Shift(offset, 5);
+        EXPECT_EQ(std::memcmp(unmoved.GetData(), "0123456789", 10), 0) << "offset " << offset;
+    }
 }
 
 TEST(MBuffer, DetachHandsOwnershipToTheCaller)
