@@ -379,7 +379,8 @@ MString MString::operator+(const MString& other) const
 
 MString operator+(const char* literal, const MString& s)
 {
-    MString result = MString::FromLiteral(literal);
+    // Copied, not borrowed: the pointer may be runtime text that dies before the result.
+    MString result(literal);
     result.Append(s);
     return result;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -137,6 +138,17 @@ TEST(MString, LiteralsAreBorrowedUntilWritten)
     EXPECT_STREQ(text, "literal");
     EXPECT_TRUE(MString().IsLiteral());
     EXPECT_TRUE(MString(static_cast<const char*>(nullptr)).IsEmpty());
+}
+
+TEST(MString, RuntimeTextBeforePlusIsCopied)
+{
+    // Only literals are borrowed: a char* in front of an empty string must not be.
+    auto text = std::make_unique<char[]>(4);
+    std::strcpy(text.get(), "run");
+    const MString joined = text.get() + MString();
+    text.reset();
+    EXPECT_FALSE(joined.IsLiteral());
+    EXPECT_EQ(Utf8(joined), "run");
 }
 
 TEST(MString, MidSharesWholeAndCopiesParts)
