@@ -79,6 +79,7 @@ void MString::ReleaseBlock()
 
 void MString::Reserve(int32_t n)
 {
+    n = std::max(n, 1); // room for the terminator at least
     if (IsLiteral()) {
         const int32_t keep = std::min(length_, n - 1);
         char16_t* units = NewBlock(n);
@@ -234,6 +235,8 @@ MString MString::Format(const char* format, ...)
 
 void MString::SetChar(int32_t index, MChar c)
 {
+    if (index < 0 || index >= length_)
+        return;
     MakeWritable();
     GetBuffer()[index] = c.Code();
 }
@@ -277,6 +280,7 @@ int CompareFolded(const MString& a, const MString& b, int32_t offset, int32_t n,
 
 int MString::CompareAt(const MString& other, int32_t offset, int32_t n) const
 {
+    offset = std::clamp(offset, 0, other.length_);
     return CompareFolded(*this, other, offset, n, FoldedNoCase);
 }
 
@@ -310,7 +314,7 @@ uint32_t MString::GetHashNoCase() const
 
 int32_t MString::Find(MChar c, int32_t start) const
 {
-    for (int32_t i = start; i < length_; ++i)
+    for (int32_t i = std::max(start, 0); i < length_; ++i)
         if (GetChar(i) == c)
             return i;
     return -1;
@@ -330,7 +334,7 @@ int32_t MString::FindNoCase(const MString& substring, int32_t start) const
     const int32_t n = needle.GetLength();
     if (start > length_ || n == 0)
         return -1;
-    for (int32_t i = start; i < length_ - n + 1; ++i) {
+    for (int32_t i = std::max(start, 0); i < length_ - n + 1; ++i) {
         int32_t j = 0;
         while (j < n && GetChar(i + j).ToLowerAscii() == needle.GetChar(j))
             ++j;
@@ -447,7 +451,7 @@ void MString::Insert(int32_t position, const MString& other)
     const int32_t n = other.length_;
     if (n == 0)
         return;
-    const int32_t p = std::min(position, length_);
+    const int32_t p = std::clamp(position, 0, length_);
     Reserve(length_ + n + 1);
     char16_t* units = GetBuffer();
     std::memmove(units + p + n, units + p, size_t(length_ - p + 1) * 2);

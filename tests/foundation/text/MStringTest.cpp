@@ -82,6 +82,30 @@ TEST(MString, FindIsExact)
     EXPECT_EQ(MString("abc").FindNoCase("abcd", 0), -1);
 }
 
+TEST(MString, PositionsBeforeOrPastTheTextStayInside)
+{
+    const MString abc = Block(u"abc");
+    EXPECT_EQ(abc.Find(u'a', -3), 0);
+    EXPECT_EQ(abc.FindNoCase("A", -3), 0);
+    EXPECT_EQ(abc.CompareAt(Block(u"abc"), -2, 3), 0) << "a negative offset reads from the start";
+    EXPECT_GT(abc.CompareAt(Block(u"x"), 5, 3), 0) << "an offset past the end reads the terminator";
+
+    MString s = Block(u"bc");
+    s.Insert(-4, "a");
+    EXPECT_EQ(Utf8(s), "abc");
+    s.InsertChar(-1, u'_');
+    EXPECT_EQ(Utf8(s), "_abc");
+    s.SetChar(-1, u'X');
+    s.SetChar(4, u'X');
+    EXPECT_EQ(Utf8(s), "_abc");
+    EXPECT_EQ(s.GetChar(4).Code(), 0);
+
+    MString literal("abc");
+    literal.Reserve(0);
+    EXPECT_TRUE(literal.IsEmpty());
+    EXPECT_EQ(literal.GetChar(0).Code(), 0);
+}
+
 TEST(MString, BlockSizesFollowThePowerOfTwoRule)
 {
     EXPECT_EQ(MString::BlockSize(4), 16);
