@@ -58,12 +58,32 @@ uint32_t MString::GetReferenceCount() const
 
 namespace {
 
+// The largest block is 1 GiB, so that its size stays a positive 32-bit value;
+// a longer text is treated like a failed allocation.
+constexpr int32_t MaxUnits = (1 << 29) - 4;
+
+// A string block that cannot be had ends the process.
+[[noreturn]] void BlockAllocationFailed()
+{
+    std::fputs("Out of memory.\n", stderr);
+    std::abort();
+}
+
+// Units a writer reserves to add the given number of characters and the terminator.
+int32_t UnitsToAppend(int32_t length, int32_t added)
+{
+    const int64_t units = int64_t(length) + added + 1;
+    if (units > MaxUnits)
+        BlockAllocationFailed();
+    return int32_t(units);
+}
+
 char16_t* NewBlock(int32_t units)
 {
     const int32_t size = MString::BlockSize(units);
     auto* header = static_cast<uint32_t*>(std::malloc(size_t(size)));
     if (!header)
-        std::abort();
+        BlockAllocationFailed();
     header[0] = uint32_t(size);
     header[1] = 1;
     return reinterpret_cast<char16_t*>(header + 2);
@@ -80,6 +100,8 @@ void MString::ReleaseBlock()
 void MString::Reserve(int32_t n)
 {
     n = std::max(n, 1); // room for the terminator at least
+    if (n > MaxUnits)
+        BlockAllocationFailed();
     if (IsLiteral()) {
         const int32_t keep = std::min(length_, n - 1);
         char16_t* units = NewBlock(n);
@@ -102,7 +124,7 @@ void MString::Reserve(int32_t n)
         const int32_t size = BlockSize(n);
         auto* header = static_cast<BlockHeader*>(std::realloc(Header(), size_t(size)));
         if (!header)
-            std::abort();
+            BlockAllocationFailed();
         header->allocatedSize = uint32_t(size);
         data_ = header + 1;
     }
@@ -407,7 +429,7 @@ void MString::AppendBytes(const char* bytes, int32_t n)
 {
     if (n <= 0)
         return;
-    Reserve(length_ + n + 1);
+    Reserve(UnitsToAppend(length_, n));
     char16_t* units = GetBuffer() + length_;
     for (int32_t i = 0; i < n; ++i)
         units[i] = MChar::FromSignedByte(bytes[i]).Code();
@@ -425,7 +447,7 @@ void MString::AppendUnits(const char16_t* units, int32_t n)
         AppendUnits(copy.data(), n);
         return;
     }
-    Reserve(length_ + n + 1);
+    Reserve(UnitsToAppend(length_, n));
     std::memcpy(GetBuffer() + length_, units, size_t(n) * 2);
     length_ += n;
     GetBuffer()[length_] = 0;
@@ -435,7 +457,7 @@ void MString::AppendRepeated(MChar c, int32_t n)
 {
     if (n <= 0)
         return;
-    Reserve(length_ + n + 1);
+    Reserve(UnitsToAppend(length_, n));
     std::fill_n(GetBuffer() + length_, n, c.Code());
     length_ += n;
     GetBuffer()[length_] = 0;
@@ -452,7 +474,7 @@ void MString::Insert(int32_t position, const MString& other)
     if (n == 0)
         return;
     const int32_t p = std::clamp(position, 0, length_);
-    Reserve(length_ + n + 1);
+    Reserve(UnitsToAppend(length_, n));
     char16_t* units = GetBuffer();
     std::memmove(units + p + n, units + p, size_t(length_ - p + 1) * 2);
     for (int32_t i = 0; i < n; ++i)

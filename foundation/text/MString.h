@@ -80,7 +80,8 @@ public:
     void SetChar(int32_t index, MChar c);
     // Stores the length only; for writers that filled the block and its terminator.
     void SetLength(int32_t n) { length_ = n; }
-    // Makes room for n units including the terminator in a private block.
+    // Makes room for n units including the terminator in a private block. A block
+    // that cannot be had (or would exceed 1 GiB) ends the process: "Out of memory.".
     void Reserve(int32_t n);
     void MakeWritable() { Reserve(length_ + 1); }
     // Writable units of the private block (after Reserve or MakeWritable).

@@ -122,6 +122,24 @@ TEST(MString, BlockSizesFollowThePowerOfTwoRule)
     EXPECT_EQ(s.GetBlockSize(), 32);
 }
 
+TEST(MStringDeathTest, TextBeyondTheLargestBlockIsAnAllocationFailure)
+{
+    // A length whose block size would not fit must never leave the block too small.
+    const char16_t unit = u'x';
+    EXPECT_DEATH(
+        {
+            MString s = Block(u"abc");
+            s.AppendRepeated(u'x', (1 << 29) + 100);
+        },
+        "Out of memory\\.");
+    EXPECT_DEATH(
+        {
+            MString s = Block(u"abc");
+            s.AppendUnits(&unit, INT32_MAX - 2);
+        },
+        "Out of memory\\.");
+}
+
 TEST(MString, CopyOnWriteDetachesTheWriterOnly)
 {
     MString first = Block(u"shared");
