@@ -114,8 +114,7 @@ TEST(MBuffer, HoldersOnTwoThreadsMakeThemselvesUniqueWithoutLosingTheRecord)
         std::atomic<int> ready = 0;
         auto resize = [&ready](MBuffer& b) {
             ready.fetch_add(1);
-            while (ready.load() < 2) {
-            }
+            while (ready.load() < 2) {}
             b.SetSize(8);
         };
         std::thread other(resize, std::ref(second));
