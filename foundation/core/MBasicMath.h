@@ -12,7 +12,8 @@ inline T MMax(T a, T b)
     return a > b ? a : b;
 }
 
-inline int MAbs(int a) { return a < 0 ? -a : a; }
+// Negated as unsigned, so the smallest int stays itself instead of overflowing.
+inline int MAbs(int a) { return a < 0 ? int(0u - unsigned(a)) : a; }
 inline float MAbs(float a) { return std::fabs(a); }
 inline double MAbs(double a) { return std::fabs(a); }
 

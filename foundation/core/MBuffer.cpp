@@ -96,7 +96,7 @@ void MBuffer::CopyTo(MBuffer& other) const
 
 void MBuffer::Shift(int32_t offset, int32_t count)
 {
-    if (offset == 0 || count == 0)
+    if (offset <= 0 || count <= 0)
         return;
     int32_t n = GetSize() - offset;
     if (GetSize() < n)

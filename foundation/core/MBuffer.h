@@ -49,7 +49,8 @@ public:
     // Size difference when the sizes differ, else the sign of the byte comparison.
     int Compare(const MBuffer& other) const;
     void CopyTo(MBuffer& other) const;
-    // Moves the bytes from offset on to the start; the size is unchanged.
+    // Moves the bytes from offset on to the start; the size is unchanged. An offset
+    // outside the bytes moves nothing.
     void Shift(int32_t offset, int32_t count);
     void Zero();
 };

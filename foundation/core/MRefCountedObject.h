@@ -56,7 +56,9 @@ protected:
     {
         if (record_ && GetReferenceCount() >= 2) {
             Record* copy = new Record(record_->data);
-            DecrementReference();
+            // Another holder may have made itself unique meanwhile: then this was the last reference.
+            if (int32_t(DecrementReference()) < 1)
+                delete record_;
             record_ = copy;
         }
     }

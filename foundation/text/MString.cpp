@@ -58,12 +58,32 @@ uint32_t MString::GetReferenceCount() const
 
 namespace {
 
+// The largest block is 1 GiB, so that its size stays a positive 32-bit value;
+// a longer text is treated like a failed allocation.
+constexpr int32_t MaxUnits = (1 << 29) - 4;
+
+// A string block that cannot be had ends the process.
+[[noreturn]] void BlockAllocationFailed()
+{
+    std::fputs("Out of memory.\n", stderr);
+    std::abort();
+}
+
+// Units a writer reserves to add the given number of characters and the terminator.
+int32_t UnitsToAppend(int32_t length, int32_t added)
+{
+    const int64_t units = int64_t(length) + added + 1;
+    if (units > MaxUnits)
+        BlockAllocationFailed();
+    return int32_t(units);
+}
+
 char16_t* NewBlock(int32_t units)
 {
     const int32_t size = MString::BlockSize(units);
     auto* header = static_cast<uint32_t*>(std::malloc(size_t(size)));
     if (!header)
-        std::abort();
+        BlockAllocationFailed();
     header[0] = uint32_t(size);
     header[1] = 1;
     return reinterpret_cast<char16_t*>(header + 2);
@@ -79,6 +99,9 @@ void MString::ReleaseBlock()
 
 void MString::Reserve(int32_t n)
 {
+    n = std::max(n, 1); // room for the terminator at least
+    if (n > MaxUnits)
+        BlockAllocationFailed();
     if (IsLiteral()) {
         const int32_t keep = std::min(length_, n - 1);
         char16_t* units = NewBlock(n);
@@ -101,7 +124,7 @@ void MString::Reserve(int32_t n)
         const int32_t size = BlockSize(n);
         auto* header = static_cast<BlockHeader*>(std::realloc(Header(), size_t(size)));
         if (!header)
-            std::abort();
+            BlockAllocationFailed();
         header->allocatedSize = uint32_t(size);
         data_ = header + 1;
     }
@@ -234,6 +257,8 @@ MString MString::Format(const char* format, ...)
 
 void MString::SetChar(int32_t index, MChar c)
 {
+    if (index < 0 || index >= length_)
+        return;
     MakeWritable();
     GetBuffer()[index] = c.Code();
 }
@@ -277,6 +302,7 @@ int CompareFolded(const MString& a, const MString& b, int32_t offset, int32_t n,
 
 int MString::CompareAt(const MString& other, int32_t offset, int32_t n) const
 {
+    offset = std::clamp(offset, 0, other.length_);
     return CompareFolded(*this, other, offset, n, FoldedNoCase);
 }
 
@@ -310,7 +336,7 @@ uint32_t MString::GetHashNoCase() const
 
 int32_t MString::Find(MChar c, int32_t start) const
 {
-    for (int32_t i = start; i < length_; ++i)
+    for (int32_t i = std::max(start, 0); i < length_; ++i)
         if (GetChar(i) == c)
             return i;
     return -1;
@@ -330,7 +356,7 @@ int32_t MString::FindNoCase(const MString& substring, int32_t start) const
     const int32_t n = needle.GetLength();
     if (start > length_ || n == 0)
         return -1;
-    for (int32_t i = start; i < length_ - n + 1; ++i) {
+    for (int32_t i = std::max(start, 0); i < length_ - n + 1; ++i) {
         int32_t j = 0;
         while (j < n && GetChar(i + j).ToLowerAscii() == needle.GetChar(j))
             ++j;
@@ -379,7 +405,8 @@ MString MString::operator+(const MString& other) const
 
 MString operator+(const char* literal, const MString& s)
 {
-    MString result = MString::FromLiteral(literal);
+    // Copied, not borrowed: the pointer may be runtime text that dies before the result.
+    MString result(literal);
     result.Append(s);
     return result;
 }
@@ -402,7 +429,7 @@ void MString::AppendBytes(const char* bytes, int32_t n)
 {
     if (n <= 0)
         return;
-    Reserve(length_ + n + 1);
+    Reserve(UnitsToAppend(length_, n));
     char16_t* units = GetBuffer() + length_;
     for (int32_t i = 0; i < n; ++i)
         units[i] = MChar::FromSignedByte(bytes[i]).Code();
@@ -420,7 +447,7 @@ void MString::AppendUnits(const char16_t* units, int32_t n)
         AppendUnits(copy.data(), n);
         return;
     }
-    Reserve(length_ + n + 1);
+    Reserve(UnitsToAppend(length_, n));
     std::memcpy(GetBuffer() + length_, units, size_t(n) * 2);
     length_ += n;
     GetBuffer()[length_] = 0;
@@ -430,7 +457,7 @@ void MString::AppendRepeated(MChar c, int32_t n)
 {
     if (n <= 0)
         return;
-    Reserve(length_ + n + 1);
+    Reserve(UnitsToAppend(length_, n));
     std::fill_n(GetBuffer() + length_, n, c.Code());
     length_ += n;
     GetBuffer()[length_] = 0;
@@ -446,8 +473,8 @@ void MString::Insert(int32_t position, const MString& other)
     const int32_t n = other.length_;
     if (n == 0)
         return;
-    const int32_t p = std::min(position, length_);
-    Reserve(length_ + n + 1);
+    const int32_t p = std::clamp(position, 0, length_);
+    Reserve(UnitsToAppend(length_, n));
     char16_t* units = GetBuffer();
     std::memmove(units + p + n, units + p, size_t(length_ - p + 1) * 2);
     for (int32_t i = 0; i < n; ++i)

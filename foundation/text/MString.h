@@ -76,10 +76,12 @@ public:
         return IsLiteral() ? MChar::FromSignedByte(static_cast<const char*>(data_)[index])
                            : MChar(Units()[index]);
     }
+    // An index outside 0..length-1 writes nothing.
     void SetChar(int32_t index, MChar c);
     // Stores the length only; for writers that filled the block and its terminator.
     void SetLength(int32_t n) { length_ = n; }
-    // Makes room for n units including the terminator in a private block.
+    // Makes room for n units including the terminator in a private block. A block
+    // that cannot be had (or would exceed 1 GiB) ends the process: "Out of memory.".
     void Reserve(int32_t n);
     void MakeWritable() { Reserve(length_ + 1); }
     // Writable units of the private block (after Reserve or MakeWritable).
@@ -99,6 +101,7 @@ public:
 
     // Comparison: ASCII case ignored, accents folded.
     int Compare(const MString& other, int32_t n) const { return CompareAt(other, 0, n); }
+    // The offset into other is kept within 0..its length.
     int CompareAt(const MString& other, int32_t offset, int32_t n) const;
     int ComparePrefix(const MString& other) const;
     int CompareKeepCase(const MString& other) const;
@@ -106,7 +109,8 @@ public:
     bool operator!=(const MString& other) const { return !(*this == other); }
     uint32_t GetHashNoCase() const;
 
-    // Search; positions are character indexes and -1 means not found.
+    // Search; positions are character indexes and -1 means not found. A negative
+    // start searches from the beginning.
     int32_t Find(MChar c, int32_t start = 0) const;
     int32_t FindReverse(MChar c, int32_t start = INT32_MAX) const;
     int32_t FindNoCase(const MString& substring, int32_t start = 0) const;
@@ -130,6 +134,7 @@ public:
         Append(other);
         return *this;
     }
+    // The position is kept within 0..length: past the end appends.
     void Insert(int32_t position, const MString& other);
     void InsertChar(int32_t position, MChar c);
     void Delete(int32_t position, int32_t count);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -74,6 +77,13 @@ TEST(MBuffer, CopyToAndShift)
     shifted.Shift(3, 100);
     EXPECT_EQ(shifted.GetSize(), 10);
     EXPECT_EQ(std::memcmp(shifted.GetData(), "3456789789", 10), 0);
+
+    // Offsets before the start or past the end move nothing.
+    for (int32_t offset : {-2, 11}) {
+        MBuffer unmoved = BufferOf("0123456789", 10);
+        unmoved.Shift(offset, 5);
+        EXPECT_EQ(std::memcmp(unmoved.GetData(), "0123456789", 10), 0) << "offset " << offset;
+    }
 }
 
 TEST(MBuffer, DetachHandsOwnershipToTheCaller)
@@ -92,4 +102,25 @@ TEST(MWCHARBuffer, AttachesUtf16TextWithoutTerminator)
     EXPECT_EQ(b.GetSize(), 8);
     EXPECT_EQ(b.GetCount(), 4);
     EXPECT_EQ(b.GetItems(), text);
+}
+
+TEST(MBuffer, HoldersOnTwoThreadsMakeThemselvesUniqueWithoutLosingTheRecord)
+{
+    // Both holders may see the count 2 and copy; the record must still be freed
+    // (LeakSanitizer reports it otherwise).
+    for (int round = 0; round < 500; ++round) {
+        MBuffer first = BufferOf("shared", 6);
+        MBuffer second = first;
+        std::atomic<int> ready = 0;
+        auto resize = [&ready](MBuffer& b) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {}
+            b.SetSize(8);
+        };
+        std::thread other(resize, std::ref(second));
+        resize(first);
+        other.join();
+        EXPECT_EQ(std::memcmp(first.GetData(), "shared", 6), 0);
+        EXPECT_EQ(std::memcmp(second.GetData(), "shared", 6), 0);
+    }
 }

@@ -78,6 +78,7 @@ TEST(MBasicMath, ClampAndEquality)
     MSwap(a, b);
     EXPECT_EQ(a * 10 + b, 21);
     EXPECT_EQ(MAbs(-4), 4);
+    EXPECT_EQ(MAbs(INT32_MIN), INT32_MIN) << "the one int without a positive counterpart wraps";
     EXPECT_DOUBLE_EQ(MSqr(-3.0), 9.0);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -81,6 +82,30 @@ TEST(MString, FindIsExact)
     EXPECT_EQ(MString("abc").FindNoCase("abcd", 0), -1);
 }
 
+TEST(MString, PositionsBeforeOrPastTheTextStayInside)
+{
+    const MString abc = Block(u"abc");
+    EXPECT_EQ(abc.Find(u'a', -3), 0);
+    EXPECT_EQ(abc.FindNoCase("A", -3), 0);
+    EXPECT_EQ(abc.CompareAt(Block(u"abc"), -2, 3), 0) << "a negative offset reads from the start";
+    EXPECT_GT(abc.CompareAt(Block(u"x"), 5, 3), 0) << "an offset past the end reads the terminator";
+
+    MString s = Block(u"bc");
+    s.Insert(-4, "a");
+    EXPECT_EQ(Utf8(s), "abc");
+    s.InsertChar(-1, u'_');
+    EXPECT_EQ(Utf8(s), "_abc");
+    s.SetChar(-1, u'X');
+    s.SetChar(4, u'X');
+    EXPECT_EQ(Utf8(s), "_abc");
+    EXPECT_EQ(s.GetChar(4).Code(), 0);
+
+    MString literal("abc");
+    literal.Reserve(0);
+    EXPECT_TRUE(literal.IsEmpty());
+    EXPECT_EQ(literal.GetChar(0).Code(), 0);
+}
+
 TEST(MString, BlockSizesFollowThePowerOfTwoRule)
 {
     EXPECT_EQ(MString::BlockSize(4), 16);
@@ -95,6 +120,24 @@ TEST(MString, BlockSizesFollowThePowerOfTwoRule)
     s.AppendChar(u'e'); // 6 units need 20 bytes: still fits the 32-byte block
     EXPECT_EQ(s.GetData(), before);
     EXPECT_EQ(s.GetBlockSize(), 32);
+}
+
+TEST(MStringDeathTest, TextBeyondTheLargestBlockIsAnAllocationFailure)
+{
+    // A length whose block size would not fit must never leave the block too small.
+    const char16_t unit = u'x';
+    EXPECT_DEATH(
+        {
+            MString s = Block(u"abc");
+            s.AppendRepeated(u'x', (1 << 29) + 100);
+        },
+        "Out of memory\\.");
+    EXPECT_DEATH(
+        {
+            MString s = Block(u"abc");
+            s.AppendUnits(&unit, INT32_MAX - 2);
+        },
+        "Out of memory\\.");
 }
 
 TEST(MString, CopyOnWriteDetachesTheWriterOnly)
@@ -137,6 +180,17 @@ TEST(MString, LiteralsAreBorrowedUntilWritten)
     EXPECT_STREQ(text, "literal");
     EXPECT_TRUE(MString().IsLiteral());
     EXPECT_TRUE(MString(static_cast<const char*>(nullptr)).IsEmpty());
+}
+
+TEST(MString, RuntimeTextBeforePlusIsCopied)
+{
+    // Only literals are borrowed: a char* in front of an empty string must not be.
+    auto text = std::make_unique<char[]>(4);
+    std::strcpy(text.get(), "run");
+    const MString joined = text.get() + MString();
+    text.reset();
+    EXPECT_FALSE(joined.IsLiteral());
+    EXPECT_EQ(Utf8(joined), "run");
 }
 
 TEST(MString, MidSharesWholeAndCopiesParts)
