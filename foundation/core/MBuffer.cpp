@@ -7,6 +7,8 @@ MBufferData::MBufferData(const MBufferData& other) : size(other.size)
 {
     if (size > 0) {
         data = static_cast<uint8_t*>(std::malloc(size_t(size)));
+        if (!data)
+            MAbortOutOfMemory();
         std::memcpy(data, other.data, size_t(size));
     }
 }
@@ -50,11 +52,16 @@ void MBufferData::Resize(int32_t n)
     if (IsAttached()) {
         // Attached memory is never reallocated: take a private copy instead.
         auto* owned = static_cast<uint8_t*>(std::malloc(size_t(n)));
+        if (!owned)
+            MAbortOutOfMemory();
         std::memcpy(owned, data, size_t(n < size ? n : size));
         data = owned;
         flags &= ~1;
     } else {
-        data = static_cast<uint8_t*>(std::realloc(data, size_t(n)));
+        auto* grown = static_cast<uint8_t*>(std::realloc(data, size_t(n)));
+        if (!grown)
+            MAbortOutOfMemory();
+        data = grown;
     }
     size = n;
 }

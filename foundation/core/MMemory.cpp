@@ -3,6 +3,7 @@
 #include "foundation/core/MException.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 const MHostAllocator MHostAllocatorTable = {MHostAllocate, MHostRelease, MHostReallocate};
@@ -35,6 +36,12 @@ void* MHostReallocate(void* block, uint32_t size)
     if (!grown)
         throw MException(MString(), MString("Out of memory."), MErrorGeneral);
     return grown;
+}
+
+void MAbortOutOfMemory()
+{
+    std::fputs("Out of memory.\n", stderr);
+    std::abort();
 }
 
 uint32_t MAtomicIncrement(uint32_t* counter) { return std::atomic_ref<uint32_t>(*counter).fetch_add(1); }

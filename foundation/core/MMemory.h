@@ -19,6 +19,10 @@ void* MHostAllocate(uint32_t size);
 void MHostRelease(void* block);
 void* MHostReallocate(void* block, uint32_t size);
 
+// Strings and buffers do not report allocation failures: the process ends
+// with "Out of memory." on standard error.
+[[noreturn]] void MAbortOutOfMemory();
+
 // Sequentially consistent counter operations on a plain 32-bit word.
 // Increment returns the value before, Decrement the value after the change.
 uint32_t MAtomicIncrement(uint32_t* counter);

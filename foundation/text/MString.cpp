@@ -62,19 +62,12 @@ namespace {
 // a longer text is treated like a failed allocation.
 constexpr int32_t MaxUnits = (1 << 29) - 4;
 
-// A string block that cannot be had ends the process.
-[[noreturn]] void BlockAllocationFailed()
-{
-    std::fputs("Out of memory.\n", stderr);
-    std::abort();
-}
-
 // Units a writer reserves to add the given number of characters and the terminator.
 int32_t UnitsToAppend(int32_t length, int32_t added)
 {
     const int64_t units = int64_t(length) + added + 1;
     if (units > MaxUnits)
-        BlockAllocationFailed();
+        MAbortOutOfMemory();
     return int32_t(units);
 }
 
@@ -83,7 +76,7 @@ char16_t* NewBlock(int32_t units)
     const int32_t size = MString::BlockSize(units);
     auto* header = static_cast<uint32_t*>(std::malloc(size_t(size)));
     if (!header)
-        BlockAllocationFailed();
+        MAbortOutOfMemory();
     header[0] = uint32_t(size);
     header[1] = 1;
     return reinterpret_cast<char16_t*>(header + 2);
@@ -101,7 +94,7 @@ void MString::Reserve(int32_t n)
 {
     n = std::max(n, 1); // room for the terminator at least
     if (n > MaxUnits)
-        BlockAllocationFailed();
+        MAbortOutOfMemory();
     if (IsLiteral()) {
         const int32_t keep = std::min(length_, n - 1);
         char16_t* units = NewBlock(n);
@@ -124,7 +117,7 @@ void MString::Reserve(int32_t n)
         const int32_t size = BlockSize(n);
         auto* header = static_cast<BlockHeader*>(std::realloc(Header(), size_t(size)));
         if (!header)
-            BlockAllocationFailed();
+            MAbortOutOfMemory();
         header->allocatedSize = uint32_t(size);
         data_ = header + 1;
     }
