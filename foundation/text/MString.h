@@ -34,6 +34,7 @@ public:
 
     // A string literal or a static character array: borrowed, never copied.
     // Runtime text (a char* or a writable array) is always copied.
+    // clang-format off
     template <std::size_t N>
     MString(const char (&literal)[N]) { Borrow(literal); }
     template <std::size_t N>
@@ -41,6 +42,7 @@ public:
     template <typename T>
         requires std::same_as<T, const char*> || std::same_as<T, char*>
     MString(T text) { CopyBytes(text); }
+    // clang-format on
     MString(const char16_t* text);
     MString(const MChar* text);
     explicit MString(MChar c);

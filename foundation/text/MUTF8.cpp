@@ -137,7 +137,7 @@ std::u16string MDecodeUTF8Lossless(const uint8_t* bytes, size_t size)
         }
         // Overlong forms, encoded surrogates, values above U+10FFFF and the
         // raw-byte range itself would not come back as the same bytes.
-        static constexpr uint32_t shortest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        static constexpr uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
         valid = valid && cp >= shortest[length] && (cp < 0xD800 || cp > 0xDFFF) && cp <= 0x10FFFF
             && !(cp > RawByteBase && cp <= RawByteBase + 0xFF);
         if (valid) {

@@ -132,7 +132,7 @@ TEST(MStringFormatter, UnterminatedPlaceholdersThrow)
             EXPECT_TRUE(e.GetTitle().IsEmpty());
         }
     }
-    // The specification is read by the low byte of each character: U+017D closes like "}".
+    // Placeholder letters are read by the low byte of each character: U+017D closes like "}".
     EXPECT_EQ(Format(MString(u"{0\u017D!"), [](auto& f) { f.Arg(4); }), "4!");
 }
 
