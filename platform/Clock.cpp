@@ -21,21 +21,17 @@ public:
         return uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
     }
 
-    CalendarTime UniversalTime() override
-    {
-        timespec now {};
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::tm t {};
-        gmtime_r(&now.tv_sec, &t);
-        return FromTm(t, now.tv_nsec);
-    }
+    CalendarTime UniversalTime() override { return WallClock(gmtime_r); }
+    CalendarTime LocalTime() override { return WallClock(localtime_r); }
 
-    CalendarTime LocalTime() override
+private:
+    // The wall clock split into calendar fields by gmtime_r or localtime_r.
+    static CalendarTime WallClock(std::tm* (*split)(const std::time_t*, std::tm*))
     {
         timespec now {};
         clock_gettime(CLOCK_REALTIME, &now);
         std::tm t {};
-        localtime_r(&now.tv_sec, &t);
+        split(&now.tv_sec, &t);
         return FromTm(t, now.tv_nsec);
     }
 };

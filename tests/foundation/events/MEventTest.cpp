@@ -36,6 +36,12 @@ private:
     bool result_;
 };
 
+// Keeps the last parameter record it was called with.
+struct RecordKeeper : MEventTarget {
+    MEventParams seen;
+    void On(MOnNotifyParams* params) { seen = *params; }
+};
+
 // Every test delivers through a processor of its own.
 class MEventFixture : public testing::Test {
 protected:
@@ -61,12 +67,9 @@ TEST_F(MEventFixture, FireCallsHandlersInOrderAndSaysWhetherAnyWasCalled)
 
 TEST_F(MEventFixture, FireGivesTheRecordWithoutProcessor)
 {
-    struct Checker : MEventTarget {
-        MEventParams seen;
-        void On(MOnNotifyParams* params) { seen = *params; }
-    } checker;
+    RecordKeeper checker;
     NotifyEvent event;
-    event.AddHandler(&checker, &Checker::On);
+    event.AddHandler(&checker, &RecordKeeper::On);
     MOnNotifyParams params(&checker);
     event.Fire(params);
     EXPECT_EQ(checker.seen.processor, nullptr);
@@ -193,12 +196,9 @@ TEST_F(MEventFixture, PostsAreDeliveredLaterOnePerPostInPostingOrder)
 
 TEST_F(MEventFixture, DeliveredRecordCarriesTheProcessor)
 {
-    struct Checker : MEventTarget {
-        MEventParams seen;
-        void On(MOnNotifyParams* params) { seen = *params; }
-    } checker;
+    RecordKeeper checker;
     NotifyEvent event;
-    event.AddHandler(&checker, &Checker::On);
+    event.AddHandler(&checker, &RecordKeeper::On);
     event.Post(&processor, MOnNotifyParams(&checker));
     processor.ProcessEvents();
     EXPECT_EQ(checker.seen.processor, &processor);
