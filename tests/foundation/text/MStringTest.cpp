@@ -410,6 +410,6 @@ TEST(MStripAccent, EveryCharacterFoldsAsPythonsUnicode32DataSays)
     for (unsigned code = 0; code <= 0xFFFF; ++code) {
         const auto it = expected.find(code);
         const unsigned folded = it == expected.end() ? code : it->second;
-        EXPECT_EQ(MStripAccent(MChar(char16_t(code))).Code(), folded) << "U+" << std::hex << code;
+        EXPECT_EQ(unsigned(MStripAccent(MChar(char16_t(code))).Code()), folded) << "U+" << std::hex << code;
     }
 }
