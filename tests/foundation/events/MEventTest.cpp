@@ -78,17 +78,22 @@ TEST_F(MEventFixture, FireGivesTheRecordWithoutProcessor)
 
 namespace {
 
-// Adds the late handler to its event the first time it is called.
+// Handles its event and adds the late handler to it the first time it is called.
 struct Adder : MEventTarget {
-    NotifyEvent* event;
-    Recorder* late;
-    bool added = false;
+    Adder(NotifyEvent& event, Recorder& late) : event(event), late(late)
+    {
+        event.AddHandler(this, &Adder::On);
+    }
     void On(MOnNotifyParams*)
     {
         if (!added)
-            event->AddHandler(late, &Recorder::OnNotify);
+            event.AddHandler(&late, &Recorder::OnNotify);
         added = true;
     }
+
+    NotifyEvent& event;
+    Recorder& late;
+    bool added = false;
 };
 
 } // namespace
@@ -97,10 +102,7 @@ TEST_F(MEventFixture, HandlerAddedDuringFireIsCalledToo)
 {
     NotifyEvent event;
     Recorder late(log, "late");
-    Adder adder;
-    adder.event = &event;
-    adder.late = &late;
-    event.AddHandler(&adder, &Adder::On);
+    Adder adder(event, late);
     EXPECT_TRUE(event.Fire(MOnNotifyParams()));
     EXPECT_EQ(log, (std::vector<std::string> {"late"}));
 }
@@ -109,10 +111,7 @@ TEST_F(MEventFixture, HandlerAddedDuringDeliveryWaitsForTheNextPost)
 {
     NotifyEvent event;
     Recorder late(log, "late");
-    Adder adder;
-    adder.event = &event;
-    adder.late = &late;
-    event.AddHandler(&adder, &Adder::On);
+    Adder adder(event, late);
     EXPECT_TRUE(event.Post(&processor, MOnNotifyParams()));
     processor.ProcessEvents();
     EXPECT_TRUE(log.empty()) << "a delivery calls the handlers there were when it began";
