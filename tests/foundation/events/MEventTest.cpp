@@ -76,19 +76,48 @@ TEST_F(MEventFixture, FireGivesTheRecordWithoutProcessor)
     EXPECT_EQ(checker.seen.sender, &checker);
 }
 
+namespace {
+
+// Handles its event and adds the late handler to it the first time it is called.
+struct Adder : MEventTarget {
+    Adder(NotifyEvent& event, Recorder& late) : event(event), late(late)
+    {
+        event.AddHandler(this, &Adder::On);
+    }
+    void On(MOnNotifyParams*)
+    {
+        if (!added)
+            event.AddHandler(&late, &Recorder::OnNotify);
+        added = true;
+    }
+
+    NotifyEvent& event;
+    Recorder& late;
+    bool added = false;
+};
+
+} // namespace
+
 TEST_F(MEventFixture, HandlerAddedDuringFireIsCalledToo)
 {
     NotifyEvent event;
     Recorder late(log, "late");
-    struct Adder : MEventTarget {
-        NotifyEvent* event;
-        Recorder* late;
-        void On(MOnNotifyParams*) { event->AddHandler(late, &Recorder::OnNotify); }
-    } adder;
-    adder.event = &event;
-    adder.late = &late;
-    event.AddHandler(&adder, &Adder::On);
+    Adder adder(event, late);
     EXPECT_TRUE(event.Fire(MOnNotifyParams()));
+    EXPECT_EQ(log, (std::vector<std::string> {"late"}));
+}
+
+TEST_F(MEventFixture, HandlerAddedDuringDeliveryWaitsForTheNextPost)
+{
+    NotifyEvent event;
+    Recorder late(log, "late");
+    Adder adder(event, late);
+    EXPECT_TRUE(event.Post(&processor, MOnNotifyParams()));
+    processor.ProcessEvents();
+    EXPECT_TRUE(log.empty()) << "a delivery calls the handlers there were when it began";
+
+    EXPECT_TRUE(event.Post(&processor, MOnNotifyParams()));
+    processor.ProcessEvents();
     EXPECT_EQ(log, (std::vector<std::string> {"late"}));
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/streams/MStream.h"
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "foundation/streams/MStreamBytes.h"
 
 #include "tests/foundation/streams/StreamTestSupport.h"
 
@@ -276,6 +277,40 @@ TEST(MStream, CopyStopsAfterTheFirstShortRead)
     ScriptedStream largeTarget;
     large.CopyToLargeBlocks(largeTarget);
     EXPECT_EQ(largeTarget.writes, (std::vector<int32_t> {1 << 20, 5}));
+}
+
+TEST(MStreamByteWriter, FlushesBeforeAValueWouldOverrunTheBuffer)
+{
+    // Bytes written first, then one more byte or a 16-bit unit, into the 1024-byte buffer.
+    struct Case {
+        int32_t bytesBefore;
+        bool unit;
+        std::vector<int32_t> writes;
+    };
+    const Case cases[] = {
+        {1022, true, {1024}},  {1023, true, {1023, 2}},  {1024, true, {1024, 2}},
+        {1023, false, {1024}}, {1024, false, {1024, 1}}, {2047, true, {1024, 1023, 2}},
+    };
+    for (const Case& c : cases) {
+        ScriptedStream out;
+        MStreamByteWriter writer;
+        writer.Attach(&out);
+        std::string expected;
+        for (int32_t i = 0; i < c.bytesBefore; ++i) {
+            writer.WriteByte(uint8_t('a' + i % 26));
+            expected.push_back(char('a' + i % 26));
+        }
+        if (c.unit) {
+            writer.WriteU16(0xBBAA);
+            expected += "\xAA\xBB";
+        } else {
+            writer.WriteByte('z');
+            expected += 'z';
+        }
+        writer.Release();
+        EXPECT_EQ(out.writes, c.writes) << c.bytesBefore << (c.unit ? " then a unit" : " then a byte");
+        EXPECT_EQ(out.written, expected) << c.bytesBefore;
+    }
 }
 
 TEST(MStream, SwapByteOrder)

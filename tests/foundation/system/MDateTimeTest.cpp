@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -56,16 +57,26 @@ TEST(MDate, DaysAndDayOfYear)
     EXPECT_FALSE(Date(2100, 1, 1).IsLeapYear());
 }
 
-TEST(MDate, SetDayOfYearInvertsGetDayOfYear)
+TEST(MDate, DayOfYearFollowsTheCalendarBothWays)
 {
-    for (int year : {2023, 2024}) {
-        const int length = year == 2024 ? 366 : 365;
+    // The standard library's proleptic Gregorian calendar is the reference.
+    using namespace std::chrono;
+    const sys_days firstDay = year(1) / January / 1;
+    for (int y : {2023, 2024}) {
+        const int length = y == 2024 ? 366 : 365;
+        const sys_days newYear = year(y) / January / 1;
         for (int d = 0; d < length; ++d) {
-            MDate date = Date(year, 1, 1);
+            const year_month_day calendar(newYear + days(d));
+            const MDate expected = Date(y, int(unsigned(calendar.month())), int(unsigned(calendar.day())));
+            const std::string name = Text(expected.ToText());
+            ASSERT_EQ(expected.GetDayOfYear(), d) << name;
+            // Days since the first day: the distance between any two dates, across months.
+            ASSERT_EQ(expected.GetDays(), (newYear + days(d) - firstDay).count()) << name;
+
+            MDate date = Date(y, 1, 1);
             date.SetDayOfYear(d);
-            ASSERT_EQ(date.GetDayOfYear(), d) << year << " day " << d;
-            ASSERT_GE(date.day, 1);
-            ASSERT_LE(date.day, 31);
+            ASSERT_EQ(int(date.month), int(expected.month)) << name;
+            ASSERT_EQ(int(date.day), int(expected.day)) << name;
         }
     }
     MDate beyond = Date(2023, 1, 1);

@@ -4,10 +4,13 @@
 #include "foundation/streams/MStreamBytes.h"
 #include "foundation/streams/MTextReader.h"
 #include "foundation/streams/MTextWriter.h"
+#include "tests/support/PythonOracle.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +147,31 @@ TEST(MEncoding, EveryCodePageRoundTripsItsDefinedBytes)
     }
 }
 
+TEST(MEncoding, EveryByteOfEveryCodePageMatchesPythonsCodecs)
+{
+    // The oracle decodes each code page with python3's codec of that name and
+    // puts in the older editions the framework keeps where the two differ.
+    std::istringstream expected(
+        test::RunPythonScript("foundation/text/code_page_oracle.py",
+                              std::vector<std::string>(std::begin(codePageNames), std::end(codePageNames))));
+    std::string all;
+    for (int b = 0x80; b < 0x100; ++b)
+        all.push_back(char(b));
+    int pages = 0;
+    for (std::string line; std::getline(expected, line); ++pages) {
+        const std::string name = line.substr(0, line.find('\t'));
+        std::istringstream codes(line.substr(name.size() + 1));
+        const std::u16string decoded = Decode(MString::FromUTF8(name), all);
+        ASSERT_EQ(decoded.size(), 128u) << name;
+        for (int i = 0; i < 128; ++i) {
+            unsigned code = 0;
+            ASSERT_TRUE(codes >> std::hex >> code) << name;
+            EXPECT_EQ(unsigned(decoded[size_t(i)]), code) << name << " byte " << std::hex << 0x80 + i;
+        }
+    }
+    EXPECT_EQ(pages, int(std::size(codePageNames)));
+}
+
 TEST(MEncoding, CodePagesHoldTheirEditions)
 {
     struct Case {
@@ -212,6 +240,27 @@ TEST(MEncoding, UTF8DecodesAsTheFrameworkDoes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Decode("utf8", c.bytes), c.text) << c.bytes;
+}
+
+TEST(MEncoding, UTF8SequenceLengthsChangeAtTheirBoundaries)
+{
+    struct Case {
+        std::u16string text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {u"\u007F", "\x7F"},
+        {u"\u0080", "\xC2\x80"},
+        {u"\u07FF", "\xDF\xBF"},
+        {u"\u0800", "\xE0\xA0\x80"},
+        {u"\uFFFF", "\xEF\xBF\xBF"},
+        {u"\U00010000", "\xF0\x90\x80\x80"}, // the first surrogate pair
+        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"}, // the last one
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Encode("utf8", c.text), c.bytes) << "U+" << std::hex << unsigned(c.text[0]);
+        EXPECT_EQ(Decode("utf8", c.bytes), c.text) << "U+" << std::hex << unsigned(c.text[0]);
+    }
 }
 
 TEST(MEncoding, UTF8EncodesAsTheFrameworkDoes)

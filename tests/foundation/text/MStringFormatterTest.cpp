@@ -66,6 +66,8 @@ TEST(MStringFormatter, RendersTheTableOfFormats)
         {"{0;10}", [](auto& f) { f.Arg(7); }, "7"}, // "1" ignored, then "0" reads an empty width
         {"{0;05}", [](auto& f) { f.Arg(7); }, "00007"},
         {"{0 5}", [](auto& f) { f.Arg(7); }, "    7"},
+        {"{0 123}", [](auto& f) { f.Arg(7); }, "           7"}, // two width digits; the "3" is ignored
+        {"{0;0123}", [](auto& f) { f.Arg(7); }, "000000000007"},
         {"{0:02}", [](auto& f) { f.Arg("text"); }, "text"}, // width is for integers only
         // Every integer type
         {"{0} {1} {2}", [](auto& f) { f.Arg(short(-300)).Arg((signed char)-5).Arg((unsigned char)200); },
@@ -87,6 +89,7 @@ TEST(MStringFormatter, RendersTheTableOfFormats)
         {"{0;.12}", [](auto& f) { f.Arg(0.1); }, "0.1"},
         {"{0.10}", [](auto& f) { f.Arg(1234.5678); }, "1234.5678"},
         {"{0.10}", [](auto& f) { f.Arg(1e20); }, "1e+20"},
+        {"{0.123}", [](auto& f) { f.Arg(0.1); }, "0.1"}, // two precision digits; the "3" is ignored
         {"{0+}", [](auto& f) { f.Arg(1.5); }, "+1.5000"},
         {"{0+}", [](auto& f) { f.Arg(1e-30); }, "0.0000"},
         {"{0x;08}", [](auto& f) { f.Arg(2.5); }, "2.5000"}, // width, fill and "x" are not used

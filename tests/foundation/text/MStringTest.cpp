@@ -1,10 +1,13 @@
 #include "foundation/text/MString.h"
 #include "foundation/text/MCharFilter.h"
+#include "tests/support/PythonOracle.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -218,6 +221,8 @@ TEST(MString, Edits)
         {"delete tail", [] { MString s("abc"); s.Delete(1, 100); return s; }, "a"},
         {"delete negative", [] { MString s("abc"); s.Delete(-1, 1); return s; }, "abc"},
         {"delete zero", [] { MString s("abc"); s.Delete(1, 0); return s; }, "abc"},
+        {"delete middle", [] { MString s = Block(u"abcdef"); s.Delete(1, 2); return s; }, "adef"},
+        {"delete shared", [] { MString s = Block(u"abcdef"); MString t = s; t.Delete(0, 5); return t; }, "f"},
         {"insert middle", [] { MString s("ad"); s.Insert(1, "bc"); return s; }, "abcd"},
         {"insert past end", [] { MString s("ab"); s.Insert(10, "c"); return s; }, "abc"},
         {"insert self", [] { MString s = Block(u"ab"); s.Insert(1, s); return s; }, "aabb"},
@@ -227,6 +232,10 @@ TEST(MString, Edits)
         {"repeated", [] { MString s("a"); s.AppendRepeated(u'-', 3); return s; }, "a---"},
         {"trim", [] { MString s("\t x \n"); s.Trim(); return s; }, "x"},
         {"trim all", [] { MString s(" \t "); s.Trim(); return s; }, ""},
+        {"trim left", [] { MString s = Block(u"  xyz"); s.TrimLeft(); return s; }, "xyz"},
+        {"trim right", [] { MString s = Block(u"xyz  "); s.TrimRight(); return s; }, "xyz"},
+        {"replace shorter", [] { MString s("aXXbXX"); s.Replace(MString("xx"), MString("y")); return s; }, "ayby"},
+        {"replace by nothing", [] { MString s("a-b-"); s.Replace(MChar(u'-'), MString()); return s; }, "ab"},
         {"blank", [] { MString s("a\tb\nc"); s.BlankWhiteSpace(); return s; }, "a b c"},
         {"control", [] { MString s("a\rb\tc\n"); s.RemoveControlCharacters(); return s; }, "ab\tc\n"},
         {"white", [] { MString s(" a b\t"); s.RemoveWhiteSpace(); return s; }, "ab"},
@@ -237,8 +246,15 @@ TEST(MString, Edits)
         {"literal plus", [] { return "ab" + MString("cd"); }, "abcd"},
     };
     // clang-format on
-    for (const Case& c : cases)
-        EXPECT_EQ(Utf8(c.edit()), c.expected) << c.name;
+    for (const Case& c : cases) {
+        const MString s = c.edit();
+        EXPECT_EQ(Utf8(s), c.expected) << c.name;
+        // Raw readers of the units rely on the terminator at the length.
+        EXPECT_EQ(s.GetChar(s.GetLength()).Code(), 0) << c.name;
+        const MWCHARBuffer wide = s.ToWCHARBuffer();
+        ASSERT_EQ(wide.GetCount(), s.GetLength() + 1) << c.name;
+        EXPECT_EQ(wide.GetItems()[s.GetLength()], 0) << c.name;
+    }
 }
 
 TEST(MString, ReplaceResumesAfterTheInsertion)
@@ -379,4 +395,21 @@ TEST(MStripAccent, TableMatchesTheCharacterData)
     for (int code = 0xC0; code <= 0xFFFF; ++code)
         mapped += MStripAccent(MChar(char16_t(code))).Code() != code;
     EXPECT_EQ(mapped, 988);
+}
+
+TEST(MStripAccent, EveryCharacterFoldsAsPythonsUnicode32DataSays)
+{
+    // The oracle derives the pairs from python3's Unicode 3.2 database on its own.
+    std::istringstream pairs(test::RunPythonScript("foundation/text/strip_accent_oracle.py"));
+    std::map<unsigned, unsigned> expected;
+    unsigned accented = 0, base = 0;
+    while (pairs >> std::hex >> accented >> base)
+        expected[accented] = base;
+    ASSERT_EQ(expected.size(), 988u);
+
+    for (unsigned code = 0; code <= 0xFFFF; ++code) {
+        const auto it = expected.find(code);
+        const unsigned folded = it == expected.end() ? code : it->second;
+        EXPECT_EQ(unsigned(MStripAccent(MChar(char16_t(code))).Code()), folded) << "U+" << std::hex << code;
+    }
 }
