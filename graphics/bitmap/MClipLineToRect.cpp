@@ -1,23 +1,35 @@
 #include "graphics/bitmap/MClipLineToRect.h"
 
+#include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 
 namespace {
 
-// A 64-bit point for the integer form, so no product or difference overflows.
+// A 64-bit point for the integer form: differences of 32-bit coordinates fit,
+// and their products are taken in 128 bits.
 struct WidePoint {
     int64_t x, y;
 };
 
-// Moves a along the segment toward b: a + (d * n) / m. The double form falls
-// back to the ratio when the product overflows.
-int64_t Along(int64_t a, int64_t d, int64_t n, int64_t m) { return a + (d * n) / m; }
-double Along(double a, double d, double n, double m)
+// Moves a along the segment: a + (d * n) / m, where |n| <= |m|, so the
+// quotient is at most |d|.
+int64_t Along(int64_t a, int64_t d, int64_t n, int64_t m) { return a + int64_t((__int128(d) * n) / m); }
+template <std::floating_point T>
+T Along(T a, T d, T n, T m)
 {
-    const double step = (d * n) / m;
-    return a + (std::isfinite(step) ? step : d * (n / m));
+    return a + (d * n) / m;
 }
+
+// Ends beyond this magnitude would overflow the products of their differences
+// in double; such segments are clipped in long double instead.
+constexpr double doubleProductLimit = 1e150;
+
+template <typename T>
+struct FloatPoint {
+    T x, y;
+};
 
 template <typename Point, typename Rect>
 int RegionCode(const Point& p, const Rect& r)
@@ -98,11 +110,19 @@ bool MClipLineToRect(const MRectDouble& rect, MPointDouble& p1, MPointDouble& p2
         return false;
     if (!std::isfinite(p1.x) || !std::isfinite(p1.y) || !std::isfinite(p2.x) || !std::isfinite(p2.y))
         return false;
-    if (!ClipSegment(rect, p1, p2))
-        return false;
+    const double far = std::max({std::fabs(p1.x), std::fabs(p1.y), std::fabs(p2.x), std::fabs(p2.y)});
+    if (far <= doubleProductLimit) {
+        if (!ClipSegment(rect, p1, p2))
+            return false;
+    } else {
+        FloatPoint<long double> a {p1.x, p1.y}, b {p2.x, p2.y};
+        if (!ClipSegment(rect, a, b))
+            return false;
+        p1 = MPointDouble(double(a.x), double(a.y));
+        p2 = MPointDouble(double(b.x), double(b.y));
+    }
     // Rounding may leave an end a unit in the last place outside an edge.
     p1 = MPointDouble(Limit(p1.x, rect.x1, rect.x2), Limit(p1.y, rect.y1, rect.y2));
     p2 = MPointDouble(Limit(p2.x, rect.x1, rect.x2), Limit(p2.y, rect.y1, rect.y2));
-    // Ends far beyond the double range can still lose the line to a NaN.
-    return !std::isnan(p1.x) && !std::isnan(p1.y) && !std::isnan(p2.x) && !std::isnan(p2.y);
+    return true;
 }
