@@ -76,36 +76,23 @@ static void HsvRoundTrip(benchmark::State& state)
 }
 BENCHMARK(HsvRoundTrip);
 
-static void ClipIntegerLines(benchmark::State& state)
+// Random segments, half of them crossing the clip of a full-HD back buffer.
+template <typename Point, typename Rect, typename Distribution>
+static void ClipLines(benchmark::State& state)
 {
     std::mt19937 random(2);
-    std::uniform_int_distribution<int32_t> coordinate(-2000, 4000);
-    std::vector<MPoint> ends(2048);
-    for (MPoint& p : ends)
-        p = MPoint(coordinate(random), coordinate(random));
-    const MRect clip(0, 0, 1919, 1079);
+    Distribution coordinate(-2000, 4000);
+    std::vector<Point> ends(2048);
+    for (Point& p : ends)
+        p = Point(coordinate(random), coordinate(random));
+    const Rect clip(MRect(0, 0, 1919, 1079));
     for (auto _ : state)
         for (size_t i = 0; i < ends.size(); i += 2) {
-            MPoint a = ends[i], b = ends[i + 1];
+            Point a = ends[i], b = ends[i + 1];
             benchmark::DoNotOptimize(MClipLineToRect(clip, a, b));
         }
     state.SetItemsProcessed(state.iterations() * int64_t(ends.size() / 2));
 }
-BENCHMARK(ClipIntegerLines);
-
-static void ClipDoubleLines(benchmark::State& state)
-{
-    std::mt19937 random(3);
-    std::uniform_real_distribution<double> coordinate(-2000, 4000);
-    std::vector<MPointDouble> ends(2048);
-    for (MPointDouble& p : ends)
-        p = MPointDouble(coordinate(random), coordinate(random));
-    const MRectDouble clip(MRect(0, 0, 1919, 1079));
-    for (auto _ : state)
-        for (size_t i = 0; i < ends.size(); i += 2) {
-            MPointDouble a = ends[i], b = ends[i + 1];
-            benchmark::DoNotOptimize(MClipLineToRect(clip, a, b));
-        }
-    state.SetItemsProcessed(state.iterations() * int64_t(ends.size() / 2));
-}
-BENCHMARK(ClipDoubleLines);
+BENCHMARK(ClipLines<MPoint, MRect, std::uniform_int_distribution<int32_t>>)->Name("ClipIntegerLines");
+BENCHMARK(ClipLines<MPointDouble, MRectDouble, std::uniform_real_distribution<double>>)
+    ->Name("ClipDoubleLines");

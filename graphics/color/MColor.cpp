@@ -4,17 +4,6 @@
 
 namespace {
 
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
 // Leading white space, an optional sign and an optional "0x", then hexadecimal
 // digits up to the first other character; the low 64 bits of the number.
 uint64_t ParseHexNumber(const MString& text)
@@ -30,9 +19,10 @@ uint64_t ParseHexNumber(const MString& text)
     }
     if (k + 1 < n && text.GetChar(k) == u'0' && (text.GetChar(k + 1) == u'x' || text.GetChar(k + 1) == u'X'))
         k += 2;
-    uint64_t value = 0;
-    for (int digit; k < n && (digit = HexDigit(text.GetChar(k).Code())) >= 0; ++k)
-        value = value * 16 + uint64_t(digit);
+    // A second sign is no digit: the number ends before it.
+    if (k < n && text.GetChar(k) == u'-')
+        return 0;
+    const uint64_t value = uint64_t(text.Mid(k).ParseInteger(16));
     return negative ? 0 - value : value;
 }
 

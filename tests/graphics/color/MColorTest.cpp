@@ -168,6 +168,9 @@ TEST(MColor, TextForms)
         {"0x102030", MColor(0, 16, 32, 48)},
         {"  0x8040", MColor(0, 0, 128, 64)}, // white space and "0x" count toward the length
         {"+FF", MColor(0, 0, 255, 255)},
+        {"+-FF", MColor(0, 0, 0, 255)},
+        {"--FF", MColor(0, 0, 0, 255)},
+        {"-+FF", MColor(0, 0, 0, 255)},
         {"-1", MColor(255, 255, 255, 255)}, // the 64-bit value -1
         {"-0x10", MColor(255, 255, 240, 255)},
         {"12G4", MColor(0, 0, 18, 255)}, // reading stops at the first non-digit
