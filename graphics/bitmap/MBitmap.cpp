@@ -49,8 +49,13 @@ void MBitmap::SetSizeWithPalette(const MPoint& size, const MColor* palette)
     if (size == GetSize() && paletteMode_)
         return;
     Allocate(size, true, 0);
-    if (paletteMode_)
+    if (!paletteMode_)
+        return;
+    // Without a palette the entries keep the block's opaque white.
+    if (palette)
         std::memcpy(data_.get(), palette, PaletteSize * 4);
+    else
+        std::memset(data_.get(), 0xFF, PaletteSize * 4);
 }
 
 void MBitmap::Free()

@@ -29,7 +29,7 @@ public:
     void SetSize(int32_t width, int32_t height) { SetSize(MPoint(width, height)); }
     // As SetSize, but new pixels start transparent black (all bytes 0).
     void SetSizeWithSystemBitmap(const MPoint& size);
-    // Palette mode with the 256 given colours and every index 0.
+    // Palette mode with the 256 given colours (opaque white without) and every index 0.
     void SetSizeWithPalette(const MPoint& size, const MColor* palette);
     // Releases the pixels and the texture record: 0 x 0, empty clip.
     void Free();

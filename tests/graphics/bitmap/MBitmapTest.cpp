@@ -79,6 +79,11 @@ TEST(MBitmap, StorageKindsStartWithTheirColours)
     EXPECT_EQ(palette.GetIndex(4, 2), 200);
     EXPECT_EQ(palette.GetIndexPlane()[4 + 5 * 2], 200) << "plane rows are width bytes long";
     EXPECT_EQ(palette.GetPixel(4, 2), MColor(200, 200, 200, 55));
+
+    MBitmap white;
+    white.SetSizeWithPalette(MPoint(2, 2), nullptr);
+    EXPECT_TRUE(EveryPixelIs(white, MColor())) << "without a palette every entry is opaque white";
+    EXPECT_EQ(white.GetPaletteEntry(255), MColor());
 }
 
 TEST(MBitmap, PixelAddressesWalkRows)

@@ -442,3 +442,73 @@ TEST(MColor, AdjustSaturationSaturates)
         EXPECT_EQ(color, expected) << "o " << c.o << " w " << c.w;
     }
 }
+
+// The remaining byte rows over all their byte inputs: the sanitizers see every
+// intermediate, and the results keep to the rules.
+TEST(MColor, RemainingRowsOverAllByteInputs)
+{
+    for (int f : weights)
+        for (int x = 0; x < 256; ++x)
+            for (int s = 0; s < 256; ++s) {
+                const MColor m = MColor(uint8_t(x), 0, uint8_t(255 - x), uint8_t(x))
+                                     .Mix(MColor(uint8_t(s), 255, uint8_t(255 - s), uint8_t(s)), uint8_t(f));
+                const auto rule = [f](int p, int q) { return uint8_t((q * f + p * (255 - f)) >> 8); };
+                ASSERT_EQ(m, MColor(rule(x, s), rule(0, 255), rule(255 - x, 255 - s), rule(x, s)))
+                    << x << " mixed with " << s << " at " << f;
+            }
+    const MColor samples[] = {MColor(0, 0, 0, 9), MColor(255, 255, 255, 9), MColor(1, 0, 0, 9),
+                              MColor(200, 100, 50, 9), MColor(0, 128, 255, 9)};
+    for (const MColor& c : samples) {
+        const int m = c.GetMaxComponent();
+        for (int d = 0; d < 256; ++d)
+            for (int w = 0; w < 256; ++w) {
+                const int step = ((d + 1) * w) >> 8;
+                MColor up = c, down = c, reference = c;
+                up.RaiseBrightness(uint8_t(d), uint8_t(w));
+                reference.SetBrightness(uint8_t(std::min(255, m + step)));
+                ASSERT_EQ(up, reference) << c << " raised by " << d << ", " << w;
+                down.LowerBrightness(uint8_t(d), uint8_t(w));
+                reference = c;
+                reference.SetBrightness(uint8_t(std::max(0, m - step)));
+                ASSERT_EQ(down, reference) << c << " lowered by " << d << ", " << w;
+            }
+        for (int v = 0; v < 256; ++v) {
+            MColor shifted = c;
+            shifted.ShiftBrightnessToContrast(uint8_t(v));
+            ASSERT_EQ(shifted.GetMaxComponent(), m < 128 ? std::min(255, m + v) : std::max(0, m - v))
+                << c << " shifted by " << v;
+        }
+    }
+    const float floats[]
+        = {0.0f, 0.5f, 1.0f, 1.0001f, 255.0f, -1.0f, 1e20f, -1e20f, NAN, INFINITY, -INFINITY};
+    for (int x = 0; x < 256; ++x)
+        for (float w : floats) {
+            const MColor c(uint8_t(x), uint8_t(255 - x), uint8_t(x / 2), uint8_t(x));
+            const MColor scaled = c.ScaleRGB(w);
+            ASSERT_EQ(scaled.r, MScaleByteClamped(x, w));
+            ASSERT_EQ(scaled.a, x);
+            const float product = float(x) * w;
+            const int alpha = std::isnan(product) ? 0
+                : product >= 255                  ? 255
+                : product <= 0                    ? 0
+                                                  : int(product);
+            ASSERT_EQ(c.WithMultipliedAlpha(w).a, alpha) << x << " * " << w;
+            MColor adjusted = c;
+            adjusted.AdjustSaturation(x - 128, w);
+            ASSERT_EQ(adjusted.GetMaxComponent(), c.GetMaxComponent()) << "the value is kept";
+            ASSERT_EQ(adjusted.a, c.a);
+        }
+    // Colorize and its switches over a grid of colour pairs.
+    for (int i = 0; i < 4096; ++i) {
+        const MColor c = MColor::FromWord(uint32_t(i) * 2654435761u);
+        const MColor s = MColor::FromWord(uint32_t(i) * 40503u + 12345u);
+        for (int sw = 0; sw < 4; ++sw) {
+            MColor x = c;
+            x.ColorizeEx(s, sw & 1, sw & 2);
+            ASSERT_EQ(x.a, c.a);
+        }
+        MColor t = c;
+        t.TintKeepBrightness(s);
+        ASSERT_EQ(t, c.ColorizedEx(s, true, false));
+    }
+}
