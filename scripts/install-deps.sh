@@ -14,6 +14,8 @@ packages=(
   libx11-dev libxext-dev libxcursor-dev libgl-dev libglu1-mesa-dev libosmesa6-dev xvfb xauth
   # fonts
   fonts-dejavu-core fonts-liberation2
+  # benchmark peers (never linked into the system)
+  libpixman-1-dev pkg-config
   # test oracles
   python3 bzip2 coreutils openssl
 )

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "graphics/bitmap/MBaseBitmap.h"
+#include "graphics/color/MColor.h"
+
+#include <cstdint>
+#include <memory>
+
+// The raster image: width x height colours, rows top to bottom without gaps,
+// pixel (x, y) at index width * y + x. In palette mode it holds a block of 256
+// palette colours followed by an index plane of one byte per pixel whose rows
+// are width bytes long. Pixel access does no bounds check: callers clip first.
+class MBitmap : public MBaseBitmap {
+public:
+    static constexpr int32_t PaletteSize = 256;
+
+    MBitmap() = default;
+    MBitmap(int32_t width, int32_t height) { SetSize(MPoint(width, height)); }
+    MBitmap(const MBitmap& other) { CopyFrom(other); }
+    ~MBitmap() override { Free(); }
+
+    // Copies size, storage kind and pixels; a copy of a palette bitmap gets its own plane.
+    virtual void CopyFrom(const MBitmap& other);
+    void Assign(const MBitmap& other) { CopyFrom(other); }
+
+    // Opaque white pixels; the same size keeps the pixels. A width or height
+    // below 1 leaves the bitmap empty.
+    void SetSize(const MPoint& size);
+    void SetSize(int32_t width, int32_t height) { SetSize(MPoint(width, height)); }
+    // As SetSize, but new pixels start transparent black (all bytes 0).
+    void SetSizeWithSystemBitmap(const MPoint& size);
+    // Palette mode with the 256 given colours (opaque white without) and every index 0.
+    void SetSizeWithPalette(const MPoint& size, const MColor* palette);
+    // Releases the pixels and the texture record: 0 x 0, empty clip.
+    void Free();
+    // Frees this bitmap, then moves the other one's pixels and texture record
+    // here; the other bitmap is left empty.
+    void TakeDataOf(MBitmap& other);
+
+    bool IsPaletteMode() const { return paletteMode_; }
+    // The pixels, or in palette mode the palette followed by the index plane.
+    uint8_t* GetData() const { return data_.get(); }
+    int64_t GetDataSize() const;
+    uint8_t* GetIndexPlane() const { return paletteMode_ ? data_.get() + PaletteSize * 4 : nullptr; }
+
+    MColor* GetPixelAddress(int32_t x, int32_t y) const { return Pixels() + Offset(x, y); }
+    MColor* GetPixelAddress(const MPoint& p) const { return GetPixelAddress(p.x, p.y); }
+    static MColor* NextPixelAddress(MColor* address) { return address + 1; }
+    // The colour at (x, y), through the palette in palette mode.
+    MColor GetPixel(int32_t x, int32_t y) const
+    {
+        return paletteMode_ ? GetPaletteEntry(GetIndex(x, y)) : *GetPixelAddress(x, y);
+    }
+    // Reads the 32-bit pixel array; not for palette mode.
+    MColor GetPixelDirect(int32_t x, int32_t y) const { return *GetPixelAddress(x, y); }
+    uint8_t* GetIndexAddress(int32_t x, int32_t y) const { return GetIndexPlane() + Offset(x, y); }
+    uint8_t GetIndex(int32_t x, int32_t y) const { return *GetIndexAddress(x, y); }
+    MColor* GetPaletteEntryAddress(int32_t i) const { return Pixels() + i; }
+    MColor GetPaletteEntry(int32_t i) const { return *GetPaletteEntryAddress(i); }
+
+private:
+    MColor* Pixels() const { return reinterpret_cast<MColor*>(data_.get()); }
+    intptr_t Offset(int32_t x, int32_t y) const { return intptr_t(width_) * y + x; }
+    // Frees, then allocates a bitmap of the size with every data byte set to fill.
+    void Allocate(const MPoint& size, bool paletteMode, uint8_t fill);
+
+    std::unique_ptr<uint8_t[]> data_;
+    bool paletteMode_ = false;
+};
