@@ -92,16 +92,16 @@ void MMD5Stream::Write(const void* bytes, int32_t count)
     bitCount_ += uint64_t(n) << 3;
     if (index > 0) {
         const size_t take = std::min(n, size_t(BlockSize) - index);
-        std::memcpy(block_ + index, p, take);
+        std::memcpy(message_ + index, p, take);
         if (index + take < size_t(BlockSize))
             return;
-        Transform(block_);
+        Transform(message_);
         p += take;
         n -= take;
     }
     for (; n >= size_t(BlockSize); p += BlockSize, n -= size_t(BlockSize))
         Transform(p);
-    std::memcpy(block_, p, n);
+    std::memcpy(message_, p, n);
 }
 
 void MMD5Stream::Finish()

@@ -20,7 +20,7 @@ private:
     void Transform(const uint8_t* block);
 
     uint64_t bitCount_ = 0;
-    uint8_t block_[BlockSize] = {};
+    uint8_t message_[BlockSize] = {};
     uint32_t state_[4] = {};
 };
 
