@@ -15,7 +15,9 @@ packages=(
   # fonts
   fonts-dejavu-core fonts-liberation2
   # test oracles
-  python3 bzip2 coreutils openssl
+  python3 bzip2 coreutils openssl python3-cryptography
+  # generators of committed tables
+  python3-mpmath
 )
 
 missing=()
