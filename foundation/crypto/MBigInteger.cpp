@@ -16,15 +16,35 @@ using Digit = uint32_t;
 using Wide = uint64_t;
 using Digits = std::vector<Digit>;
 
+// The arithmetic below is written once for any digit type D: the numbers'
+// own 32-bit digits, and 64-bit limbs (pairs of digits) for exponentiation,
+// where a quarter of the digit products does the same work.
+template <typename D>
+struct Double;
+template <>
+struct Double<uint32_t> {
+    using Unsigned = uint64_t;
+    using Signed = int64_t;
+};
+template <>
+struct Double<uint64_t> {
+    using Unsigned = unsigned __int128;
+    using Signed = __int128;
+};
+template <typename D>
+constexpr int digitBits = 8 * int(sizeof(D));
+
 // The number of digits up to the highest non-zero one.
-int32_t Significant(const Digit* d, int32_t n)
+template <typename D>
+int32_t Significant(const D* d, int32_t n)
 {
     while (n > 0 && d[n - 1] == 0)
         --n;
     return n;
 }
 
-int CompareDigits(const Digit* a, int32_t na, const Digit* b, int32_t nb)
+template <typename D>
+int CompareDigits(const D* a, int32_t na, const D* b, int32_t nb)
 {
     na = Significant(a, na);
     nb = Significant(b, nb);
@@ -38,136 +58,146 @@ int CompareDigits(const Digit* a, int32_t na, const Digit* b, int32_t nb)
 }
 
 // out[0 .. na + nb) = a * b, schoolbook; out overlaps neither operand.
-void MultiplyDigits(Digit* out, const Digit* a, int32_t na, const Digit* b, int32_t nb)
+template <typename D>
+void MultiplyDigits(D* out, const D* a, int32_t na, const D* b, int32_t nb)
 {
+    using W = typename Double<D>::Unsigned;
     std::fill(out, out + na + nb, 0);
     for (int32_t i = 0; i < na; ++i) {
-        const Wide ai = a[i];
+        const W ai = a[i];
         if (ai == 0)
             continue;
-        Wide carry = 0;
+        W carry = 0;
         for (int32_t j = 0; j < nb; ++j) {
-            const Wide t = ai * b[j] + out[i + j] + carry; // cannot exceed 2^64 - 1
-            out[i + j] = Digit(t);
-            carry = t >> 32;
+            const W t = ai * b[j] + out[i + j] + carry; // at most the double width's largest value
+            out[i + j] = D(t);
+            carry = t >> digitBits<D>;
         }
-        out[i + nb] = Digit(carry);
+        out[i + nb] = D(carry);
     }
 }
 
 // out[0 .. 2n) = a * a: each cross product once, doubled, plus the squares.
-void SquareDigits(Digit* out, const Digit* a, int32_t n)
+template <typename D>
+void SquareDigits(D* out, const D* a, int32_t n)
 {
+    using W = typename Double<D>::Unsigned;
+    constexpr int bits = digitBits<D>;
     std::fill(out, out + 2 * n, 0);
     for (int32_t i = 0; i < n; ++i) {
-        const Wide ai = a[i];
+        const W ai = a[i];
         if (ai == 0)
             continue;
-        Wide carry = 0;
+        W carry = 0;
         for (int32_t j = i + 1; j < n; ++j) {
-            const Wide t = ai * a[j] + out[i + j] + carry;
-            out[i + j] = Digit(t);
-            carry = t >> 32;
+            const W t = ai * a[j] + out[i + j] + carry;
+            out[i + j] = D(t);
+            carry = t >> bits;
         }
-        out[i + n] = Digit(carry);
+        out[i + n] = D(carry);
     }
-    Digit high = 0;
+    D high = 0;
     for (int32_t i = 0; i < 2 * n; ++i) {
-        const Digit d = out[i];
-        out[i] = d << 1 | high;
-        high = d >> 31;
+        const D d = out[i];
+        out[i] = D(d << 1 | high);
+        high = d >> (bits - 1);
     }
-    Wide carry = 0;
+    W carry = 0;
     for (int32_t i = 0; i < n; ++i) {
-        const Wide square = Wide(a[i]) * a[i];
-        Wide t = Wide(out[2 * i]) + Digit(square) + carry;
-        out[2 * i] = Digit(t);
-        t = Wide(out[2 * i + 1]) + (square >> 32) + (t >> 32);
-        out[2 * i + 1] = Digit(t);
-        carry = t >> 32;
+        const W square = W(a[i]) * a[i];
+        W t = W(out[2 * i]) + D(square) + carry;
+        out[2 * i] = D(t);
+        t = W(out[2 * i + 1]) + (square >> bits) + (t >> bits);
+        out[2 * i + 1] = D(t);
+        carry = t >> bits;
     }
 }
 
 // The buffers of a long division, kept between calls of one operation.
+template <typename D>
 struct DivisionScratch {
-    Digits u; // the running remainder, normalised
-    Digits v; // the divisor, normalised
+    std::vector<D> u; // the running remainder, normalised
+    std::vector<D> v; // the divisor, normalised
 };
 
 // Long division with normalisation: q[0 .. nu - nv + 1) = u / v (when q is
 // given) and r[0 .. nv) = u mod v. Needs nu >= nv >= 1 and v[nv - 1] != 0;
 // neither result overlaps an operand.
-void DivideDigits(const Digit* u, int32_t nu, const Digit* v, int32_t nv, Digit* q, Digit* r,
-                  DivisionScratch& scratch)
+template <typename D>
+void DivideDigits(const D* u, int32_t nu, const D* v, int32_t nv, D* q, D* r, DivisionScratch<D>& scratch)
 {
+    using W = typename Double<D>::Unsigned;
+    using S = typename Double<D>::Signed;
+    constexpr int bits = digitBits<D>;
+    constexpr W mask = W(D(~D(0)));
     if (nv == 1) {
-        Wide remainder = 0;
+        W remainder = 0;
         for (int32_t i = nu - 1; i >= 0; --i) {
-            const Wide current = remainder << 32 | u[i];
+            const W current = remainder << bits | u[i];
             if (q)
-                q[i] = Digit(current / v[0]);
+                q[i] = D(current / v[0]);
             remainder = current % v[0];
         }
-        r[0] = Digit(remainder);
+        r[0] = D(remainder);
         return;
     }
 
     // Shifted so the divisor's top digit has its highest bit set, which keeps
     // every quotient estimate at most two too large.
     const int shift = std::countl_zero(v[nv - 1]);
-    const auto shiftedIn = [shift](Digit high, Digit low) {
-        return shift == 0 ? high : Digit(high << shift | low >> (32 - shift));
-    };
-    Digits& vn = scratch.v;
-    Digits& un = scratch.u;
+    const auto shiftedIn
+        = [shift](D high, D low) { return shift == 0 ? high : D(high << shift | low >> (bits - shift)); };
+    std::vector<D>& vn = scratch.v;
+    std::vector<D>& un = scratch.u;
     vn.resize(size_t(nv));
     un.resize(size_t(nu) + 1);
     for (int32_t i = nv - 1; i > 0; --i)
         vn[i] = shiftedIn(v[i], v[i - 1]);
-    vn[0] = v[0] << shift;
-    un[nu] = shift == 0 ? 0 : u[nu - 1] >> (32 - shift);
+    vn[0] = D(v[0] << shift);
+    un[nu] = shift == 0 ? 0 : D(u[nu - 1] >> (bits - shift));
     for (int32_t i = nu - 1; i > 0; --i)
         un[i] = shiftedIn(u[i], u[i - 1]);
-    un[0] = u[0] << shift;
+    un[0] = D(u[0] << shift);
 
-    const Wide top = vn[nv - 1], next = vn[nv - 2];
+    const W top = vn[nv - 1], next = vn[nv - 2];
     for (int32_t j = nu - nv; j >= 0; --j) {
-        const Wide numerator = Wide(un[j + nv]) << 32 | un[j + nv - 1];
-        Wide qhat = numerator / top;
-        Wide rhat = numerator % top;
-        while (qhat >> 32 || qhat * next > (rhat << 32 | un[j + nv - 2])) {
+        // Estimated from the top two digits, then corrected against the divisor's second digit.
+        const W numerator = W(un[j + nv]) << bits | un[j + nv - 1];
+        W qhat = numerator / top;
+        W rhat = numerator % top;
+        while (qhat >> bits || qhat * next > (rhat << bits | un[j + nv - 2])) {
             --qhat;
             rhat += top;
-            if (rhat >> 32)
+            if (rhat >> bits)
                 break;
         }
         // un[j .. j + nv] -= qhat * vn
-        int64_t borrow = 0;
+        S borrow = 0;
         for (int32_t i = 0; i < nv; ++i) {
-            const Wide p = qhat * vn[i];
-            const int64_t t = int64_t(un[i + j]) - borrow - int64_t(p & 0xFFFFFFFFu);
-            un[i + j] = Digit(t);
-            borrow = int64_t(p >> 32) - (t >> 32);
+            const W p = qhat * vn[i];
+            const S t = S(un[i + j]) - borrow - S(p & mask);
+            un[i + j] = D(t);
+            borrow = S(p >> bits) - (t >> bits);
         }
-        const int64_t t = int64_t(un[j + nv]) - borrow;
-        un[j + nv] = Digit(t);
+        const S t = S(un[j + nv]) - borrow;
+        un[j + nv] = D(t);
         if (t < 0) {
-            // The estimate was one too large: add the divisor back.
+            // Still one too large: add the divisor back.
             --qhat;
-            Wide carry = 0;
+            W carry = 0;
             for (int32_t i = 0; i < nv; ++i) {
-                const Wide s = Wide(un[i + j]) + vn[i] + carry;
-                un[i + j] = Digit(s);
-                carry = s >> 32;
+                const W s = W(un[i + j]) + vn[i] + carry;
+                un[i + j] = D(s);
+                carry = s >> bits;
             }
-            un[j + nv] += Digit(carry);
+            un[j + nv] += D(carry);
         }
         if (q)
-            q[j] = Digit(qhat);
+            q[j] = D(qhat);
     }
     for (int32_t i = 0; i < nv - 1; ++i)
-        r[i] = shift == 0 ? un[i] : Digit(un[i] >> shift | un[i + 1] << (32 - shift));
-    r[nv - 1] = un[nv - 1] >> shift;
+        r[i] = shift == 0 ? un[i] : D(un[i] >> shift | un[i + 1] << (bits - shift));
+    r[nv - 1] = D(un[nv - 1] >> shift);
 }
 
 [[noreturn]] void ThrowDivisionByZero()
@@ -176,7 +206,8 @@ void DivideDigits(const Digit* u, int32_t nu, const Digit* v, int32_t nv, Digit*
 }
 
 // a mod m into r[0 .. nm), m significant to nm >= 1 digits.
-void ReduceDigits(const Digit* a, int32_t na, const Digit* m, int32_t nm, Digit* r, DivisionScratch& scratch)
+template <typename D>
+void ReduceDigits(const D* a, int32_t na, const D* m, int32_t nm, D* r, DivisionScratch<D>& scratch)
 {
     na = Significant(a, na);
     if (na < nm) {
@@ -184,7 +215,7 @@ void ReduceDigits(const Digit* a, int32_t na, const Digit* m, int32_t nm, Digit*
         std::fill(r + na, r + nm, 0);
         return;
     }
-    DivideDigits(a, na, m, nm, nullptr, r, scratch);
+    DivideDigits<D>(a, na, m, nm, nullptr, r, scratch);
 }
 
 Digits Sum(const Digits& a, const Digits& b)
@@ -236,7 +267,7 @@ void DivideTrimmed(const Digits& a, const Digits& b, Digits& quotient, Digits& r
         remainder = a;
         return;
     }
-    DivisionScratch scratch;
+    DivisionScratch<Digit> scratch;
     quotient.assign(a.size() - b.size() + 1, 0);
     remainder.assign(b.size(), 0);
     DivideDigits(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), quotient.data(), remainder.data(),
@@ -245,34 +276,54 @@ void DivideTrimmed(const Digits& a, const Digits& b, Digits& quotient, Digits& r
     Trim(remainder);
 }
 
+using Limbs = std::vector<uint64_t>;
+
+Limbs ToLimbs(const Digits& d)
+{
+    Limbs limbs((d.size() + 1) / 2);
+    for (size_t i = 0; i < d.size(); ++i)
+        limbs[i / 2] |= uint64_t(d[i]) << (32 * (i % 2));
+    return limbs;
+}
+
+Digits FromLimbs(const Limbs& limbs, size_t digits)
+{
+    Digits d(digits);
+    for (size_t i = 0; i < digits; ++i)
+        d[i] = Digit(limbs[i / 2] >> (32 * (i % 2)));
+    return d;
+}
+
 // x^e mod m of trimmed numbers, m > 1; the result has m's size.
 Digits Power(const Digits& x, const Digits& e, const Digits& m)
 {
-    const int32_t nm = int32_t(m.size());
-    DivisionScratch scratch;
-    Digits base(size_t(nm), 0);
-    ReduceDigits(x.data(), int32_t(x.size()), m.data(), nm, base.data(), scratch);
-    Digits result(size_t(nm), 0);
     if (e.empty()) {
-        result[0] = 1;
-        return result;
+        Digits one(m.size(), 0);
+        one[0] = 1;
+        return one;
     }
+    const Limbs modulus = ToLimbs(m), value = ToLimbs(x);
+    const int32_t nm = Significant(modulus.data(), int32_t(modulus.size()));
+    DivisionScratch<uint64_t> scratch;
+    Limbs base(size_t(nm), 0);
+    ReduceDigits(value.data(), int32_t(value.size()), modulus.data(), nm, base.data(), scratch);
+
     // Left to right: the top bit of e gives the start, each lower bit a squaring
     // and, when set, a multiplication by the base.
-    result = base;
-    Digits product(2 * size_t(nm));
+    Limbs result = base;
+    Limbs product(2 * size_t(nm));
     const int32_t topBit = 31 - std::countl_zero(e.back());
     for (int32_t i = int32_t(e.size()) - 1; i >= 0; --i) {
         for (int32_t bit = (i == int32_t(e.size()) - 1 ? topBit - 1 : 31); bit >= 0; --bit) {
             SquareDigits(product.data(), result.data(), nm);
-            ReduceDigits(product.data(), 2 * nm, m.data(), nm, result.data(), scratch);
+            ReduceDigits(product.data(), 2 * nm, modulus.data(), nm, result.data(), scratch);
             if (e[size_t(i)] >> bit & 1) {
                 MultiplyDigits(product.data(), result.data(), nm, base.data(), nm);
-                ReduceDigits(product.data(), 2 * nm, m.data(), nm, result.data(), scratch);
+                ReduceDigits(product.data(), 2 * nm, modulus.data(), nm, result.data(), scratch);
             }
         }
     }
-    return result;
+    return FromLimbs(result, m.size());
 }
 
 // The result digits into an integer of the given length (digits beyond it dropped).

@@ -84,13 +84,21 @@ TEST(MBigInteger, DivideMatchesPython)
     EXPECT_GT(kinds["add-back"], 0);
 }
 
+// Exponentiation divides in 64-bit limbs; the marked cases (x^1 mod m) make
+// those divisions correct their estimates twice or add back.
 TEST(MBigInteger, ModExpMatchesPython)
 {
+    std::map<std::string, int> kinds;
     for (const auto& c : Cases().at("pow")) {
+        if (c.size() > 5)
+            ++kinds[c[5]];
         MBigInteger result;
         result.ModExp(FromHex(c[1]), FromHex(c[2]), FromHex(c[3]));
         EXPECT_EQ(ToHex(result), c[4]) << c[1] << " ^ " << c[2] << " mod " << c[3];
+        EXPECT_EQ(result.GetLength(), FromHex(c[3]).GetLength());
     }
+    EXPECT_GT(kinds["two-corrections"], 0);
+    EXPECT_GT(kinds["add-back"], 0);
 }
 
 TEST(MBigInteger, ModInverseMatchesPython)

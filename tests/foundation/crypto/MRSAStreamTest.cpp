@@ -2,6 +2,7 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "tests/foundation/crypto/OracleSupport.h"
 #include "tests/foundation/streams/StreamTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,8 @@ TEST(MRSAStream, KeyLengthSetsTheBlockSizes)
 // and checks e*d = 1 mod phi), and 100 bytes go through it as two blocks.
 TEST(MRSAStream, GeneratedKeysEncryptAndDecrypt)
 {
+    // Faulty arithmetic would search for primes forever.
+    test::Watchdog watchdog("RSA key generation", std::chrono::seconds(300));
     for (int32_t bits : {512, 1024}) {
         const int32_t size = bits / 8;
         MMemoryStream unused;
@@ -103,6 +106,7 @@ TEST(MRSAStream, GeneratedKeysEncryptAndDecrypt)
 
 TEST(MRSAStream, RandomPublicExponent)
 {
+    test::Watchdog watchdog("RSA key generation", std::chrono::seconds(300));
     MMemoryStream unused;
     MRSAStream generator(unused);
     generator.SetKeyLength(256);

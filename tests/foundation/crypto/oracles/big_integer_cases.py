@@ -4,7 +4,7 @@
 Prints one case a line, numbers in hexadecimal, operands of 1 to 80 32-bit digits:
   mul <a> <b> <a*b>
   div <a> <b> <a//b> <a%b> <kind>   kind: random, two-corrections, add-back, short
-  pow <x> <e> <m> <pow(x, e, m)>
+  pow <x> <e> <m> <pow(x, e, m)> [kind]   with e = 1, a division of x by m in 64-bit limbs
   inv <a> <m> <pow(a, -1, m)>
   cmp <a> <extra zero digits of a> <b> <extra zero digits of b> <sign>
   prime <w> <0|1>                   1 when w is prime
@@ -28,11 +28,20 @@ def number(n_digits):
     return rng.randrange(B ** (n_digits - 1), B ** n_digits)
 
 
-def corrections(u, v):
+def corrections(u, v, B=B):
     """Runs the long division with normalisation on u and v (both at least two
-    digits, u >= v) and returns (largest number of estimate decrements of one
-    quotient digit, whether an add-back happened)."""
-    s = 32 - digits_of(v)[-1].bit_length()
+    digits of base B, u >= v) and returns (largest number of estimate decrements
+    of one quotient digit, whether an add-back happened)."""
+    bits = B.bit_length() - 1
+
+    def digits_of(v):
+        out = []
+        while v:
+            out.append(v % B)
+            v //= B
+        return out or [0]
+
+    s = bits - digits_of(v)[-1].bit_length()
     un, vn = digits_of(u << s), digits_of(v << s)
     n = len(vn)
     if len(un) == len(digits_of(u)):
@@ -118,6 +127,25 @@ while any(wanted.values()):
     if kind and wanted[kind]:
         wanted[kind] -= 1
         show("div", a, b, a // b, a % b, kind)
+
+# Exponentiation divides in 64-bit limbs; x^1 mod m is one such division.
+B64 = B * B
+wanted = {"two-corrections": 6, "add-back": 6}
+edge_limbs = [0, 1, 2, 2 ** 63 - 1, 2 ** 63, 2 ** 63 + 1, B64 - 2, B64 - 1, B - 1, B]
+while any(wanted.values()):
+    nv = rng.randint(2, 4)
+    v = [rng.choice(edge_limbs + [rng.randrange(B64)]) for _ in range(nv)]
+    v[-1] = v[-1] or 1
+    u = [rng.choice(edge_limbs + [rng.randrange(B64)]) for _ in range(nv + rng.randint(0, 3))]
+    a = sum(d * B64 ** i for i, d in enumerate(u))
+    b = sum(d * B64 ** i for i, d in enumerate(v))
+    if a < b:
+        continue
+    worst, added_back = corrections(a, b, B64)
+    kind = "add-back" if added_back else "two-corrections" if worst == 2 else None
+    if kind and wanted[kind]:
+        wanted[kind] -= 1
+        show("pow", a, 1, b, a % b, kind)
 
 for _ in range(24):
     m = number(rng.randint(1, 24))
