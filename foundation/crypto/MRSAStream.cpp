@@ -1,6 +1,10 @@
 #include "foundation/crypto/MRSAStream.h"
 
+#include <bit>
 #include <cstring>
+
+// Blocks are copied straight into the digits, which are little-endian words.
+static_assert(std::endian::native == std::endian::little);
 
 MRSAStream::MRSAStream(MStream& inner) : MCryptoStream(inner) { SetKeyLength(2048); }
 
@@ -8,7 +12,7 @@ MRSAStream::~MRSAStream() = default;
 
 void MRSAStream::SetKeyLength(int32_t bits)
 {
-    keySize_ = (bits + 63) / 64 * 8;
+    keySize_ = int32_t((int64_t(bits) + 63) / 64 * 8); // no overflow near the largest bit count
     SetBlockSizes(keySize_ / 2, keySize_);
     e_.ResizeBytes(keySize_);
     d_.ResizeBytes(keySize_);
@@ -62,9 +66,8 @@ void MRSAStream::SetKey(MStream& source, int32_t which)
 void MRSAStream::Transform(const uint8_t* in, int32_t inBytes, const MBigInteger& exponent, uint8_t* out,
                            int32_t outBytes)
 {
-    // Digits are little-endian words, so the block's first byte is the number's lowest.
-    block_.ResizeBytes(inBytes);
-    block_.GetDigits()[block_.GetLength() - 1] = 0;
+    // The block's first byte is the number's lowest.
+    block_.ResizeBytes(inBytes); // both block sizes are multiples of 4 bytes
     std::memcpy(block_.GetDigits(), in, size_t(inBytes));
     result_.ModExp(block_, exponent, n_);
     result_.ResizeBytes(outBytes);

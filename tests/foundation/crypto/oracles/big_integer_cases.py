@@ -11,15 +11,17 @@ Prints one case a line, numbers in hexadecimal, operands of 1 to 80 32-bit digit
 """
 import random
 
+from miller_rabin import passes_rabin_miller
+
 rng = random.Random(1135)
 B = 1 << 32
 
 
-def digits_of(v):
+def digits_of(v, base=B):
     out = []
     while v:
-        out.append(v % B)
-        v //= B
+        out.append(v % base)
+        v //= base
     return out or [0]
 
 
@@ -33,18 +35,10 @@ def corrections(u, v, B=B):
     digits of base B, u >= v) and returns (largest number of estimate decrements
     of one quotient digit, whether an add-back happened)."""
     bits = B.bit_length() - 1
-
-    def digits_of(v):
-        out = []
-        while v:
-            out.append(v % B)
-            v //= B
-        return out or [0]
-
-    s = bits - digits_of(v)[-1].bit_length()
-    un, vn = digits_of(u << s), digits_of(v << s)
+    s = bits - digits_of(v, B)[-1].bit_length()
+    un, vn = digits_of(u << s, B), digits_of(v << s, B)
     n = len(vn)
-    if len(un) == len(digits_of(u)):
+    if len(un) == len(digits_of(u, B)):
         un.append(0)
     worst, added_back = 0, False
     for j in range(len(un) - n - 1, -1, -1):
@@ -63,7 +57,7 @@ def corrections(u, v, B=B):
             added_back = True
             rest += sum(d * B ** i for i, d in enumerate(vn))
         worst = max(worst, decrements)
-        rd = digits_of(rest)
+        rd = digits_of(rest, B)
         rd += [0] * (n + 1 - len(rd))
         un[j:j + n + 1] = rd
     return worst, added_back
@@ -75,21 +69,7 @@ def is_prime(w):
     for p in range(2, 200):
         if w % p == 0:
             return w == p
-    d, a = w - 1, 0
-    while d % 2 == 0:
-        d //= 2
-        a += 1
-    for b in [2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59, 61, 67, 71]:
-        z = pow(b, d, w)
-        if z in (1, w - 1):
-            continue
-        for _ in range(a - 1):
-            z = z * z % w
-            if z == w - 1:
-                break
-        else:
-            return False
-    return True
+    return passes_rabin_miller(w, [2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59, 61, 67, 71])
 
 
 def show(*fields):
@@ -109,43 +89,34 @@ for _ in range(60):
 for a, b in [(5, 7), (B - 1, 1), (B ** 3, B ** 2 + 1), (number(12), 3)]:
     show("div", a, b, a // b, a % b, "short")
 
-# Divisors whose top digit is small need the widest normalising shift; digits
-# close to the top of the range make the estimates overshoot.
-wanted = {"two-corrections": 8, "add-back": 8}
-edge_digits = [0, 1, 2, 0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF]
-while any(wanted.values()):
-    nv = rng.randint(2, 6)
-    v = [rng.choice(edge_digits + [rng.randrange(B)]) for _ in range(nv)]
-    v[-1] = v[-1] or 1
-    u = [rng.choice(edge_digits + [rng.randrange(B)]) for _ in range(nv + rng.randint(0, 4))]
-    a = sum(d * B ** i for i, d in enumerate(u))
-    b = sum(d * B ** i for i, d in enumerate(v))
-    if a < b:
-        continue
-    worst, added_back = corrections(a, b)
-    kind = "add-back" if added_back else "two-corrections" if worst == 2 else None
-    if kind and wanted[kind]:
-        wanted[kind] -= 1
-        show("div", a, b, a // b, a % b, kind)
+def structured_divisions(base, edges, max_extra, count, emit):
+    """Emits count divisions in the given digit base of each kind (two-corrections,
+    add-back), built from edge digits: divisors whose top digit is small need the
+    widest normalising shift; digits close to the top of the range make the
+    estimates overshoot."""
+    wanted = {"two-corrections": count, "add-back": count}
+    while any(wanted.values()):
+        nv = rng.randint(2, max_extra + 2)
+        v = [rng.choice(edges + [rng.randrange(base)]) for _ in range(nv)]
+        v[-1] = v[-1] or 1
+        u = [rng.choice(edges + [rng.randrange(base)]) for _ in range(nv + rng.randint(0, max_extra))]
+        a = sum(d * base ** i for i, d in enumerate(u))
+        b = sum(d * base ** i for i, d in enumerate(v))
+        if a < b:
+            continue
+        worst, added_back = corrections(a, b, base)
+        kind = "add-back" if added_back else "two-corrections" if worst == 2 else None
+        if kind and wanted[kind]:
+            wanted[kind] -= 1
+            emit(a, b, kind)
 
+
+structured_divisions(B, [0, 1, 2, 0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF], 4, 8,
+                     lambda a, b, kind: show("div", a, b, a // b, a % b, kind))
 # Exponentiation divides in 64-bit limbs; x^1 mod m is one such division.
 B64 = B * B
-wanted = {"two-corrections": 6, "add-back": 6}
-edge_limbs = [0, 1, 2, 2 ** 63 - 1, 2 ** 63, 2 ** 63 + 1, B64 - 2, B64 - 1, B - 1, B]
-while any(wanted.values()):
-    nv = rng.randint(2, 4)
-    v = [rng.choice(edge_limbs + [rng.randrange(B64)]) for _ in range(nv)]
-    v[-1] = v[-1] or 1
-    u = [rng.choice(edge_limbs + [rng.randrange(B64)]) for _ in range(nv + rng.randint(0, 3))]
-    a = sum(d * B64 ** i for i, d in enumerate(u))
-    b = sum(d * B64 ** i for i, d in enumerate(v))
-    if a < b:
-        continue
-    worst, added_back = corrections(a, b, B64)
-    kind = "add-back" if added_back else "two-corrections" if worst == 2 else None
-    if kind and wanted[kind]:
-        wanted[kind] -= 1
-        show("pow", a, 1, b, a % b, kind)
+structured_divisions(B64, [0, 1, 2, 2 ** 63 - 1, 2 ** 63, 2 ** 63 + 1, B64 - 2, B64 - 1, B - 1, B], 3, 6,
+                     lambda a, b, kind: show("pow", a, 1, b, a % b, kind))
 
 for _ in range(24):
     m = number(rng.randint(1, 24))

@@ -11,6 +11,8 @@ import math
 import random
 import sys
 
+from miller_rabin import passes_rabin_miller
+
 
 def number(data):
     return int.from_bytes(data, "little")
@@ -19,21 +21,7 @@ def number(data):
 def probably_prime(w, rounds=40):
     if w < 4:
         return w in (2, 3)
-    d, a = w - 1, 0
-    while d % 2 == 0:
-        d //= 2
-        a += 1
-    for _ in range(rounds):
-        z = pow(random.randrange(2, w - 1), d, w)
-        if z in (1, w - 1):
-            continue
-        for _ in range(a - 1):
-            z = z * z % w
-            if z == w - 1:
-                break
-        else:
-            return False
-    return True
+    return w % 2 == 1 and passes_rabin_miller(w, [random.randrange(2, w - 1) for _ in range(rounds)])
 
 
 def factor(n, e, d):
