@@ -160,7 +160,8 @@ TEST(MBlowfishStream, KeyServices)
     MMemoryStream out;
     MBlowfishStream restored(out);
     restored.SetKey(second, 0);
-    EXPECT_EQ(Encrypt(Contents(second), plain), (restored.Write(plain.data(), 40), Contents(out)));
+    restored.Write(plain.data(), 40);
+    EXPECT_EQ(Contents(out), Encrypt(Contents(second), plain)) << "the key read back enciphers alike";
 
     // A key stream that ends early is an error, not a partial key.
     MMemoryStream shortKey("12345", 5);
