@@ -5,14 +5,15 @@
 
 namespace {
 
-// Mixes the first prefixLength characters, ASCII letters lowered, so the hash
-// ignores case as the name comparison does. The empty name hashes to 1.
+// Mixes the first prefixLength characters, accents folded and ASCII letters
+// lowered, so the hash ignores what the name comparison ignores. The empty
+// name hashes to 1.
 uint32_t Hash(const MString& name, int32_t prefixLength)
 {
     uint32_t h = 1;
     const int32_t n = std::min(name.GetLength(), prefixLength);
     for (int32_t i = 0; i < n; ++i)
-        h ^= uint32_t(name.GetChar(i).ToLowerAscii().Code() & 0xFF) * uint32_t(i + 5);
+        h ^= uint32_t(MStripAccent(name.GetChar(i)).ToLowerAscii().Code() & 0xFF) * uint32_t(i + 5);
     return h;
 }
 

@@ -285,6 +285,15 @@ TEST(MEnumNameTable, NamesEqualUnderTheComparisonFindTheFirst)
     EXPECT_EQ(table.Find("other"), 2);
 }
 
+// The hash folds what the comparison folds, so an accented spelling reaches its name's bucket.
+TEST(MEnumNameTable, AccentedSpellingsFindTheirNames)
+{
+    const MEnumNameTable colorOp(colorOpNames);
+    EXPECT_EQ(colorOp.Find(MString::FromUTF8("Ädd")), 7);
+    EXPECT_EQ(colorOp.Find(MString::FromUTF8("cöpy")), 3);
+    EXPECT_EQ(colorOp.Find(MString::FromUTF8("Ädds")), -1);
+}
+
 TEST(MEnumNameTable, TablesFilledAtStartUpAndEmptyTables)
 {
     // An owner fills its array before the first lookup.
