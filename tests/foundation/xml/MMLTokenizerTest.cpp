@@ -3,11 +3,15 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MTextReader.h"
 #include "foundation/xml/MMLEntityTable.h"
+#include "tests/foundation/xml/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+using test::MessageOf;
+using test::U8;
 
 namespace {
 
@@ -28,19 +32,6 @@ private:
     MTextReader reader_;
     MMLTokenizer tokenizer_;
 };
-
-std::string U8(const MString& s) { return s.ToUTF8(); }
-
-// The message of the MException an operation throws; "" when it throws none.
-std::string MessageOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const MException& e) {
-        return e.GetMessage().ToUTF8();
-    }
-    return "";
-}
 
 } // namespace
 
