@@ -16,6 +16,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   # test oracles
   python3 bzip2 coreutils openssl libxml2-utils
+  # fuzzing (scripts/run-fuzz.sh)
+  clang libclang-rt-14-dev
 )
 
 missing=()
