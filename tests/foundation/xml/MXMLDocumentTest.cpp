@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using test::ReadFile;
 using test::WriteFile;
 
-std::string Golden(const char* name) { return ReadFile(fs::path(TARNWICK_TEST_DATA) / "xml" / name); }
+std::string Golden(const char* name) { return ReadFile(test::XmlFixture(name)); }
 
 std::string Save(MXMLItem& item, bool compact)
 {
