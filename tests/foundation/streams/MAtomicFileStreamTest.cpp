@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,15 +18,6 @@ namespace fs = std::filesystem;
 using test::CodeOf;
 using test::ReadFile;
 using test::WriteFile;
-
-std::vector<std::string> Names(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 MString PathText(const fs::path& path) { return MString::FromUTF8(path.string()); }
 
@@ -42,11 +32,11 @@ TEST(MAtomicFileStream, CommitReplacesTheFileWhole)
         MAtomicFileStream file(PathText(path));
         file.Write("new", 3);
         EXPECT_EQ(ReadFile(path), "old contents that are longer") << "nothing changes before the commit";
-        EXPECT_EQ(Names(dir.Path()).size(), 2u) << "the temporary file lies beside the target";
+        EXPECT_EQ(test::NamesIn(dir.Path()).size(), 2u) << "the temporary file lies beside the target";
         file.Commit();
     }
     EXPECT_EQ(ReadFile(path), "new");
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"settings.xml"});
+    EXPECT_EQ(test::NamesIn(dir.Path()), std::vector<std::string> {"settings.xml"});
 
     // A new file is created with the usual permissions of new files.
     const fs::path fresh = dir.Path() / "fresh.xml";
@@ -71,7 +61,7 @@ TEST(MAtomicFileStream, WithoutCommitTheOldFileStays)
         file.Write("half written", 12);
     } // an exception left the writer here
     EXPECT_EQ(ReadFile(path), "old");
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"state"});
+    EXPECT_EQ(test::NamesIn(dir.Path()), std::vector<std::string> {"state"});
 }
 
 TEST(MAtomicFileStream, FailuresNameTheTargetAndLeaveItAlone)
@@ -93,6 +83,6 @@ TEST(MAtomicFileStream, FailuresNameTheTargetAndLeaveItAlone)
     EXPECT_EQ(CodeOf([&] { file.Commit(); }, &message), 0x101);
     EXPECT_NE(message.find(folder.string()), std::string::npos) << message;
     EXPECT_EQ(ReadFile(folder / "inside"), "kept");
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"folder"}) << "the temporary file is gone";
+    EXPECT_EQ(test::NamesIn(dir.Path()), std::vector<std::string> {"folder"}) << "the temporary file is gone";
     EXPECT_EQ(file.GetPath().ToUTF8(), folder.string());
 }
