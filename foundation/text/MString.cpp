@@ -3,6 +3,7 @@
 #include "foundation/core/MMemory.h"
 #include "foundation/text/MCharFilter.h"
 #include "foundation/text/MUTF8.h"
+#include "platform/StaticMemory.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -138,6 +139,36 @@ void MString::CopyBytes(const char* text)
 {
     if (text && *text)
         AppendBytes(text, Length8(text));
+}
+
+namespace {
+
+// Bytes before the first NUL, reading at most capacity bytes.
+std::size_t BoundedLength(const char* text, std::size_t capacity)
+{
+    const void* end = std::memchr(text, 0, capacity);
+    return end ? std::size_t(static_cast<const char*>(end) - text) : capacity;
+}
+
+} // namespace
+
+void MString::CopyBounded(const char* text, std::size_t capacity)
+{
+    AppendBytes(text, int32_t(BoundedLength(text, capacity)));
+}
+
+void MString::BorrowOrCopy(const char* text, std::size_t capacity)
+{
+    // Only memory that is never written and never freed may be borrowed; an
+    // array without its terminator is copied, as a literal must end in NUL.
+    const std::size_t n = BoundedLength(text, capacity);
+    if (n < capacity && platform::IsStaticReadOnlyMemory(text, n + 1)) {
+        data_ = text;
+        length_ = int32_t(n);
+        flags_ = LiteralFlag;
+    } else {
+        AppendBytes(text, int32_t(n));
+    }
 }
 
 MString::MString(const char16_t* text)

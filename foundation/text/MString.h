@@ -34,13 +34,16 @@ class MString {
 public:
     MString() = default;
 
-    // A string literal or a static character array: borrowed, never copied.
-    // Runtime text (a char* or a writable array) is always copied.
+    // A string literal (or another constant array in the program's read-only
+    // data) is borrowed, never copied. Any other array, such as a local or a
+    // member of a const object, is copied up to its first NUL or its size, so
+    // the string neither dangles nor reads past the array. Runtime text (a
+    // char*) is always copied.
     // clang-format off
     template <std::size_t N>
-    MString(const char (&literal)[N]) { Borrow(literal); }
+    MString(const char (&text)[N]) { BorrowOrCopy(text, N); }
     template <std::size_t N>
-    MString(char (&text)[N]) { CopyBytes(text); }
+    MString(char (&text)[N]) { CopyBounded(text, N); }
     template <typename T>
         requires std::same_as<T, const char*> || std::same_as<T, char*>
     MString(T text) { CopyBytes(text); }
@@ -201,6 +204,8 @@ private:
     static int32_t Length8(const char* text);
     void Borrow(const char* literal);
     void CopyBytes(const char* text);
+    void CopyBounded(const char* text, std::size_t capacity);
+    void BorrowOrCopy(const char* text, std::size_t capacity);
     void ReleaseBlock();
     template <typename Test>
     void RemoveWhere(Test test);

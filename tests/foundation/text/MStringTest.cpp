@@ -183,6 +183,73 @@ TEST(MString, LiteralsAreBorrowedUntilWritten)
     EXPECT_TRUE(MString(static_cast<const char*>(nullptr)).IsEmpty());
 }
 
+namespace {
+
+// Helpers that make a name from arrays in their own stack frame.
+MString NameFromLocalArray()
+{
+    const char name[] = "window-state";
+    return MString(name);
+}
+
+struct Setting {
+    char name[16];
+    int value;
+};
+
+MString NameFromConstMember()
+{
+    const Setting setting = {"volume", 3};
+    return MString(setting.name);
+}
+
+// Overwrites the stack where the helpers above kept their arrays.
+void ScribbleStack()
+{
+    volatile char junk[256];
+    for (char& c : const_cast<char(&)[256]>(junk))
+        c = 'X';
+}
+
+const char FourCharacterCode[4] = {'W', '3', 'W', 'D'};
+
+} // namespace
+
+TEST(MString, OnlyStaticArraysAreBorrowed)
+{
+    EXPECT_TRUE(MString("constant name").IsLiteral());
+    const MString fromStackArray = NameFromLocalArray();
+    const MString fromMember = NameFromConstMember();
+    ScribbleStack();
+    EXPECT_EQ(Utf8(fromStackArray), "window-state") << "a local array must be copied, not borrowed";
+    EXPECT_EQ(Utf8(fromMember), "volume");
+
+    const char heapCopy[] = "kept";
+    auto heap = std::make_unique<Setting>();
+    std::strcpy(heap->name, "heap");
+    const Setting& view = *heap;
+    const MString fromHeap(view.name);
+    heap.reset();
+    EXPECT_EQ(Utf8(fromHeap), "heap");
+    EXPECT_EQ(Utf8(MString(heapCopy)), "kept");
+}
+
+TEST(MString, ArraysAreReadNoFurtherThanTheirSize)
+{
+    // A four-character code has no terminator; whether static, local or writable,
+    // only its four bytes are read.
+    const char localCode[4] = {'W', '3', 'W', 'D'};
+    char writableCode[4] = {'W', '3', 'W', 'D'};
+    for (const MString& code : {MString(FourCharacterCode), MString(localCode), MString(writableCode)}) {
+        EXPECT_EQ(code.GetLength(), 4);
+        EXPECT_EQ(Utf8(code), "W3WD");
+        EXPECT_FALSE(code.IsLiteral()) << "a borrowed literal must end in NUL";
+    }
+    static const char embedded[] = "ab\0cd";
+    EXPECT_EQ(MString(embedded).GetLength(), 2);
+    EXPECT_TRUE(MString(embedded).IsLiteral());
+}
+
 TEST(MString, RuntimeTextBeforePlusIsCopied)
 {
     // Only literals are borrowed: a char* in front of an empty string must not be.
