@@ -1,5 +1,7 @@
 #include "foundation/streams/MStream.h"
 
+#include "foundation/streams/MLineScanner.h"
+
 #include "foundation/core/MException.h"
 #include "foundation/text/MEncoding.h"
 #include "foundation/text/MNumberText.h"
@@ -108,25 +110,18 @@ MStreamReadLineResult MStream::ReadLine(char* buffer, int32_t size)
 {
     if (size < 1)
         return MStreamLineContinues; // no room even for the terminator
-    MStreamReadLineResult result = MStreamLineEndOfData;
-    int32_t stored = 0;
-    while (size - stored > 1) {
-        char b;
-        if (Read(&b, 1) < 1) {
-            buffer[stored] = 0;
-            return result;
-        }
-        if (b == 0 || b == '\n') {
-            buffer[stored] = 0;
-            return MStreamLineComplete;
-        }
-        if (b == '\r')
-            continue;
-        buffer[stored++] = b;
-        result = MStreamLineComplete;
-    }
-    buffer[stored] = 0;
-    return MStreamLineContinues;
+    struct Source {
+        MStream& stream;
+        char* buffer;
+        int32_t size;
+        int32_t stored = 0;
+        bool Next(char& b) { return stream.Read(&b, 1) == 1; }
+        bool HasRoom() const { return size - stored > 1; }
+        void Keep(char b) { buffer[stored++] = b; }
+    } source {*this, buffer, size};
+    const MStreamReadLineResult result = MScanLine<char>(source);
+    buffer[source.stored] = 0;
+    return result;
 }
 
 void MStream::WriteString(const MString& text)
