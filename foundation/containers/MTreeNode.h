@@ -60,13 +60,16 @@ void MTreeNode<Node>::AddChild(Node* child)
     if (refused)
         throw MException(TranslateText(MString("The node cannot become a child here.")),
                          MErrorInvalidArgument);
+    Node* previous = children_.IsEmpty() ? nullptr : children_.GetLastItem();
+    // Appended before anything is linked: a failed append deletes the child
+    // and must leave no sibling pointing at it.
+    children_.Add(child);
     child->parent_ = Self();
     child->level_ = level_ + 1;
     child->next_ = nullptr;
-    child->previous_ = children_.IsEmpty() ? nullptr : children_.GetLastItem();
-    if (child->previous_)
-        child->previous_->next_ = child;
-    children_.Add(child);
+    child->previous_ = previous;
+    if (previous)
+        previous->next_ = child;
 }
 
 template <typename Node>
