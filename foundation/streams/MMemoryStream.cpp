@@ -59,9 +59,7 @@ void MMemoryStream::SetCapacity(int32_t n)
         return;
     int32_t length = n;
     if (data_.GetSize() > 0) {
-        // Beyond 2^30 the next power of two no longer fits: grow to n exactly.
-        const int32_t rounded = n > (1 << 30) ? n : MRoundUpToPowerOfTwo(n);
-        length = std::max(data_.GetSize(), rounded);
+        length = std::max(data_.GetSize(), MRoundUpToPowerOfTwo(n));
     }
     data_.SetSize(length);
     size_ = std::min<int64_t>(size_, n);
