@@ -18,6 +18,11 @@ namespace {
     throw MException(MStringFormatter(TranslateText(pattern)).Arg(path).ToString(), code);
 }
 
+[[noreturn]] void ThrowWriteFailed(const MString& path)
+{
+    ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path, MErrorStream);
+}
+
 } // namespace
 
 MStdFileStream::~MStdFileStream()
@@ -99,7 +104,7 @@ void MStdFileStream::Close()
     if (writeHandle && writeHandle != readHandle)
         std::fclose(writeHandle);
     if (!written)
-        ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path_, MErrorStream);
+        ThrowWriteFailed(path_);
 }
 
 void MStdFileStream::CheckOpen() const
@@ -128,7 +133,7 @@ void MStdFileStream::Write(const void* bytes, int32_t count)
     while (done < size_t(count)) {
         const size_t n = std::fwrite(p + done, 1, size_t(count) - done, writeHandle_);
         if (n < 1)
-            ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path_, MErrorStream);
+            ThrowWriteFailed(path_);
         done += n;
     }
 }
@@ -165,7 +170,7 @@ void MStdFileStream::Flush()
 {
     CheckOpen();
     if (writable_ && std::fflush(writeHandle_) != 0)
-        ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path_, MErrorStream);
+        ThrowWriteFailed(path_);
 }
 
 bool MStdFileStream::IsEndOfStream() { return GetPosition() >= sizeAtOpen_; }
@@ -174,7 +179,7 @@ void MStdFileStream::Truncate()
 {
     CheckOpen();
     if (!platform::TruncateFile(writeHandle_, GetPosition()))
-        ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path_, MErrorStream);
+        ThrowWriteFailed(path_);
 }
 
 int64_t MStdFileStream::GetSize()
