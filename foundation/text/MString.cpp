@@ -1,7 +1,10 @@
 #include "foundation/text/MString.h"
 
+#include "foundation/containers/MStringList.h"
+#include "foundation/core/MException.h"
 #include "foundation/core/MMemory.h"
 #include "foundation/text/MCharFilter.h"
+#include "foundation/text/MTranslation.h"
 #include "foundation/text/MUTF8.h"
 #include "platform/StaticMemory.h"
 
@@ -719,4 +722,51 @@ void MStringAppender::Flush()
 {
     target_.AppendUnits(pending_, count_);
     count_ = 0;
+}
+
+// --- Splitting and list replacement ----------------------------------------
+
+MStringList MString::SplitWhere(bool (*isSeparator)(const void* test, MChar c), const void* test) const
+{
+    MStringList parts;
+    int32_t i = 0;
+    while (i < length_) {
+        if (isSeparator(test, GetChar(i))) {
+            ++i;
+            continue;
+        }
+        int32_t j = i + 1;
+        while (j < length_ && !isSeparator(test, GetChar(j)))
+            ++j;
+        parts.Add(Mid(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+MStringList MString::Split(MChar separator) const
+{
+    return Split([separator](MChar c) { return c == separator; });
+}
+
+int MString::ReplaceList(const MStringList& substrings, const MStringList& replacements)
+{
+    const int32_t count = substrings.GetCount();
+    if (replacements.GetCount() < count)
+        throw MException(TranslateText(MString("Each substring needs a replacement.")),
+                         MErrorInvalidArgument);
+    // A replacement holding its own substring would be replaced again on every pass.
+    for (int32_t i = 0; i < count; ++i)
+        if (replacements.GetItem(i).FindNoCase(substrings.GetItem(i)) >= 0)
+            throw MException(TranslateText(MString("A replacement contains its own substring.")),
+                             MErrorInvalidArgument);
+    int total = 0;
+    int pass;
+    do {
+        pass = 0;
+        for (int32_t i = 0; i < count; ++i)
+            pass += Replace(substrings.GetItem(i), replacements.GetItem(i));
+        total += pass;
+    } while (pass > 0);
+    return total;
 }

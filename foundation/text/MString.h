@@ -152,8 +152,14 @@ public:
     int ReplaceList(const MStringList& substrings, const MStringList& replacements);
     // The runs of characters between separators; empty runs are dropped.
     MStringList Split(MChar separator) const;
-    template <MStringCharPredicate Test>
-    MStringList Split(const Test& isSeparator) const; // defined in MStringList.h
+    // (List is always MStringList; as a parameter it may be incomplete here.)
+    template <MStringCharPredicate Test, typename List = MStringList>
+    List Split(const Test& isSeparator) const
+    {
+        return SplitWhere(
+            [](const void* test, MChar c) { return bool((*static_cast<const Test*>(test))(c)); },
+            &isSeparator);
+    }
     void BlankWhiteSpace();
     void TrimLeft();
     void TrimRight();
@@ -204,6 +210,7 @@ private:
     static int32_t Length8(const char* text);
     void Borrow(const char* literal);
     void CopyBytes(const char* text);
+    MStringList SplitWhere(bool (*isSeparator)(const void* test, MChar c), const void* test) const;
     void CopyBounded(const char* text, std::size_t capacity);
     void BorrowOrCopy(const char* text, std::size_t capacity);
     void ReleaseBlock();

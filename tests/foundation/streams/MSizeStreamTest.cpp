@@ -1,6 +1,6 @@
 #include "foundation/streams/MSizeStream.h"
 #include "foundation/core/MException.h"
-#include "foundation/streams/MDispatchStream.h"
+#include "foundation/streams/MHexaStream.h"
 #include "foundation/streams/MMemoryStream.h"
 
 #include "tests/foundation/streams/StreamTestSupport.h"

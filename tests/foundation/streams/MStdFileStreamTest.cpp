@@ -1,5 +1,6 @@
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/core/MException.h"
+#include "foundation/streams/MConsoleStream.h"
 #include "tests/support/TempDir.h"
 
 #include "tests/foundation/streams/StreamTestSupport.h"
