@@ -2,6 +2,7 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/core/MObject.h"
+#include "foundation/core/MStandardErrors.h"
 #include "foundation/events/MEventParams.h"
 #include "foundation/system/MSynchronizer.h"
 
@@ -271,7 +272,7 @@ void MEvent<Params, Policy>::DeliverPosted()
 {
     const std::shared_ptr<MEventCore> keep = core_;
     if (!keep->DeliverOldest())
-        throw MException("Index out of range.");
+        MThrowIndexOutOfRange();
 }
 
 template <typename Params, typename Policy>
