@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <link.h>
 #include <vector>
 
@@ -30,14 +31,27 @@ int CollectReadOnlySegments(dl_phdr_info* info, size_t, void* data)
     return 0;
 }
 
-// The images present at the first call; the main program comes first, so the
-// common case (a literal of the program itself) is found at once.
+// Segments are mapped in whole pages, so two that meet within a page share it
+// and nothing else can lie between them.
+constexpr uintptr_t PageSize = 4096;
+
+// The images present at the first call, sorted, with neighbouring read-only
+// segments (headers, code, constants of one image) merged into one range.
 const std::vector<Range>& ReadOnlySegments()
 {
     static const std::vector<Range> ranges = [] {
         std::vector<Range> collected;
         dl_iterate_phdr(CollectReadOnlySegments, &collected);
-        return collected;
+        std::sort(collected.begin(), collected.end(),
+                  [](const Range& a, const Range& b) { return a.begin < b.begin; });
+        std::vector<Range> merged;
+        for (const Range& r : collected) {
+            if (!merged.empty() && r.begin <= (merged.back().end + PageSize - 1) / PageSize * PageSize)
+                merged.back().end = std::max(merged.back().end, r.end);
+            else
+                merged.push_back(r);
+        }
+        return merged;
     }();
     return ranges;
 }
@@ -49,8 +63,11 @@ bool IsStaticReadOnlyMemory(const void* address, std::size_t size)
     const auto begin = reinterpret_cast<uintptr_t>(address);
     if (begin + size < begin)
         return false;
-    return std::any_of(ReadOnlySegments().begin(), ReadOnlySegments().end(),
-                       [&](const Range& r) { return begin >= r.begin && begin + size <= r.end; });
+    const std::vector<Range>& ranges = ReadOnlySegments();
+    // The last range that starts at or before the address is the only candidate.
+    auto after = std::upper_bound(ranges.begin(), ranges.end(), begin,
+                                  [](uintptr_t address, const Range& r) { return address < r.begin; });
+    return after != ranges.begin() && begin + size <= std::prev(after)->end;
 }
 
 } // namespace platform
