@@ -11,4 +11,5 @@ cmake --build build/test
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF
 cmake --build build/bench
 cd build/test
-ctest --output-on-failure -j "$(nproc)"
+# A suite that hangs fails after five minutes instead of stalling the run.
+ctest --output-on-failure --timeout 300 -j "$(nproc)"

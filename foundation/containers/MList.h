@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/core/MException.h"
+#include "foundation/containers/MListSort.h"
 #include "foundation/core/MMemory.h"
-#include "foundation/text/MTranslation.h"
+#include "foundation/core/MStandardErrors.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,10 +14,6 @@
 // The ownership policy of a pointer list that owns its items: removing an item
 // or clearing the list deletes it.
 inline constexpr int MListOwnsItems = 2;
-
-template <typename E, typename Compare>
-void MListSortRange(E* elements, int32_t lo, int32_t hi, Compare compare);
-inline int MCompareStrings(const MString& a, const MString& b);
 
 // Capacity, element array and count, shared by every list shape. The capacity
 // follows MRoundUpToPowerOfTwo of the count: it grows on insertion and is
@@ -54,20 +50,16 @@ protected:
     MListStorage() = default;
     ~MListStorage() { DestroyAll(); }
 
-    [[noreturn]] static void ThrowIndexOutOfRange()
-    {
-        throw MException(TranslateText(MString("Index out of range.")), MErrorGeneral);
-    }
     void CheckIndex(int32_t i) const
     {
         if (i < 0 || i >= count_)
-            ThrowIndexOutOfRange();
+            MThrowIndexOutOfRange();
     }
 
     void Reserve(int32_t n)
     {
         if (n > MaxCount)
-            ThrowOutOfMemory();
+            MThrowOutOfMemory();
         const int32_t cap = MRoundUpToPowerOfTwo(n);
         if (cap > capacity_)
             Reallocate(cap);
@@ -131,16 +123,11 @@ private:
     // Beyond this the capacity rule leaves the int range.
     static constexpr int32_t MaxCount = 1 << 30;
 
-    [[noreturn]] static void ThrowOutOfMemory()
-    {
-        throw MException(TranslateText(MString("Out of memory.")), MErrorGeneral);
-    }
-
     void Reallocate(int32_t n)
     {
         const uint64_t bytes = uint64_t(n) * sizeof(E);
         if (bytes > UINT32_MAX)
-            ThrowOutOfMemory();
+            MThrowOutOfMemory();
         if constexpr (std::is_trivially_copyable_v<E>) {
             items_ = static_cast<E*>(MHostReallocate(items_, uint32_t(bytes)));
         } else {
@@ -454,5 +441,3 @@ int32_t MList<T, MListOwnsItems>::BinarySearch(const Key& key, Compare compare) 
     return MListDetail::BinarySearch(
         this->count_, [this](int32_t i) -> const T& { return *this->items_[i]; }, key, compare);
 }
-
-#include "foundation/containers/MListSort.h"

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "foundation/containers/MList.h"
-#include "foundation/core/MPoint.h"
 #include "foundation/text/MString.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
+
+template <typename T, int Policy>
+class MList;
 
 // The framework's sort. Ranges below 8 elements take a selection sort that
 // moves the first of the greatest elements to the end; longer ranges are
@@ -19,6 +21,12 @@
 inline int MCompareStrings(const MString& a, const MString& b) { return a.Compare(b, 0x7fffffff); }
 
 namespace MListSortDetail {
+
+// A range of elements still to sort, first and last index.
+struct Range {
+    int32_t lo;
+    int32_t hi;
+};
 
 template <typename E, typename Compare>
 void ShortSort(E* e, int32_t lo, int32_t hi, Compare& compare)
@@ -84,7 +92,7 @@ void Partition(E* e, int32_t lo, int32_t hi, Compare& compare, int32_t& left, in
 }
 
 template <typename E, typename Compare>
-void SortRange(E* e, int32_t lo, int32_t hi, Compare& compare, MList<MPoint>& work)
+void SortRange(E* e, int32_t lo, int32_t hi, Compare& compare, std::vector<Range>& work)
 {
     if (hi - lo + 1 < 8) {
         ShortSort(e, lo, hi, compare);
@@ -93,8 +101,8 @@ void SortRange(E* e, int32_t lo, int32_t hi, Compare& compare, MList<MPoint>& wo
     int32_t left, right;
     Partition(e, lo, hi, compare, left, right);
     if (hi - lo >= 1024) {
-        work.Add(MPoint(lo, left));
-        work.Add(MPoint(right, hi));
+        work.push_back({lo, left});
+        work.push_back({right, hi});
         return;
     }
     SortRange(e, lo, left, compare, work);
@@ -107,18 +115,18 @@ void SortRange(E* e, int32_t lo, int32_t hi, Compare& compare, MList<MPoint>& wo
 template <typename E, typename Compare>
 void MListSortRange(E* elements, int32_t lo, int32_t hi, Compare compare)
 {
-    MList<MPoint> work;
+    std::vector<MListSortDetail::Range> work;
     MListSortDetail::SortRange(elements, lo, hi, compare, work);
-    while (!work.IsEmpty()) {
-        const MPoint range = work.GetLastItem();
-        work.RemoveAt(work.GetCount() - 1);
-        MListSortDetail::SortRange(elements, range.x, range.y, compare, work);
+    while (!work.empty()) {
+        const MListSortDetail::Range range = work.back();
+        work.pop_back();
+        MListSortDetail::SortRange(elements, range.lo, range.hi, compare, work);
     }
 }
 
 // Sorts elements lo..hi of a value list (the range is clamped to the list).
 template <typename T, typename Compare>
-void MListSort(MList<T>& list, int32_t lo, int32_t hi, Compare compare)
+void MListSort(MList<T, 0>& list, int32_t lo, int32_t hi, Compare compare)
 {
     MListSortRange(list.GetAt(0), std::max(lo, 0), std::min(hi, list.GetCount() - 1), compare);
 }
@@ -126,7 +134,7 @@ void MListSort(MList<T>& list, int32_t lo, int32_t hi, Compare compare)
 // A stable sort of a whole value list by alternating forward and backward
 // passes of neighbour swaps, for short lists that are nearly in order.
 template <typename T, typename Compare>
-void MListBubbleSort(MList<T>& list, Compare compare)
+void MListBubbleSort(MList<T, 0>& list, Compare compare)
 {
     const int32_t count = list.GetCount();
     if (count < 2)

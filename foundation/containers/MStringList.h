@@ -15,22 +15,3 @@ public:
     // Ascending by MCompareStrings.
     void Sort();
 };
-
-template <MStringCharPredicate Test>
-MStringList MString::Split(const Test& isSeparator) const
-{
-    MStringList parts;
-    int32_t i = 0;
-    while (i < length_) {
-        if (isSeparator(GetChar(i))) {
-            ++i;
-            continue;
-        }
-        int32_t j = i + 1;
-        while (j < length_ && !isSeparator(GetChar(j)))
-            ++j;
-        parts.Add(Mid(i, j - i));
-        i = j + 1;
-    }
-    return parts;
-}

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "foundation/containers/MList.h"
-#include "foundation/core/MException.h"
-#include "foundation/text/MTranslation.h"
+#include "foundation/core/MStandardErrors.h"
 
 #include <cstdint>
 #include <memory>
+
+// "The node cannot become a child here." (code 2).
+[[noreturn]] void MThrowNodeCannotBeChild();
 
 // The node part of tree items (XML items, list and tree items): parent, sibling
 // links, depth and an owned list of children. Node is the derived item type,
@@ -58,15 +60,17 @@ void MTreeNode<Node>::AddChild(Node* child)
     for (const Node* n = Self(); n && !refused; n = n->parent_)
         refused = n == child;
     if (refused)
-        throw MException(TranslateText(MString("The node cannot become a child here.")),
-                         MErrorInvalidArgument);
+        MThrowNodeCannotBeChild();
+    Node* previous = children_.IsEmpty() ? nullptr : children_.GetLastItem();
+    // Appended before anything is linked: a failed append deletes the child
+    // and must leave no sibling pointing at it.
+    children_.Add(child);
     child->parent_ = Self();
     child->level_ = level_ + 1;
     child->next_ = nullptr;
-    child->previous_ = children_.IsEmpty() ? nullptr : children_.GetLastItem();
-    if (child->previous_)
-        child->previous_->next_ = child;
-    children_.Add(child);
+    child->previous_ = previous;
+    if (previous)
+        previous->next_ = child;
 }
 
 template <typename Node>
@@ -74,7 +78,7 @@ void MTreeNode<Node>::RemoveChild(Node* child)
 {
     const int32_t i = children_.IndexOf(child);
     if (i < 0)
-        throw MException(TranslateText(MString("Index out of range.")), MErrorGeneral);
+        MThrowIndexOutOfRange();
     if (child->previous_)
         child->previous_->next_ = child->next_;
     if (child->next_)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "foundation/core/MException.h"
-#include "foundation/text/MTranslation.h"
+#include "foundation/core/MStandardErrors.h"
 
 #include <cstdint>
 
@@ -54,7 +53,7 @@ private:
     {
         // A flag outside the set would read or write another object's bytes.
         if (i < 0 || i >= N)
-            throw MException(TranslateText(MString("Index out of range.")), MErrorGeneral);
+            MThrowIndexOutOfRange();
     }
 
     uint8_t bytes_[N / 8] = {};

@@ -46,10 +46,11 @@ void MMoveMemory(void* destination, const void* source, int32_t count);
 void MSwapMemory(void* a, void* b, int32_t count);
 
 // The capacity rule of lists, strings, buffers and memory streams: n itself
-// below 3, otherwise the smallest power of two >= n.
+// below 3, otherwise the smallest power of two >= n. Above 2^30 no such power
+// fits in 32 bits, and n itself is returned.
 constexpr int32_t MRoundUpToPowerOfTwo(int32_t n)
 {
-    if (n < 3)
+    if (n < 3 || n > (1 << 30))
         return n;
     uint32_t m = uint32_t(n) - 1;
     m |= m >> 1;

@@ -32,7 +32,11 @@ public:
     }
 
 protected:
-    void CreateData() { record_ = new (std::nothrow) Record(); }
+    // A record that cannot be had ends the process: "Out of memory.".
+    void CreateData()
+    {
+        record_ = NewRecord([] { return new Record(); });
+    }
     Data* GetSharedData() const { return &record_->data; }
     bool HasData() const { return record_ != nullptr; }
 
@@ -55,7 +59,7 @@ protected:
     void MakeUnique()
     {
         if (record_ && GetReferenceCount() >= 2) {
-            Record* copy = new Record(record_->data);
+            Record* copy = NewRecord([this] { return new Record(record_->data); });
             // Another holder may have made itself unique meanwhile: then this was the last reference.
             if (int32_t(DecrementReference()) < 1)
                 delete record_;
@@ -70,6 +74,18 @@ private:
         uint32_t count = 1;
         Data data;
     };
+
+    // Holders have no way to report a failed allocation, so it ends the
+    // process as a string's does; any other failure of Data propagates.
+    template <typename Make>
+    static Record* NewRecord(Make make)
+    {
+        try {
+            return make();
+        } catch (const std::bad_alloc&) {
+            MAbortOutOfMemory();
+        }
+    }
 
     Record* record_ = nullptr;
 };

@@ -2,9 +2,11 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/core/MObject.h"
+#include "foundation/core/MStandardErrors.h"
 #include "foundation/events/MEventParams.h"
 #include "foundation/system/MSynchronizer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -230,8 +232,13 @@ void MEvent<Params, Policy>::AddHandler(const Policy& policy, Target* target,
     ErasedMethod erased {};
     std::memcpy(erased.bytes, &method, sizeof method);
     MEventLocker locker;
-    GetCore().handlers.push_back({policy, target, target, erased, &Invoke<Target, Result>});
+    // Room first, then the target's link, then the handler (which can no
+    // longer fail): a handler is never stored for a target that does not know it.
+    auto& handlers = GetCore().handlers;
+    if (handlers.size() == handlers.capacity())
+        handlers.reserve(std::max<std::size_t>(4, 2 * handlers.size()));
     LinkTarget(target);
+    handlers.push_back({policy, target, target, erased, &Invoke<Target, Result>});
 }
 
 template <typename Params, typename Policy>
@@ -265,7 +272,7 @@ void MEvent<Params, Policy>::DeliverPosted()
 {
     const std::shared_ptr<MEventCore> keep = core_;
     if (!keep->DeliverOldest())
-        throw MException("Index out of range.");
+        MThrowIndexOutOfRange();
 }
 
 template <typename Params, typename Policy>

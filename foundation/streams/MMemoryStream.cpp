@@ -1,6 +1,7 @@
 #include "foundation/streams/MMemoryStream.h"
 
 #include "foundation/core/MException.h"
+#include "foundation/streams/MLineScanner.h"
 #include "foundation/text/MTranslation.h"
 
 #include <algorithm>
@@ -58,9 +59,7 @@ void MMemoryStream::SetCapacity(int32_t n)
         return;
     int32_t length = n;
     if (data_.GetSize() > 0) {
-        // Beyond 2^30 the next power of two no longer fits: grow to n exactly.
-        const int32_t rounded = n > (1 << 30) ? n : MRoundUpToPowerOfTwo(n);
-        length = std::max(data_.GetSize(), rounded);
+        length = std::max(data_.GetSize(), MRoundUpToPowerOfTwo(n));
     }
     data_.SetSize(length);
     size_ = std::min<int64_t>(size_, n);
@@ -109,28 +108,26 @@ MStreamReadLineResult MMemoryStream::ReadLine(char* buffer, int32_t size)
         throw MException(TranslateText("Trying to read a string of negative size."), MErrorGeneral);
     if (size == 0)
         return MStreamLineComplete;
-    // A zero byte ends a line as a line feed does (the line's text could not
-    // hold it), and a line of nothing but carriage returns at the end of the
-    // data is the end of the data, as for every other stream.
-    const uint8_t* bytes = data_.GetData();
-    MStreamReadLineResult result = MStreamLineEndOfData;
-    int32_t stored = 0;
-    while (position_ < size_) {
-        if (size - stored <= 1) {
-            result = MStreamLineContinues;
-            break;
+    // Unlike other streams, the memory stream sees where its data ends: a full
+    // buffer at the end is a complete line, and so is a last line of nothing
+    // but carriage returns ("ab\n\r" ends with an empty line).
+    struct Source {
+        MMemoryStream& stream;
+        char* buffer;
+        int32_t size;
+        int32_t stored = 0;
+        bool Next(char& b)
+        {
+            if (stream.position_ >= stream.size_)
+                return false;
+            b = char(stream.data_.GetData()[stream.position_++]);
+            return true;
         }
-        const uint8_t b = bytes[position_++];
-        if (b == '\n' || b == 0) {
-            result = MStreamLineComplete;
-            break;
-        }
-        if (b != '\r') {
-            buffer[stored++] = char(b);
-            result = MStreamLineComplete;
-        }
-    }
-    buffer[stored] = 0;
+        bool HasRoom() const { return size - stored > 1 || stream.position_ >= stream.size_; }
+        void Keep(char b) { buffer[stored++] = b; }
+    } source {*this, buffer, size};
+    const MStreamReadLineResult result = MScanLine<char>(source, true);
+    buffer[source.stored] = 0;
     return result;
 }
 

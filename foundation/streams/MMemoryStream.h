@@ -18,6 +18,8 @@ public:
 
     void Write(const void* bytes, int32_t count) override;
     int32_t Read(void* buffer, int32_t count) override;
+    // As MStream's, except that the end of the data after anything at all,
+    // even a carriage return alone, completes the line.
     MStreamReadLineResult ReadLine(char* buffer, int32_t size) override;
     // The position is clamped to 0..size.
     void Seek(int64_t offset, int32_t origin) override;

@@ -16,10 +16,13 @@ void MSizeStream::ReleaseInner()
 
 void MSizeStream::Attach(MStream* inner, int64_t size, bool seekable, bool own)
 {
+    // Ownership once given stays: attaching the owned stream again, whatever
+    // own says, must not leave it without an owner.
+    const bool ownedAlready = inner && inner == inner_ && own_;
     if (inner != inner_)
         ReleaseInner();
     inner_ = inner;
-    own_ = own;
+    own_ = own || ownedAlready;
     seekable_ = seekable && inner;
     position_ = 0;
     size_ = inner ? std::max<int64_t>(size, 0) : 0;

@@ -14,7 +14,8 @@ public:
     MSizeStream(const MSizeStream&) = delete;
     MSizeStream& operator=(const MSizeStream&) = delete;
 
-    // The inner stream should stand at the window's first byte.
+    // The inner stream should stand at the window's first byte. A stream the
+    // window owns stays owned when it is attached again.
     void Attach(MStream* inner, int64_t size, bool seekable, bool own);
 
     MStream* GetSubStream() override { return inner_; }

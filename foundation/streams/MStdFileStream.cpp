@@ -18,6 +18,11 @@ namespace {
     throw MException(MStringFormatter(TranslateText(pattern)).Arg(path).ToString(), code);
 }
 
+[[noreturn]] void ThrowWriteFailed(const MString& path)
+{
+    ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path, MErrorStream);
+}
+
 } // namespace
 
 void MThrowFileNotCreated(const MString& path)
@@ -103,7 +108,7 @@ void MStdFileStream::Close()
     if (writeHandle && writeHandle != readHandle)
         std::fclose(writeHandle);
     if (!written)
-        ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path_, MErrorStream);
+        ThrowWriteFailed(path_);
 }
 
 void MStdFileStream::CheckOpen() const
@@ -132,7 +137,7 @@ void MStdFileStream::Write(const void* bytes, int32_t count)
     while (done < size_t(count)) {
         const size_t n = std::fwrite(p + done, 1, size_t(count) - done, writeHandle_);
         if (n < 1)
-            ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path_, MErrorStream);
+            ThrowWriteFailed(path_);
         done += n;
     }
 }
@@ -169,7 +174,7 @@ void MStdFileStream::Flush()
 {
     CheckOpen();
     if (writable_ && std::fflush(writeHandle_) != 0)
-        ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path_, MErrorStream);
+        ThrowWriteFailed(path_);
 }
 
 bool MStdFileStream::IsEndOfStream() { return GetPosition() >= sizeAtOpen_; }
@@ -178,7 +183,7 @@ void MStdFileStream::Truncate()
 {
     CheckOpen();
     if (!platform::TruncateFile(writeHandle_, GetPosition()))
-        ThrowWithPath("Error writing to file \"{0}\". Probably disk full.", path_, MErrorStream);
+        ThrowWriteFailed(path_);
 }
 
 int64_t MStdFileStream::GetSize()
@@ -188,31 +193,4 @@ int64_t MStdFileStream::GetSize()
     const int64_t size = GetPosition();
     Seek(position, MSeekBegin);
     return size;
-}
-
-MConsoleStream::MConsoleStream()
-{
-    readHandle_ = stdin;
-    writeHandle_ = stdout;
-    writable_ = true;
-}
-
-MConsoleStream::~MConsoleStream()
-{
-    try {
-        MConsoleStream::Close();
-    } catch (const MException&) {
-        // As for a file stream: a destructor must not throw.
-    }
-}
-
-void MConsoleStream::Close()
-{
-    // Standard input and output stay open for the rest of the process: the
-    // runtime and other code keep using them.
-    if (readHandle_ == stdin && writeHandle_ == stdout) {
-        std::fflush(stdout);
-        readHandle_ = writeHandle_ = nullptr;
-    }
-    MStdFileStream::Close();
 }

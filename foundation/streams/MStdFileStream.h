@@ -58,16 +58,5 @@ private:
     Direction direction_ = Direction::None;
 };
 
-// The process's standard input and output as a stream. Text is written as
-// UTF-8; lines are read as from any stream, so a long line continues in the
-// next call and a carriage return inside a line loses nothing.
-class MConsoleStream : public MStdFileStream {
-public:
-    MConsoleStream();
-    ~MConsoleStream() override;
-    // Flushes and forgets the standard handles; they stay open for the process.
-    void Close() override;
-};
-
 // "File \"{0}\" could not be created. ..." (code 257) for the path.
 [[noreturn]] void MThrowFileNotCreated(const MString& path);

@@ -1,5 +1,7 @@
 #include "foundation/streams/MStream.h"
 
+#include "foundation/streams/MLineScanner.h"
+
 #include "foundation/core/MException.h"
 #include "foundation/text/MEncoding.h"
 #include "foundation/text/MNumberText.h"
@@ -12,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-MString FromUTF8Lossless(const std::string& bytes)
-{
-    const std::u16string units
-        = MDecodeUTF8Lossless(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    return MString::FromUnits(units.data(), int32_t(units.size()));
-}
 
 // Reads count bytes into a little-endian value, or throws.
 uint64_t ReadLittleEndian(MStream& stream, int32_t count)
@@ -115,25 +110,18 @@ MStreamReadLineResult MStream::ReadLine(char* buffer, int32_t size)
 {
     if (size < 1)
         return MStreamLineContinues; // no room even for the terminator
-    MStreamReadLineResult result = MStreamLineEndOfData;
-    int32_t stored = 0;
-    while (size - stored > 1) {
-        char b;
-        if (Read(&b, 1) < 1) {
-            buffer[stored] = 0;
-            return result;
-        }
-        if (b == 0 || b == '\n') {
-            buffer[stored] = 0;
-            return MStreamLineComplete;
-        }
-        if (b == '\r')
-            continue;
-        buffer[stored++] = b;
-        result = MStreamLineComplete;
-    }
-    buffer[stored] = 0;
-    return MStreamLineContinues;
+    struct Source {
+        MStream& stream;
+        char* buffer;
+        int32_t size;
+        int32_t stored = 0;
+        bool Next(char& b) { return stream.Read(&b, 1) == 1; }
+        bool HasRoom() const { return size - stored > 1; }
+        void Keep(char b) { buffer[stored++] = b; }
+    } source {*this, buffer, size};
+    const MStreamReadLineResult result = MScanLine<char>(source);
+    buffer[source.stored] = 0;
+    return result;
 }
 
 void MStream::WriteString(const MString& text)
@@ -235,7 +223,7 @@ bool MStream::TryLoadLine(MString& line)
         result = ReadLine(buffer, sizeof buffer);
         bytes.append(buffer);
     } while (result == MStreamLineContinues);
-    line = FromUTF8Lossless(bytes);
+    line = MString::FromUTF8(bytes);
     return !line.IsEmpty() || result != MStreamLineEndOfData;
 }
 
@@ -260,7 +248,7 @@ MString MStream::ReadAllText(bool fromStart)
         std::replace(chunk, chunk + n, '\0', '\n');
         bytes.append(chunk, size_t(n));
     }
-    MString text = FromUTF8Lossless(bytes);
+    MString text = MString::FromUTF8(bytes);
     text.RemoveControlCharacters();
     return text;
 }

@@ -3,6 +3,8 @@
 #include "foundation/containers/MEnumNameTable.h"
 #include "foundation/text/MTranslation.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <semaphore>
 #include <system_error>
 #include <thread>
@@ -20,15 +22,27 @@ MThread::MThread() { Reset(); }
 MThread::~MThread()
 {
     MLocker locker(&guard_);
-    if (handle_) {
-        Stop();
-        if (!autoDelete_) {
-            Join();
-        } else {
-            // Running on the thread itself, called from the end of its work.
-            handle_->thread.detach();
-            handle_.reset();
-        }
+    if (handle_ && !workOver_.load()) {
+        // The derived part is already destroyed while the work may still use it.
+        std::fputs("MThread destroyed while its work runs: a derived destructor must call StopAndJoin.\n",
+                   stderr);
+        std::abort();
+    }
+    StopAndJoin();
+}
+
+void MThread::StopAndJoin()
+{
+    MLocker locker(&guard_);
+    if (!handle_)
+        return;
+    Stop();
+    if (handle_->thread.get_id() == std::this_thread::get_id()) {
+        // An auto-delete thread deleting itself at the end of its work.
+        handle_->thread.detach();
+        handle_.reset();
+    } else {
+        Join();
     }
 }
 
@@ -55,6 +69,7 @@ void MThread::Create()
     if (handle_)
         return;
     auto handle = std::make_shared<Handle>();
+    workOver_.store(false);
     try {
         handle->thread = std::thread(&MThread::ThreadStart, this, handle);
     } catch (const std::system_error&) {
@@ -110,8 +125,10 @@ void MThread::ThreadStart(MThread* thread, std::shared_ptr<Handle> handle)
 int32_t MThread::Procedure()
 {
     try {
-        if (stopFlag_.Get())
+        if (stopFlag_.Get()) {
+            MarkWorkOver();
             return 0;
+        }
         int32_t result = -1;
         try {
             result = Run();
@@ -120,6 +137,7 @@ int32_t MThread::Procedure()
             // Dropped: the work failed, but the owner still hears of its end.
         }
         OnFinished();
+        MarkWorkOver();
         if (eventProcessor_)
             ThreadNotifyEvent.Post(eventProcessor_, MOnThreadNotifyParams(this));
         if (autoDelete_)
@@ -127,6 +145,7 @@ int32_t MThread::Procedure()
         return result;
     } catch (...) {
         // Anything else ends the thread quietly, without a notification.
+        MarkWorkOver();
         return -1;
     }
 }

@@ -5,15 +5,19 @@
 #include "foundation/system/MSynchronizer.h"
 #include "foundation/text/MString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 // The framework's worker thread: derive, override Run, Start. The system
 // thread is created at Start and waits on a start gate until it is complete.
 // The work polls IsStopRequested; its end reaches the owner only as a posted
-// ThreadNotifyEvent (when an event processor is set). The destructor stops and
-// joins, but by then a derived part is gone: a derived class whose Run may still
-// be running stops and joins in its own destructor.
+// ThreadNotifyEvent (when an event processor is set).
+//
+// A derived class whose Run may still be running calls StopAndJoin in its own
+// destructor: by the time ~MThread runs, the derived part the work uses is
+// gone. ~MThread joins a thread whose work is over, but ends the process with
+// a message when it still finds the work running.
 class MThread : public MObject {
 public:
     enum Priority { Idle, Lowest, Low, Normal, High, Highest, Critical };
@@ -45,6 +49,10 @@ public:
     static void Sleep(uint32_t milliseconds);
 
 protected:
+    // Stops the work and waits for it to end; for the destructor of every
+    // derived class whose Run may still be running.
+    void StopAndJoin();
+
     // The work; its result becomes the exit value.
     virtual int32_t Run() { return 0; }
     // Called on the thread after Run, before the finished notification.
@@ -54,6 +62,7 @@ private:
     struct Handle;
     void Create();
     int32_t Procedure();
+    void MarkWorkOver() { workOver_.store(true); }
     static void ThreadStart(MThread* thread, std::shared_ptr<Handle> handle);
 
     std::shared_ptr<Handle> handle_;
@@ -68,6 +77,8 @@ protected:
 private:
     MMutex guard_; // orders Start, Create and the destructor
     MEventProcessor* eventProcessor_ = nullptr;
+    // Set once the work will touch no derived part again (after OnFinished).
+    std::atomic<bool> workOver_ {false};
 
 public:
     // Posted to the event processor when the work is over.

@@ -1,6 +1,7 @@
 #include "foundation/text/MEncoding.h"
 
 #include "foundation/core/MException.h"
+#include "foundation/streams/MLineScanner.h"
 #include "foundation/streams/MStream.h"
 #include "foundation/streams/MStreamBytes.h"
 #include "foundation/text/MStringFormatter.h"
@@ -33,52 +34,25 @@ const CodePage codePages[] = {
 };
 static_assert(std::size(codePages) == 28);
 
-constexpr int32_t LineChunk = 64;
+// The units of one line as MScanLine gives them, read through the byte reader.
+template <typename Unit>
+struct LineUnits {
+    explicit LineUnits(MStreamByteReader& source) : reader(source) {}
 
-// Gathers the characters of a line in chunks of 64.
-class LineBuilder {
-public:
-    explicit LineBuilder(MString& line) : line_(line) { line_.Clear(); }
-    ~LineBuilder() { Flush(); }
+    MStreamByteReader& reader;
+    std::basic_string<Unit> kept;
 
-    void Add(char16_t c)
+    bool Next(Unit& unit)
     {
-        chunk_[count_++] = c;
-        if (count_ == LineChunk)
-            Flush();
+        if constexpr (sizeof(Unit) == 1)
+            return reader.TryReadByte(unit);
+        else
+            return reader.TryReadU16(reinterpret_cast<uint16_t&>(unit));
     }
-    void Flush()
-    {
-        line_.AppendUnits(chunk_, count_);
-        count_ = 0;
-    }
-    bool IsEmpty() const { return count_ == 0 && line_.IsEmpty(); }
-
-private:
-    MString& line_;
-    char16_t chunk_[LineChunk];
-    int32_t count_ = 0;
+    bool HasRoom() const { return true; }
+    void Keep(Unit unit) { kept.push_back(unit); }
+    bool Scan() { return MScanLine<Unit>(*this) != MStreamLineEndOfData; }
 };
-
-// The line loop shared by every codec: next(out units) yields the units of
-// the next byte or unit read (possibly none) and false at the end of the data.
-// A line feed or zero ends the line; carriage returns are dropped.
-template <typename Next>
-bool ReadLineOf(MString& line, Next next)
-{
-    LineBuilder builder(line);
-    char16_t units[2];
-    int count;
-    while (next(units, count)) {
-        for (int i = 0; i < count; ++i) {
-            if (units[i] == u'\n' || units[i] == 0)
-                return true;
-            if (units[i] != u'\r')
-                builder.Add(units[i]);
-        }
-    }
-    return !builder.IsEmpty();
-}
 
 // Characters as a literal string reads them: its bytes widened with sign.
 std::u16string UnitsOf(const MString& text)
@@ -166,19 +140,10 @@ void Codec::WriteHeader(MStream&) const {}
 
 bool Codec::ReadLine(MStreamByteReader& reader, MString& line) const
 {
-    std::string bytes;
-    bool ended = false;
-    uint8_t b;
-    while (reader.TryReadByte(b)) {
-        if (b == '\n' || b == 0) {
-            ended = true;
-            break;
-        }
-        if (b != '\r')
-            bytes.push_back(char(b));
-    }
-    line = Decode(BufferOf(bytes, false));
-    return ended || !line.IsEmpty();
+    LineUnits<uint8_t> bytes(reader);
+    const bool found = bytes.Scan();
+    line = Decode(BufferOf(std::string(bytes.kept.begin(), bytes.kept.end()), false));
+    return found;
 }
 
 void Codec::WriteString(MStreamByteWriter& writer, const MString& text) const
@@ -209,18 +174,6 @@ MCHARBuffer ASCIICodec::Encode(const MString& text, bool terminator) const
     return text.ToCHARBuffer(terminator);
 }
 
-bool ASCIICodec::ReadLine(MStreamByteReader& reader, MString& line) const
-{
-    return ReadLineOf(line, [&reader](char16_t* units, int& count) {
-        uint8_t b;
-        if (!reader.TryReadByte(b))
-            return false;
-        units[0] = MChar::FromSignedByte(char(b)).Code();
-        count = 1;
-        return true;
-    });
-}
-
 void ASCIICodec::WriteString(MStreamByteWriter& writer, const MString& text) const
 {
     for (int32_t i = 0; i < text.GetLength(); ++i)
@@ -243,14 +196,15 @@ MCHARBuffer UTF8Codec::Encode(const MString& text, bool terminator) const
 
 bool UTF8Codec::ReadLine(MStreamByteReader& reader, MString& line) const
 {
-    MUTF8Decoder decoder;
-    return ReadLineOf(line, [&reader, &decoder](char16_t* units, int& count) {
-        uint8_t b;
-        if (!reader.TryReadByte(b))
-            return false;
-        count = decoder.Push(b, units);
-        return true;
-    });
+    // The line ends at a byte, never inside a sequence: a broken sequence
+    // before the line feed keeps its bytes (lossless, as ReadAllText) and the
+    // line feed still ends the line. A byte-order mark is dropped.
+    LineUnits<uint8_t> bytes(reader);
+    const bool found = bytes.Scan();
+    line = MString::FromUTF8(
+        std::string_view(reinterpret_cast<const char*>(bytes.kept.data()), bytes.kept.size()));
+    line.Replace(MChar(u'\uFEFF'), MString());
+    return found;
 }
 
 void UTF8Codec::WriteString(MStreamByteWriter& writer, const MString& text) const
@@ -306,14 +260,10 @@ void UTF16Codec::WriteHeader(MStream& stream) const
 
 bool UTF16Codec::ReadLine(MStreamByteReader& reader, MString& line) const
 {
-    return ReadLineOf(line, [&reader](char16_t* units, int& count) {
-        uint16_t u;
-        if (!reader.TryReadU16(u))
-            return false;
-        units[0] = u;
-        count = 1;
-        return true;
-    });
+    LineUnits<char16_t> units(reader);
+    const bool found = units.Scan();
+    line = MString::FromUnits(units.kept.data(), int32_t(units.kept.size()));
+    return found;
 }
 
 void UTF16Codec::WriteString(MStreamByteWriter& writer, const MString& text) const
@@ -377,18 +327,6 @@ MCHARBuffer TableCodec::Encode(const MString& text, bool terminator) const
         if (EncodeChar(text.GetChar(i).Code(), b))
             bytes.push_back(char(b));
     return BufferOf(bytes, terminator);
-}
-
-bool TableCodec::ReadLine(MStreamByteReader& reader, MString& line) const
-{
-    return ReadLineOf(line, [this, &reader](char16_t* units, int& count) {
-        uint8_t b;
-        if (!reader.TryReadByte(b))
-            return false;
-        units[0] = DecodeByte(page_, b);
-        count = 1;
-        return true;
-    });
 }
 
 void TableCodec::WriteString(MStreamByteWriter& writer, const MString& text) const

@@ -41,7 +41,6 @@ public:
     MString GetName() const override { return "ascii"; }
     MString Decode(const MCHARBuffer& bytes) const override;
     MCHARBuffer Encode(const MString& text, bool terminator) const override;
-    bool ReadLine(MStreamByteReader& reader, MString& line) const override;
     void WriteString(MStreamByteWriter& writer, const MString& text) const override;
 };
 
@@ -76,7 +75,6 @@ public:
     MString GetName() const override;
     MString Decode(const MCHARBuffer& bytes) const override;
     MCHARBuffer Encode(const MString& text, bool terminator) const override;
-    bool ReadLine(MStreamByteReader& reader, MString& line) const override;
     void WriteString(MStreamByteWriter& writer, const MString& text) const override;
 
 private:

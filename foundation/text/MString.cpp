@@ -1,8 +1,12 @@
 #include "foundation/text/MString.h"
 
+#include "foundation/containers/MStringList.h"
+#include "foundation/core/MException.h"
 #include "foundation/core/MMemory.h"
 #include "foundation/text/MCharFilter.h"
+#include "foundation/text/MTranslation.h"
 #include "foundation/text/MUTF8.h"
+#include "platform/StaticMemory.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -140,6 +144,36 @@ void MString::CopyBytes(const char* text)
         AppendBytes(text, Length8(text));
 }
 
+namespace {
+
+// Bytes before the first NUL, reading at most capacity bytes.
+std::size_t BoundedLength(const char* text, std::size_t capacity)
+{
+    const void* end = std::memchr(text, 0, capacity);
+    return end ? std::size_t(static_cast<const char*>(end) - text) : capacity;
+}
+
+} // namespace
+
+void MString::CopyBounded(const char* text, std::size_t capacity)
+{
+    AppendBytes(text, int32_t(BoundedLength(text, capacity)));
+}
+
+void MString::BorrowOrCopy(const char* text, std::size_t capacity)
+{
+    // Only memory that is never written and never freed may be borrowed; an
+    // array without its terminator is copied, as a literal must end in NUL.
+    const std::size_t n = BoundedLength(text, capacity);
+    if (n < capacity && platform::IsStaticReadOnlyMemory(text, n + 1)) {
+        data_ = text;
+        length_ = int32_t(n);
+        flags_ = LiteralFlag;
+    } else {
+        AppendBytes(text, int32_t(n));
+    }
+}
+
 MString::MString(const char16_t* text)
 {
     if (text)
@@ -209,7 +243,8 @@ MString MString::FromUnits(const char16_t* units, int32_t count)
 
 MString MString::FromUTF8(std::string_view utf8)
 {
-    const std::u16string units = MDecodeUTF8(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+    const std::u16string units
+        = MDecodeUTF8Lossless(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
     return FromUnits(units.data(), int32_t(units.size()));
 }
 
@@ -687,4 +722,51 @@ void MStringAppender::Flush()
 {
     target_.AppendUnits(pending_, count_);
     count_ = 0;
+}
+
+// --- Splitting and list replacement ----------------------------------------
+
+MStringList MString::SplitWhere(bool (*isSeparator)(const void* test, MChar c), const void* test) const
+{
+    MStringList parts;
+    int32_t i = 0;
+    while (i < length_) {
+        if (isSeparator(test, GetChar(i))) {
+            ++i;
+            continue;
+        }
+        int32_t j = i + 1;
+        while (j < length_ && !isSeparator(test, GetChar(j)))
+            ++j;
+        parts.Add(Mid(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+MStringList MString::Split(MChar separator) const
+{
+    return Split([separator](MChar c) { return c == separator; });
+}
+
+int MString::ReplaceList(const MStringList& substrings, const MStringList& replacements)
+{
+    const int32_t count = substrings.GetCount();
+    if (replacements.GetCount() < count)
+        throw MException(TranslateText(MString("Each substring needs a replacement.")),
+                         MErrorInvalidArgument);
+    // A replacement holding its own substring would be replaced again on every pass.
+    for (int32_t i = 0; i < count; ++i)
+        if (replacements.GetItem(i).FindNoCase(substrings.GetItem(i)) >= 0)
+            throw MException(TranslateText(MString("A replacement contains its own substring.")),
+                             MErrorInvalidArgument);
+    int total = 0;
+    int pass;
+    do {
+        pass = 0;
+        for (int32_t i = 0; i < count; ++i)
+            pass += Replace(substrings.GetItem(i), replacements.GetItem(i));
+        total += pass;
+    } while (pass > 0);
+    return total;
 }

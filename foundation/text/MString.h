@@ -24,7 +24,9 @@ concept MStringCharPredicate = std::predicate<const T&, MChar>;
 //
 // Literal bytes are widened with their sign (0x80..0xFF become U+FF80..U+FFFF);
 // literals are expected to be 7-bit ASCII. Text from the operating system
-// crosses as UTF-8 through FromUTF8 and ToUTF8.
+// (file names, arguments, environment) crosses as UTF-8 through FromUTF8 and
+// ToUTF8, and loses nothing on the way: a byte that is not part of valid UTF-8
+// becomes the character U+10FE00 + byte, which ToUTF8 writes back as that byte.
 //
 // Equality and comparison ignore ASCII case and fold accents; only Find and
 // the other exact searches compare units as they are.
@@ -32,13 +34,16 @@ class MString {
 public:
     MString() = default;
 
-    // A string literal or a static character array: borrowed, never copied.
-    // Runtime text (a char* or a writable array) is always copied.
+    // A string literal (or another constant array in the program's read-only
+    // data) is borrowed, never copied. Any other array, such as a local or a
+    // member of a const object, is copied up to its first NUL or its size, so
+    // the string neither dangles nor reads past the array. Runtime text (a
+    // char*) is always copied.
     // clang-format off
     template <std::size_t N>
-    MString(const char (&literal)[N]) { Borrow(literal); }
+    MString(const char (&text)[N]) { BorrowOrCopy(text, N); }
     template <std::size_t N>
-    MString(char (&text)[N]) { CopyBytes(text); }
+    MString(char (&text)[N]) { CopyBounded(text, N); }
     template <typename T>
         requires std::same_as<T, const char*> || std::same_as<T, char*>
     MString(T text) { CopyBytes(text); }
@@ -59,6 +64,7 @@ public:
 
     // Borrows a static NUL-terminated 8-bit string that lives as long as the process.
     static MString FromLiteral(const char* literal);
+    // Lossless: ToUTF8 gives back exactly these bytes (MDecodeUTF8Lossless).
     static MString FromUTF8(std::string_view utf8);
     static MString FromUnits(const char16_t* units, int32_t count);
     static MString FromUTF16Buffer(const MBuffer& buffer);
@@ -146,8 +152,14 @@ public:
     int ReplaceList(const MStringList& substrings, const MStringList& replacements);
     // The runs of characters between separators; empty runs are dropped.
     MStringList Split(MChar separator) const;
-    template <MStringCharPredicate Test>
-    MStringList Split(const Test& isSeparator) const; // defined in MStringList.h
+    // (List is always MStringList; as a parameter it may be incomplete here.)
+    template <MStringCharPredicate Test, typename List = MStringList>
+    List Split(const Test& isSeparator) const
+    {
+        return SplitWhere(
+            [](const void* test, MChar c) { return bool((*static_cast<const Test*>(test))(c)); },
+            &isSeparator);
+    }
     void BlankWhiteSpace();
     void TrimLeft();
     void TrimRight();
@@ -198,6 +210,9 @@ private:
     static int32_t Length8(const char* text);
     void Borrow(const char* literal);
     void CopyBytes(const char* text);
+    MStringList SplitWhere(bool (*isSeparator)(const void* test, MChar c), const void* test) const;
+    void CopyBounded(const char* text, std::size_t capacity);
+    void BorrowOrCopy(const char* text, std::size_t capacity);
     void ReleaseBlock();
     template <typename Test>
     void RemoveWhere(Test test);

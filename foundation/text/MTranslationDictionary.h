@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/containers/MList.h"
-#include "foundation/core/MSlotCache.h"
+#include "foundation/core/MTaggedHolder.h"
 #include "foundation/text/MString.h"
 
 struct MTranslationEntry {

@@ -17,9 +17,21 @@ int PutCharacter(uint32_t cp, char16_t* out)
 // First character of the range that MEncodeUTF8 writes back as single raw bytes.
 constexpr uint32_t RawByteBase = 0x10FE00;
 
+// The codec's decoder, one byte at a time.
+class ByteDecoder {
+public:
+    // Takes one byte and writes the units it completes (0, 1 or 2) to out.
+    int Push(uint8_t b, char16_t out[2]);
+    bool InSequence() const { return need_ > 0; }
+
+private:
+    int need_ = 0;
+    uint32_t cp_ = 0;
+};
+
 } // namespace
 
-int MUTF8Decoder::Push(uint8_t b, char16_t out[2])
+int ByteDecoder::Push(uint8_t b, char16_t out[2])
 {
     if (need_ > 0) {
         if ((b & 0xC0) != 0x80) {
@@ -53,7 +65,7 @@ std::u16string MDecodeUTF8(const uint8_t* bytes, size_t size)
 {
     std::u16string out;
     out.reserve(size);
-    MUTF8Decoder decoder;
+    ByteDecoder decoder;
     char16_t units[2];
     for (size_t i = 0; i < size; ++i) {
         if (bytes[i] == 0 && !decoder.InSequence())

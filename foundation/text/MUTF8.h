@@ -8,18 +8,6 @@
 // a broken sequence gives U+0001, stray continuation bytes are ignored, a
 // byte-order mark is dropped; unpaired surrogates are not written.
 
-// The decoder of MDecodeUTF8 for readers that see one byte at a time.
-class MUTF8Decoder {
-public:
-    // Takes one byte and writes the units it completes (0, 1 or 2) to out.
-    int Push(uint8_t b, char16_t out[2]);
-    bool InSequence() const { return need_ > 0; }
-
-private:
-    int need_ = 0;
-    uint32_t cp_ = 0;
-};
-
 // Decodes up to the first zero byte (outside a sequence) or the end.
 std::u16string MDecodeUTF8(const uint8_t* bytes, size_t size);
 

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -123,4 +125,43 @@ TEST(MBuffer, HoldersOnTwoThreadsMakeThemselvesUniqueWithoutLosingTheRecord)
         EXPECT_EQ(std::memcmp(first.GetData(), "shared", 6), 0);
         EXPECT_EQ(std::memcmp(second.GetData(), "shared", 6), 0);
     }
+}
+
+namespace {
+
+// Shared data whose construction or copy runs out of memory on request.
+struct Hungry {
+    static inline bool failNext = false;
+    Hungry() { FailIfAsked(); }
+    Hungry(const Hungry&) { FailIfAsked(); }
+    static void FailIfAsked()
+    {
+        if (std::exchange(failNext, false))
+            throw std::bad_alloc();
+    }
+};
+
+struct HungryHolder : MRefCountedObject<Hungry> {
+    HungryHolder() { CreateData(); }
+    using MRefCountedObject::MakeUnique;
+};
+
+} // namespace
+
+TEST(MRefCountedObjectDeathTest, ARecordThatCannotBeHadEndsTheProcess)
+{
+    EXPECT_DEATH(
+        {
+            Hungry::failNext = true;
+            HungryHolder holder;
+        },
+        "Out of memory.");
+    EXPECT_DEATH(
+        {
+            HungryHolder holder;
+            HungryHolder copy = holder;
+            Hungry::failNext = true;
+            copy.MakeUnique();
+        },
+        "Out of memory.");
 }

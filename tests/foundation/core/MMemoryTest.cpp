@@ -8,8 +8,19 @@
 
 TEST(MRoundUpToPowerOfTwo, SmallValuesStayAndOthersRoundUp)
 {
-    const std::pair<int32_t, int32_t> cases[]
-        = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {1000, 1024}, {65537, 131072}};
+    const std::pair<int32_t, int32_t> cases[] = {{0, 0},
+                                                 {1, 1},
+                                                 {2, 2},
+                                                 {3, 4},
+                                                 {4, 4},
+                                                 {5, 8},
+                                                 {8, 8},
+                                                 {9, 16},
+                                                 {1000, 1024},
+                                                 {65537, 131072},
+                                                 {1 << 30, 1 << 30},
+                                                 {(1 << 30) + 1, (1 << 30) + 1},
+                                                 {INT32_MAX, INT32_MAX}}; // no larger power fits
     for (auto [n, expected] : cases)
         EXPECT_EQ(MRoundUpToPowerOfTwo(n), expected) << "n = " << n;
 }

@@ -1,6 +1,6 @@
 #include "foundation/streams/MSizeStream.h"
 #include "foundation/core/MException.h"
-#include "foundation/streams/MDispatchStream.h"
+#include "foundation/streams/MHexaStream.h"
 #include "foundation/streams/MMemoryStream.h"
 
 #include "tests/foundation/streams/StreamTestSupport.h"
@@ -131,6 +131,13 @@ TEST(MSizeStream, DeletesTheInnerStreamOnlyWhenItOwnsIt)
         EXPECT_EQ(deleted, 1) << "attaching another stream releases the owned one";
     }
     EXPECT_EQ(deleted, 2);
+    {
+        auto* owned = new CountedStream(deleted);
+        MSizeStream window(owned, 1, true, true);
+        window.Attach(owned, 1, true, false);
+        EXPECT_EQ(deleted, 2) << "attaching the owned stream again keeps it";
+    }
+    EXPECT_EQ(deleted, 3) << "and it is still deleted once, not leaked";
 }
 
 TEST(MHexaStream, WritesAndReadsHexadecimalDigits)

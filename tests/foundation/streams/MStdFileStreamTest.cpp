@@ -1,5 +1,6 @@
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/core/MException.h"
+#include "foundation/streams/MConsoleStream.h"
 #include "tests/support/TempDir.h"
 
 #include "tests/foundation/streams/StreamTestSupport.h"
@@ -208,6 +209,46 @@ TEST_F(FileStreams, ClosedStreamsRefuseToWork)
     EXPECT_FALSE(file.IsOpen());
     file.Close();
     EXPECT_EQ(CodeOf([&] { file.Open(MString(), MStdFileStream::ModeRead); }), MErrorOpen) << "no path yet";
+}
+
+TEST(MStdFileStream, AFullDiskIsReportedByWriteFlushAndClose)
+{
+    // The device that refuses every write with "no space left".
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "/dev/full is not available";
+    const std::string full = "Error writing to file \"/dev/full\". Probably disk full.";
+    const std::string big(1 << 20, 'x'); // more than the runtime buffers
+    struct Case {
+        const char* what;
+        std::function<void(MStdFileStream&)> act;
+    };
+    const Case cases[] = {
+        {"write", [&](MStdFileStream& f) { f.Write(big.data(), int32_t(big.size())); }},
+        {"flush",
+         [](MStdFileStream& f) {
+             f.Write("abc", 3);
+             f.Flush();
+         }},
+        {"close",
+         [](MStdFileStream& f) {
+             f.Write("abc", 3);
+             f.Close();
+         }},
+    };
+    for (const Case& c : cases) {
+        MStdFileStream stream("/dev/full", MStdFileStream::ModeWrite);
+        try {
+            c.act(stream);
+            ADD_FAILURE() << c.what << " reported success on a full disk";
+        } catch (const MException& e) {
+            EXPECT_EQ(e.GetMessage().ToUTF8(), full) << c.what;
+            EXPECT_EQ(e.GetCode(), MErrorStream) << c.what;
+        }
+    }
+    MStdFileStream stream("/dev/full", MStdFileStream::ModeWrite);
+    stream.Write("abc", 3);
+    EXPECT_THROW(stream.Close(), MException);
+    EXPECT_FALSE(stream.IsOpen()) << "a close that failed to flush still closes";
 }
 
 TEST_F(FileStreams, PathsAreUTF8)

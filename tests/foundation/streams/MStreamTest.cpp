@@ -109,7 +109,6 @@ TEST(MStream, ReadLineSplitsAtLineFeedsAndFullBuffers)
          4,
          {{"abc", MStreamLineContinues}, {"def", MStreamLineContinues}, {"", MStreamLineComplete}}},
         {"ab", 1, {{"", MStreamLineContinues}}},
-        {"\r", 256, {{"", MStreamLineEndOfData}}},
         {"\r\n", 256, {{"", MStreamLineComplete}, {"", MStreamLineEndOfData}}},
         {std::string("a\0b", 3), 256, {{"a", MStreamLineComplete}, {"b", MStreamLineComplete}}},
     };
@@ -127,6 +126,17 @@ TEST(MStream, ReadLineSplitsAtLineFeedsAndFullBuffers)
             }
         }
     }
+    // Where they differ: only the memory stream sees that its data has ended,
+    // so a last line of nothing but a carriage return is a line there.
+    char buffer[8];
+    ScriptedStream scripted("ab\n\r");
+    MMemoryStream memory = Memory("ab\n\r");
+    EXPECT_EQ(scripted.ReadLine(buffer, 8), MStreamLineComplete);
+    EXPECT_EQ(scripted.ReadLine(buffer, 8), MStreamLineEndOfData);
+    EXPECT_EQ(memory.ReadLine(buffer, 8), MStreamLineComplete);
+    EXPECT_EQ(memory.ReadLine(buffer, 8), MStreamLineComplete);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(memory.ReadLine(buffer, 8), MStreamLineEndOfData);
 }
 
 TEST(MStream, LoadLineReadsUTF8AndKeepsInvalidBytes)

@@ -212,5 +212,15 @@ TEST(MERWLock, ReleaseWithoutAHoldChangesNothing)
 
 TEST(MSynchronizationLocker, NullObjectAcquiresNothing)
 {
-    MSynchronizationLocker locker(nullptr, MSyncWrite);
+    // A null locker inside a real one neither takes nor gives back a hold.
+    MERWLock lock;
+    {
+        MSynchronizationLocker held(&lock, MSyncRead);
+        {
+            MSynchronizationLocker none(nullptr, MSyncWrite);
+            EXPECT_EQ(lock.GetWriteCount(), 0);
+        }
+        EXPECT_EQ(lock.GetReadCount(), 1) << "the null locker released nothing";
+    }
+    EXPECT_EQ(lock.GetReadCount(), 0);
 }

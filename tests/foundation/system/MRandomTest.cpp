@@ -16,12 +16,19 @@ TEST(MRandom, SeedZeroGivesTheKnownSequence)
 
 TEST(MRandom, SameSeedSameSequenceAcrossHelpers)
 {
-    MRandom a(12345);
-    MRandom b(12345);
-    for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(a.Index(7), b.Index(7));
-        EXPECT_EQ(a.Unit(), b.Unit());
-        EXPECT_EQ(a.Bipolar(), b.Bipolar());
+    // Computed by hand from x = x * 214013 + 2531011 (mod 2^32) from 12345:
+    // Index takes bits 16..31 modulo n, Unit and Bipolar bits 16..30.
+    struct Draw {
+        int32_t index;
+        uint32_t unitBits;
+        int32_t bipolarSteps;
+    };
+    const Draw expected[] = {{4, 19164, 9412}, {5, 5828, 7022}, {2, 5413, 12689}};
+    MRandom random(12345);
+    for (const Draw& d : expected) {
+        EXPECT_EQ(random.Index(7), d.index);
+        EXPECT_DOUBLE_EQ(random.Unit(), d.unitBits / 32767.0);
+        EXPECT_DOUBLE_EQ(random.Bipolar(), d.bipolarSteps / 16384.0);
     }
 }
 

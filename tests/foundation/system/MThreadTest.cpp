@@ -6,6 +6,9 @@
 #include <atomic>
 #include <semaphore>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -16,11 +19,7 @@ public:
     enum class Ending { Return, ThrowMException, ThrowOther };
 
     explicit Worker(Ending ending = Ending::Return, int32_t result = 7) : ending_(ending), result_(result) {}
-    ~Worker() override
-    {
-        Stop();
-        Join();
-    }
+    ~Worker() override { StopAndJoin(); }
 
     void Go()
     {
@@ -213,17 +212,78 @@ protected:
     int32_t Run() override { return 5; }
 };
 
+// What a self-deleting worker went through, kept outside the worker.
+struct SelfDeletion {
+    std::binary_semaphore deleted {0};
+    std::atomic<int> runs {0};
+    std::thread::id deletedOn;
+};
+
 // Deletes itself at the end of its work and says so.
 class SelfDeletingWorker : public MThread {
 public:
-    explicit SelfDeletingWorker(std::binary_semaphore& deleted) : deleted_(deleted) { SetAutoDelete(true); }
-    ~SelfDeletingWorker() override { deleted_.release(); }
+    explicit SelfDeletingWorker(SelfDeletion& record) : record_(record) { SetAutoDelete(true); }
+    ~SelfDeletingWorker() override
+    {
+        record_.deletedOn = std::this_thread::get_id();
+        record_.deleted.release();
+    }
 
 protected:
-    int32_t Run() override { return 3; }
+    int32_t Run() override
+    {
+        ++record_.runs;
+        return 3;
+    }
 
 private:
-    std::binary_semaphore& deleted_;
+    SelfDeletion& record_;
+};
+
+// The shape of a long-running job (downloads, installs): steps over items of
+// its own, checking for a stop before each, waiting on the wake-up semaphore
+// between them. Its destructor stops and joins before its items go away.
+class ItemWorker : public MThread {
+public:
+    explicit ItemWorker(std::atomic<int>& stepsDone) : stepsDone_(stepsDone), items_(1000, "item") {}
+    ~ItemWorker() override { StopAndJoin(); }
+
+    void WaitForFirstStep() { firstStep_.acquire(); }
+
+protected:
+    int32_t Run() override
+    {
+        for (const std::string& item : items_) {
+            if (IsStopRequested())
+                return 1;
+            stepsDone_ += int(item.size() > 0);
+            firstStep_.release();
+            wakeUp_.Lock(-1); // the next step comes with the next wake-up
+        }
+        return 0;
+    }
+
+private:
+    std::atomic<int>& stepsDone_;
+    std::vector<std::string> items_;
+    std::binary_semaphore firstStep_ {0};
+};
+
+// Forgets StopAndJoin: the base destructor finds its work still running.
+class ForgetfulWorker : public MThread {
+public:
+    void WaitUntilRunning() { running_.acquire(); }
+
+protected:
+    int32_t Run() override
+    {
+        running_.release();
+        for (;;)
+            wakeUp_.Lock(-1);
+    }
+
+private:
+    std::binary_semaphore running_ {0};
 };
 
 } // namespace
@@ -248,10 +308,38 @@ TEST(MThread, DestructorJoinsAThreadThatWasNotJoined)
 TEST(MThread, AutoDeleteThreadDeletesItselfWhenDone)
 {
     test::Watchdog watchdog("auto-delete");
-    std::binary_semaphore deleted {0};
-    auto* worker = new SelfDeletingWorker(deleted);
+    SelfDeletion record;
+    auto* worker = new SelfDeletingWorker(record);
     worker->Start();
-    deleted.acquire(); // ASan reports a leak or a double free otherwise
+    record.deleted.acquire(); // ASan reports a leak or a double free otherwise
+    EXPECT_EQ(record.runs, 1);
+    EXPECT_NE(record.deletedOn, std::this_thread::get_id()) << "the worker's own thread deletes it";
+}
+
+TEST(MThread, DeletingARunningJobStopsItBeforeItsPartsGo)
+{
+    test::Watchdog watchdog("delete running job");
+    std::atomic<int> stepsDone {0};
+    auto job = std::make_unique<ItemWorker>(stepsDone);
+    job->Start();
+    job->WaitForFirstStep();
+    job.reset(); // ASan reports a use of the freed items if the work outlived them
+    EXPECT_GE(stepsDone, 1);
+    EXPECT_LT(stepsDone, 1000) << "the stop request ended the job early";
+}
+
+TEST(MThreadDeathTest, DestroyingRunningWorkWithoutStopAndJoinEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            test::Watchdog watchdog("forgotten join");
+            auto worker = std::make_unique<ForgetfulWorker>();
+            worker->Start();
+            worker->WaitUntilRunning();
+            worker.reset();
+        },
+        "must call StopAndJoin");
 }
 
 TEST(MThread, PriorityNames)

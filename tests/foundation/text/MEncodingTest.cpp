@@ -361,7 +361,10 @@ TEST(MEncoding, ReadersSplitLines)
         {"utf8",
          "\xC0\x8A"
          "b",
-         {u"", u"b"}}, // a line feed spelt as a sequence ends the line
+         {u"\xDBFF\xDEC0\xDBFF\xDE8A"
+          u"b"}}, // an overlong line feed is two stray bytes, not a line end
+        {"utf8", "caf\xE9\nsecond\n", {u"caf\xDBFF\xDEE9", u"second"}}, // Latin-1 keeps its lines
+        {"utf8", "\xE2\x82\n\xF0\n", {u"\xDBFF\xDEE2\xDBFF\xDE82", u"\xDBFF\xDEF0"}}, // truncated sequences
         {"", "a\xE9\r\nb", {u"a\uFFE9", u"b"}},
         {"windows-1252", "\x80\r\n\x81", {u"\u20AC", u"\uFFFD"}},
         {"utf16", std::string("\xFF\xFE\x0A\x01x\0\n\0y\0", 10), {u"\u010Ax", u"y"}},

@@ -1,5 +1,6 @@
 #include "foundation/text/MString.h"
 #include "foundation/text/MCharFilter.h"
+#include "foundation/text/MUTF8.h"
 #include "tests/support/PythonOracle.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,73 @@ TEST(MString, LiteralsAreBorrowedUntilWritten)
     EXPECT_TRUE(MString(static_cast<const char*>(nullptr)).IsEmpty());
 }
 
+namespace {
+
+// Helpers that make a name from arrays in their own stack frame.
+MString NameFromLocalArray()
+{
+    const char name[] = "window-state";
+    return MString(name);
+}
+
+struct Setting {
+    char name[16];
+    int value;
+};
+
+MString NameFromConstMember()
+{
+    const Setting setting = {"volume", 3};
+    return MString(setting.name);
+}
+
+// Overwrites the stack where the helpers above kept their arrays.
+void ScribbleStack()
+{
+    volatile char junk[256];
+    for (char& c : const_cast<char(&)[256]>(junk))
+        c = 'X';
+}
+
+const char FourCharacterCode[4] = {'W', '3', 'W', 'D'};
+
+} // namespace
+
+TEST(MString, OnlyStaticArraysAreBorrowed)
+{
+    EXPECT_TRUE(MString("constant name").IsLiteral());
+    const MString fromStackArray = NameFromLocalArray();
+    const MString fromMember = NameFromConstMember();
+    ScribbleStack();
+    EXPECT_EQ(Utf8(fromStackArray), "window-state") << "a local array must be copied, not borrowed";
+    EXPECT_EQ(Utf8(fromMember), "volume");
+
+    const char heapCopy[] = "kept";
+    auto heap = std::make_unique<Setting>();
+    std::strcpy(heap->name, "heap");
+    const Setting& view = *heap;
+    const MString fromHeap(view.name);
+    heap.reset();
+    EXPECT_EQ(Utf8(fromHeap), "heap");
+    EXPECT_EQ(Utf8(MString(heapCopy)), "kept");
+}
+
+TEST(MString, ArraysAreReadNoFurtherThanTheirSize)
+{
+    // A four-character code has no terminator; whether static, local or writable,
+    // only its four bytes are read.
+    const char localCode[4] = {'W', '3', 'W', 'D'};
+    char writableCode[4] = {'W', '3', 'W', 'D'};
+    for (const MString& code : {MString(FourCharacterCode), MString(localCode), MString(writableCode)}) {
+        EXPECT_EQ(code.GetLength(), 4);
+        EXPECT_EQ(Utf8(code), "W3WD");
+        EXPECT_FALSE(code.IsLiteral()) << "a borrowed literal must end in NUL";
+    }
+    static const char embedded[] = "ab\0cd";
+    EXPECT_EQ(MString(embedded).GetLength(), 2);
+    EXPECT_TRUE(MString(embedded).IsLiteral());
+}
+
 TEST(MString, RuntimeTextBeforePlusIsCopied)
 {
     // Only literals are borrowed: a char* in front of an empty string must not be.
@@ -309,8 +377,9 @@ TEST(MString, Utf8InvalidInputNeverFails)
          "z",
          u"z"},
     };
+    // These are the codec's rules; FromUTF8 keeps every byte instead (below).
     for (const Case& c : decoding)
-        EXPECT_EQ(MString::FromUTF8(c.bytes).ToUTF16(), c.units);
+        EXPECT_EQ(MDecodeUTF8(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.units);
 
     // Unpaired surrogates are not written; an unpaired high surrogate takes the next unit.
     EXPECT_EQ(Block(u"\xD83D"
@@ -321,6 +390,36 @@ TEST(MString, Utf8InvalidInputNeverFails)
                     u"b")
                   .ToUTF8(),
               "b");
+}
+
+TEST(MString, Utf8FromTheSystemComesBackByteForByte)
+{
+    // Names read from disk or the command line must reopen exactly, whatever their bytes.
+    struct Case {
+        std::string bytes;
+        std::u16string units;
+    };
+    const Case cases[] = {
+        {"caf\xE9.txt", u"caf\xDBFF\xDEE9.txt"}, // Latin-1: the stray byte is U+10FEE9
+        {"\xC3\n", u"\xDBFF\xDEC3\n"}, // truncated sequence keeps the newline
+        {"\xEF\xBB\xBF"
+         "A",
+         u"\xFEFF"
+         "A"}, // a byte-order mark is text like any other
+        {"\x80\xFF", u"\xDBFF\xDE80\xDBFF\xDEFF"},
+        {"\xC0\xAF", u"\xDBFF\xDEC0\xDBFF\xDEAF"}, // overlong form
+        {"\xED\xA0\x80", u"\xDBFF\xDEED\xDBFF\xDEA0\xDBFF\xDE80"}, // encoded surrogate
+        {"\xF4\x8F\xB9\x81", u"\xDBFF\xDEF4\xDBFF\xDE8F\xDBFF\xDEB9\xDBFF\xDE81"}, // U+10FE41 itself
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"caf\xC3\xA9", u"caf\u00E9"},
+    };
+    for (const Case& c : cases) {
+        const MString s = MString::FromUTF8(c.bytes);
+        EXPECT_EQ(s.ToUTF16(), c.units) << c.bytes;
+        EXPECT_EQ(s.ToUTF8(), c.bytes);
+        const MCHARBuffer buffer = s.ToUTF8Buffer();
+        EXPECT_EQ(std::string(buffer.GetItems(), size_t(buffer.GetSize())), c.bytes);
+    }
 }
 
 TEST(MString, BufferConversions)

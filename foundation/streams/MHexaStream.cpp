@@ -1,4 +1,4 @@
-#include "foundation/streams/MDispatchStream.h"
+#include "foundation/streams/MHexaStream.h"
 
 #include "foundation/text/MNumberText.h"
 

@@ -1,0 +1,8 @@
+#include "foundation/core/MStandardErrors.h"
+
+#include "foundation/core/MException.h"
+#include "foundation/text/MTranslation.h"
+
+void MThrowIndexOutOfRange() { throw MException(TranslateText("Index out of range."), MErrorGeneral); }
+
+void MThrowOutOfMemory() { throw MException(TranslateText("Out of memory."), MErrorGeneral); }
