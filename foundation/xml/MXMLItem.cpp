@@ -1,7 +1,7 @@
 #include "foundation/xml/MXMLItem.h"
 
 #include "foundation/core/MException.h"
-#include "foundation/streams/MDispatchStream.h"
+#include "foundation/streams/MHexaStream.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MStream.h"
 #include "foundation/streams/MZLibStream.h"

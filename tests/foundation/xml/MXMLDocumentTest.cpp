@@ -319,13 +319,14 @@ TEST(MXMLDocument, TolerantEndsAndEmptyInput)
     EXPECT_EQ(Load(item, "<a/>\n</b> text <<<!-- \"", &result), "");
     EXPECT_EQ(Tree(item), "a");
 
-    // Bytes that are no UTF-8: a broken sequence reads as U+0001 and takes the
-    // byte that broke it along, which may be a quote or a line end.
+    // Bytes that are no UTF-8 are kept one by one and never take a following
+    // quote, "<" or line end with them.
     EXPECT_EQ(Load(item, "<a v=\"\xFF\">\xE2\x82</a>"), "");
-    EXPECT_EQ(Tree(item), "a(v=)\"/a>\"") << "the \"<\" went with the broken sequence";
-    EXPECT_EQ(Load(item, "<a v=\"\xC3\">x</a>"), "Invalid file contents. No ending delimiter found.");
+    EXPECT_EQ(Tree(item), "a(v=\xFF)\"\xE2\x82\"");
+    EXPECT_EQ(Load(item, "<a v=\"\xC3\">x</a>"), "");
+    EXPECT_EQ(Tree(item), "a(v=\xC3)\"x\"");
     EXPECT_EQ(Load(item, "<a>\xC3"), "") << "a sequence cut off by the end of the data";
-    EXPECT_EQ(Tree(item), "a");
+    EXPECT_EQ(Tree(item), "a\"\xC3\"");
 }
 
 TEST(MXMLDocument, FilesAreReplacedWhole)
