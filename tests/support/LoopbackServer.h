@@ -21,6 +21,7 @@ struct ServerStep {
         Reply, // read the request, send the reply, close
         Silent, // read the request, answer nothing, wait until the client closes
         CloseAtOnce, // accept and close without reading
+        ReplyAndHold, // read the request, send the reply, wait until the client closes
     };
     Action action = Action::Reply;
     std::string reply;
@@ -97,9 +98,9 @@ private:
             std::string request;
             if (step.action != ServerStep::Action::CloseAtOnce)
                 ReadRequest(client, request);
-            if (step.action == ServerStep::Action::Reply)
+            if (step.action == ServerStep::Action::Reply || step.action == ServerStep::Action::ReplyAndHold)
                 SendAll(client, step.reply);
-            if (step.action == ServerStep::Action::Silent)
+            if (step.action == ServerStep::Action::Silent || step.action == ServerStep::Action::ReplyAndHold)
                 WaitForClose(client);
             platform::CloseSocket(client);
             requests_.push_back(request);
