@@ -29,7 +29,12 @@ bool EntryExists(const std::string& path)
 bool IsDirectory(const std::string& path)
 {
     struct stat info;
-    return StatFollow(path, info) && S_ISDIR(info.st_mode);
+    if (!StatFollow(path, info))
+        return false;
+    if (S_ISDIR(info.st_mode))
+        return true;
+    errno = ENOTDIR;
+    return false;
 }
 
 bool IsDirectoryNoFollow(const std::string& path)
@@ -58,12 +63,12 @@ bool IsSameFile(const std::string& a, const std::string& b)
         && first.st_ino == second.st_ino;
 }
 
-bool GetCurrentDirectory(std::string& path)
+bool ResolvePath(const std::string& path, std::string& resolved)
 {
-    char* text = getcwd(nullptr, 0);
+    char* text = realpath(path.c_str(), nullptr);
     if (!text)
         return false;
-    path = text;
+    resolved = text;
     std::free(text);
     return true;
 }

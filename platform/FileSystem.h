@@ -9,7 +9,7 @@ namespace platform {
 
 // Something stands at the path, even a symbolic link whose target is gone.
 bool EntryExists(const std::string& path);
-// A directory, or a symbolic link that leads to one.
+// A directory, or a symbolic link that leads to one (ENOTDIR when something else).
 bool IsDirectory(const std::string& path);
 // A directory itself, not a link to one: the tree operations descend only here.
 bool IsDirectoryNoFollow(const std::string& path);
@@ -19,8 +19,9 @@ bool IsExecutableFile(const std::string& path);
 // Both paths name one file: the same device and inode (links followed).
 bool IsSameFile(const std::string& a, const std::string& b);
 
-// No length limit: the buffer grows until the whole path fits.
-bool GetCurrentDirectory(std::string& path);
+// The absolute path with every link, "." and ".." resolved; the path must exist.
+bool ResolvePath(const std::string& path, std::string& resolved);
+
 bool SetCurrentDirectory(const std::string& path);
 
 bool CreateDirectory(const std::string& path);

@@ -112,20 +112,3 @@ TEST(FileSystem, CopySymbolicLinkKeepsTheTargetText)
     ASSERT_TRUE(platform::CopySymbolicLink((root / "link").string(), (root / "copy").string()));
     EXPECT_EQ(fs::read_symlink(root / "copy"), "../somewhere/else");
 }
-
-TEST(FileSystem, CurrentDirectoryLongerThanTheOldLimit)
-{
-    test::TempDir dir;
-    fs::path deep = dir.Path();
-    for (int i = 0; i < 12; ++i)
-        deep /= std::string(40, char('a' + i));
-    fs::create_directories(deep);
-    std::string before;
-    ASSERT_TRUE(platform::GetCurrentDirectory(before));
-    ASSERT_TRUE(platform::SetCurrentDirectory(deep.string()));
-    std::string now;
-    EXPECT_TRUE(platform::GetCurrentDirectory(now));
-    EXPECT_EQ(now, fs::canonical(deep).string());
-    EXPECT_GT(now.size(), 260u);
-    ASSERT_TRUE(platform::SetCurrentDirectory(before));
-}
