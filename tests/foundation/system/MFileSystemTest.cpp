@@ -12,9 +12,9 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using test::MakeFile;
 using test::ReadFile;
 using test::Snapshot;
-using test::WriteFile;
 
 namespace {
 
@@ -46,11 +46,11 @@ struct TreeWithLinks {
         : tree(dir.Path() / "tree"),
           outside(dir.Path() / "outside")
     {
-        WriteFile(outside / "kept.txt", "outside bytes");
-        WriteFile(outside / "inner" / "deep.txt", "deep outside");
-        WriteFile(tree / "a.txt", "alpha");
-        WriteFile(tree / "sub" / "b.txt", "beta");
-        WriteFile(tree / "sub" / "deeper" / "c.txt", "gamma");
+        MakeFile(outside / "kept.txt", "outside bytes");
+        MakeFile(outside / "inner" / "deep.txt", "deep outside");
+        MakeFile(tree / "a.txt", "alpha");
+        MakeFile(tree / "sub" / "b.txt", "beta");
+        MakeFile(tree / "sub" / "deeper" / "c.txt", "gamma");
         fs::create_symlink(outside / "kept.txt", tree / "file-link");
         fs::create_directory_symlink(outside, tree / "sub" / "folder-link");
         outsideBefore = Snapshot(outside);
@@ -66,7 +66,7 @@ struct TreeWithLinks {
 TEST(MFileSystem, ExistenceTests)
 {
     test::SandboxDir dir;
-    WriteFile(dir.Path() / "file", "x");
+    MakeFile(dir.Path() / "file", "x");
     fs::create_directory(dir.Path() / "folder");
     fs::create_directory_symlink(dir.Path() / "folder", dir.Path() / "folder-link");
     fs::create_symlink(dir.Path() / "gone", dir.Path() / "dangling");
@@ -122,7 +122,7 @@ TEST(MFileSystem, CreatePathMakesEveryMissingDirectory)
     MFile::CreatePath(dir["x/y/z"]); // again: nothing to do
     MFile::CreateDirectory(dir["x"]);
 
-    WriteFile(dir.Path() / "file", "");
+    MakeFile(dir.Path() / "file", "");
     EXPECT_EQ(MessageOf([&] { MFile::CreatePath(dir["file/sub/deeper"]); }),
               "Could not create path \"" + dir["file"].ToUTF8() + "\". File exists")
         << "the first prefix that could not be made is named";
@@ -133,7 +133,7 @@ TEST(MFileSystem, CreatePathMakesEveryMissingDirectory)
 TEST(MFileSystem, DeleteAndRemoveDirectory)
 {
     test::SandboxDir dir;
-    WriteFile(dir.Path() / "read-only", "x");
+    MakeFile(dir.Path() / "read-only", "x");
     fs::permissions(dir.Path() / "read-only", fs::perms::owner_read);
     MFile::Delete(dir["read-only"]);
     EXPECT_FALSE(fs::exists(dir.Path() / "read-only"));
@@ -144,7 +144,7 @@ TEST(MFileSystem, DeleteAndRemoveDirectory)
 
     EXPECT_EQ(MessageOf([&] { MFile::Delete(dir["missing"]); }),
               "Could not delete file \"" + dir["missing"].ToUTF8() + "\". No such file or directory");
-    WriteFile(dir.Path() / "full" / "f", "");
+    MakeFile(dir.Path() / "full" / "f", "");
     EXPECT_EQ(MessageOf([&] { MFile::RemoveDirectory(dir["full"]); }),
               "Could not remove directory \"" + dir["full"].ToUTF8() + "\". Directory not empty");
     MFile::Delete(dir["full/f"]);
@@ -202,7 +202,7 @@ TEST(MFileSystem, DeleteTreeRemovesLinksNotWhatTheyLeadTo)
     EXPECT_EQ(Snapshot(fixture.outside), fixture.outsideBefore)
         << "a link given as the root is deleted as a link";
 
-    WriteFile(dir.Path() / "single", "x");
+    MakeFile(dir.Path() / "single", "x");
     MFile::DeleteTree(dir["single"]);
     EXPECT_FALSE(fs::exists(dir.Path() / "single"));
     EXPECT_EQ(MessageOf([&] { MFile::DeleteTree(dir["missing"]); }),
@@ -212,8 +212,8 @@ TEST(MFileSystem, DeleteTreeRemovesLinksNotWhatTheyLeadTo)
 TEST(MFileSystem, RenameNeverReplacesAndComparesExactly)
 {
     test::SandboxDir dir;
-    WriteFile(dir.Path() / "a.txt", "source");
-    WriteFile(dir.Path() / "b.txt", "target");
+    MakeFile(dir.Path() / "a.txt", "source");
+    MakeFile(dir.Path() / "b.txt", "target");
     EXPECT_EQ(MessageOf([&] { MFile::Rename(dir["a.txt"], dir["b.txt"]); }),
               "Could not rename file \"" + dir["a.txt"].ToUTF8() + "\" to \"" + dir["b.txt"].ToUTF8()
                   + "\". File exists");
@@ -240,14 +240,14 @@ TEST(MFileSystem, RenameNeverReplacesAndComparesExactly)
 TEST(MFileSystem, CopyFileRefusesTheSameFile)
 {
     test::SandboxDir dir;
-    WriteFile(dir.Path() / "a", "precious");
+    MakeFile(dir.Path() / "a", "precious");
     fs::create_symlink(dir.Path() / "a", dir.Path() / "link-to-a");
     for (const MString& same : {dir["./a"], dir["link-to-a"], dir["a"]}) {
         EXPECT_FALSE(MessageOf([&] { MFile::CopyFile(dir["a"], same); }).empty()) << same.ToUTF8();
         EXPECT_EQ(ReadFile(dir.Path() / "a"), "precious") << same.ToUTF8();
     }
 
-    WriteFile(dir.Path() / "longer", std::string(10000, 'z'));
+    MakeFile(dir.Path() / "longer", std::string(10000, 'z'));
     MFile::CopyFile(dir["a"], dir["longer"]);
     EXPECT_EQ(ReadFile(dir.Path() / "longer"), "precious") << "an existing target is truncated first";
     EXPECT_FALSE(MessageOf([&] { MFile::CopyFile(dir["missing"], dir["copy"]); }, MErrorOpen).empty())
@@ -299,7 +299,7 @@ TEST(MFileSystem, MoveCarriesTreesAndLinks)
     EXPECT_EQ(Snapshot(fixture.outside), fixture.outsideBefore);
 
     // A file onto an existing one: the rename is refused, the copy replaces it.
-    WriteFile(dir.Path() / "old", "old bytes");
+    MakeFile(dir.Path() / "old", "old bytes");
     MFile::Move(dir["moved/a.txt"], dir["old"]);
     EXPECT_EQ(ReadFile(dir.Path() / "old"), "alpha");
     EXPECT_FALSE(fs::exists(dir.Path() / "moved/a.txt"));
@@ -317,12 +317,12 @@ TEST(MFileSystem, MoveCarriesTreesAndLinks)
 TEST(MFileSystem, GetFileListForms)
 {
     test::SandboxDir dir;
-    WriteFile(dir.Path() / "d/b.TXT", "");
-    WriteFile(dir.Path() / "d/a.txt", "");
-    WriteFile(dir.Path() / "d/c.dat", "");
-    WriteFile(dir.Path() / "d/Sub/x.txt", "");
-    WriteFile(dir.Path() / "d/Sub/Inner/y.dat", "");
-    WriteFile(dir.Path() / "elsewhere/z.txt", "");
+    MakeFile(dir.Path() / "d/b.TXT", "");
+    MakeFile(dir.Path() / "d/a.txt", "");
+    MakeFile(dir.Path() / "d/c.dat", "");
+    MakeFile(dir.Path() / "d/Sub/x.txt", "");
+    MakeFile(dir.Path() / "d/Sub/Inner/y.dat", "");
+    MakeFile(dir.Path() / "elsewhere/z.txt", "");
     fs::create_directory_symlink(dir.Path() / "elsewhere", dir.Path() / "d/link");
     MFileFilter textFiles;
     textFiles.Add("Text", "txt");
@@ -379,9 +379,9 @@ TEST(MFileSystem, GetFileListForms)
 TEST(MFileSystem, GetFileListAsksTheObserver)
 {
     test::SandboxDir dir;
-    WriteFile(dir.Path() / "top.txt", "");
-    WriteFile(dir.Path() / "skip/hidden.txt", "");
-    WriteFile(dir.Path() / "keep/shown.txt", "");
+    MakeFile(dir.Path() / "top.txt", "");
+    MakeFile(dir.Path() / "skip/hidden.txt", "");
+    MakeFile(dir.Path() / "keep/shown.txt", "");
     struct SkipOne : MFile::ListObserver {
         bool ShouldList(const MString& directory) override
         {
@@ -402,7 +402,7 @@ TEST(MFileSystem, FinderEdgeCases)
 {
     test::SandboxDir dir;
     fs::create_directory(dir.Path() / "empty");
-    WriteFile(dir.Path() / "file", "");
+    MakeFile(dir.Path() / "file", "");
     MFileFinder::Entry entry;
 
     MFileFinder empty(dir["empty"], true, true, nullptr);
@@ -427,7 +427,7 @@ TEST(MFileSystem, NamesThatAreNotUTF8ReopenExactly)
 {
     test::SandboxDir dir;
     const std::string stray = "caf\xE9 \xFF.txt"; // Latin-1 bytes, no valid UTF-8
-    WriteFile(dir.Path() / stray, "bytes");
+    MakeFile(dir.Path() / stray, "bytes");
     MStringList names;
     MFile::GetFileList(false, true, dir[""], dir[""], false, names);
     ASSERT_EQ(names.GetCount(), 1);

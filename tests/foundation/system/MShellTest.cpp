@@ -14,8 +14,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using test::MakeFile;
 using test::ReadFile;
-using test::WriteFile;
 
 namespace {
 
@@ -30,9 +30,9 @@ MStringList List(std::initializer_list<const char*> items)
 // A shell script that writes each of its arguments as "[argument]" to the given file.
 void WriteArgumentPrinter(const fs::path& script, const fs::path& output, int exitCode = 0)
 {
-    WriteFile(script,
-              "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + output.string()
-                  + "'\nexit " + std::to_string(exitCode) + "\n");
+    MakeFile(script,
+             "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + output.string() + "'\nexit "
+                 + std::to_string(exitCode) + "\n");
     fs::permissions(script, fs::perms::owner_all);
 }
 
@@ -126,7 +126,7 @@ TEST(MShell, DocumentsAndAddressesGoToTheDesktopOpener)
 {
     test::SandboxDir dir;
     WriteArgumentPrinter(dir.Path() / "bin/xdg-open", dir.Path() / "opened.out", 7);
-    WriteFile(dir.Path() / "letter.txt", "a document, not a program");
+    MakeFile(dir.Path() / "letter.txt", "a document, not a program");
     PathScope path(dir.Path() / "bin");
 
     const MStringList parameters = List({"dropped"});
@@ -185,7 +185,7 @@ TEST(MShell, ProgramShortcutsAreValidDesktopEntries)
 {
     test::SandboxDir dir;
     const std::string program = "my \"odd\" app$ 100%";
-    WriteFile(dir.Path() / "folder with blanks" / program, "#!/bin/sh\n");
+    MakeFile(dir.Path() / "folder with blanks" / program, "#!/bin/sh\n");
     const MString target = dir["folder with blanks/" + program];
     const MString link = dir["launcher"];
 
@@ -233,7 +233,7 @@ TEST(MShell, WebShortcutsAndDeletion)
     EXPECT_EQ(code, 0) << output;
 
     // An internet shortcut of an older installation goes first.
-    WriteFile(dir.Path() / "site.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
+    MakeFile(dir.Path() / "site.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
     MFile::DeleteShortcut(dir["site"]);
     EXPECT_FALSE(fs::exists(dir.Path() / "site.url"));
     EXPECT_TRUE(fs::exists(dir.Path() / "site.desktop"));

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "foundation/text/MString.h"
+#include "tests/support/ExternalTool.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -44,16 +44,11 @@ private:
     std::filesystem::path path_;
 };
 
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+// Writes the file, making the folders above it first.
+inline void MakeFile(const std::filesystem::path& path, const std::string& bytes)
 {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    WriteFile(path, bytes);
 }
 
 // Every entry below a directory (links not followed): its relative path and,
