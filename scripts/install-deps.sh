@@ -16,6 +16,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   # test oracles
   python3 bzip2 coreutils openssl
+  # desktop integration: opening documents and addresses, checking shortcut files
+  xdg-utils desktop-file-utils
 )
 
 missing=()

@@ -187,11 +187,15 @@ MString MFile::MakeAbsolutePath(const MString& path)
         const std::string bytes = platform::CurrentDirectory();
         const std::u16string units
             = MDecodeUTF8Lossless(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        result = MString::FromUnits(units.data(), int32_t(units.size()));
-        // The root already ends with its separator; no second one after it.
-        if (result.IsEmpty() || result.GetChar(result.GetLength() - 1) != Slash)
-            result.AppendChar(Slash);
-        result.Append(path);
+        // A current directory the system cannot tell (it was removed) leaves the
+        // path relative rather than placing it below the root.
+        if (!units.empty()) {
+            result = MString::FromUnits(units.data(), int32_t(units.size()));
+            // The root already ends with its separator; no second one after it.
+            if (result.GetChar(result.GetLength() - 1) != Slash)
+                result.AppendChar(Slash);
+            result.Append(path);
+        }
     }
     result.Replace(Backslash, MString("/"));
     if (result.GetLength() > 1 && result.GetChar(result.GetLength() - 1) == Slash)

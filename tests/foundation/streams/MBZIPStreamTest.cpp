@@ -1,14 +1,14 @@
 #include "foundation/streams/MBZIPStream.h"
 
 #include "foundation/streams/MMemoryStream.h"
+#include "tests/foundation/streams/CompressedInputChecks.h"
 #include "tests/foundation/streams/StreamTestSupport.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/SampleData.h"
-#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <memory>
 #include <string>
 
 namespace {
@@ -23,18 +23,7 @@ std::string BZip2(const std::string& data, const std::string& options = "")
     return compressed.value_or("");
 }
 
-// Reads until a read comes back short, in reads of readSize bytes.
-std::string ReadToEnd(MBZIPStream& stream, size_t readSize)
-{
-    std::string out;
-    std::string chunk(readSize, '\0');
-    for (;;) {
-        const int32_t got = stream.Read(chunk.data(), int32_t(readSize));
-        out.append(chunk, 0, size_t(got));
-        if (got < int32_t(readSize))
-            return out;
-    }
-}
+std::unique_ptr<MStream> MakeBZip(MStream* inner) { return std::make_unique<MBZIPStream>(inner); }
 
 } // namespace
 
@@ -54,7 +43,7 @@ TEST(MBZIPStream, DecompressesWhatTheBzip2CommandMade)
         const std::string compressed = BZip2(data, c.options);
         MMemoryStream source(compressed.data(), int32_t(compressed.size()));
         MBZIPStream bzip(&source);
-        EXPECT_TRUE(ReadToEnd(bzip, c.readSize) == data) << c.size << " bytes, bzip2 " << c.options;
+        EXPECT_TRUE(test::ReadToEnd(bzip, c.readSize) == data) << c.size << " bytes, bzip2 " << c.options;
         EXPECT_EQ(bzip.GetPosition(), int64_t(c.size));
         EXPECT_TRUE(bzip.IsEndOfStream());
     }
@@ -101,47 +90,23 @@ TEST(MBZIPStream, TruncatedAndCorruptInputFailWithTheirCodes)
     badBlockSize[3] = 'x';
     std::string badCrc = good;
     badCrc[10] ^= 0x10; // inside the first block's checksum
-    const struct {
-        const char* name;
-        std::string input;
-        int64_t code;
-    } cases[] = {
-        {"nothing at all", "", MErrorGeneral},
-        {"header only", good.substr(0, 4), MErrorGeneral},
-        {"cut in the middle", good.substr(0, good.size() / 2), MErrorGeneral},
-        {"end marker cut off", good.substr(0, good.size() - 6), MErrorGeneral},
-        {"not bzip2 data", std::string(100, 'x'), MErrorStream},
-        {"wrong magic", badMagic, MErrorStream},
-        {"wrong block size", badBlockSize, MErrorStream},
-        {"wrong block checksum", badCrc, MErrorStream},
-    };
-    for (const auto& c : cases) {
-        test::Watchdog watchdog(c.name, std::chrono::seconds(30));
-        MMemoryStream source(c.input.data(), int32_t(c.input.size()));
-        MBZIPStream bzip(&source);
-        std::string message;
-        EXPECT_EQ(CodeOf([&] { ReadToEnd(bzip, data.size() + 1); }, &message), c.code) << c.name;
-        EXPECT_EQ(message, "Source compressed stream has invalid content.") << c.name;
-    }
+    test::ExpectInvalidContent(MakeBZip,
+                               {
+                                   {"nothing at all", "", MErrorGeneral},
+                                   {"header only", good.substr(0, 4), MErrorGeneral},
+                                   {"cut in the middle", good.substr(0, good.size() / 2), MErrorGeneral},
+                                   {"end marker cut off", good.substr(0, good.size() - 6), MErrorGeneral},
+                                   {"not bzip2 data", std::string(100, 'x'), MErrorStream},
+                                   {"wrong magic", badMagic, MErrorStream},
+                                   {"wrong block size", badBlockSize, MErrorStream},
+                                   {"wrong block checksum", badCrc, MErrorStream},
+                               });
 }
 
 TEST(MBZIPStream, EveryFlippedBitFailsCleanlyOrGivesTheOriginal)
 {
-    test::Watchdog watchdog("bit flips of a bzip2 stream");
     const std::string data = SampleBytes(300, 8);
-    const std::string good = BZip2(data, "-1");
-    for (size_t bit = 0; bit < good.size() * 8; ++bit) {
-        std::string flipped = good;
-        flipped[bit / 8] ^= char(1 << (bit % 8));
-        MMemoryStream source(flipped.data(), int32_t(flipped.size()));
-        MBZIPStream bzip(&source);
-        std::string out;
-        const int64_t code = CodeOf([&] { out = ReadToEnd(bzip, 1024); });
-        if (code == -1)
-            EXPECT_TRUE(out == data) << "bit " << bit << " gave other data without an error";
-        else
-            EXPECT_TRUE(code == MErrorGeneral || code == MErrorStream) << "bit " << bit << ": code " << code;
-    }
+    test::ExpectEveryFlippedBitFailsCleanly(MakeBZip, BZip2(data, "-1"), data);
 }
 
 TEST(MBZIPStream, NeverCompresses)

@@ -1,14 +1,15 @@
 #include "foundation/streams/MZLibStream.h"
 
 #include "foundation/streams/MMemoryStream.h"
+#include "tests/foundation/streams/CompressedInputChecks.h"
 #include "tests/foundation/streams/StreamTestSupport.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/SampleData.h"
-#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace {
@@ -47,6 +48,8 @@ std::string Decompress(const std::string& compressed, size_t size, size_t readSi
     }
     return data;
 }
+
+std::unique_ptr<MStream> MakeReader(MStream* inner) { return std::make_unique<MZLibStream>(inner, false); }
 
 const char* const PythonInflate = "import sys, zlib\n"
                                   "sys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\n";
@@ -161,55 +164,24 @@ TEST(MZLibStream, TruncatedAndCorruptInputFailWithTheirCodes)
     badChecksum.back() ^= 1;
     std::string badBlock = good;
     badBlock[2] = char(0xFF); // a block of the reserved type
-    const struct {
-        const char* name;
-        std::string input;
-        int64_t code;
-    } cases[] = {
-        {"nothing at all", "", MErrorGeneral},
-        {"header only", good.substr(0, 2), MErrorGeneral},
-        {"cut in the middle", good.substr(0, good.size() / 2), MErrorGeneral},
-        {"checksum cut off", good.substr(0, good.size() - 4), MErrorGeneral},
-        {"not zlib data", std::string(100, 'x'), MErrorStream},
-        {"wrong checksum", badChecksum, MErrorStream},
-        {"reserved block type", badBlock, MErrorStream},
-        {"preset dictionary asked for", std::string("\x78\xBB\x00\x00\x00\x01\x03\x00", 8), MErrorStream},
-    };
-    for (const auto& c : cases) {
-        MMemoryStream source(c.input.data(), int32_t(c.input.size()));
-        MZLibStream zlib(&source, false);
-        std::string buffer(data.size() + 1, '\0');
-        std::string message;
-        EXPECT_EQ(CodeOf([&] { zlib.Read(buffer.data(), int32_t(buffer.size())); }, &message), c.code)
-            << c.name;
-        EXPECT_EQ(message, "Source compressed stream has invalid content.") << c.name;
-    }
+    test::ExpectInvalidContent(
+        MakeReader,
+        {
+            {"nothing at all", "", MErrorGeneral},
+            {"header only", good.substr(0, 2), MErrorGeneral},
+            {"cut in the middle", good.substr(0, good.size() / 2), MErrorGeneral},
+            {"checksum cut off", good.substr(0, good.size() - 4), MErrorGeneral},
+            {"not zlib data", std::string(100, 'x'), MErrorStream},
+            {"wrong checksum", badChecksum, MErrorStream},
+            {"reserved block type", badBlock, MErrorStream},
+            {"preset dictionary asked for", std::string("\x78\xBB\x00\x00\x00\x01\x03\x00", 8), MErrorStream},
+        });
 }
 
 TEST(MZLibStream, EveryFlippedBitFailsCleanlyOrGivesTheOriginal)
 {
-    test::Watchdog watchdog("bit flips of a zlib stream");
     const std::string data = SampleBytes(600, 13);
-    const std::string good = Compress(data, data.size());
-    for (size_t bit = 0; bit < good.size() * 8; ++bit) {
-        std::string flipped = good;
-        flipped[bit / 8] ^= char(1 << (bit % 8));
-        MMemoryStream source(flipped.data(), int32_t(flipped.size()));
-        MZLibStream zlib(&source, false);
-        // Reads to the end of the compressed data, where the checksum is checked.
-        std::string out;
-        const int64_t code = CodeOf([&] {
-            char chunk[1024];
-            for (int32_t got = sizeof chunk; got == sizeof chunk;) {
-                got = zlib.Read(chunk, sizeof chunk);
-                out.append(chunk, size_t(got));
-            }
-        });
-        if (code == -1)
-            EXPECT_TRUE(out == data) << "bit " << bit << " gave other data without an error";
-        else
-            EXPECT_TRUE(code == MErrorGeneral || code == MErrorStream) << "bit " << bit << ": code " << code;
-    }
+    test::ExpectEveryFlippedBitFailsCleanly(MakeReader, Compress(data, data.size()), data);
 }
 
 TEST(MZLibStream, CloseOfAnUnterminatedWriterThrowsAndDestructionDoesNot)

@@ -149,6 +149,15 @@ TEST(MFile, MakeAbsolutePathBelowTheRootAddsNoSecondSeparator)
     EXPECT_EQ(made, "/x");
 }
 
+TEST(MFile, MakeAbsolutePathLeavesThePathRelativeWhenTheCurrentDirectoryIsGone)
+{
+    CurrentDirectoryScope outer;
+    std::filesystem::create_directory("gone");
+    std::filesystem::current_path("gone");
+    std::filesystem::remove(outer.Path() + "/gone");
+    EXPECT_EQ(MFile::MakeAbsolutePath("a\\b/").ToUTF8(), "a/b") << "not placed below the root";
+}
+
 TEST(MFile, MakeAbsolutePathKeepsNamesThatAreNotUTF8)
 {
     CurrentDirectoryScope outer;
