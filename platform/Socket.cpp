@@ -167,14 +167,14 @@ bool LocalHostName(std::string& name)
     return true;
 }
 
-SocketHandle ListenOnLoopback(uint16_t& port)
+SocketHandle ListenOnLoopback(uint16_t& port, int backlog)
 {
     const SocketHandle s = CreateTCPSocket();
     if (s == NoSocket)
         return NoSocket;
     sockaddr_in local = MakeAddress(htonl(INADDR_LOOPBACK), 0);
     socklen_t size = sizeof local;
-    if (bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 || listen(s, 16) != 0
+    if (bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 || listen(s, backlog) != 0
         || getsockname(s, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
         close(s);
         return NoSocket;

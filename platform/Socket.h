@@ -40,8 +40,9 @@ std::string HostNameOfIPv4(uint32_t address);
 // False when the system cannot tell the local host's name.
 bool LocalHostName(std::string& name);
 
-// For servers inside tests: a listener on 127.0.0.1 with a port the system chooses.
-SocketHandle ListenOnLoopback(uint16_t& port);
+// For servers inside tests: a listener on 127.0.0.1 with a port the system
+// chooses, queueing about backlog connections that were not accepted yet.
+SocketHandle ListenOnLoopback(uint16_t& port, int backlog = 16);
 // NoSocket when no connection arrives within the time-out.
 SocketHandle AcceptConnection(SocketHandle listener, int32_t timeoutMs);
 

@@ -81,8 +81,6 @@ int CompareNames(const MStringPair& a, const MStringPair& b) { return MCompareSt
 
 } // namespace
 
-MHTTPStream::~MHTTPStream() { writer_.Close(); }
-
 void MHTTPStream::Prepare(Mode mode, const MString& host, const MString& path, uint16_t port)
 {
     status_ = -1;

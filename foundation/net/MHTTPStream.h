@@ -18,7 +18,7 @@ public:
     static constexpr int32_t MaxReplyHeaderLines = 256;
 
     MHTTPStream() = default;
-    ~MHTTPStream() override;
+    ~MHTTPStream() override = default;
 
     // Connects and prepares a GET; each field's value is URL-encoded into the query.
     void Get(const MString& host, const MString& path, const MStringPairList* fields, uint16_t port = 80);

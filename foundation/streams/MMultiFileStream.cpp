@@ -211,20 +211,7 @@ int32_t MMultiFileStream::Read(void* buffer, int32_t count)
 
 void MMultiFileStream::Seek(int64_t offset, int32_t origin)
 {
-    int64_t base;
-    switch (origin) {
-    case MSeekBegin:
-        base = 0;
-        break;
-    case MSeekCurrent:
-        base = GetPosition();
-        break;
-    case MSeekEnd:
-        base = GetSize();
-        break;
-    default:
-        MThrowInvalidSeekOrigin();
-    }
+    const int64_t base = MSeekOriginBase(GetPosition(), GetSize(), origin);
     int64_t target;
     if (__builtin_add_overflow(base, offset, &target) || target < 0)
         ThrowSeekError();

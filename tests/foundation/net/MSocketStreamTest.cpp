@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -130,6 +132,30 @@ TEST(TCPClient, ConnectToAClosedPortThrowsTheConnectMessage)
               "Could not connect to a TCP server (host 127.0.0.1, port " + std::to_string(port)
                   + ", code -1).");
     EXPECT_TRUE(client.IsDisconnected());
+}
+
+TEST(TCPClient, ConnectThatIsNeverAnsweredEndsInTheTimeOut)
+{
+    test::Watchdog watchdog("connect time-out", std::chrono::seconds(30));
+    // A listener that accepts nothing: once its queue is full, the next
+    // connection attempt gets no answer at all.
+    uint16_t port = 0;
+    const platform::SocketHandle listener = platform::ListenOnLoopback(port, 0);
+    std::vector<std::unique_ptr<MTCPClient>> clients;
+    std::string message;
+    int64_t code = -1;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 64 && code == -1; ++i) {
+        clients.push_back(std::make_unique<MTCPClient>());
+        clients.back()->SetTimeouts(200, 200);
+        code = CodeOf([&] { clients.back()->Open(port, "127.0.0.1"); }, &message);
+    }
+    EXPECT_EQ(code, MErrorSocket);
+    EXPECT_EQ(message,
+              "Could not connect to a TCP server (host 127.0.0.1, port " + std::to_string(port)
+                  + ", code -1).");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    platform::CloseSocket(listener);
 }
 
 TEST(TCPClient, ReadsUntilThePeerClosesThenMinusOne)
