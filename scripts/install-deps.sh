@@ -22,6 +22,8 @@ packages=(
   python3 bzip2 coreutils openssl python3-cryptography
   # generators of committed tables
   python3-mpmath
+  # desktop integration: opening documents and addresses, checking shortcut files
+  xdg-utils desktop-file-utils
 )
 
 missing=()

@@ -59,22 +59,23 @@ void MThrowNotImplemented(const MString& phrase)
         MErrorNotImplemented);
 }
 
-int64_t MClampedSeekTarget(int64_t position, int64_t size, int64_t offset, int32_t origin)
+int64_t MSeekOriginBase(int64_t position, int64_t size, int32_t origin)
 {
-    int64_t base;
     switch (origin) {
     case MSeekBegin:
-        base = 0;
-        break;
+        return 0;
     case MSeekCurrent:
-        base = position;
-        break;
+        return position;
     case MSeekEnd:
-        base = size;
-        break;
+        return size;
     default:
         MThrowInvalidSeekOrigin();
     }
+}
+
+int64_t MClampedSeekTarget(int64_t position, int64_t size, int64_t offset, int32_t origin)
+{
+    const int64_t base = MSeekOriginBase(position, size, origin);
     // Clamped before adding, so no offset can overflow.
     if (offset >= size - base)
         return size;

@@ -87,6 +87,9 @@ public:
 // or 4 in place; other sizes leave the bytes unchanged.
 void MSwapByteOrder(void* bytes, int32_t byteCount, int32_t elementSize);
 
+// Where a seek's offset counts from: 0, the position or the size; an
+// unknown origin throws "Invalid seek origin.".
+int64_t MSeekOriginBase(int64_t position, int64_t size, int32_t origin);
 // The target of a seek within 0..size, for streams that clamp rather than
 // fail; an unknown origin throws "Invalid seek origin.".
 int64_t MClampedSeekTarget(int64_t position, int64_t size, int64_t offset, int32_t origin);

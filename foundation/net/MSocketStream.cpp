@@ -1,0 +1,111 @@
+#include "foundation/net/MSocketStream.h"
+
+#include "foundation/core/MException.h"
+#include "foundation/text/MTranslation.h"
+#include "platform/Socket.h"
+
+namespace {
+
+[[noreturn]] void ThrowSocketError(const char* message)
+{
+    throw MException(TranslateText(MString::FromLiteral(message)), MErrorSocket);
+}
+
+} // namespace
+
+int32_t MSocketResult(int32_t result)
+{
+    if (result == -1)
+        return platform::LastSocketCallWouldBlock() ? 0 : -1;
+    return result == 0 ? -1 : result;
+}
+
+MSocketStream::~MSocketStream() { CloseSocket(); }
+
+void MSocketStream::CreateTCPSocket()
+{
+    CloseSocket();
+    socket_ = platform::CreateTCPSocket();
+    if (socket_ == platform::NoSocket)
+        ThrowSocketError("Could not create TCP socket.");
+    platform::SetSendTimeout(socket_, receiveTimeoutMs_);
+    try {
+        ResolveLocalHost();
+    } catch (const MException&) {
+        // Hosts without a resolvable name of their own still connect.
+    }
+}
+
+void MSocketStream::CloseSocket()
+{
+    platform::CloseSocket(socket_);
+    socket_ = platform::NoSocket;
+}
+
+void MSocketStream::SetBlocking()
+{
+    if (socket_ != platform::NoSocket)
+        platform::SetSocketBlocking(socket_, true);
+}
+
+void MSocketStream::EnsureSocket(const MString& message) const
+{
+    if (socket_ == platform::NoSocket)
+        throw MException(message, MErrorSocket);
+}
+
+void MSocketStream::SetTimeouts(int32_t connectMs, int32_t receiveMs)
+{
+    connectTimeoutMs_ = connectMs;
+    receiveTimeoutMs_ = receiveMs;
+    if (socket_ != platform::NoSocket)
+        platform::SetSendTimeout(socket_, receiveTimeoutMs_);
+}
+
+int32_t MSocketStream::Read(void* buffer, int32_t count)
+{
+    EnsureSocket(TranslateText("The network socket stream has not been initialized."));
+    if (count <= 0)
+        return 0;
+    int32_t received = 0;
+    while (received < count) {
+        const int32_t raw = platform::ReceiveBytes(socket_, static_cast<uint8_t*>(buffer) + received,
+                                                   count - received, receiveTimeoutMs_);
+        // Never a short count: that would pass cut-off data as complete.
+        if (raw == platform::SocketTimedOut) {
+            disconnected_ = 1;
+            ThrowSocketError("Timed out while waiting for data from the network.");
+        }
+        const int32_t k = MSocketResult(raw);
+        if (k < 0) {
+            disconnected_ = 1;
+            return received > 0 ? received : -1;
+        }
+        if (k == 0)
+            break;
+        received += k;
+    }
+    return received;
+}
+
+void MSocketStream::Write(const void* bytes, int32_t count)
+{
+    if (socket_ == platform::NoSocket)
+        ThrowSocketError("Could not write to socket stream.");
+    int32_t sent = 0;
+    while (sent < count) {
+        const int32_t k = MSocketResult(
+            platform::SendBytes(socket_, static_cast<const uint8_t*>(bytes) + sent, count - sent));
+        if (k < 0) {
+            disconnected_ = 1;
+            if (sent == 0)
+                ThrowSocketError("All data were not sent before target disconnected.");
+            break;
+        }
+        if (k == 0)
+            break;
+        sent += k;
+    }
+    if (sent < count)
+        ThrowSocketError("Not all data have been sent.");
+}

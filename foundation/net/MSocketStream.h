@@ -1,0 +1,47 @@
+#pragma once
+
+#include "foundation/net/MNetEntity.h"
+#include "foundation/streams/MStream.h"
+
+// A stream over a blocking IPv4 TCP socket; its end point part describes the
+// local host. Read and Write wait at most the receive time-out for the
+// peer, so a stalled peer ends in an exception, never in a hang.
+class MSocketStream : public MStream, public MNetEntity {
+public:
+    static constexpr int32_t DefaultConnectTimeoutMs = 30000;
+    static constexpr int32_t DefaultReceiveTimeoutMs = 30000;
+
+    MSocketStream() = default;
+    ~MSocketStream() override;
+    MSocketStream(const MSocketStream&) = delete;
+    MSocketStream& operator=(const MSocketStream&) = delete;
+
+    // Replaces an open socket. The local end point is only informational: a
+    // local name that does not resolve leaves it unresolved.
+    void CreateTCPSocket();
+    void CloseSocket();
+    void SetBlocking();
+    // Throws message (code 512) when there is no socket.
+    void EnsureSocket(const MString& message) const;
+    // The receive time-out also bounds each send.
+    void SetTimeouts(int32_t connectMs, int32_t receiveMs);
+
+    // Returns as soon as count bytes arrived; fewer when the peer closed after
+    // sending some, -1 when it closed (or failed) before sending any. A
+    // receive that times out throws (code 512).
+    int32_t Read(void* buffer, int32_t count) override;
+    void Write(const void* bytes, int32_t count) override;
+    bool IsOpen() override { return true; }
+
+    bool IsDisconnected() const { return disconnected_ != 0; }
+
+protected:
+    int socket_ = -1;
+    int32_t disconnected_ = 1;
+    int32_t connectTimeoutMs_ = DefaultConnectTimeoutMs;
+    int32_t receiveTimeoutMs_ = DefaultReceiveTimeoutMs;
+};
+
+// A raw receive or send result as the stream counts it: a failure that only
+// would have blocked gives 0, a closed peer or any other failure -1, a count stays.
+int32_t MSocketResult(int32_t result);
