@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+class MAlphaMask;
+
 // The raster image: width x height colours, rows top to bottom without gaps,
 // pixel (x, y) at index width * y + x. In palette mode it holds a block of 256
 // palette colours followed by an index plane of one byte per pixel whose rows
@@ -57,6 +59,9 @@ public:
     uint8_t GetIndex(int32_t x, int32_t y) const { return *GetIndexAddress(x, y); }
     MColor* GetPaletteEntryAddress(int32_t i) const { return Pixels() + i; }
     MColor GetPaletteEntry(int32_t i) const { return *GetPaletteEntryAddress(i); }
+
+    // Sizes the mask like this bitmap; each byte is the pixel's alpha.
+    void ExtractAlphaMask(MAlphaMask& mask) const;
 
 private:
     MColor* Pixels() const { return reinterpret_cast<MColor*>(data_.get()); }
