@@ -1,7 +1,7 @@
 #include "graphics/bitmap/MAlphaMask.h"
 
 #include "foundation/streams/MMemoryStream.h"
-#include "graphics/bitmap/MImageStreamLimits.h"
+#include "graphics/bitmap/MImageInput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -132,14 +132,7 @@ void MAlphaMask::Load(MStream& stream)
     MRequireStreamBytes(stream, bytes);
     SetSize(size);
     // A stream that ends inside the coverage leaves the rest 0.
-    uint8_t* target = coverage_.get();
-    for (int64_t done = 0; done < bytes;) {
-        const int32_t chunk = int32_t(std::min<int64_t>(bytes - done, 1 << 30));
-        const int32_t got = stream.Read(target + done, chunk);
-        if (got <= 0)
-            break;
-        done += got;
-    }
+    MReadStreamBytesUpTo(stream, coverage_.get(), bytes);
 }
 
 void MAlphaMask::LoadFromMemory(const void* address, int32_t byteCount)
