@@ -15,7 +15,7 @@ packages=(
   # fonts
   fonts-dejavu-core fonts-liberation2
   # test oracles
-  python3 bzip2 coreutils openssl
+  python3 bzip2 coreutils openssl libxml2-utils
   # desktop integration: opening documents and addresses, checking shortcut files
   xdg-utils desktop-file-utils
 )
