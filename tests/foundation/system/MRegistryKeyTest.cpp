@@ -3,7 +3,7 @@
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
 #include "platform/FileSystem.h"
-#include "tests/foundation/system/SandboxDir.h"
+#include "tests/foundation/system/FileTestSupport.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using test::MakeFile;
+using test::MessageOf;
 using test::ReadFile;
 
 namespace {
@@ -26,18 +27,6 @@ namespace {
 std::string Root() { return std::getenv("TARNWICK_SYSTEM_ROOT"); }
 fs::path MachineHive() { return Root() + "/var/lib/Tarnwick/Registry.xml"; }
 fs::path UserHive() { return Root() + "/home/.local/share/Tarnwick/Registry.xml"; }
-
-template <typename Call>
-std::string MessageOf(Call call)
-{
-    try {
-        call();
-    } catch (const MException& e) {
-        EXPECT_EQ(e.GetCode(), MErrorGeneral);
-        return e.GetMessage().ToUTF8();
-    }
-    return std::string();
-}
 
 // Every test starts with empty stores and leaves none behind.
 class MRegistryKeyTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
-#include "tests/foundation/system/SandboxDir.h"
+#include "tests/foundation/system/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
