@@ -1,0 +1,157 @@
+#pragma once
+
+#include "foundation/text/MString.h"
+
+#include <cstdint>
+
+class MFileFilter;
+class MStringList;
+
+// The static file-system service of the framework, in sections by topic.
+//
+// The framework's path form: "/" separates, an absolute path starts with "/"
+// (the one root, where other systems put a drive) and no path ends with a
+// separator except the root itself. The operations that take a path apart
+// also accept "\": the last separator is the last "\" when the path has one,
+// otherwise the last "/".
+class MFile {
+public:
+    MFile() = delete;
+
+    // --- Path text (pure string operations) -------------------------------
+
+    // The part before the last separator; "/" for a name right below the
+    // root; "" when there is no separator (and for the root itself).
+    static MString GetDirectory(const MString& path);
+    // The part after the last separator; the whole path when there is none.
+    static MString GetFileName(const MString& path);
+    // The text after the last "." of the file name, without the dot.
+    static MString GetExtension(const MString& path);
+    // The file name up to its last ".".
+    static MString GetFileNameWithoutExtension(const MString& path);
+    // The path without its extension and the dot before it; a name ending in
+    // "." keeps the dot.
+    static MString RemoveExtension(const MString& path);
+    // The extension is given without its dot.
+    static MString ChangeExtension(const MString& path, const MString& extension);
+    // Joins with "/"; a leading run of ".." components in relative climbs out
+    // of directory. For the framework's own paths only: names taken from data
+    // go through JoinPathContained.
+    static MString JoinPath(const MString& directory, const MString& relative);
+    // Joins a name taken from data below directory. Every component of
+    // relative (split at "/" and "\") must be a plain name: not empty, not "."
+    // or "..", no NUL, and relative must not start with a separator; anything
+    // else throws (code 2). The result uses "/" only.
+    static MString JoinPathContained(const MString& directory, const MString& relative);
+    // The path as seen from base ("/" only); the path unchanged when the two
+    // share nothing, "" when they are equal. Components compare as MString does.
+    static MString GetRelativePath(const MString& path, const MString& base);
+    // A path not starting with a separator is taken as relative to the current
+    // directory; "\" becomes "/" and one trailing "/" is removed.
+    static MString MakeAbsolutePath(const MString& path);
+    // The framework's form is already the native one here.
+    static MString ToNativePath(const MString& path) { return path; }
+    // True when the text contains "://".
+    static bool IsURL(const MString& path);
+
+    // --- Sizes -------------------------------------------------------------
+
+    // Bytes as " B" below 10240, then " kB" below 10 MiB, " MB" below 10 GiB,
+    // else " GB"; the divisions truncate.
+    static MString FormatSize(int64_t bytes);
+
+    // --- Files and directories ---------------------------------------------
+    //
+    // Failures throw the path's message followed by the system's text for the
+    // error. The tree operations never descend through a symbolic link: a link
+    // is deleted, copied or moved as the link it is.
+
+    // Called by WalkTree for every entry, each directory after its contents.
+    using WalkCallback = void (*)(const MString& path, void* context, bool isDirectory);
+
+    // Asked by GetFileList before it lists a directory; false skips it.
+    class ListObserver {
+    public:
+        virtual bool ShouldList(const MString& directory) = 0;
+
+    protected:
+        ~ListObserver() = default;
+    };
+
+    // True for the empty path; an entry counts even when it is a dangling link.
+    static bool Exists(const MString& path);
+    // Exists and is no directory.
+    static bool IsFile(const MString& path);
+    // True for the empty path; links are followed.
+    static bool DirectoryExists(const MString& path);
+    // There are no drives without a medium here: a directory is ready.
+    static bool IsReadyDirectory(const MString& path);
+    // Empty when the system cannot tell it.
+    static MString GetCurrentDirectory();
+    // A failure is not reported.
+    static void SetCurrentDirectory(const MString& path);
+
+    static void CreateDirectory(const MString& path);
+    // Creates every missing directory of the path; those made before a failure stay.
+    static void CreatePath(const MString& path);
+    static void Delete(const MString& path);
+    // The directory must be empty.
+    static void RemoveDirectory(const MString& path);
+    // Post-order walk of a file or a directory tree; the root is reported last
+    // unless skipRoot. A callback may delete the entry it is given.
+    static void WalkTree(WalkCallback callback, void* context, const MString& path, bool skipRoot);
+    static void DeleteTree(const MString& path);
+    static void DeleteTreeEntry(const MString& path, void* context, bool isDirectory);
+
+    // Never replaces an existing target; identical paths do nothing.
+    static void Rename(const MString& from, const MString& to);
+    // The bytes only; the target is created or truncated. A target that is the
+    // source itself is refused.
+    static void CopyFile(const MString& from, const MString& to);
+    // A file, or a directory with everything in it; a target inside the source
+    // is refused before anything is copied.
+    static void CopyTree(const MString& from, const MString& to);
+    // A file (renamed, or else copied and deleted, silently giving up when
+    // neither works), or a directory with everything in it.
+    static void Move(const MString& from, const MString& to);
+
+    // Appends the entries of a directory, or the path itself when it is a
+    // file, relative to base (absolute when base is empty). A listing that is
+    // not recursive sorts the whole list.
+    static void GetFileList(bool includeDirectories, bool includeFiles, const MString& base,
+                            const MString& path, bool recursive, MStringList& list,
+                            const MFileFilter* filter = nullptr, ListObserver* observer = nullptr);
+    // The one root, "/".
+    static void GetDrives(MStringList& list);
+
+    // --- System folders and installed software ------------------------------
+    //
+    // With TARNWICK_SYSTEM_ROOT set, every folder lies below that directory and
+    // nothing outside it is read.
+
+    // The folder of a kind 0 to 20 (see MSystemFolders.cpp); kind 20 is
+    // created when missing.
+    static MString GetSystemPath(int kind);
+    // The directory holds the installer's "setup.state".
+    static bool IsInstalledAt(const MString& directory);
+    static MString GetSoftwareInstallationPath(const MString& product);
+
+    // --- Programs and shortcuts --------------------------------------------
+
+    // Starts a program (with its parameters, no shell) or opens a document or
+    // address; a directory given becomes the current one and stays so. Waiting
+    // gives the exit code, otherwise 0.
+    static int Execute(const MString& file, const MStringList* parameters, const MString& directory,
+                       bool wait);
+    // Never fails; the empty address does nothing.
+    static void ExecuteWWW(const MString& address);
+    // A desktop entry at link + ".desktop": a launcher of the target program, or
+    // a link to the target address.
+    static void CreateShortcut(const MString& arguments, const MString& description, const MString& target,
+                               const MString& link);
+    // Removes link + ".url" when it exists, else link + ".desktop".
+    static void DeleteShortcut(const MString& link);
+};
+
+// The components of a "/" path, empty ones dropped.
+MStringList MSplitPath(const MString& path);
