@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <utility>
 
@@ -205,7 +206,11 @@ void MBitmapRegionFill(MBitmap& bitmap, MColor color, MRect rect)
     if (bitmap.ClipRect(rect))
         return;
     bitmap.ConvertToTrueColor();
+    // wchar_t is a 32-bit unit here, and the runtime's wide fill is vectorised.
+    static_assert(sizeof(wchar_t) == sizeof(MColor));
+    const auto word = wchar_t(color.GetWord());
     for (int32_t y = rect.y1; y <= rect.y2; ++y)
-        std::fill_n(bitmap.GetPixelAddress(rect.x1, y), rect.GetWidth(), color);
+        std::wmemset(reinterpret_cast<wchar_t*>(bitmap.GetPixelAddress(rect.x1, y)), word,
+                     size_t(rect.GetWidth()));
     bitmap.SetChanged(1);
 }
