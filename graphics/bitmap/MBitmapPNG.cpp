@@ -43,6 +43,16 @@ struct PNGReadStructs {
     ~PNGReadStructs() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
+// The library's messages when it cannot make its structures.
+void RequireStructs(png_structp png, png_infop* info)
+{
+    if (!png)
+        throw MException(MString("Could not initialize libpng."), MErrorGeneral);
+    *info = png_create_info_struct(png);
+    if (!*info)
+        throw MException(MString("Could not initialize libpng info structure."), MErrorGeneral);
+}
+
 struct PNGWriteStructs {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -91,7 +101,7 @@ PNGResult ReadPNGImage(png_structp png, png_infop info, MBitmap& bitmap, MStream
         || (left >= 0 && (left + 1) * MaxDeflateRatio < smallestRawBytes))
         png_error(png, "image larger than its data");
 
-    const MPoint size{int32_t(width), int32_t(height)};
+    const MPoint size {int32_t(width), int32_t(height)};
     uint8_t* rows = nullptr;
     if (indexed) {
         MColor palette[MBitmap::PaletteSize];
@@ -209,11 +219,7 @@ void MBitmap::LoadPNG(MStream& stream)
     Free();
     PNGReadStructs structs;
     structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!structs.png)
-        throw MException(MString("Could not initialize libpng."), MErrorGeneral);
-    structs.info = png_create_info_struct(structs.png);
-    if (!structs.info)
-        throw MException(MString("Could not initialize libpng info structure."), MErrorGeneral);
+    RequireStructs(structs.png, &structs.info);
     PNGStreamIO io {&stream, nullptr};
     png_set_read_fn(structs.png, &io, MPNGReadCallback);
     switch (ReadPNGImage(structs.png, structs.info, *this, stream)) {
@@ -239,11 +245,7 @@ void MBitmap::SavePNG(MStream& stream) const
         throw MException(MString("Empty image cannot be saved to PNG."), MErrorGeneral);
     PNGWriteStructs structs;
     structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!structs.png)
-        throw MException(MString("Could not initialize libpng."), MErrorGeneral);
-    structs.info = png_create_info_struct(structs.png);
-    if (!structs.info)
-        throw MException(MString("Could not initialize libpng info structure."), MErrorGeneral);
+    RequireStructs(structs.png, &structs.info);
     PNGStreamIO io {&stream, nullptr};
     png_set_write_fn(structs.png, &io, MPNGWriteCallback, MPNGFlushCallback);
     if (!WritePNGImage(structs.png, structs.info, *this))

@@ -45,6 +45,23 @@ uint8_t SampleWeight(float v, int32_t index)
     return uint8_t(int(double(f) * 255.0));
 }
 
+// Sizes the destination (which may be the source) to the swapped size and
+// puts each source pixel (x, y) at place(x, y).
+template <typename Place>
+void QuarterTurn(const MBitmap& source, MBitmap& destination, Place place)
+{
+    if (&destination == &source) {
+        MBitmap turned;
+        QuarterTurn(source, turned, place);
+        destination.TakeDataOf(turned);
+        return;
+    }
+    destination.SetSize(source.GetHeight(), source.GetWidth());
+    for (int32_t y = 0; y < source.GetHeight(); ++y)
+        for (int32_t x = 0; x < source.GetWidth(); ++x)
+            *destination.GetPixelAddress(place(x, y)) = source.GetPixel(x, y);
+}
+
 } // namespace
 
 void MBitmap::Fill(MColor color)
@@ -117,30 +134,12 @@ void MBitmap::FlipVertical()
 
 void MBitmap::RotateClockwise(MBitmap& destination) const
 {
-    if (&destination == this) {
-        MBitmap turned;
-        RotateClockwise(turned);
-        destination.TakeDataOf(turned);
-        return;
-    }
-    destination.SetSize(height_, width_);
-    for (int32_t y = 0; y < height_; ++y)
-        for (int32_t x = 0; x < width_; ++x)
-            *destination.GetPixelAddress(height_ - 1 - y, x) = GetPixel(x, y);
+    QuarterTurn(*this, destination, [h = height_](int32_t x, int32_t y) { return MPoint(h - 1 - y, x); });
 }
 
 void MBitmap::RotateCounterClockwise(MBitmap& destination) const
 {
-    if (&destination == this) {
-        MBitmap turned;
-        RotateCounterClockwise(turned);
-        destination.TakeDataOf(turned);
-        return;
-    }
-    destination.SetSize(height_, width_);
-    for (int32_t y = 0; y < height_; ++y)
-        for (int32_t x = 0; x < width_; ++x)
-            *destination.GetPixelAddress(y, width_ - 1 - x) = GetPixel(x, y);
+    QuarterTurn(*this, destination, [w = width_](int32_t x, int32_t y) { return MPoint(y, w - 1 - x); });
 }
 
 MColor MBitmap::GetInterpolatedPixel(float x, float y) const

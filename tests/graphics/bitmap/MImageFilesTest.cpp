@@ -362,11 +362,18 @@ TEST(MImageFiles, SavingFailuresThrow)
 {
     MMemoryStream stream;
     EXPECT_EQ(Message([&] { MBitmap().SavePNG(stream); }), "Empty image cannot be saved to PNG.");
+}
 
-    // A stream that cannot write: its own error comes back, not a crash.
+TEST(MImageFiles, StreamErrorsComeBackThroughTheLibraries)
+{
+    // The base stream neither reads nor writes: its own error passes through
+    // the library callbacks unchanged.
+    MStream stream;
     MBitmap bitmap(3, 3);
-    MStream readOnly;
-    EXPECT_NE(Message([&] { bitmap.SavePNG(readOnly); }), "no exception");
+    EXPECT_EQ(Message([&] { bitmap.SavePNG(stream); }), "Service \"write to stream\" is not implemented.");
+    EXPECT_EQ(Message([&] { bitmap.LoadPNG(stream); }), "Service \"read from stream\" is not implemented.");
+    EXPECT_EQ(Message([&] { bitmap.LoadJPEG(stream); }), "Service \"read from stream\" is not implemented.");
+    EXPECT_TRUE(bitmap.IsEmpty());
 }
 
 // --- Corrupt files end in the reader's message --------------------------------
