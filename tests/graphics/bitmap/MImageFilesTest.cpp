@@ -335,7 +335,11 @@ TEST(MImageFiles, SavedPNGPassesPngcheckAndReadsBackInPIL)
         c.bitmap->SavePNG(MString::FromUTF8(path));
         EXPECT_EQ(std::system(("pngcheck -q '" + path + "' > /dev/null").c_str()), 0) << c.name;
         const std::string bytes = ReadFile(path);
-        EXPECT_EQ(bytes.find("tRNS") != std::string::npos, c.transparencyChunk) << c.name;
+        const size_t chunk = bytes.find("tRNS");
+        EXPECT_EQ(chunk != std::string::npos, c.transparencyChunk) << c.name;
+        if (chunk != std::string::npos) {
+            EXPECT_EQ(bytes.substr(chunk - 4, 4), std::string("\0\0\x01\0", 4)) << "256 alpha values";
+        }
         paths.push_back(path);
 
         MBitmap back;
