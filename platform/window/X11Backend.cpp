@@ -1,0 +1,7 @@
+#include "platform/window/WindowBackend.h"
+
+namespace platform::window {
+
+std::unique_ptr<Backend> MakeX11Backend() { return nullptr; }
+
+} // namespace platform::window
