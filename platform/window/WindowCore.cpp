@@ -952,8 +952,12 @@ bool TranslateMessage(const Message& message)
     WindowRecord* window = FindLocked(message.window);
     if (!window)
         return false;
+    // The characters come before anything queued after their key press.
+    std::deque<Message>& posted = window->queue->posted;
+    auto at = posted.begin();
     for (char16_t unit : message.text)
-        PostToWindowLocked(*window, character, WPARAM(unit), message.lParam);
+        at = std::next(
+            posted.insert(at, MakeMessage(window->handle, character, WPARAM(unit), message.lParam)));
     return true;
 }
 
@@ -1323,6 +1327,8 @@ void PointerMove(Point screen)
     if (screen == core.cursor)
         return;
     core.cursor = screen;
+    // The window the pointer left hears of it before the one it entered.
+    CheckLeaveLocked();
     if (WindowRecord* target = PointerTargetLocked(screen)) {
         const LPARAM where = ClientParam(*target, screen);
         const WPARAM flags = MouseKeyFlagsLocked();
@@ -1338,7 +1344,6 @@ void PointerMove(Point screen)
             PostToWindowLocked(*target, WM_MOUSEMOVE, flags, where);
         }
     }
-    CheckLeaveLocked();
 }
 
 void Button(MouseButton button, bool down, Point screen)

@@ -58,6 +58,7 @@ std::string MessageName(uint32_t message)
         {pw::WM_RBUTTONDBLCLK, "RBUTTONDBLCLK"},
         {pw::WM_MBUTTONDOWN, "MBUTTONDOWN"},
         {pw::WM_MBUTTONUP, "MBUTTONUP"},
+        {pw::WM_MBUTTONDBLCLK, "MBUTTONDBLCLK"},
         {pw::WM_MOUSEWHEEL, "MOUSEWHEEL"},
         {pw::WM_CAPTURECHANGED, "CAPTURECHANGED"},
         {pw::WM_DROPFILES, "DROPFILES"},
