@@ -579,6 +579,12 @@ bool DestroyWindow(WindowHandle handle)
     return true;
 }
 
+WindowHandle CreateBackgroundWindow()
+{
+    RegisterWindowClass("TarnwickBackground", 0, &DefWindowProc); // already there after the first call
+    return CreateWindow("TarnwickBackground", "", WS_EX_TOOLWINDOW, WS_POPUP, 0, 0, 1, 1);
+}
+
 bool IsWindow(WindowHandle window)
 {
     auto lock = Lock();

@@ -35,6 +35,9 @@ WindowHandle CreateWindow(const std::string& className, const std::string& title
 // Sends WM_DESTROY; drops the window's timers and queued messages.
 bool DestroyWindow(WindowHandle window);
 bool IsWindow(WindowHandle window);
+// A hidden 1 x 1 tool window of a class of its own, never shown: timers and
+// shared contexts hang on it. Null on failure.
+WindowHandle CreateBackgroundWindow();
 void SetUserData(WindowHandle window, uintptr_t data);
 uintptr_t GetUserData(WindowHandle window);
 WindowProc GetWindowProc(WindowHandle window);
