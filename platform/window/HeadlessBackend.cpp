@@ -96,17 +96,17 @@ public:
         clipboard_[format] = std::move(bytes);
         return true;
     }
-    bool GetClipboard(uint32_t format, const std::string&, std::vector<uint8_t>& bytes,
-                      std::string& error) override
+    ClipboardResult GetClipboard(uint32_t format, const std::string&, std::vector<uint8_t>& bytes,
+                                 std::string& error) override
     {
         std::lock_guard lock(clipboardLock_);
         const auto found = clipboard_.find(format);
         if (found == clipboard_.end()) {
             error = "The clipboard holds no data of this format.";
-            return false;
+            return ClipboardResult::NoData;
         }
         bytes = found->second;
-        return true;
+        return ClipboardResult::Done;
     }
 
     void Pump() override {}

@@ -5,7 +5,7 @@
 // core keeps every message, focus, capture and timer rule; a back-end turns
 // its native events into the core's input calls (WindowInput.h).
 
-#include "platform/window/WindowTypes.h"
+#include "platform/window/WindowSystem.h"
 
 #include <cstdint>
 #include <memory>
@@ -72,8 +72,8 @@ public:
     virtual bool SetClipboard(uint32_t format, const std::string& formatName, std::vector<uint8_t> bytes,
                               std::string& error)
         = 0;
-    virtual bool GetClipboard(uint32_t format, const std::string& formatName, std::vector<uint8_t>& bytes,
-                              std::string& error)
+    virtual ClipboardResult GetClipboard(uint32_t format, const std::string& formatName,
+                                         std::vector<uint8_t>& bytes, std::string& error)
         = 0;
 
     // Turns pending native events into input calls; called on the thread that

@@ -1307,14 +1307,14 @@ bool SetClipboardData(uint32_t format, const void* bytes, size_t count)
     return TheCore().backend->SetClipboard(format, name, std::move(data), clipboardError);
 }
 
-bool GetClipboardData(uint32_t format, std::vector<uint8_t>& bytes)
+ClipboardResult GetClipboardData(uint32_t format, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
     std::string name;
     {
         auto lock = Lock();
         if (!FormatNameLocked(format, name))
-            return false;
+            return ClipboardResult::NoData;
     }
     // Unlocked: reading another program's selection waits for its answer.
     return TheCore().backend->GetClipboard(format, name, bytes, clipboardError);

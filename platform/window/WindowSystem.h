@@ -133,7 +133,8 @@ void FinishDrop(WPARAM drop);
 // Registered formats are numbered from 0xC000, one stable number per name.
 uint32_t RegisterClipboardFormat(const std::string& name);
 bool SetClipboardData(uint32_t format, const void* bytes, size_t count);
-bool GetClipboardData(uint32_t format, std::vector<uint8_t>& bytes);
+enum class ClipboardResult { Done, NoData, Failed };
+ClipboardResult GetClipboardData(uint32_t format, std::vector<uint8_t>& bytes);
 // Why the last clipboard call of this thread failed.
 std::string GetClipboardErrorText();
 

@@ -112,18 +112,20 @@ TEST_F(WindowState, ClipboardRoundTrips)
     const char16_t text[] = u"\U0001F600x"; // a surrogate pair, x and the terminator
     ASSERT_TRUE(pw::SetClipboardData(pw::CF_UNICODETEXT, text, sizeof text));
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(pw::GetClipboardData(pw::CF_UNICODETEXT, bytes));
+    ASSERT_EQ(pw::ClipboardResult::Done, pw::GetClipboardData(pw::CF_UNICODETEXT, bytes));
     EXPECT_EQ(bytes,
               std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(text),
                                    reinterpret_cast<const uint8_t*>(text) + sizeof text));
 
     const uint8_t xml[] = {'<', 'a', '/', '>'};
     ASSERT_TRUE(pw::SetClipboardData(first, xml, sizeof xml));
-    EXPECT_FALSE(pw::GetClipboardData(pw::CF_UNICODETEXT, bytes)) << "setting replaces the whole content";
+    EXPECT_EQ(pw::ClipboardResult::NoData, pw::GetClipboardData(pw::CF_UNICODETEXT, bytes))
+        << "setting replaces the whole content";
     EXPECT_FALSE(pw::GetClipboardErrorText().empty());
-    ASSERT_TRUE(pw::GetClipboardData(first, bytes));
+    ASSERT_EQ(pw::ClipboardResult::Done, pw::GetClipboardData(first, bytes));
     EXPECT_EQ(bytes.size(), 4u);
-    EXPECT_FALSE(pw::GetClipboardData(0xC0FF, bytes)) << "a number no name was registered for";
+    EXPECT_EQ(pw::ClipboardResult::NoData, pw::GetClipboardData(0xC0FF, bytes))
+        << "a number no name was registered for";
     EXPECT_EQ(pw::GetClipboardErrorText(), "The clipboard format is not registered.");
 }
 
