@@ -41,5 +41,17 @@ constexpr int32_t VK_F4 = 0x73;
 constexpr int32_t VK_F24 = 0x87;
 constexpr int32_t VK_NUMLOCK = 0x90;
 constexpr int32_t VK_SCROLL = 0x91;
+// Punctuation keys of the US layout, so that the text they type has a key to travel with.
+constexpr int32_t VK_OEM_1 = 0xBA; // ;
+constexpr int32_t VK_OEM_PLUS = 0xBB;
+constexpr int32_t VK_OEM_COMMA = 0xBC;
+constexpr int32_t VK_OEM_MINUS = 0xBD;
+constexpr int32_t VK_OEM_PERIOD = 0xBE;
+constexpr int32_t VK_OEM_2 = 0xBF; // /
+constexpr int32_t VK_OEM_3 = 0xC0; // `
+constexpr int32_t VK_OEM_4 = 0xDB; // [
+constexpr int32_t VK_OEM_5 = 0xDC; // backslash
+constexpr int32_t VK_OEM_6 = 0xDD; // ]
+constexpr int32_t VK_OEM_7 = 0xDE; // '
 
 } // namespace platform::window

@@ -147,7 +147,9 @@ bool StartBackendLocked(Core& core, BackendKind kind)
     return core.backend != nullptr;
 }
 
-BackendKind KindFromEnvironment()
+} // namespace
+
+BackendKind GetConfiguredBackendKind()
 {
     const char* chosen = std::getenv("TARNWICK_WINDOW_SYSTEM");
     if (chosen && std::string(chosen) == "headless")
@@ -158,13 +160,15 @@ BackendKind KindFromEnvironment()
     return display && *display ? BackendKind::X11 : BackendKind::Headless;
 }
 
+namespace {
+
 // Takes the core's lock, starting the back-end on first use (headless when
 // the chosen X display cannot be opened).
 std::unique_lock<std::mutex> Lock()
 {
     Core& core = TheCore();
     std::unique_lock lock(core.mutex);
-    if (!core.backend && !StartBackendLocked(core, KindFromEnvironment()))
+    if (!core.backend && !StartBackendLocked(core, GetConfiguredBackendKind()))
         StartBackendLocked(core, BackendKind::Headless);
     return lock;
 }
@@ -1466,7 +1470,7 @@ void Drop(WindowHandle handle, std::vector<std::string> paths)
     PostToWindowLocked(*window, WM_DROPFILES, WPARAM(id), 0);
 }
 
-void Expose(WindowHandle handle, const Rect& rect)
+void ExposeArea(WindowHandle handle, const Rect& rect)
 {
     auto lock = Lock();
     if (WindowRecord* window = FindLocked(handle))

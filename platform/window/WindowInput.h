@@ -26,7 +26,7 @@ void FocusChanged(WindowHandle window);
 void CloseRequest(WindowHandle window);
 void Drop(WindowHandle window, std::vector<std::string> paths);
 // A part of the window needs painting again (client coordinates).
-void Expose(WindowHandle window, const Rect& rect);
+void ExposeArea(WindowHandle window, const Rect& rect);
 // The system placed the window; equal to what the core knows, nothing happens.
 void Configured(WindowHandle window, const Rect& rect);
 

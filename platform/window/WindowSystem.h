@@ -22,6 +22,8 @@ enum class BackendKind { Headless, X11 };
 // ("headless" or "x11"), else x11 when DISPLAY is set, else headless.
 bool Initialize(BackendKind kind);
 BackendKind GetBackendKind();
+// What the environment chooses, without starting anything.
+BackendKind GetConfiguredBackendKind();
 // Destroys every window, timer and queue without sending anything and closes
 // the back-end; the next use starts again.
 void Shutdown();
