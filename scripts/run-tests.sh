@@ -11,4 +11,6 @@ cmake --build build/test
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF
 cmake --build build/bench
 cd build/test
-ctest --output-on-failure -j "$(nproc)"
+ctest --output-on-failure -j "$(nproc)" -LE x11
+# The X11 suites against a virtual server, bounded in time.
+timeout 600 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -L x11 --timeout 300
