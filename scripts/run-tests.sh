@@ -13,4 +13,4 @@ cmake --build build/bench
 cd build/test
 ctest --output-on-failure -j "$(nproc)" -LE x11
 # The X11 suites against a virtual server, bounded in time.
-timeout 600 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -L x11 --timeout 300
+timeout 600 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -L x11 --timeout 300

@@ -140,7 +140,9 @@ protected:
         return false;
     }
 
-    Connection other;
+    // One connection for the whole program: a server with no client left
+    // resets, and a connection attempt during the reset fails.
+    static inline Connection& other = *new Connection;
 };
 
 TEST_F(X11Windows, PresentedPixelsEqualTheServersReadBack)
