@@ -80,6 +80,7 @@ public:
     void DestroyCursorNative(NativeCursor&) override {}
     void SetCursorNative(NativeCursor*, const std::vector<NativeWindow*>&) override {}
     void WarpPointer(Point) override {}
+    std::optional<Point> QueryPointer() override { return std::nullopt; }
 
     std::vector<MonitorInfo> Monitors() override
     {

@@ -62,6 +62,8 @@ public:
     // Makes the cursor (null: the default arrow) the one shown over every window.
     virtual void SetCursorNative(NativeCursor* cursor, const std::vector<NativeWindow*>& windows) = 0;
     virtual void WarpPointer(Point screen) = 0;
+    // Where the pointer is now, when the system can say so beyond the last event.
+    virtual std::optional<Point> QueryPointer() = 0;
 
     virtual std::vector<MonitorInfo> Monitors() = 0;
     // The title of a window that is not ours under the point, when there is one above ours.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -100,6 +101,8 @@ constexpr uint32_t MinimumTimerInterval = 10;
 struct Core {
     std::mutex mutex;
     std::unique_ptr<Backend> backend;
+    std::atomic<Backend*> running {nullptr}; // the back-end, readable without the lock
+    std::atomic<uint64_t> erasures {0}; // windows erased so far, shutdowns included
     BackendKind kind = BackendKind::Headless;
 
     std::map<std::string, WindowClass> classes;
@@ -127,6 +130,8 @@ struct Core {
     std::map<uint64_t, std::vector<std::string>> drops;
     std::map<std::string, uint32_t> formats;
     uint32_t nextFormat = 0xC000;
+    // Bumped by Shutdown, so that threads drop the queue they remember.
+    uint64_t generation = 1;
 };
 
 Core& TheCore()
@@ -144,6 +149,7 @@ bool StartBackendLocked(Core& core, BackendKind kind)
 {
     core.backend = kind == BackendKind::X11 ? MakeX11Backend() : MakeHeadlessBackend();
     core.kind = kind;
+    core.running = core.backend.get();
     return core.backend != nullptr;
 }
 
@@ -173,6 +179,18 @@ std::unique_lock<std::mutex> Lock()
     return lock;
 }
 
+// Native events become input before the queue is looked at; the back-end is
+// called unlocked because its input calls take the lock themselves.
+void PumpNative()
+{
+    Backend* backend = TheCore().running.load(std::memory_order_acquire);
+    if (!backend) {
+        auto lock = Lock();
+        backend = TheCore().backend.get();
+    }
+    backend->Pump();
+}
+
 WindowRecord* FindLocked(WindowHandle window)
 {
     Core& core = TheCore();
@@ -182,9 +200,17 @@ WindowRecord* FindLocked(WindowHandle window)
 
 Queue& ThisQueueLocked()
 {
-    auto& slot = TheCore().queues[std::this_thread::get_id()];
+    // Each thread remembers its queue until the next shutdown.
+    thread_local Queue* remembered = nullptr;
+    thread_local uint64_t rememberedGeneration = 0;
+    Core& core = TheCore();
+    if (remembered && rememberedGeneration == core.generation)
+        return *remembered;
+    auto& slot = core.queues[std::this_thread::get_id()];
     if (!slot)
         slot = std::make_unique<Queue>();
+    remembered = slot.get();
+    rememberedGeneration = core.generation;
     return *slot;
 }
 
@@ -380,7 +406,10 @@ bool TakeLocked(Queue& queue, Message& out, WindowHandle filter, uint32_t low, u
             continue;
         if (remove) {
             out = std::move(*it);
-            queue.posted.erase(it);
+            if (it == queue.posted.begin())
+                queue.posted.pop_front(); // the usual case, far cheaper than a general erase
+            else
+                queue.posted.erase(it);
         } else {
             out = *it;
         }
@@ -448,6 +477,7 @@ void EraseWindowLocked(WindowRecord& window)
         core.lastPress.valid = false;
     core.backend->DestroyNative(window);
     core.windows.erase(id);
+    core.erasures.fetch_add(1, std::memory_order_release);
 }
 
 std::vector<NativeWindow*> AllNativeLocked()
@@ -493,6 +523,7 @@ void Shutdown()
             core.backend->DestroyCursorNative(*cursor);
     }
     core.windows.clear();
+    core.erasures.fetch_add(1, std::memory_order_release);
     core.cursors.clear();
     core.classes.clear();
     core.zOrder.clear();
@@ -505,7 +536,9 @@ void Shutdown()
     core.keys = {};
     core.focus = core.capture = core.currentCursor = 0;
     core.lastPress = {};
+    core.running = nullptr;
     core.backend.reset();
+    ++core.generation;
 }
 
 // Classes and windows.
@@ -563,7 +596,8 @@ bool DestroyWindow(WindowHandle handle)
         auto lock = Lock();
         Core& core = TheCore();
         WindowRecord* window = FindLocked(handle);
-        if (!window)
+        // Only the thread that created a window destroys it.
+        if (!window || window->queue != &ThisQueueLocked())
             return false;
         if (core.capture == window->id) {
             core.capture = 0;
@@ -927,18 +961,16 @@ void PostQuitMessage(int32_t exitCode)
 bool PeekMessage(Message& message, WindowHandle window, uint32_t filterMin, uint32_t filterMax,
                  uint32_t remove)
 {
-    Lock().unlock();
-    TheCore().backend->Pump();
+    PumpNative();
     auto lock = Lock();
     return TakeLocked(ThisQueueLocked(), message, window, filterMin, filterMax, remove & PM_REMOVE);
 }
 
 bool GetMessage(Message& message, WindowHandle window, uint32_t filterMin, uint32_t filterMax)
 {
+    Core& core = TheCore();
     for (;;) {
-        Lock().unlock();
-        Core& core = TheCore();
-        core.backend->Pump();
+        PumpNative();
         auto lock = Lock();
         Queue& queue = ThisQueueLocked();
         if (TakeLocked(queue, message, window, filterMin, filterMax, true))
@@ -994,13 +1026,26 @@ LRESULT DispatchMessage(const Message& message)
 
 LRESULT SendMessage(WindowHandle handle, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    // The last window this thread sent to, valid while no window was erased:
+    // only the owning thread erases a window, so a remembered own window stays.
+    thread_local WindowHandle lastWindow = nullptr;
+    thread_local WindowProc lastProcedure = nullptr;
+    thread_local uint64_t lastErasures = 0;
+    Core& core = TheCore();
     WindowProc procedure = nullptr;
-    {
+    if (handle && handle == lastWindow && lastErasures == core.erasures.load(std::memory_order_acquire)) {
+        procedure = lastProcedure;
+    } else {
         auto lock = Lock();
-        const auto found = TheCore().windows.find(IdOf(handle));
-        if (found == TheCore().windows.end())
+        const auto found = core.windows.find(IdOf(handle));
+        if (found == core.windows.end())
             return 0;
         procedure = found->second->procedure;
+        if (found->second->queue == &ThisQueueLocked()) {
+            lastWindow = handle;
+            lastProcedure = procedure;
+            lastErasures = core.erasures.load(std::memory_order_relaxed);
+        }
     }
     return procedure(handle, message, wParam, lParam);
 }
@@ -1169,7 +1214,8 @@ CursorHandle SetCursor(CursorHandle handle)
 Point GetCursorPos()
 {
     auto lock = Lock();
-    return TheCore().cursor;
+    Core& core = TheCore();
+    return core.backend->QueryPointer().value_or(core.cursor);
 }
 
 bool SetCursorPos(Point screen)

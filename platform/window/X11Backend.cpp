@@ -391,6 +391,18 @@ public:
         XFlush(display_);
     }
 
+    std::optional<Point> QueryPointer() override
+    {
+        if (std::this_thread::get_id() != thread_)
+            return std::nullopt;
+        Window rootReturn = 0, child = 0;
+        int x = 0, y = 0, windowX = 0, windowY = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(display_, root_, &rootReturn, &child, &x, &y, &windowX, &windowY, &mask))
+            return std::nullopt;
+        return Point {x, y};
+    }
+
     // One monitor for now: the screen, with the work area the window manager publishes.
     std::vector<MonitorInfo> Monitors() override
     {

@@ -181,6 +181,9 @@ TEST_F(X11Windows, ClickAndTypedKeysArriveAsMessages)
     EXPECT_EQ(down->window, window);
     EXPECT_EQ(pw::PointFromParam(down->lParam), (pw::Point {30, 50}));
     EXPECT_EQ(pw::GetFocus(), window);
+    EXPECT_EQ(pw::GetCursorPos(), (pw::Point {230, 250}));
+    pw::SetCursorPos({240, 260});
+    EXPECT_EQ(pw::GetCursorPos(), (pw::Point {240, 260})) << "read from the server";
 
     const KeyCode a = XKeysymToKeycode(other.display, XK_a);
     const KeyCode f5 = XKeysymToKeycode(other.display, XK_F5);
