@@ -4,6 +4,7 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MSystemError.h"
 #include "foundation/text/MTranslation.h"
+#include "foundation/xml/MXMLItem.h"
 #include "platform/window/WindowSystem.h"
 
 #include <cstring>
@@ -59,6 +60,13 @@ void MClipboard::SetText(const MString& text)
     SetData(UnicodeTextFormat, bytes);
 }
 
+void MClipboard::SetXML(uint32_t format, MXMLItem& item)
+{
+    MMemoryStream document;
+    item.SaveToStream(document, false, "utf-8");
+    SetData(format, document);
+}
+
 MBuffer MClipboard::GetData(uint32_t format)
 {
     std::vector<uint8_t> data;
@@ -78,6 +86,14 @@ MBuffer MClipboard::GetData(uint32_t format)
 }
 
 void MClipboard::GetData(uint32_t format, MStream& stream) { stream.WriteBuffer(GetData(format)); }
+
+void MClipboard::GetXML(uint32_t format, MXMLItem& item)
+{
+    MMemoryStream document;
+    GetData(format, document);
+    document.Rewind();
+    item.LoadFromStream(document);
+}
 
 MString MClipboard::GetText()
 {

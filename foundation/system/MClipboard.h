@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class MStream;
+class MXMLItem;
 
 // Bytes, text and XML items on the system clipboard. Text travels as UTF-16
 // with its terminating zero in the Unicode text format (13); structured data
@@ -22,10 +23,14 @@ public:
     // The whole stream, read from its start.
     static void SetData(uint32_t format, MStream& stream);
     static void SetText(const MString& text);
+    // The item as a UTF-8 XML document.
+    static void SetXML(uint32_t format, MXMLItem& item);
 
     static MBuffer GetData(uint32_t format);
     // Writes the format's bytes to the stream.
     static void GetData(uint32_t format, MStream& stream);
     // The text up to its first zero; the empty string when there is none or reading fails.
     static MString GetText();
+    // Parses the format's document into the item.
+    static void GetXML(uint32_t format, MXMLItem& item);
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "foundation/xml/MXMLItem.h"
 #include "platform/window/WindowSystem.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,38 @@ TEST_F(MClipboardTest, NoBytesLeaveTheClipboardAlone)
     MMemoryStream empty;
     MClipboard::SetData(pw::CF_UNICODETEXT, empty);
     EXPECT_EQ(MClipboard::GetText(), MString("kept"));
+}
+
+// The item as a compact document, to compare two items.
+std::string Document(MXMLItem& item)
+{
+    MMemoryStream stream;
+    item.SaveToStream(stream, true, "utf-8");
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+}
+
+TEST_F(MClipboardTest, XmlItemsRoundTripUnderTheirFormat)
+{
+    const uint32_t format = MClipboard::RegisterFormat("TarnwickColor");
+    MXMLItem color("MColor");
+    color.SetAttribute("Red", 255);
+    color.SetAttribute("Name", MString(u"Éclat 🎨 & <co>"));
+    color.GetOrAddSubItem("Alpha")->SetText("0.5");
+    MClipboard::SetXML(format, color);
+
+    MXMLItem read;
+    MClipboard::GetXML(format, read);
+    EXPECT_EQ(Document(read), Document(color));
+    const std::string bytes = Bytes(MClipboard::GetData(format));
+    EXPECT_NE(bytes.find("encoding=\"utf-8\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\xC3\x89"
+                         "clat"),
+              std::string::npos)
+        << "UTF-8 text";
+
+    MXMLItem other;
+    const uint32_t presets = MClipboard::RegisterFormat("MPresetManager");
+    EXPECT_THROW(MClipboard::GetXML(presets, other), MException) << "another format is absent";
 }
 
 TEST_F(MClipboardTest, AbsentFormatThrowsWithTheSystemText)
