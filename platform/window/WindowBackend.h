@@ -41,6 +41,13 @@ struct NativeCursor {
     void* native = nullptr;
 };
 
+// A cursor pixel as the native cursor shows it: opaque (alpha 255) when its
+// alpha reaches the threshold, fully transparent below it.
+constexpr uint32_t CursorPixel(uint32_t argb, uint8_t alphaThreshold)
+{
+    return (argb >> 24) >= alphaThreshold ? (argb | 0xFF000000u) : 0u;
+}
+
 class Backend {
 public:
     virtual ~Backend() = default;

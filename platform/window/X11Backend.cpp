@@ -359,11 +359,8 @@ public:
             return false;
         image->xhot = unsigned(std::clamp(cursor.hotX, 0, cursor.width - 1));
         image->yhot = unsigned(std::clamp(cursor.hotY, 0, cursor.height - 1));
-        // Alpha at or above the threshold is opaque, below it transparent.
-        for (size_t i = 0; i < cursor.argb.size(); ++i) {
-            const uint32_t pixel = cursor.argb[i];
-            image->pixels[i] = (pixel >> 24) >= cursor.alphaThreshold ? (pixel | 0xFF000000u) : 0u;
-        }
+        for (size_t i = 0; i < cursor.argb.size(); ++i)
+            image->pixels[i] = CursorPixel(cursor.argb[i], cursor.alphaThreshold);
         const Cursor native = XcursorImageLoadCursor(display_, image);
         XcursorImageDestroy(image);
         if (!native)

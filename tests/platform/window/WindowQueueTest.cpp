@@ -196,6 +196,16 @@ TEST_F(WindowQueue, PostsFromFourThreadsWakeABlockedWait)
     EXPECT_FALSE(pw::PeekMessage(message, nullptr, 0, 0, pw::PM_REMOVE));
 }
 
+TEST_F(WindowQueue, OnlyTheCreatingThreadDestroysAWindow)
+{
+    pw::WindowHandle a = MakeWindow("A", {0, 0, 100, 100});
+    bool destroyed = true;
+    std::thread([&] { destroyed = pw::DestroyWindow(a); }).join();
+    EXPECT_FALSE(destroyed);
+    EXPECT_TRUE(pw::IsWindow(a));
+    EXPECT_TRUE(pw::DestroyWindow(a));
+}
+
 TEST_F(WindowQueue, GetMessageEndsWithQuitAndItsCode)
 {
     pw::PostQuitMessage(3);

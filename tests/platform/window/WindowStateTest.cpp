@@ -100,6 +100,13 @@ TEST_F(WindowState, CursorsAreKeptUntilDestroyed)
     EXPECT_EQ(pw::CreateCursor(nullptr, 2, 2, 0, 0, 0), nullptr);
 }
 
+TEST(CursorPixel, AlphaAtTheThresholdIsOpaque)
+{
+    EXPECT_EQ(pw::CursorPixel(0x80123456u, 0x80), 0xFF123456u);
+    EXPECT_EQ(pw::CursorPixel(0x7F123456u, 0x80), 0u);
+    EXPECT_EQ(pw::CursorPixel(0x00123456u, 0), 0xFF123456u) << "threshold 0: everything shows";
+}
+
 TEST_F(WindowState, ClipboardRoundTrips)
 {
     const uint32_t first = pw::RegisterClipboardFormat("TarnwickColor");

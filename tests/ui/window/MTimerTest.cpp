@@ -1,6 +1,7 @@
 #include "ui/window/MTimer.h"
 
 #include "foundation/core/MException.h"
+#include "foundation/system/MStopwatch.h"
 #include "platform/window/Headless.h"
 #include "platform/window/WindowSystem.h"
 
@@ -74,6 +75,7 @@ TEST_F(MTimerTest, FiringTimesOnTheVirtualClock)
          [](RecordingTimer& t) {
              t.Start(25);
              RunUntil(80);
+             EXPECT_EQ(MGetMilliseconds(), 80u) << "the millisecond clock follows the idle jumps";
          },
          {25, 50, 75}},
         {"restart replaces the period",
