@@ -86,6 +86,27 @@ struct Connection {
     Display* display;
 };
 
+// Answers a selection request as another program would: with the bytes as
+// the given type, or (no type) with a refusal.
+void AnswerRequest(Display* display, const XSelectionRequestEvent& request, Atom type,
+                   const std::string& bytes)
+{
+    XEvent answer {};
+    answer.xselection.type = SelectionNotify;
+    answer.xselection.requestor = request.requestor;
+    answer.xselection.selection = request.selection;
+    answer.xselection.target = request.target;
+    answer.xselection.time = request.time;
+    answer.xselection.property = None;
+    if (type != None) {
+        XChangeProperty(display, request.requestor, request.property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+        answer.xselection.property = request.property;
+    }
+    XSendEvent(display, request.requestor, False, 0, &answer);
+    XFlush(display);
+}
+
 class X11Windows : public ::testing::Test {
 protected:
     void SetUp() override
@@ -256,22 +277,9 @@ TEST_F(X11Windows, AnotherProgramReadsAndSetsTheClipboard)
             XNextEvent(owner.display, &event);
             if (event.type != SelectionRequest)
                 continue;
-            const XSelectionRequestEvent& request = event.xselectionrequest;
-            XEvent answer {};
-            answer.xselection.type = SelectionNotify;
-            answer.xselection.requestor = request.requestor;
-            answer.xselection.selection = request.selection;
-            answer.xselection.target = request.target;
-            answer.xselection.time = request.time;
-            answer.xselection.property = None;
-            if (request.target == utf8) {
-                const char reply[] = "from \xE2\x9C\x93 there";
-                XChangeProperty(owner.display, request.requestor, request.property, utf8, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(reply), int(sizeof reply - 1));
-                answer.xselection.property = request.property;
-            }
-            XSendEvent(owner.display, request.requestor, False, 0, &answer);
-            XFlush(owner.display);
+            const bool text = event.xselectionrequest.target == utf8;
+            AnswerRequest(owner.display, event.xselectionrequest, text ? utf8 : None,
+                          "from \xE2\x9C\x93 there");
         }
     });
     test::SpinUntil([&] { return owning.load(); });
@@ -362,19 +370,8 @@ TEST_F(X11Windows, FilesDroppedByAnotherProgram)
                 accepted = event.xclient.data.l[1] & 1;
                 send("XdndDrop", 0, CurrentTime, 0, 0);
             } else if (event.type == SelectionRequest) {
-                const XSelectionRequestEvent& request = event.xselectionrequest;
-                const char list[] = "file:///tmp/one%20two.wav\r\nfile:///tmp/three\r\n";
-                XChangeProperty(d, request.requestor, request.property, uriList, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(list), int(sizeof list - 1));
-                XEvent answer {};
-                answer.xselection.type = SelectionNotify;
-                answer.xselection.requestor = request.requestor;
-                answer.xselection.selection = request.selection;
-                answer.xselection.target = request.target;
-                answer.xselection.property = request.property;
-                answer.xselection.time = request.time;
-                XSendEvent(d, request.requestor, False, 0, &answer);
-                XFlush(d);
+                AnswerRequest(d, event.xselectionrequest, uriList,
+                              "file:///tmp/one%20two.wav\r\nfile:///tmp/three\r\n");
             } else if (event.type == ClientMessage && event.xclient.message_type == atom("XdndFinished")) {
                 finished = true;
             }
