@@ -223,21 +223,30 @@ void PostLocked(Queue& queue, Message message)
         queue.Wake();
 }
 
-Message MakeMessage(WindowHandle window, uint32_t id, WPARAM wParam, LPARAM lParam)
+void FillMessage(Message& message, WindowHandle window, uint32_t id, WPARAM wParam, LPARAM lParam)
 {
-    Message message;
     message.window = window;
     message.message = id;
     message.wParam = wParam;
     message.lParam = lParam;
     message.time = Now32();
     message.point = TheCore().cursor;
+}
+
+Message MakeMessage(WindowHandle window, uint32_t id, WPARAM wParam, LPARAM lParam)
+{
+    Message message;
+    FillMessage(message, window, id, wParam, lParam);
     return message;
 }
 
+// Built in place at the end of the queue: posting is the layer's hot path.
 void PostToWindowLocked(WindowRecord& window, uint32_t id, WPARAM wParam, LPARAM lParam)
 {
-    PostLocked(*window.queue, MakeMessage(window.handle, id, wParam, lParam));
+    Queue& queue = *window.queue;
+    FillMessage(queue.posted.emplace_back(), window.handle, id, wParam, lParam);
+    if (queue.waiting)
+        queue.Wake();
 }
 
 void RunSends(const Sends& sends)

@@ -155,6 +155,7 @@ public:
         XkbSetDetectableAutoRepeat(display_, True, &supported);
         XSetLocaleModifiers("");
         inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+        windowManager_ = HasWindowManager();
         XSync(display_, False);
     }
 
@@ -236,7 +237,7 @@ public:
         if (!record.visible) {
             XUnmapWindow(display_, window);
         } else if (record.iconic) {
-            if (HasWindowManager())
+            if (windowManager_)
                 XIconifyWindow(display_, window, screen_);
             else
                 XUnmapWindow(display_, window);
@@ -296,7 +297,7 @@ public:
             return;
         const Window window = XOf(*record);
         XRaiseWindow(display_, window);
-        if (HasWindowManager()) {
+        if (windowManager_) {
             XEvent event {};
             event.xclient.type = ClientMessage;
             event.xclient.window = window;
@@ -772,6 +773,10 @@ private:
                                event.xexpose.y + event.xexpose.height});
             break;
         case ConfigureNotify: {
+            // Without a window manager only this program places its windows:
+            // every notification is an echo, and a late one would undo a newer move.
+            if (!windowManager_)
+                break;
             int x = 0, y = 0;
             Window child = 0;
             XTranslateCoordinates(display_, event.xconfigure.window, root_, 0, 0, &x, &y, &child);
@@ -961,6 +966,7 @@ private:
     GC gc_ = nullptr;
     XIM inputMethod_ = nullptr;
     Cursor currentCursor_ = None;
+    bool windowManager_ = false; // one ran when the display was opened
     std::map<Window, WindowHandle> byWindow_;
 
     bool ownsClipboard_ = false;
