@@ -299,6 +299,79 @@ TEST_F(X11Windows, AnotherProgramReadsAndSetsTheClipboard)
     EXPECT_FALSE(colorError.empty());
 }
 
+TEST_F(X11Windows, ClipboardOfferAndSilentOwner)
+{
+    test::Watchdog watchdog("clipboard offer and time-out");
+    MakeWindow("offer", {0, 0, 10, 10});
+    const char text[] = "8-bit";
+    ASSERT_TRUE(pw::SetClipboardData(pw::CF_TEXT, text, sizeof text));
+
+    // The targets on offer, asked by another program.
+    std::atomic<bool> done {false};
+    std::vector<std::string> targets;
+    std::thread asker([&] {
+        Connection asker;
+        const Window window = XCreateSimpleWindow(asker.display, asker.Root(), 0, 0, 1, 1, 0, 0, 0);
+        const Atom property = XInternAtom(asker.display, "READ_HERE", False);
+        XConvertSelection(asker.display, XInternAtom(asker.display, "CLIPBOARD", False),
+                          XInternAtom(asker.display, "TARGETS", False), property, window, CurrentTime);
+        XEvent event;
+        do
+            XNextEvent(asker.display, &event);
+        while (event.type != SelectionNotify);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(asker.display, window, property, 0, 64, True, XA_ATOM, &type, &format, &count,
+                           &after, &data);
+        for (unsigned long i = 0; data && i < count; ++i) {
+            char* name = XGetAtomName(asker.display, reinterpret_cast<Atom*>(data)[i]);
+            targets.push_back(name);
+            XFree(name);
+        }
+        if (data)
+            XFree(data);
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    asker.join();
+    EXPECT_THAT(targets, Contains("TARGETS"));
+    EXPECT_THAT(targets, Contains("STRING")) << "8-bit text travels as STRING";
+
+    // An owner that never answers: the read gives up after a second.
+    Connection silent;
+    const Window window = XCreateSimpleWindow(silent.display, silent.Root(), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(silent.display, XInternAtom(silent.display, "CLIPBOARD", False), window, CurrentTime);
+    XSync(silent.display, False);
+    std::vector<uint8_t> bytes;
+    const uint64_t start = platform::MonotonicMilliseconds();
+    EXPECT_EQ(pw::GetClipboardData(pw::CF_UNICODETEXT, bytes), pw::ClipboardResult::Failed);
+    EXPECT_GE(platform::MonotonicMilliseconds() - start, 1000u);
+    EXPECT_FALSE(pw::GetClipboardErrorText().empty());
+}
+
+TEST_F(X11Windows, ForeignWindowsAreNotOurs)
+{
+    pw::WindowHandle window = MakeWindow("ours", {500, 500, 600, 600});
+    EXPECT_EQ(pw::GetForegroundWindow(), window);
+    EXPECT_EQ(pw::GetWindowTitleAt({550, 550}), "ours");
+
+    // Another program's window over ours, with the focus.
+    const Window foreign = XCreateSimpleWindow(other.display, other.Root(), 540, 540, 50, 50, 0, 0, 0);
+    XStoreName(other.display, foreign, "Volume Mixer");
+    XMapRaised(other.display, foreign);
+    XSync(other.display, False);
+    XSetInputFocus(other.display, foreign, RevertToParent, CurrentTime);
+    XSync(other.display, False);
+    ASSERT_TRUE(PumpUntil([] { return pw::GetFocus() == nullptr; })) << "the focus went elsewhere";
+    EXPECT_EQ(pw::GetForegroundWindow(), nullptr);
+    EXPECT_EQ(pw::GetWindowTitleAt({550, 550}), "Volume Mixer");
+    EXPECT_EQ(pw::GetWindowTitleAt({595, 595}), "ours");
+    XDestroyWindow(other.display, foreign);
+    XSync(other.display, False);
+}
+
 TEST_F(X11Windows, MessageBoxClosesOnReturn)
 {
     test::Watchdog watchdog("message box");
