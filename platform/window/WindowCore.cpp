@@ -1,12 +1,8 @@
-// The window core: window records, one message queue per thread, timers and
-// the input rules, the same for every back-end.
+// The window core: window records, one message queue per thread, painting,
+// messages and timers, the same for every back-end.
 #include "platform/Clock.h"
-#include "platform/window/WindowBackend.h"
-#include "platform/window/WindowInput.h"
+#include "platform/window/WindowCoreState.h"
 #include "platform/window/WindowSystem.h"
-
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -20,141 +16,6 @@
 
 namespace platform::window {
 
-namespace {
-
-struct Queue {
-    Queue() : wakeDescriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-    ~Queue()
-    {
-        if (wakeDescriptor >= 0)
-            close(wakeDescriptor);
-    }
-    Queue(const Queue&) = delete;
-    Queue& operator=(const Queue&) = delete;
-
-    void Wake() const
-    {
-        const uint64_t one = 1;
-        if (wakeDescriptor >= 0)
-            (void)!write(wakeDescriptor, &one, sizeof one);
-    }
-    void DrainWake() const
-    {
-        uint64_t count = 0;
-        if (wakeDescriptor >= 0)
-            (void)!read(wakeDescriptor, &count, sizeof count);
-    }
-
-    std::deque<Message> posted;
-    bool quit = false;
-    int32_t quitCode = 0;
-    bool waiting = false; // the owner blocks in Wait: a post must wake it
-    int wakeDescriptor;
-};
-
-struct WindowClass {
-    uint32_t style = 0;
-    WindowProc procedure = nullptr;
-};
-
-struct WindowRecord : NativeWindow {
-    uint64_t id = 0;
-    Queue* queue = nullptr;
-    uint32_t classStyle = 0;
-    WindowProc procedure = nullptr;
-    uintptr_t userData = 0;
-    bool shownBefore = false;
-    bool destroying = false;
-    bool trackLeave = false;
-    Rect update; // empty = nothing to paint
-    // Bumped by every invalidation; a WM_PAINT remembers the value it was made at.
-    uint64_t invalidSerial = 0;
-    uint64_t paintSerial = ~uint64_t(0);
-    Rect paintRect;
-};
-
-struct Timer {
-    WindowHandle window = nullptr;
-    uintptr_t id = 0;
-    uint32_t interval = 0;
-    uint64_t due = 0;
-    TimerProc procedure = nullptr;
-    Queue* queue = nullptr;
-    uint64_t order = 0; // setting order breaks ties of equal due times
-};
-
-struct PendingSend {
-    WindowHandle window;
-    uint32_t message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-using Sends = std::vector<PendingSend>;
-
-// A second press of the same button on the same window within this time and
-// distance (screen pixels either way) is a double click.
-constexpr uint32_t DoubleClickMilliseconds = 500;
-constexpr int32_t DoubleClickDistance = 2;
-// Timers shorter than this run at this interval, so a zero interval cannot spin.
-constexpr uint32_t MinimumTimerInterval = 10;
-
-struct Core {
-    std::mutex mutex;
-    std::unique_ptr<Backend> backend;
-    std::atomic<Backend*> running {nullptr}; // the back-end, readable without the lock
-    std::atomic<uint64_t> erasures {0}; // windows erased so far, shutdowns included
-    BackendKind kind = BackendKind::Headless;
-
-    std::map<std::string, WindowClass> classes;
-    std::map<uint64_t, std::unique_ptr<WindowRecord>> windows; // by id: creation order
-    std::vector<uint64_t> zOrder; // bottom first
-    std::vector<Timer> timers;
-    std::map<std::thread::id, std::unique_ptr<Queue>> queues;
-    uint64_t nextId = 1;
-    uint64_t nextTimerOrder = 0;
-
-    Point cursor;
-    std::array<bool, 256> keys {};
-    uint64_t focus = 0;
-    uint64_t capture = 0;
-    struct {
-        uint64_t window = 0;
-        int button = 0;
-        uint32_t time = 0;
-        Point at;
-        bool valid = false;
-    } lastPress;
-
-    std::map<uint64_t, std::unique_ptr<NativeCursor>> cursors;
-    uint64_t currentCursor = 0;
-    std::map<uint64_t, std::vector<std::string>> drops;
-    std::map<std::string, uint32_t> formats;
-    uint32_t nextFormat = 0xC000;
-    // Bumped by Shutdown, so that threads drop the queue they remember.
-    uint64_t generation = 1;
-};
-
-Core& TheCore()
-{
-    static Core* core = new Core; // never destroyed: windows may be touched from static destructors
-    return *core;
-}
-
-thread_local std::string clipboardError;
-
-WindowHandle HandleOf(uint64_t id) { return reinterpret_cast<WindowHandle>(uintptr_t(id)); }
-uint64_t IdOf(WindowHandle window) { return uint64_t(reinterpret_cast<uintptr_t>(window)); }
-
-bool StartBackendLocked(Core& core, BackendKind kind)
-{
-    core.backend = kind == BackendKind::X11 ? MakeX11Backend() : MakeHeadlessBackend();
-    core.kind = kind;
-    core.running = core.backend.get();
-    return core.backend != nullptr;
-}
-
-} // namespace
-
 BackendKind GetConfiguredBackendKind()
 {
     const char* chosen = std::getenv("TARNWICK_WINDOW_SYSTEM");
@@ -166,7 +27,21 @@ BackendKind GetConfiguredBackendKind()
     return display && *display ? BackendKind::X11 : BackendKind::Headless;
 }
 
-namespace {
+namespace core {
+
+Core& TheCore()
+{
+    static Core* core = new Core; // never destroyed: windows may be touched from static destructors
+    return *core;
+}
+
+bool StartBackendLocked(Core& core, BackendKind kind)
+{
+    core.backend = kind == BackendKind::X11 ? MakeX11Backend() : MakeHeadlessBackend();
+    core.kind = kind;
+    core.running = core.backend.get();
+    return core.backend != nullptr;
+}
 
 // Takes the core's lock, starting the back-end on first use (headless when
 // the chosen X display cannot be opened).
@@ -497,7 +372,9 @@ std::vector<NativeWindow*> AllNativeLocked()
     return all;
 }
 
-} // namespace
+} // namespace core
+
+using namespace core;
 
 // Back-end choice and shutdown.
 
@@ -732,7 +609,7 @@ bool IsIconic(WindowHandle handle)
     return window && window->iconic;
 }
 
-namespace {
+namespace core {
 
 // Applies a new outer rectangle and collects WM_MOVE, then WM_SIZE, for what changed.
 void PlaceLocked(WindowRecord& window, const Rect& rect, Sends& sends)
@@ -750,7 +627,7 @@ void PlaceLocked(WindowRecord& window, const Rect& rect, Sends& sends)
              LPARAM(uint32_t(uint16_t(rect.Width())) | (uint32_t(uint16_t(rect.Height())) << 16))});
 }
 
-} // namespace
+} // namespace core
 
 bool SetWindowPos(WindowHandle handle, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags)
 {
@@ -1112,149 +989,6 @@ bool KillTimer(WindowHandle handle, uintptr_t id)
         > 0;
 }
 
-// Mouse.
-
-WindowHandle SetCapture(WindowHandle handle)
-{
-    Sends sends;
-    WindowHandle previous = nullptr;
-    {
-        auto lock = Lock();
-        Core& core = TheCore();
-        WindowRecord* window = FindLocked(handle);
-        if (!window)
-            return nullptr;
-        previous = HandleOf(core.capture);
-        if (core.capture == window->id)
-            return previous;
-        core.capture = window->id;
-        core.backend->CaptureNative(window);
-        if (previous && FindLocked(previous))
-            sends.push_back({previous, WM_CAPTURECHANGED, 0, LPARAM(reinterpret_cast<uintptr_t>(handle))});
-    }
-    RunSends(sends);
-    return previous;
-}
-
-bool ReleaseCapture()
-{
-    WindowHandle previous = nullptr;
-    {
-        auto lock = Lock();
-        Core& core = TheCore();
-        if (!core.capture)
-            return true;
-        previous = HandleOf(core.capture);
-        core.capture = 0;
-        core.backend->CaptureNative(nullptr);
-        // A leave held back during the capture is due now.
-        CheckLeaveLocked();
-    }
-    SendMessage(previous, WM_CAPTURECHANGED, 0, 0);
-    return true;
-}
-
-WindowHandle GetCapture()
-{
-    auto lock = Lock();
-    return HandleOf(TheCore().capture);
-}
-
-bool TrackMouseLeave(WindowHandle handle)
-{
-    auto lock = Lock();
-    WindowRecord* window = FindLocked(handle);
-    if (!window)
-        return false;
-    window->trackLeave = true;
-    CheckLeaveLocked();
-    return true;
-}
-
-CursorHandle CreateCursor(const uint32_t* argb, int32_t width, int32_t height, int32_t hotX, int32_t hotY,
-                          uint8_t alphaThreshold)
-{
-    if (!argb || width <= 0 || height <= 0)
-        return nullptr;
-    auto lock = Lock();
-    Core& core = TheCore();
-    auto cursor = std::make_unique<NativeCursor>();
-    cursor->argb.assign(argb, argb + size_t(width) * size_t(height));
-    cursor->width = width;
-    cursor->height = height;
-    cursor->hotX = hotX;
-    cursor->hotY = hotY;
-    cursor->alphaThreshold = alphaThreshold;
-    if (!core.backend->CreateCursorNative(*cursor))
-        return nullptr;
-    const uint64_t id = core.nextId++;
-    core.cursors.emplace(id, std::move(cursor));
-    return reinterpret_cast<CursorHandle>(uintptr_t(id));
-}
-
-void DestroyCursor(CursorHandle handle)
-{
-    auto lock = Lock();
-    Core& core = TheCore();
-    const auto found = core.cursors.find(uint64_t(reinterpret_cast<uintptr_t>(handle)));
-    if (found == core.cursors.end())
-        return;
-    if (core.currentCursor == found->first) {
-        core.currentCursor = 0;
-        core.backend->SetCursorNative(nullptr, AllNativeLocked());
-    }
-    core.backend->DestroyCursorNative(*found->second);
-    core.cursors.erase(found);
-}
-
-CursorHandle SetCursor(CursorHandle handle)
-{
-    auto lock = Lock();
-    Core& core = TheCore();
-    const uint64_t previous = core.currentCursor;
-    const auto found = core.cursors.find(uint64_t(reinterpret_cast<uintptr_t>(handle)));
-    NativeCursor* cursor = found == core.cursors.end() ? nullptr : found->second.get();
-    core.currentCursor = cursor ? found->first : 0;
-    if (core.currentCursor != previous)
-        core.backend->SetCursorNative(cursor, AllNativeLocked());
-    return reinterpret_cast<CursorHandle>(uintptr_t(previous));
-}
-
-Point GetCursorPos()
-{
-    auto lock = Lock();
-    Core& core = TheCore();
-    return core.backend->QueryPointer().value_or(core.cursor);
-}
-
-bool SetCursorPos(Point screen)
-{
-    {
-        auto lock = Lock();
-        TheCore().backend->WarpPointer(screen);
-    }
-    input::PointerMove(screen);
-    return true;
-}
-
-Point ClientToScreen(WindowHandle handle, Point client)
-{
-    const Rect rect = GetWindowRect(handle);
-    return {client.x + rect.left, client.y + rect.top};
-}
-
-Point ScreenToClient(WindowHandle handle, Point screen)
-{
-    const Rect rect = GetWindowRect(handle);
-    return {screen.x - rect.left, screen.y - rect.top};
-}
-
-bool IsKeyDown(int32_t virtualKey)
-{
-    auto lock = Lock();
-    return virtualKey >= 0 && virtualKey < 256 && TheCore().keys[size_t(virtualKey)];
-}
-
 // Screen and monitors.
 
 MonitorInfo GetPrimaryMonitor()
@@ -1296,290 +1030,5 @@ Rect GetScreenRect()
         all = Union(all, monitor.monitor);
     return all;
 }
-
-// Dropped files.
-
-void DragAcceptFiles(WindowHandle handle, bool accept)
-{
-    auto lock = Lock();
-    WindowRecord* window = FindLocked(handle);
-    if (!window || window->acceptsFiles == accept)
-        return;
-    window->acceptsFiles = accept;
-    TheCore().backend->AcceptFilesNative(*window);
-}
-
-std::vector<std::string> GetDroppedFiles(WPARAM drop)
-{
-    auto lock = Lock();
-    const auto found = TheCore().drops.find(drop);
-    return found == TheCore().drops.end() ? std::vector<std::string>() : found->second;
-}
-
-void FinishDrop(WPARAM drop)
-{
-    auto lock = Lock();
-    TheCore().drops.erase(drop);
-}
-
-// Clipboard.
-
-namespace {
-
-bool FormatNameLocked(uint32_t format, std::string& name)
-{
-    if (format == CF_TEXT || format == CF_UNICODETEXT) {
-        name.clear();
-        return true;
-    }
-    for (const auto& [registered, number] : TheCore().formats)
-        if (number == format) {
-            name = registered;
-            return true;
-        }
-    clipboardError = "The clipboard format is not registered.";
-    return false;
-}
-
-} // namespace
-
-uint32_t RegisterClipboardFormat(const std::string& name)
-{
-    if (name.empty())
-        return 0;
-    auto lock = Lock();
-    Core& core = TheCore();
-    const auto [entry, added] = core.formats.emplace(name, core.nextFormat);
-    if (added)
-        ++core.nextFormat;
-    return entry->second;
-}
-
-bool SetClipboardData(uint32_t format, const void* bytes, size_t count)
-{
-    auto lock = Lock();
-    std::string name;
-    if (!FormatNameLocked(format, name))
-        return false;
-    const auto* first = static_cast<const uint8_t*>(bytes);
-    std::vector<uint8_t> data(first, first + (bytes ? count : 0));
-    return TheCore().backend->SetClipboard(format, name, std::move(data), clipboardError);
-}
-
-ClipboardResult GetClipboardData(uint32_t format, std::vector<uint8_t>& bytes)
-{
-    bytes.clear();
-    std::string name;
-    {
-        auto lock = Lock();
-        if (!FormatNameLocked(format, name))
-            return ClipboardResult::NoData;
-    }
-    // Unlocked: reading another program's selection waits for its answer.
-    return TheCore().backend->GetClipboard(format, name, bytes, clipboardError);
-}
-
-std::string GetClipboardErrorText() { return clipboardError; }
-
-// Input from the back-ends.
-
-namespace input {
-
-void PointerMove(Point screen)
-{
-    auto lock = Lock();
-    Core& core = TheCore();
-    if (screen == core.cursor)
-        return;
-    core.cursor = screen;
-    // The window the pointer left hears of it before the one it entered.
-    CheckLeaveLocked();
-    if (WindowRecord* target = PointerTargetLocked(screen)) {
-        const LPARAM where = ClientParam(*target, screen);
-        const WPARAM flags = MouseKeyFlagsLocked();
-        std::deque<Message>& posted = target->queue->posted;
-        // Consecutive moves coalesce into the last one.
-        if (!posted.empty() && posted.back().message == WM_MOUSEMOVE
-            && posted.back().window == target->handle) {
-            posted.back().wParam = flags;
-            posted.back().lParam = where;
-            posted.back().time = Now32();
-            posted.back().point = screen;
-        } else {
-            PostToWindowLocked(*target, WM_MOUSEMOVE, flags, where);
-        }
-    }
-}
-
-void Button(MouseButton button, bool down, Point screen)
-{
-    static constexpr int32_t keys[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-    static constexpr uint32_t downs[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-    static constexpr uint32_t ups[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-    static constexpr uint32_t doubles[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
-    const int index = int(button);
-
-    PointerMove(screen);
-    Sends sends;
-    WindowHandle target = nullptr;
-    {
-        auto lock = Lock();
-        Core& core = TheCore();
-        core.keys[size_t(keys[index])] = down;
-        WindowRecord* window = PointerTargetLocked(screen);
-        if (!window)
-            return;
-        target = window->handle;
-        // A press activates an inactive window before it is delivered.
-        if (down && core.focus != window->id)
-            ChangeFocusLocked(window->id, sends, true);
-    }
-    RunSends(sends);
-    auto lock = Lock();
-    Core& core = TheCore();
-    WindowRecord* window = FindLocked(target);
-    if (!window)
-        return;
-    uint32_t message = down ? downs[index] : ups[index];
-    if (down) {
-        const uint32_t now = Now32();
-        auto& last = core.lastPress;
-        const bool isDouble = (window->classStyle & CS_DBLCLKS) && last.valid && last.window == window->id
-            && last.button == index && now - last.time < DoubleClickMilliseconds
-            && std::abs(screen.x - last.at.x) <= DoubleClickDistance
-            && std::abs(screen.y - last.at.y) <= DoubleClickDistance;
-        if (isDouble) {
-            message = doubles[index];
-            last.valid = false; // a third press is a press again
-        } else {
-            last = {window->id, index, now, screen, true};
-        }
-    }
-    PostToWindowLocked(*window, message, MouseKeyFlagsLocked(), ClientParam(*window, screen));
-}
-
-void Wheel(int32_t delta, Point screen)
-{
-    PointerMove(screen);
-    auto lock = Lock();
-    if (WindowRecord* window = PointerTargetLocked(screen))
-        PostToWindowLocked(*window, WM_MOUSEWHEEL,
-                           (WPARAM(uint16_t(int16_t(delta))) << 16) | MouseKeyFlagsLocked(),
-                           MakePointParam(screen.x, screen.y));
-}
-
-void Key(int32_t virtualKey, bool down, const std::u16string& text)
-{
-    if (virtualKey <= 0 || virtualKey > 255)
-        return;
-    auto lock = Lock();
-    Core& core = TheCore();
-    const bool wasDown = core.keys[size_t(virtualKey)];
-    const bool altHeld = core.keys[VK_MENU] || virtualKey == VK_MENU;
-    core.keys[size_t(virtualKey)] = down;
-    WindowRecord* window = FindLocked(HandleOf(core.focus));
-    if (!window)
-        return;
-    // Repeat count 1; bit 29 Alt held, bit 30 the key was down before, bit 31 released.
-    uint32_t flags = 1;
-    if (altHeld)
-        flags |= 1u << 29;
-    if (wasDown)
-        flags |= 1u << 30;
-    if (!down)
-        flags |= 1u << 31;
-    const uint32_t message = altHeld ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    Message key = MakeMessage(window->handle, message, WPARAM(virtualKey), LPARAM(flags));
-    if (down)
-        key.text = text;
-    PostLocked(*window->queue, std::move(key));
-}
-
-void FocusChanged(WindowHandle handle)
-{
-    Sends sends;
-    {
-        auto lock = Lock();
-        WindowRecord* window = FindLocked(handle);
-        ChangeFocusLocked(window ? window->id : 0, sends, false);
-    }
-    RunSends(sends);
-}
-
-void CloseRequest(WindowHandle handle)
-{
-    auto lock = Lock();
-    if (WindowRecord* window = FindLocked(handle))
-        PostToWindowLocked(*window, WM_CLOSE, 0, 0);
-}
-
-void Drop(WindowHandle handle, std::vector<std::string> paths)
-{
-    auto lock = Lock();
-    Core& core = TheCore();
-    WindowRecord* window = FindLocked(handle);
-    if (!window || !window->acceptsFiles || paths.empty())
-        return;
-    const uint64_t id = core.nextId++;
-    core.drops.emplace(id, std::move(paths));
-    PostToWindowLocked(*window, WM_DROPFILES, WPARAM(id), 0);
-}
-
-void ExposeArea(WindowHandle handle, const Rect& rect)
-{
-    auto lock = Lock();
-    if (WindowRecord* window = FindLocked(handle))
-        InvalidateLocked(*window, &rect);
-}
-
-void Configured(WindowHandle handle, const Rect& rect)
-{
-    Sends sends;
-    {
-        auto lock = Lock();
-        WindowRecord* window = FindLocked(handle);
-        if (!window || window->rect == rect)
-            return;
-        PlaceLocked(*window, rect, sends);
-    }
-    RunSends(sends);
-}
-
-bool Inspect(WindowHandle handle, const std::function<void(NativeWindow&)>& function)
-{
-    auto lock = Lock();
-    WindowRecord* window = FindLocked(handle);
-    if (!window)
-        return false;
-    function(*window);
-    return true;
-}
-
-bool InspectCursor(CursorHandle handle, const std::function<void(NativeCursor&)>& function)
-{
-    auto lock = Lock();
-    const auto found = TheCore().cursors.find(uint64_t(reinterpret_cast<uintptr_t>(handle)));
-    if (found == TheCore().cursors.end())
-        return false;
-    function(*found->second);
-    return true;
-}
-
-CursorHandle GetCurrentCursor()
-{
-    auto lock = Lock();
-    return reinterpret_cast<CursorHandle>(uintptr_t(TheCore().currentCursor));
-}
-
-std::vector<WindowHandle> WindowsInOrder()
-{
-    auto lock = Lock();
-    std::vector<WindowHandle> order;
-    for (uint64_t id : TheCore().zOrder)
-        order.push_back(HandleOf(id));
-    return order;
-}
-
-} // namespace input
 
 } // namespace platform::window
