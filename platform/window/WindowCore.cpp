@@ -196,10 +196,8 @@ void ChangeFocusLocked(uint64_t to, Sends& sends, bool tellSystem)
         return;
     core.focus = to;
     WindowRecord* target = to ? FindLocked(HandleOf(to)) : nullptr;
-    if (target) {
+    if (target)
         RaiseLocked(to);
-        core.lastPress.valid = false;
-    }
     if (tellSystem)
         core.backend->FocusNative(target);
     if (from && FindLocked(HandleOf(from)))
@@ -729,7 +727,7 @@ bool SetWindowShape(WindowHandle handle, const uint8_t* alpha, int32_t width, in
 {
     auto lock = Lock();
     WindowRecord* window = FindLocked(handle);
-    if (!window)
+    if (!window || (alpha && stride < width))
         return false;
     window->shape.clear();
     window->shapeWidth = window->shapeHeight = 0;

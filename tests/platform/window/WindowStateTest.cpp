@@ -45,6 +45,8 @@ TEST_F(WindowState, ShapeCutsPixelsBelowOneHundred)
     headless::MovePointer({11, 10});
     PumpReady();
     EXPECT_THAT(TakeLog(), ElementsAre("W:MOUSEMOVE"));
+    EXPECT_FALSE(pw::SetWindowShape(w, alpha, 3, 1, 2)) << "rows shorter than the width";
+    EXPECT_FALSE(headless::IsInsideShape(w, {0, 0})) << "a refused mask changes nothing";
     pw::SetWindowShape(w, nullptr, 0, 0, 0);
     EXPECT_TRUE(headless::IsInsideShape(w, {0, 0})) << "no mask: the whole rectangle";
 }
