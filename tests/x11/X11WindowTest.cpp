@@ -372,6 +372,47 @@ TEST_F(X11Windows, ForeignWindowsAreNotOurs)
     XSync(other.display, False);
 }
 
+TEST_F(X11Windows, CloseExposeAndKeyRepeat)
+{
+    pw::WindowHandle window = MakeWindow("events", {100, 100, 200, 200});
+    const Window native = other.FindByTitle("events");
+    ASSERT_NE(native, 0u);
+
+    // The window manager's close request.
+    XEvent close {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = native;
+    close.xclient.message_type = XInternAtom(other.display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(other.display, "WM_DELETE_WINDOW", False));
+    XSendEvent(other.display, native, False, NoEventMask, &close);
+    // Exposed parts are painted again.
+    XClearArea(other.display, native, 10, 20, 30, 40, True);
+    XFlush(other.display);
+    ASSERT_TRUE(PumpUntil([] { return Got(pw::WM_CLOSE, 0) && Got(pw::WM_PAINT, 0); }));
+    EXPECT_TRUE(pw::IsWindow(window));
+
+    // A held key repeats its press without releases in between.
+    Received().clear();
+    const KeyCode b = XKeysymToKeycode(other.display, XK_b);
+    XTestFakeKeyEvent(other.display, b, True, CurrentTime);
+    XFlush(other.display);
+    const auto presses = [] {
+        return std::count_if(Received().begin(), Received().end(), [](const pw::Message& m) {
+            return m.message == pw::WM_KEYDOWN && m.wParam == 'B';
+        });
+    };
+    const bool repeated = PumpUntil([&] { return presses() >= 3; });
+    XTestFakeKeyEvent(other.display, b, False, CurrentTime);
+    XFlush(other.display);
+    ASSERT_TRUE(PumpUntil([] { return Got(pw::WM_KEYUP, 'B'); }));
+    ASSERT_TRUE(repeated) << "the server repeats held keys";
+    int ups = 0;
+    for (const pw::Message& m : Received())
+        ups += m.message == pw::WM_KEYUP ? 1 : 0;
+    EXPECT_EQ(ups, 1) << "one release at the end";
+}
+
 TEST_F(X11Windows, MessageBoxClosesOnReturn)
 {
     test::Watchdog watchdog("message box");
