@@ -86,7 +86,7 @@ void PresentFullFrameX11(benchmark::State& state)
     for (auto _ : state) {
         pw::Present(window, frame.data(), FrameWidth, FrameHeight, FrameWidth * 4,
                     {0, 0, FrameWidth, FrameHeight});
-        pw::GetWindowTitleAt({0, 0}); // a round trip: the frame has reached the server
+        pw::GetCursorPos(); // a round trip: the frame has reached the server
     }
     state.SetBytesProcessed(state.iterations() * int64_t(frame.size()) * 4);
     pw::Shutdown();
