@@ -547,7 +547,7 @@ bool ShowWindow(WindowHandle handle, int command)
         if (!window)
             return false;
         wasVisible = window->visible;
-        const LPARAM size = LPARAM(uint32_t(window->rect.Width()) | (uint32_t(window->rect.Height()) << 16));
+        const LPARAM size = SizeParam(window->rect);
         switch (command) {
         case SW_HIDE:
             if (!window->visible)
@@ -620,9 +620,7 @@ void PlaceLocked(WindowRecord& window, const Rect& rect, Sends& sends)
     if (moved)
         sends.push_back({window.handle, WM_MOVE, 0, MakePointParam(rect.left, rect.top)});
     if (sized)
-        sends.push_back(
-            {window.handle, WM_SIZE, SIZE_RESTORED,
-             LPARAM(uint32_t(uint16_t(rect.Width())) | (uint32_t(uint16_t(rect.Height())) << 16))});
+        sends.push_back({window.handle, WM_SIZE, SIZE_RESTORED, SizeParam(rect)});
 }
 
 } // namespace core

@@ -146,6 +146,11 @@ inline LPARAM MakePointParam(int32_t x, int32_t y)
 {
     return LPARAM(uint32_t(uint16_t(int16_t(x))) | (uint32_t(uint16_t(int16_t(y))) << 16));
 }
+// The lParam of WM_SIZE: width in the low word, height in the high word.
+inline LPARAM SizeParam(const Rect& rect)
+{
+    return LPARAM(uint32_t(uint16_t(rect.Width())) | (uint32_t(uint16_t(rect.Height())) << 16));
+}
 inline Point PointFromParam(LPARAM lParam)
 {
     return {int16_t(uint16_t(uint32_t(lParam) & 0xFFFF)), int16_t(uint16_t(uint32_t(lParam) >> 16))};
