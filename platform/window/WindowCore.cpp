@@ -333,11 +333,16 @@ bool TakeLocked(Queue& queue, Message& out, WindowHandle filter, uint32_t low, u
     return false;
 }
 
-std::optional<uint64_t> EarliestTimerLocked(const Queue& queue)
+// When the next timer that the filter lets through is due; none when no such timer runs.
+std::optional<uint64_t> EarliestTimerLocked(const Queue& queue, WindowHandle filter, uint32_t low,
+                                            uint32_t high)
 {
     std::optional<uint64_t> earliest;
+    if (!(low == 0 && high == 0) && (WM_TIMER < low || WM_TIMER > high))
+        return earliest;
     for (const Timer& timer : TheCore().timers)
-        if (timer.queue == &queue && (!earliest || timer.due < *earliest))
+        if (timer.queue == &queue && (!filter || timer.window == filter)
+            && (!earliest || timer.due < *earliest))
             earliest = timer.due;
     return earliest;
 }
@@ -857,7 +862,7 @@ bool GetMessage(Message& message, WindowHandle window, uint32_t filterMin, uint3
         Queue& queue = ThisQueueLocked();
         if (TakeLocked(queue, message, window, filterMin, filterMax, true))
             return message.message != WM_QUIT;
-        const std::optional<uint64_t> deadline = EarliestTimerLocked(queue);
+        const std::optional<uint64_t> deadline = EarliestTimerLocked(queue, window, filterMin, filterMax);
         queue.waiting = true;
         lock.unlock();
         core.backend->Wait(queue.wakeDescriptor, deadline);

@@ -206,6 +206,20 @@ TEST_F(WindowQueue, OnlyTheCreatingThreadDestroysAWindow)
     EXPECT_TRUE(pw::DestroyWindow(a));
 }
 
+TEST_F(WindowQueue, FilteredWaitSkipsTheTimersItCannotTake)
+{
+    test::Watchdog watchdog("filtered wait");
+    pw::WindowHandle a = MakeWindow("A", {0, 0, 100, 100});
+    pw::WindowHandle b = MakeWindow("B", {200, 0, 300, 100});
+    pw::SetTimer(a, 1, 10, nullptr);
+    pw::SetTimer(b, 2, 50, nullptr);
+    pw::Message message;
+    ASSERT_TRUE(pw::GetMessage(message, b, 0, 0));
+    EXPECT_EQ(message.window, b);
+    EXPECT_EQ(message.message, pw::WM_TIMER);
+    EXPECT_EQ(pw::headless::GetClock().Milliseconds(), 50u) << "the clock went straight to B's timer";
+}
+
 TEST_F(WindowQueue, GetMessageEndsWithQuitAndItsCode)
 {
     pw::PostQuitMessage(3);
