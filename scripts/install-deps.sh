@@ -13,7 +13,7 @@ packages=(
   zlib1g-dev libbz2-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libflac-dev
   libglew-dev libfftw3-dev libmpg123-dev
   # window system and OpenGL
-  libx11-dev libxext-dev libxcursor-dev libgl-dev libglu1-mesa-dev libosmesa6-dev xvfb xauth
+  libx11-dev libxext-dev libxcursor-dev libxtst-dev libgl-dev libglu1-mesa-dev libosmesa6-dev xvfb xauth
   # fonts
   fonts-dejavu-core fonts-liberation2
   # benchmark peers (never linked into the system)

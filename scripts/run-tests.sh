@@ -12,4 +12,6 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=O
 cmake --build build/bench
 cd build/test
 # A suite that hangs fails after five minutes instead of stalling the run.
-ctest --output-on-failure --timeout 300 -j "$(nproc)"
+ctest --output-on-failure --timeout 300 -j "$(nproc)" -LE x11
+# The X11 suites against a virtual server, bounded in time.
+timeout 600 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -L x11 --timeout 300

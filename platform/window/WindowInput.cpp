@@ -1,0 +1,358 @@
+// The input rules: routing to the capture or the window under the pointer,
+// activation on a press, double clicks, leave notifications, key messages;
+// and the mouse and cursor operations.
+#include "platform/window/WindowInput.h"
+#include "platform/window/WindowCoreState.h"
+#include "platform/window/WindowSystem.h"
+
+#include <cstdlib>
+
+namespace platform::window {
+
+using namespace core;
+
+// Mouse.
+
+WindowHandle SetCapture(WindowHandle handle)
+{
+    Sends sends;
+    WindowHandle previous = nullptr;
+    {
+        auto lock = Lock();
+        Core& core = TheCore();
+        WindowRecord* window = FindLocked(handle);
+        if (!window)
+            return nullptr;
+        previous = HandleOf(core.capture);
+        if (core.capture == window->id)
+            return previous;
+        core.capture = window->id;
+        core.backend->CaptureNative(window);
+        if (previous && FindLocked(previous))
+            sends.push_back({previous, WM_CAPTURECHANGED, 0, LPARAM(reinterpret_cast<uintptr_t>(handle))});
+    }
+    RunSends(sends);
+    return previous;
+}
+
+bool ReleaseCapture()
+{
+    WindowHandle previous = nullptr;
+    {
+        auto lock = Lock();
+        Core& core = TheCore();
+        if (!core.capture)
+            return true;
+        previous = HandleOf(core.capture);
+        core.capture = 0;
+        core.backend->CaptureNative(nullptr);
+        // A leave held back during the capture is due now.
+        CheckLeaveLocked();
+    }
+    SendMessage(previous, WM_CAPTURECHANGED, 0, 0);
+    return true;
+}
+
+WindowHandle GetCapture()
+{
+    auto lock = Lock();
+    return HandleOf(TheCore().capture);
+}
+
+bool TrackMouseLeave(WindowHandle handle)
+{
+    auto lock = Lock();
+    WindowRecord* window = FindLocked(handle);
+    if (!window)
+        return false;
+    window->trackLeave = true;
+    CheckLeaveLocked();
+    return true;
+}
+
+CursorHandle CreateCursor(const uint32_t* argb, int32_t width, int32_t height, int32_t hotX, int32_t hotY,
+                          uint8_t alphaThreshold)
+{
+    if (!argb || width <= 0 || height <= 0)
+        return nullptr;
+    auto lock = Lock();
+    Core& core = TheCore();
+    auto cursor = std::make_unique<NativeCursor>();
+    cursor->argb.assign(argb, argb + size_t(width) * size_t(height));
+    cursor->width = width;
+    cursor->height = height;
+    cursor->hotX = hotX;
+    cursor->hotY = hotY;
+    cursor->alphaThreshold = alphaThreshold;
+    if (!core.backend->CreateCursorNative(*cursor))
+        return nullptr;
+    const uint64_t id = core.nextId++;
+    core.cursors.emplace(id, std::move(cursor));
+    return reinterpret_cast<CursorHandle>(uintptr_t(id));
+}
+
+void DestroyCursor(CursorHandle handle)
+{
+    auto lock = Lock();
+    Core& core = TheCore();
+    const auto found = core.cursors.find(uint64_t(reinterpret_cast<uintptr_t>(handle)));
+    if (found == core.cursors.end())
+        return;
+    if (core.currentCursor == found->first) {
+        core.currentCursor = 0;
+        core.backend->SetCursorNative(nullptr, AllNativeLocked());
+    }
+    core.backend->DestroyCursorNative(*found->second);
+    core.cursors.erase(found);
+}
+
+CursorHandle SetCursor(CursorHandle handle)
+{
+    auto lock = Lock();
+    Core& core = TheCore();
+    const uint64_t previous = core.currentCursor;
+    const auto found = core.cursors.find(uint64_t(reinterpret_cast<uintptr_t>(handle)));
+    NativeCursor* cursor = found == core.cursors.end() ? nullptr : found->second.get();
+    core.currentCursor = cursor ? found->first : 0;
+    if (core.currentCursor != previous)
+        core.backend->SetCursorNative(cursor, AllNativeLocked());
+    return reinterpret_cast<CursorHandle>(uintptr_t(previous));
+}
+
+Point GetCursorPos()
+{
+    auto lock = Lock();
+    Core& core = TheCore();
+    return core.backend->QueryPointer().value_or(core.cursor);
+}
+
+bool SetCursorPos(Point screen)
+{
+    {
+        auto lock = Lock();
+        TheCore().backend->WarpPointer(screen);
+    }
+    input::PointerMove(screen);
+    return true;
+}
+
+Point ClientToScreen(WindowHandle handle, Point client)
+{
+    const Rect rect = GetWindowRect(handle);
+    return {client.x + rect.left, client.y + rect.top};
+}
+
+Point ScreenToClient(WindowHandle handle, Point screen)
+{
+    const Rect rect = GetWindowRect(handle);
+    return {screen.x - rect.left, screen.y - rect.top};
+}
+
+bool IsKeyDown(int32_t virtualKey)
+{
+    auto lock = Lock();
+    return virtualKey >= 0 && virtualKey < 256 && TheCore().keys[size_t(virtualKey)];
+}
+
+// Input from the back-ends.
+
+namespace input {
+
+void PointerMove(Point screen)
+{
+    auto lock = Lock();
+    Core& core = TheCore();
+    if (screen == core.cursor)
+        return;
+    core.cursor = screen;
+    // The window the pointer left hears of it before the one it entered.
+    CheckLeaveLocked();
+    if (WindowRecord* target = PointerTargetLocked(screen)) {
+        const LPARAM where = ClientParam(*target, screen);
+        const WPARAM flags = MouseKeyFlagsLocked();
+        std::deque<Message>& posted = target->queue->posted;
+        // Consecutive moves coalesce into the last one.
+        if (!posted.empty() && posted.back().message == WM_MOUSEMOVE
+            && posted.back().window == target->handle) {
+            posted.back().wParam = flags;
+            posted.back().lParam = where;
+            posted.back().time = Now32();
+            posted.back().point = screen;
+        } else {
+            PostToWindowLocked(*target, WM_MOUSEMOVE, flags, where);
+        }
+    }
+}
+
+void Button(MouseButton button, bool down, Point screen)
+{
+    static constexpr int32_t keys[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+    static constexpr uint32_t downs[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static constexpr uint32_t ups[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    static constexpr uint32_t doubles[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+    const int index = int(button);
+
+    PointerMove(screen);
+    Sends sends;
+    WindowHandle target = nullptr;
+    {
+        auto lock = Lock();
+        Core& core = TheCore();
+        core.keys[size_t(keys[index])] = down;
+        WindowRecord* window = PointerTargetLocked(screen);
+        if (!window)
+            return;
+        target = window->handle;
+        // A press activates an inactive window before it is delivered.
+        if (down && core.focus != window->id)
+            ChangeFocusLocked(window->id, sends, true);
+    }
+    RunSends(sends);
+    auto lock = Lock();
+    Core& core = TheCore();
+    WindowRecord* window = FindLocked(target);
+    if (!window)
+        return;
+    uint32_t message = down ? downs[index] : ups[index];
+    if (down) {
+        const uint32_t now = Now32();
+        auto& last = core.lastPress;
+        const bool isDouble = (window->classStyle & CS_DBLCLKS) && last.valid && last.window == window->id
+            && last.button == index && now - last.time < DoubleClickMilliseconds
+            && std::abs(screen.x - last.at.x) <= DoubleClickDistance
+            && std::abs(screen.y - last.at.y) <= DoubleClickDistance;
+        if (isDouble) {
+            message = doubles[index];
+            last.valid = false; // a third press is a press again
+        } else {
+            last = {window->id, index, now, screen, true};
+        }
+    }
+    PostToWindowLocked(*window, message, MouseKeyFlagsLocked(), ClientParam(*window, screen));
+}
+
+void Wheel(int32_t delta, Point screen)
+{
+    PointerMove(screen);
+    auto lock = Lock();
+    if (WindowRecord* window = PointerTargetLocked(screen))
+        PostToWindowLocked(*window, WM_MOUSEWHEEL,
+                           (WPARAM(uint16_t(int16_t(delta))) << 16) | MouseKeyFlagsLocked(),
+                           MakePointParam(screen.x, screen.y));
+}
+
+void Key(int32_t virtualKey, bool down, const std::u16string& text)
+{
+    if (virtualKey <= 0 || virtualKey > 255)
+        return;
+    auto lock = Lock();
+    Core& core = TheCore();
+    const bool wasDown = core.keys[size_t(virtualKey)];
+    const bool altHeld = core.keys[VK_MENU] || virtualKey == VK_MENU;
+    core.keys[size_t(virtualKey)] = down;
+    WindowRecord* window = FindLocked(HandleOf(core.focus));
+    if (!window)
+        return;
+    // Repeat count 1; bit 29 Alt held, bit 30 the key was down before, bit 31 released.
+    uint32_t flags = 1;
+    if (altHeld)
+        flags |= 1u << 29;
+    if (wasDown)
+        flags |= 1u << 30;
+    if (!down)
+        flags |= 1u << 31;
+    const uint32_t message = altHeld ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    Message key = MakeMessage(window->handle, message, WPARAM(virtualKey), LPARAM(flags));
+    if (down)
+        key.text = text;
+    PostLocked(*window->queue, std::move(key));
+}
+
+void FocusChanged(WindowHandle handle)
+{
+    Sends sends;
+    {
+        auto lock = Lock();
+        WindowRecord* window = FindLocked(handle);
+        ChangeFocusLocked(window ? window->id : 0, sends, false);
+    }
+    RunSends(sends);
+}
+
+void CloseRequest(WindowHandle handle)
+{
+    auto lock = Lock();
+    if (WindowRecord* window = FindLocked(handle))
+        PostToWindowLocked(*window, WM_CLOSE, 0, 0);
+}
+
+void Drop(WindowHandle handle, std::vector<std::string> paths)
+{
+    auto lock = Lock();
+    Core& core = TheCore();
+    WindowRecord* window = FindLocked(handle);
+    if (!window || !window->acceptsFiles || paths.empty())
+        return;
+    const uint64_t id = core.nextId++;
+    core.drops.emplace(id, std::move(paths));
+    PostToWindowLocked(*window, WM_DROPFILES, WPARAM(id), 0);
+}
+
+void ExposeArea(WindowHandle handle, const Rect& rect)
+{
+    auto lock = Lock();
+    if (WindowRecord* window = FindLocked(handle))
+        InvalidateLocked(*window, &rect);
+}
+
+void Configured(WindowHandle handle, const Rect& rect)
+{
+    Sends sends;
+    {
+        auto lock = Lock();
+        WindowRecord* window = FindLocked(handle);
+        if (!window || window->rect == rect)
+            return;
+        PlaceLocked(*window, rect, sends);
+    }
+    RunSends(sends);
+}
+
+bool Inspect(WindowHandle handle, const std::function<void(NativeWindow&)>& function)
+{
+    auto lock = Lock();
+    WindowRecord* window = FindLocked(handle);
+    if (!window)
+        return false;
+    function(*window);
+    return true;
+}
+
+bool InspectCursor(CursorHandle handle, const std::function<void(NativeCursor&)>& function)
+{
+    auto lock = Lock();
+    const auto found = TheCore().cursors.find(uint64_t(reinterpret_cast<uintptr_t>(handle)));
+    if (found == TheCore().cursors.end())
+        return false;
+    function(*found->second);
+    return true;
+}
+
+CursorHandle GetCurrentCursor()
+{
+    auto lock = Lock();
+    return reinterpret_cast<CursorHandle>(uintptr_t(TheCore().currentCursor));
+}
+
+std::vector<WindowHandle> WindowsInOrder()
+{
+    auto lock = Lock();
+    std::vector<WindowHandle> order;
+    for (uint64_t id : TheCore().zOrder)
+        order.push_back(HandleOf(id));
+    return order;
+}
+
+} // namespace input
+
+} // namespace platform::window

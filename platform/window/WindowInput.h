@@ -1,0 +1,40 @@
+#pragma once
+
+// Input as the back-ends (and the headless test interface) hand it to the
+// window core, on the thread that owns the windows. The core routes it to the
+// capture window or the topmost visible window, synthesises double clicks,
+// activation, leave notifications and key messages, and queues the result.
+
+#include "platform/window/WindowBackend.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform::window::input {
+
+enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
+
+void PointerMove(Point screen);
+void Button(MouseButton button, bool down, Point screen);
+// Delta in wheel units: 120 per notch, positive away from the user.
+void Wheel(int32_t delta, Point screen);
+// A key went down or up; the text is what the press typed (empty for none).
+void Key(int32_t virtualKey, bool down, const std::u16string& text);
+// The system moved the keyboard focus: to one of our windows or (null) elsewhere.
+void FocusChanged(WindowHandle window);
+void CloseRequest(WindowHandle window);
+void Drop(WindowHandle window, std::vector<std::string> paths);
+// A part of the window needs painting again (client coordinates).
+void ExposeArea(WindowHandle window, const Rect& rect);
+// The system placed the window; equal to what the core knows, nothing happens.
+void Configured(WindowHandle window, const Rect& rect);
+
+// Runs the function on the window's record under the core's lock; false for an unknown window.
+bool Inspect(WindowHandle window, const std::function<void(NativeWindow&)>& function);
+bool InspectCursor(CursorHandle cursor, const std::function<void(NativeCursor&)>& function);
+CursorHandle GetCurrentCursor();
+// Every window of ours, bottom first.
+std::vector<WindowHandle> WindowsInOrder();
+
+} // namespace platform::window::input
