@@ -17,7 +17,9 @@ packages=(
   # benchmark peers (never linked into the system)
   libpixman-1-dev pkg-config
   # test oracles
-  python3 bzip2 coreutils openssl
+  python3 bzip2 coreutils openssl libxml2-utils
+  # desktop integration: opening documents and addresses, checking shortcut files
+  xdg-utils desktop-file-utils
 )
 
 missing=()
