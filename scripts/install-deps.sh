@@ -20,6 +20,8 @@ packages=(
   python3 bzip2 coreutils openssl libxml2-utils
   # desktop integration: opening documents and addresses, checking shortcut files
   xdg-utils desktop-file-utils
+  # fuzzing (scripts/run-fuzz.sh)
+  clang libclang-rt-14-dev
 )
 
 missing=()
