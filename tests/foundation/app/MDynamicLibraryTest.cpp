@@ -3,6 +3,7 @@
 #include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
 #include "foundation/events/MEvent.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@ namespace {
 
 const std::string NotLoaded = "Dynamic link library has not been loaded.";
 const std::string NoServices = "The library does not support Tarnwick service access.";
-
-std::string MessageOf(const std::function<void()>& operation, uint32_t* code = nullptr)
-{
-    try {
-        operation();
-    } catch (const MException& e) {
-        if (code)
-            *code = e.GetCode();
-        return e.GetMessage().ToUTF8();
-    }
-    return "no exception";
-}
 
 struct HostModuleScope {
     HostModuleScope() { MSetGlobalModule(&host); }
@@ -37,10 +26,10 @@ TEST(MDynamicLibraryTest, EveryOperationNeedsALoadedLibrary)
 {
     MDynamicLibrary library;
     uint32_t code = 99;
-    EXPECT_EQ(MessageOf([&] { library.EnsureLoaded(); }, &code), NotLoaded);
+    EXPECT_EQ(test::ExceptionMessage([&] { library.EnsureLoaded(); }, &code), NotLoaded);
     EXPECT_EQ(code, 0u);
-    EXPECT_EQ(MessageOf([&] { library.GetSymbol("MLibraryDLLInitialize"); }), NotLoaded);
-    EXPECT_EQ(MessageOf([&] { library.CallService("Twice", 1); }), NotLoaded);
+    EXPECT_EQ(test::ExceptionMessage([&] { library.GetSymbol("MLibraryDLLInitialize"); }), NotLoaded);
+    EXPECT_EQ(test::ExceptionMessage([&] { library.CallService("Twice", 1); }), NotLoaded);
     library.Unload(); // nothing loaded: nothing happens
 }
 
@@ -71,7 +60,7 @@ TEST(MDynamicLibraryTest, HandShakeGivesTheLibraryItsRecordAndTheHostItsModule)
     library.Unload();
     EXPECT_EQ(library.GetHandle(), nullptr);
     EXPECT_EQ(library.GetLibraryModule(), nullptr);
-    EXPECT_EQ(MessageOf([&] { library.CallService("Twice", 1); }), NotLoaded);
+    EXPECT_EQ(test::ExceptionMessage([&] { library.CallService("Twice", 1); }), NotLoaded);
 }
 
 TEST(MDynamicLibraryTest, LibraryWithoutHandShakeOffersNoServices)
@@ -81,7 +70,7 @@ TEST(MDynamicLibraryTest, LibraryWithoutHandShakeOffersNoServices)
     library.Load(TARNWICK_TEST_PLUGIN);
     EXPECT_EQ(library.GetLibraryModule(), nullptr);
     uint32_t code = 99;
-    EXPECT_EQ(MessageOf([&] { library.CallService("Twice", 1); }, &code), NoServices);
+    EXPECT_EQ(test::ExceptionMessage([&] { library.CallService("Twice", 1); }, &code), NoServices);
     EXPECT_EQ(code, 0u);
 }
 
@@ -89,7 +78,8 @@ TEST(MDynamicLibraryTest, MissingLibraryCannotBeLoaded)
 {
     MDynamicLibrary library;
     uint32_t code = 0;
-    const std::string message = MessageOf([&] { library.Load("/nonexistent/plugin.so"); }, &code);
+    const std::string message
+        = test::ExceptionMessage([&] { library.Load("/nonexistent/plugin.so"); }, &code);
     EXPECT_EQ(code, uint32_t(MErrorOpen)) << message;
     EXPECT_EQ(library.GetHandle(), nullptr);
 }

@@ -20,7 +20,6 @@
 namespace {
 
 using test::LittleEndian;
-using test::MessageOf;
 
 const std::string Corrupt = "Resource library file is corrupt.";
 const std::string InvalidFormat = "Invalid large resource library format.";
@@ -168,12 +167,12 @@ TEST(MLargeResourceLibraryTest, DirectoryOfExactly2MiBIsAcceptedAndOneMoreIsRefu
     const std::string bytes = Assemble("", directory, Md5Bytes(directory), directory.size(), 0);
     MMemoryStream stream = test::StreamOf(bytes);
     MLargeResourceLibrary library;
-    EXPECT_EQ(MessageOf([&] { library.Open(stream); }), "no exception");
+    EXPECT_EQ(test::ExceptionMessage([&] { library.Open(stream); }), "no exception");
     EXPECT_EQ(library.GetName(), "install");
 
     const std::string longer = Assemble("x", directory, Md5Bytes(directory), directory.size() + 1, 0);
     MMemoryStream longerStream = test::StreamOf(longer);
-    EXPECT_EQ(MessageOf([&] { library.Open(longerStream); }), InvalidFormat);
+    EXPECT_EQ(test::ExceptionMessage([&] { library.Open(longerStream); }), InvalidFormat);
     EXPECT_EQ(library.GetChildCount(), 0) << "a failed open leaves no directory";
 }
 
@@ -227,7 +226,7 @@ TEST(MLargeResourceLibraryTest, DamagedTailsAndDirectoriesNameTheirError)
     for (const Case& c : cases) {
         MMemoryStream stream = test::StreamOf(c.bytes);
         MLargeResourceLibrary library;
-        EXPECT_EQ(MessageOf([&] { library.Open(stream); }), c.message) << c.what;
+        EXPECT_EQ(test::ExceptionMessage([&] { library.Open(stream); }), c.message) << c.what;
         EXPECT_EQ(library.GetChildCount(), 0) << c.what;
     }
 }
@@ -240,7 +239,7 @@ TEST(MLargeResourceLibraryTest, TruncationAnywhereEndsInTheLibrarysErrors)
         const std::string prefix = bytes.substr(0, cut);
         MMemoryStream stream = test::StreamOf(prefix);
         MLargeResourceLibrary library;
-        const std::string message = MessageOf([&] { library.Open(stream); });
+        const std::string message = test::ExceptionMessage([&] { library.Open(stream); });
         EXPECT_TRUE(allowed.count(message)) << "cut at " << cut << ": " << message;
     }
 }
@@ -280,7 +279,8 @@ TEST(MLargeResourceLibraryTest, ItemFieldsOutsideTheItemsAreRefused)
         MMemoryStream stream = test::StreamOf(c.bytes);
         MLargeResourceLibrary library;
         library.Open(stream);
-        EXPECT_EQ(MessageOf([&] { ReadItem(library, *library.GetChild(0)); }), c.message) << c.what;
+        EXPECT_EQ(test::ExceptionMessage([&] { ReadItem(library, *library.GetChild(0)); }), c.message)
+            << c.what;
     }
 }
 

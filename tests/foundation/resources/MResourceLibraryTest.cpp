@@ -11,7 +11,6 @@
 namespace {
 
 using test::LittleEndian;
-using test::MessageOf;
 
 const std::string Corrupt = "Resource library file is corrupt.";
 
@@ -86,7 +85,7 @@ TEST(MResourceLibraryTest, StreamsRewindAndCompressedResourcesRefuseTheMemoryStr
     EXPECT_EQ(beta->GetItem()->GetAttribute("id"), "Beta");
     EXPECT_EQ(Bytes(*beta->GetStream()), PackedText);
     EXPECT_EQ(Bytes(*beta->GetStream()), PackedText) << "a second stream starts again";
-    EXPECT_EQ(MessageOf([&] { beta->GetMemoryStream(); }),
+    EXPECT_EQ(test::ExceptionMessage([&] { beta->GetMemoryStream(); }),
               "Attempt to attach compressed resource using memory-stream.");
     MResourceLibrary::Resource* alpha = library.Find("alpha");
     alpha->GetStream()->Seek(3, MSeekBegin);
@@ -101,7 +100,8 @@ TEST(MResourceLibraryTest, FindComparesIdsExactly)
     EXPECT_TRUE(library.Contains("Beta"));
     EXPECT_FALSE(library.Contains("beta"));
     EXPECT_FALSE(library.Contains("ALPHA"));
-    EXPECT_EQ(MessageOf([&] { library.Find("beta"); }), "Cannot find requested resource (beta).");
+    EXPECT_EQ(test::ExceptionMessage([&] { library.Find("beta"); }),
+              "Cannot find requested resource (beta).");
 }
 
 TEST(MResourceLibraryTest, SavedLibraryLoadsWithTheSameResourcesAndBytes)
@@ -174,7 +174,9 @@ TEST(MResourceLibraryTest, SizesAndOffsetsBeyondTheDataAreRefused)
     for (const Case& c : cases) {
         MResourceLibrary library;
         library.LoadMemory(good.data(), int32_t(good.size()));
-        EXPECT_EQ(MessageOf([&] { library.LoadMemory(c.bytes.data(), int32_t(c.bytes.size())); }), Corrupt)
+        EXPECT_EQ(
+            test::ExceptionMessage([&] { library.LoadMemory(c.bytes.data(), int32_t(c.bytes.size())); }),
+            Corrupt)
             << c.what;
         EXPECT_TRUE(library.IsEmpty()) << c.what << ": a failed load leaves nothing behind";
     }

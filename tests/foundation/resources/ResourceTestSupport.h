@@ -3,24 +3,13 @@
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MZLibStream.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace test {
-
-// The message of the MException an operation throws; "no exception" otherwise.
-inline std::string MessageOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const MException& e) {
-        return e.GetMessage().ToUTF8();
-    }
-    return "no exception";
-}
 
 inline std::string LittleEndian(uint64_t value, int bytes)
 {
