@@ -1,6 +1,7 @@
 // A small program with a module of its own, run by the start-up, module and
 // payload tests. PROBE_MODE chooses what it does:
-//   (unset)      reports its arguments, name, file and resources; the main run gives 0
+//   (unset)      reports its arguments, name, file and resources (id and text); the
+//                main run gives 0
 //   throw        Initialize throws "X."
 //   fault        the main run touches an unmapped address
 //   raise:N      the main run raises signal N
@@ -34,6 +35,19 @@ void Say(const MString& line)
 {
     std::printf("%s\n", line.ToUTF8().c_str());
     std::fflush(stdout);
+}
+
+// The stream's bytes up to its first short read: an inflating stream throws
+// when asked again after its end.
+MString Text(MStream& stream)
+{
+    std::string bytes;
+    char chunk[256];
+    for (int32_t n = int32_t(sizeof chunk); n == int32_t(sizeof chunk);) {
+        n = stream.Read(chunk, sizeof chunk);
+        bytes.append(chunk, size_t(n));
+    }
+    return MString::FromUTF8(bytes);
 }
 
 // One line per item: its name and the MD5 of its bytes.
@@ -82,7 +96,13 @@ public:
             Say("arg:" + GetArguments().GetItem(i));
         Say("name:" + GetName());
         Say("path:" + GetFilePath());
-        Say("resources:" + MString(GetResources().GetResourceCount()));
+        MResourceLibrary& resources = GetResources();
+        Say("resources:" + MString(resources.GetResourceCount()));
+        if (!resources.IsEmpty())
+            Say("root:" + resources.GetName());
+        for (int32_t i = 0; i < resources.GetResourceCount(); ++i)
+            Say("resource:" + resources.GetResource(i)->GetName() + ":"
+                + Text(*resources.GetResource(i)->GetStream()));
         return 0;
     }
 };

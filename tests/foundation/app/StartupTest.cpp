@@ -119,7 +119,10 @@ TEST(StartupTest, ResourceFileBesideTheProgramIsReadOnlyWithoutBuiltInResources)
     test::WriteFile(dir.Path() / "linked.mrf", SmallLibraryWithOneResource());
     run = RunProgram(linked.string(), {});
     EXPECT_TRUE(Contains(run.out, "name:linked\n")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "resources:2\n")) << "the built-in block wins: " << run.out;
+    EXPECT_TRUE(Contains(run.out,
+                         "resources:2\nroot:solution\nresource:first:first resource\n\n"
+                         "resource:second:second resource, deflated when packed\n\ndestroyed\n"))
+        << "the built-in block wins: " << run.out;
 }
 
 } // namespace
