@@ -80,6 +80,31 @@ TEST(MModuleTest, InitializeTakesTheProgramFileAndItsName)
     EXPECT_EQ(named.GetName(), "Chosen") << "a name set before Initialize is kept";
 }
 
+TEST(MModuleTest, LinkedResourcesAndDocumentationAreLoadedAndDamageIsSwallowed)
+{
+    const std::string index
+        = "<solution><resources><resource id=\"r\" offset=\"0\" size=\"2\"/></resources></solution>";
+    std::string block(4, '\0');
+    for (uint32_t value : {uint32_t(index.size()), uint32_t(2)})
+        for (int i = 0; i < 4; ++i)
+            block.push_back(char(value >> (8 * i)));
+    block += index + "ok";
+    MRegisterGlobalResources(block.data(), int32_t(block.size()));
+    MRegisterDocumentation("Linked documentation.");
+    TestModule module;
+    MLoadGlobalResources(module);
+    EXPECT_EQ(module.GetResources().GetResourceCount(), 1);
+    EXPECT_EQ(Utf8(module.GetDocumentation().ReadAllText(true)), "Linked documentation.");
+
+    const std::string damaged = block.substr(0, block.size() - 1);
+    MRegisterGlobalResources(damaged.data(), int32_t(damaged.size()));
+    MRegisterDocumentation(nullptr);
+    TestModule other;
+    MLoadGlobalResources(other);
+    EXPECT_TRUE(other.GetResources().IsEmpty()) << "a damaged block leaves no resources and throws nothing";
+    MRegisterGlobalResources(nullptr, 0);
+}
+
 TEST(MModuleTest, PerformMainTurnsEveryExceptionIntoMinusOne)
 {
     TestModule module;
