@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # toolchain and test frameworks
   cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing (scripts/run-fuzz.sh) and the XML oracle of the tests (xmllint)
+  clang libclang-rt-14-dev libxml2-utils
   # libraries the framework wraps
   zlib1g-dev libbz2-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libflac-dev
   libglew-dev libfftw3-dev libmpg123-dev
@@ -17,11 +19,9 @@ packages=(
   # benchmark peers (never linked into the system)
   libpixman-1-dev pkg-config
   # test oracles
-  python3 bzip2 coreutils openssl libxml2-utils
+  python3 bzip2 coreutils openssl
   # desktop integration: opening documents and addresses, checking shortcut files
   xdg-utils desktop-file-utils
-  # fuzzing (scripts/run-fuzz.sh)
-  clang libclang-rt-14-dev
 )
 
 missing=()

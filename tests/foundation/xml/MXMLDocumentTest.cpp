@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using test::ReadFile;
 using test::WriteFile;
 
-std::string Golden(const char* name) { return ReadFile(fs::path(TARNWICK_TEST_DATA) / "xml" / name); }
+std::string Golden(const char* name) { return ReadFile(test::XmlFixture(name)); }
 
 std::string Save(MXMLItem& item, bool compact)
 {
@@ -77,14 +77,6 @@ bool XmllintAccepts(const fs::path& file)
 {
     const std::string command = "xmllint --noout '" + file.string() + "' 2>/dev/null";
     return std::system(command.c_str()) == 0;
-}
-
-std::vector<std::string> FilesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    return names;
 }
 
 } // namespace
@@ -361,7 +353,7 @@ TEST(MXMLDocument, FilesAreReplacedWhole)
     EXPECT_EQ(MessageOf([&] { root.SaveToFile(target, false, "utf-8"); }),
               "XML entity cannot have empty name.");
     EXPECT_EQ(ReadFile(path), Golden("compact.xml"));
-    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string> {"setup.state"});
+    EXPECT_EQ(test::NamesIn(dir.Path()), std::vector<std::string> {"setup.state"});
 
     // A target that cannot be replaced: a folder, a folder that is missing.
     const std::string notCreated = "could not be created";
@@ -376,7 +368,7 @@ TEST(MXMLDocument, FilesAreReplacedWhole)
                   small.SaveToFile(MString::FromUTF8((dir.Path() / "no" / "x.xml").string()), false, "utf-8");
               }).find(notCreated),
               std::string::npos);
-    EXPECT_EQ(FilesIn(dir.Path()).size(), 2u);
+    EXPECT_EQ(test::NamesIn(dir.Path()).size(), 2u);
 
     EXPECT_NE(MessageOf([&] {
                   loaded.LoadFromFile(MString::FromUTF8((dir.Path() / "missing.xml").string()));
@@ -474,5 +466,5 @@ TEST(MXMLDocument, CompressedFilesAreReplacedWhole)
     EXPECT_EQ(MessageOf([&] { root.SaveCompressedToFile(target, "utf-8"); }),
               "XML entity cannot have empty name.");
     EXPECT_EQ(ReadFile(path), before);
-    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string> {"cache.xml"});
+    EXPECT_EQ(test::NamesIn(dir.Path()), std::vector<std::string> {"cache.xml"});
 }
