@@ -4,6 +4,7 @@
 #include "foundation/events/MEvent.h"
 #include "foundation/resources/MResourceLibrary.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "foundation/streams/MConsoleStream.h"
 #include "foundation/streams/MStdFileStream.h"
 
 #include <cstdint>
