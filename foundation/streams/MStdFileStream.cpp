@@ -20,6 +20,13 @@ namespace {
 
 } // namespace
 
+void MThrowFileNotCreated(const MString& path)
+{
+    ThrowWithPath(
+        "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.",
+        path, MErrorOpen);
+}
+
 MStdFileStream::~MStdFileStream()
 {
     try {
@@ -55,10 +62,7 @@ void MStdFileStream::Open(const MString& path, uint32_t flags)
         readHandle_ = writeHandle_ = std::fopen(path_.ToUTF8().c_str(), mode);
     if (!readHandle_) {
         if (flags & ModeCreate)
-            ThrowWithPath(
-                "File \"{0}\" could not be created. Make sure there is no write-protected file already "
-                "existing.",
-                path_, MErrorOpen);
+            MThrowFileNotCreated(path_);
         ThrowWithPath("File \"{0}\" could not be open. Make sure it exists.", path_, MErrorOpen);
     }
     writable_ = flags & ModeWrite;

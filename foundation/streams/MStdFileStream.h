@@ -68,3 +68,6 @@ public:
     // Flushes and forgets the standard handles; they stay open for the process.
     void Close() override;
 };
+
+// "File \"{0}\" could not be created. ..." (code 257) for the path.
+[[noreturn]] void MThrowFileNotCreated(const MString& path);

@@ -13,13 +13,6 @@
 
 namespace {
 
-MString FromUTF8Lossless(const std::string& bytes)
-{
-    const std::u16string units
-        = MDecodeUTF8Lossless(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    return MString::FromUnits(units.data(), int32_t(units.size()));
-}
-
 // Reads count bytes into a little-endian value, or throws.
 uint64_t ReadLittleEndian(MStream& stream, int32_t count)
 {
@@ -235,7 +228,7 @@ bool MStream::TryLoadLine(MString& line)
         result = ReadLine(buffer, sizeof buffer);
         bytes.append(buffer);
     } while (result == MStreamLineContinues);
-    line = FromUTF8Lossless(bytes);
+    line = MString::FromUTF8(bytes);
     return !line.IsEmpty() || result != MStreamLineEndOfData;
 }
 
@@ -260,7 +253,7 @@ MString MStream::ReadAllText(bool fromStart)
         std::replace(chunk, chunk + n, '\0', '\n');
         bytes.append(chunk, size_t(n));
     }
-    MString text = FromUTF8Lossless(bytes);
+    MString text = MString::FromUTF8(bytes);
     text.RemoveControlCharacters();
     return text;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class MFileFilter;
 class MStringList;
 
 // The static file-system service of the framework, in sections by topic.
@@ -58,6 +59,98 @@ public:
     // Bytes as " B" below 10240, then " kB" below 10 MiB, " MB" below 10 GiB,
     // else " GB"; the divisions truncate.
     static MString FormatSize(int64_t bytes);
+
+    // --- Files and directories ---------------------------------------------
+    //
+    // Failures throw the path's message followed by the system's text for the
+    // error. The tree operations never descend through a symbolic link: a link
+    // is deleted, copied or moved as the link it is.
+
+    // Called by WalkTree for every entry, each directory after its contents.
+    using WalkCallback = void (*)(const MString& path, void* context, bool isDirectory);
+
+    // Asked by GetFileList before it lists a directory; false skips it.
+    class ListObserver {
+    public:
+        virtual bool ShouldList(const MString& directory) = 0;
+
+    protected:
+        ~ListObserver() = default;
+    };
+
+    // True for the empty path; an entry counts even when it is a dangling link.
+    static bool Exists(const MString& path);
+    // Exists and is no directory.
+    static bool IsFile(const MString& path);
+    // True for the empty path; links are followed.
+    static bool DirectoryExists(const MString& path);
+    // There are no drives without a medium here: a directory is ready.
+    static bool IsReadyDirectory(const MString& path);
+    // Empty when the system cannot tell it.
+    static MString GetCurrentDirectory();
+    // A failure is not reported.
+    static void SetCurrentDirectory(const MString& path);
+
+    static void CreateDirectory(const MString& path);
+    // Creates every missing directory of the path; those made before a failure stay.
+    static void CreatePath(const MString& path);
+    static void Delete(const MString& path);
+    // The directory must be empty.
+    static void RemoveDirectory(const MString& path);
+    // Post-order walk of a file or a directory tree; the root is reported last
+    // unless skipRoot. A callback may delete the entry it is given.
+    static void WalkTree(WalkCallback callback, void* context, const MString& path, bool skipRoot);
+    static void DeleteTree(const MString& path);
+    static void DeleteTreeEntry(const MString& path, void* context, bool isDirectory);
+
+    // Never replaces an existing target; identical paths do nothing.
+    static void Rename(const MString& from, const MString& to);
+    // The bytes only; the target is created or truncated. A target that is the
+    // source itself is refused.
+    static void CopyFile(const MString& from, const MString& to);
+    // A file, or a directory with everything in it; a target inside the source
+    // is refused before anything is copied.
+    static void CopyTree(const MString& from, const MString& to);
+    // A file (renamed, or else copied and deleted, silently giving up when
+    // neither works), or a directory with everything in it.
+    static void Move(const MString& from, const MString& to);
+
+    // Appends the entries of a directory, or the path itself when it is a
+    // file, relative to base (absolute when base is empty). A listing that is
+    // not recursive sorts the whole list.
+    static void GetFileList(bool includeDirectories, bool includeFiles, const MString& base,
+                            const MString& path, bool recursive, MStringList& list,
+                            const MFileFilter* filter = nullptr, ListObserver* observer = nullptr);
+    // The one root, "/".
+    static void GetDrives(MStringList& list);
+
+    // --- System folders and installed software ------------------------------
+    //
+    // With TARNWICK_SYSTEM_ROOT set, every folder lies below that directory and
+    // nothing outside it is read.
+
+    // The folder of a kind 0 to 20 (see MSystemFolders.cpp); kind 20 is
+    // created when missing.
+    static MString GetSystemPath(int kind);
+    // The directory holds the installer's "setup.state".
+    static bool IsInstalledAt(const MString& directory);
+    static MString GetSoftwareInstallationPath(const MString& product);
+
+    // --- Programs and shortcuts --------------------------------------------
+
+    // Starts a program (with its parameters, no shell) or opens a document or
+    // address; a directory given becomes the current one and stays so. Waiting
+    // gives the exit code, otherwise 0.
+    static int Execute(const MString& file, const MStringList* parameters, const MString& directory,
+                       bool wait);
+    // Never fails; the empty address does nothing.
+    static void ExecuteWWW(const MString& address);
+    // A desktop entry at link + ".desktop": a launcher of the target program, or
+    // a link to the target address.
+    static void CreateShortcut(const MString& arguments, const MString& description, const MString& target,
+                               const MString& link);
+    // Removes link + ".url" when it exists, else link + ".desktop".
+    static void DeleteShortcut(const MString& link);
 };
 
 // The components of a "/" path, empty ones dropped.

@@ -209,7 +209,8 @@ MString MString::FromUnits(const char16_t* units, int32_t count)
 
 MString MString::FromUTF8(std::string_view utf8)
 {
-    const std::u16string units = MDecodeUTF8(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+    const std::u16string units
+        = MDecodeUTF8Lossless(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
     return FromUnits(units.data(), int32_t(units.size()));
 }
 

@@ -24,7 +24,9 @@ concept MStringCharPredicate = std::predicate<const T&, MChar>;
 //
 // Literal bytes are widened with their sign (0x80..0xFF become U+FF80..U+FFFF);
 // literals are expected to be 7-bit ASCII. Text from the operating system
-// crosses as UTF-8 through FromUTF8 and ToUTF8.
+// (file names, arguments, environment) crosses as UTF-8 through FromUTF8 and
+// ToUTF8, and loses nothing on the way: a byte that is not part of valid UTF-8
+// becomes the character U+10FE00 + byte, which ToUTF8 writes back as that byte.
 //
 // Equality and comparison ignore ASCII case and fold accents; only Find and
 // the other exact searches compare units as they are.
@@ -59,6 +61,7 @@ public:
 
     // Borrows a static NUL-terminated 8-bit string that lives as long as the process.
     static MString FromLiteral(const char* literal);
+    // Lossless: ToUTF8 gives back exactly these bytes (MDecodeUTF8Lossless).
     static MString FromUTF8(std::string_view utf8);
     static MString FromUnits(const char16_t* units, int32_t count);
     static MString FromUTF16Buffer(const MBuffer& buffer);

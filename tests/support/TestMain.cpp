@@ -13,7 +13,11 @@ int main(int argc, char** argv)
     const std::string root = sandbox.Path().string();
     setenv("TARNWICK_SYSTEM_ROOT", root.c_str(), 1);
     setenv("HOME", (root + "/home").c_str(), 1);
-    unsetenv("XDG_DATA_HOME");
+    // The folder variables would point outside the sandbox.
+    for (const char* name :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DESKTOP_DIR", "XDG_DOCUMENTS_DIR",
+          "XDG_DOWNLOAD_DIR", "XDG_MUSIC_DIR", "XDG_PICTURES_DIR", "XDG_VIDEOS_DIR"})
+        unsetenv(name);
     setenv("TARNWICK_WINDOW_SYSTEM", "headless", 1);
 
     testing::InitGoogleMock(&argc, argv);

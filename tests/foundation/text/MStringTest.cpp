@@ -1,5 +1,6 @@
 #include "foundation/text/MString.h"
 #include "foundation/text/MCharFilter.h"
+#include "foundation/text/MUTF8.h"
 #include "tests/support/PythonOracle.h"
 
 #include <gtest/gtest.h>
@@ -309,8 +310,9 @@ TEST(MString, Utf8InvalidInputNeverFails)
          "z",
          u"z"},
     };
+    // These are the codec's rules; FromUTF8 keeps every byte instead (below).
     for (const Case& c : decoding)
-        EXPECT_EQ(MString::FromUTF8(c.bytes).ToUTF16(), c.units);
+        EXPECT_EQ(MDecodeUTF8(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.units);
 
     // Unpaired surrogates are not written; an unpaired high surrogate takes the next unit.
     EXPECT_EQ(Block(u"\xD83D"
@@ -321,6 +323,36 @@ TEST(MString, Utf8InvalidInputNeverFails)
                     u"b")
                   .ToUTF8(),
               "b");
+}
+
+TEST(MString, Utf8FromTheSystemComesBackByteForByte)
+{
+    // Names read from disk or the command line must reopen exactly, whatever their bytes.
+    struct Case {
+        std::string bytes;
+        std::u16string units;
+    };
+    const Case cases[] = {
+        {"caf\xE9.txt", u"caf\xDBFF\xDEE9.txt"}, // Latin-1: the stray byte is U+10FEE9
+        {"\xC3\n", u"\xDBFF\xDEC3\n"}, // truncated sequence keeps the newline
+        {"\xEF\xBB\xBF"
+         "A",
+         u"\xFEFF"
+         "A"}, // a byte-order mark is text like any other
+        {"\x80\xFF", u"\xDBFF\xDE80\xDBFF\xDEFF"},
+        {"\xC0\xAF", u"\xDBFF\xDEC0\xDBFF\xDEAF"}, // overlong form
+        {"\xED\xA0\x80", u"\xDBFF\xDEED\xDBFF\xDEA0\xDBFF\xDE80"}, // encoded surrogate
+        {"\xF4\x8F\xB9\x81", u"\xDBFF\xDEF4\xDBFF\xDE8F\xDBFF\xDEB9\xDBFF\xDE81"}, // U+10FE41 itself
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"caf\xC3\xA9", u"caf\u00E9"},
+    };
+    for (const Case& c : cases) {
+        const MString s = MString::FromUTF8(c.bytes);
+        EXPECT_EQ(s.ToUTF16(), c.units) << c.bytes;
+        EXPECT_EQ(s.ToUTF8(), c.bytes);
+        const MCHARBuffer buffer = s.ToUTF8Buffer();
+        EXPECT_EQ(std::string(buffer.GetItems(), size_t(buffer.GetSize())), c.bytes);
+    }
 }
 
 TEST(MString, BufferConversions)

@@ -1,0 +1,176 @@
+// The shell section of MFile: starting programs, opening documents and
+// addresses, and the desktop entries that serve as shortcuts.
+#include "foundation/containers/MStringList.h"
+#include "foundation/core/MException.h"
+#include "foundation/streams/MStdFileStream.h"
+#include "foundation/system/MFile.h"
+#include "foundation/system/MFileSystemError.h"
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+
+#include <cerrno>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Documents and addresses open with the desktop's opener, found in PATH. It
+// takes one argument, so the parameters are not passed on.
+bool OpenWithDesktop(const MString& file, bool wait, int& exitCode)
+{
+    return platform::SpawnProcess("xdg-open", {"xdg-open", file.ToUTF8()}, true, wait, exitCode);
+}
+
+// A string value of a desktop entry: backslash and the control characters
+// escaped, a leading blank kept.
+std::string EntryValue(const MString& text)
+{
+    std::string value;
+    for (const char c : text.ToUTF8()) {
+        switch (c) {
+        case '\\':
+            value += "\\\\";
+            break;
+        case '\n':
+            value += "\\n";
+            break;
+        case '\t':
+            value += "\\t";
+            break;
+        case '\r':
+            value += "\\r";
+            break;
+        case ' ':
+            value += value.empty() ? "\\s" : " ";
+            break;
+        default:
+            value += c;
+        }
+    }
+    return value;
+}
+
+// One argument of an Exec line: quoted when it holds a reserved character,
+// and "%" doubled so it is no field code.
+MString ExecArgument(const MString& argument)
+{
+    const std::u16string reserved = u" \t\n\"'\\><~|&;$*?#()`";
+    const std::u16string units = argument.ToUTF16();
+    const bool quote = units.empty() || units.find_first_of(reserved) != std::u16string::npos;
+    MString result;
+    if (quote)
+        result.AppendChar(u'"');
+    for (const char16_t c : units) {
+        if (quote && (c == u'"' || c == u'`' || c == u'$' || c == u'\\'))
+            result.AppendChar(u'\\');
+        if (c == u'%')
+            result.AppendChar(u'%');
+        result.AppendChar(c);
+    }
+    if (quote)
+        result.AppendChar(u'"');
+    return result;
+}
+
+// The words of a command-line text: blanks separate them, double quotes hold
+// blanks inside one word.
+MStringList SplitArguments(const MString& text)
+{
+    MStringList words;
+    MString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (int32_t i = 0; i < text.GetLength(); ++i) {
+        const MChar c = text.GetChar(i);
+        if (c == u'"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == u' ' || c == u'\t')) {
+            if (inWord)
+                words.Add(word);
+            word.Clear();
+            inWord = false;
+        } else {
+            word.AppendChar(c);
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.Add(word);
+    return words;
+}
+
+std::string ProgramEntry(const MString& arguments, const MString& description, const MString& target,
+                         const MString& link)
+{
+    MString exec = ExecArgument(target);
+    const MStringList words = SplitArguments(arguments);
+    for (int32_t i = 0; i < words.GetCount(); ++i)
+        exec += " " + ExecArgument(words.GetItem(i));
+    return "[Desktop Entry]\nType=Application\nName=" + EntryValue(MFile::GetFileName(link))
+        + "\nComment=" + EntryValue(description.IsEmpty() ? target : description)
+        + "\nExec=" + EntryValue(exec) + "\nPath=" + EntryValue(MFile::GetDirectory(target)) + "\n";
+}
+
+} // namespace
+
+int MFile::Execute(const MString& file, const MStringList* parameters, const MString& directory, bool wait)
+{
+    if (!directory.IsEmpty())
+        SetCurrentDirectory(directory);
+    int exitCode = 0;
+    if (!IsURL(file)) {
+        if (!Exists(file)) {
+            errno = ENOENT;
+            MThrowFileSystemError("Could not execute file \"{0}\".", file);
+        }
+        if (platform::IsExecutableFile(file.ToUTF8())) {
+            std::vector<std::string> arguments {file.ToUTF8()};
+            for (int32_t i = 0; parameters && i < parameters->GetCount(); ++i)
+                arguments.push_back(parameters->GetItem(i).ToUTF8());
+            if (platform::SpawnProcess(file.ToUTF8(), arguments, false, wait, exitCode))
+                return exitCode;
+        }
+    }
+    if (!OpenWithDesktop(file, wait, exitCode))
+        MThrowFileSystemError("Could not execute file \"{0}\".", file);
+    return exitCode;
+}
+
+void MFile::ExecuteWWW(const MString& address)
+{
+    if (address.IsEmpty())
+        return;
+    try {
+        Execute(address, nullptr, MString(), false);
+    } catch (const MException&) {
+        // Opening a web page is a courtesy; its failure ends nothing.
+    } catch (const std::exception&) {
+    }
+}
+
+void MFile::CreateShortcut(const MString& arguments, const MString& description, const MString& target,
+                           const MString& link)
+{
+    const MString file = link + ".desktop";
+    if (IsURL(target)) {
+        MStdFileStream stream(file, MStdFileStream::ModeWrite | MStdFileStream::ModeCreate);
+        const std::string entry = "[Desktop Entry]\nType=Link\nName=" + EntryValue(GetFileName(link))
+            + "\nURL=" + EntryValue(target) + "\n";
+        stream.Write(entry.data(), int32_t(entry.size()));
+        stream.Close();
+        return;
+    }
+    if (!Exists(target))
+        MThrowFileError("Could not resolve path {0}.", target);
+    const MString program = MakeAbsolutePath(target);
+    if (!platform::WriteWholeFile(file.ToUTF8(), ProgramEntry(arguments, description, program, link)))
+        MThrowFileSystemError("Could not create file link at \"{0}\" to \"{1}\".", file, program);
+}
+
+void MFile::DeleteShortcut(const MString& link)
+{
+    const MString webLink = link + ".url";
+    Delete(Exists(webLink) ? webLink : link + ".desktop");
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/xml/MMLParser.h"
+
+class MXMLItem;
+
+namespace MLibraryInternals {
+
+// Builds an item tree from the parser's callbacks: the document element goes
+// into the root item, every further element becomes a sub-item of the element
+// that is open. The parse stops when the document element closes.
+class MXMLParser : public MMLAttributeParser {
+public:
+    // Elements nested deeper than this are refused: every walk over an item
+    // tree (writing, copying, deleting) recurses once per level.
+    static constexpr int32_t MaxDepth = 256;
+
+    // The root is not owned; the loader has cleared it.
+    explicit MXMLParser(MXMLItem& root) : root_(&root) {}
+
+    bool OnElement(const MString& name, MList<MAttribute, MListOwnsItems>* attributes, bool closing) override;
+    bool OnText(const MString& text) override;
+
+    // Whether the document element was opened.
+    bool HasRootElement() const { return rootOpened_; }
+
+private:
+    MXMLItem* root_;
+    MXMLItem* current_ = nullptr;
+    int32_t depth_ = 0;
+    bool rootOpened_ = false;
+};
+
+} // namespace MLibraryInternals

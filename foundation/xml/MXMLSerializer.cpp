@@ -1,0 +1,139 @@
+#include "foundation/xml/MXMLSerializer.h"
+
+#include "foundation/text/MNumberText.h"
+#include "foundation/xml/MXMLItem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The absolute tolerance of the system's floating-point comparisons.
+constexpr double Tolerance = 1e-20;
+
+bool LoadFlag(const MString& text)
+{
+    uint8_t byte;
+    MFromString(text, byte);
+    return byte != 0;
+}
+
+} // namespace
+
+MXMLSerializer::MXMLSerializer(MXMLSerializer& parent, const MString& name)
+    : storing_(parent.storing_),
+      item_(parent.item_->GetOrAddSubItem(name))
+{
+}
+
+bool MXMLSerializer::HasAttribute(const MString& name) { return item_->HasAttribute(name); }
+
+void MXMLSerializer::SetAttribute(const MString& name, const MString& value)
+{
+    item_->SetAttribute(name, value);
+}
+
+void MXMLSerializer::SetAttribute(const MString& name, int value) { item_->SetAttribute(name, value); }
+
+void MXMLSerializer::SetAttribute(const MString& name, double value) { item_->SetAttribute(name, value); }
+
+MString MXMLSerializer::GetAttribute() { return item_->GetAttribute(); }
+
+MString MXMLSerializer::GetAttribute(const MString& name, const MString& defaultValue)
+{
+    return item_->GetAttribute(name, defaultValue);
+}
+
+int MXMLSerializer::GetAttribute(const MString& name, int defaultValue)
+{
+    return item_->GetAttribute(name, defaultValue);
+}
+
+double MXMLSerializer::GetAttribute(const MString& name, double defaultValue)
+{
+    return item_->GetAttribute(name, defaultValue);
+}
+
+MXMLItem* MXMLSerializer::GetOrAddSubItem(const MString& name) { return item_->GetOrAddSubItem(name); }
+
+void MXMLSerializer::Exchange(const MString& name, bool& variable, bool defaultValue)
+{
+    if (storing_) {
+        if (variable == defaultValue)
+            item_->RemoveAttribute(name);
+        else
+            item_->SetAttribute(name, int(variable));
+        return;
+    }
+    variable = item_->HasAttribute(name) ? LoadFlag(item_->GetAttribute()) : defaultValue;
+}
+
+void MXMLSerializer::Exchange(const MString& name, int& variable, int defaultValue)
+{
+    if (storing_) {
+        if (variable == defaultValue)
+            item_->RemoveAttribute(name);
+        else
+            item_->SetAttribute(name, variable);
+        return;
+    }
+    variable = item_->GetAttribute(name, defaultValue);
+}
+
+void MXMLSerializer::Exchange(const MString& name, double& variable, double defaultValue)
+{
+    if (storing_) {
+        if (std::fabs(variable - defaultValue) < Tolerance)
+            item_->RemoveAttribute(name);
+        else
+            item_->SetAttribute(name, variable);
+        return;
+    }
+    variable = item_->GetAttribute(name, defaultValue);
+}
+
+void MXMLSerializer::Exchange(const MString& name, double& variable, double defaultValue, double minimum,
+                              double maximum)
+{
+    Exchange(name, variable, defaultValue);
+    if (!storing_ && item_->HasAttribute(name))
+        variable = std::max(minimum, std::min(variable, maximum));
+}
+
+void MXMLSerializer::Exchange(const MString& name, MString& variable, const MString& defaultValue)
+{
+    if (storing_) {
+        if (variable == defaultValue)
+            item_->RemoveAttribute(name);
+        else
+            item_->SetAttribute(name, variable);
+        return;
+    }
+    variable = item_->GetAttribute(name, defaultValue);
+}
+
+void MXMLSerializer::Exchange(uint8_t* bytes, int32_t count, const MString& prefix)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const MString name = prefix + MString::FromInt64(i);
+        if (storing_) {
+            if (bytes[i] == 0)
+                item_->RemoveAttribute(name);
+            else
+                item_->SetAttribute(name, int(int8_t(bytes[i])));
+            continue;
+        }
+        MString text;
+        if (item_->HasSubItem(name))
+            text = item_->GetSubItem()->GetAttribute("value");
+        else if (item_->HasAttribute(name))
+            text = item_->GetAttribute();
+        else {
+            bytes[i] = 0;
+            continue;
+        }
+        uint8_t byte;
+        MFromString(text, byte);
+        bytes[i] = byte;
+    }
+}

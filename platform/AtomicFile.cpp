@@ -1,0 +1,80 @@
+#include "platform/AtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// fsync of a path opened read-only: Linux flushes the file's data whichever
+// descriptor asks.
+bool SyncPath(const std::string& path, int flags)
+{
+    const int fd = open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return synced;
+}
+
+} // namespace
+
+std::string CreateTemporaryFileBeside(const std::string& target)
+{
+    static std::atomic<unsigned> counter {0};
+    struct stat existing;
+    const bool hasTarget = stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".%d.%u.tmp", int(getpid()), counter.fetch_add(1));
+        const std::string name = target + suffix;
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return std::string();
+        }
+        if (hasTarget)
+            fchmod(fd, existing.st_mode & 07777);
+        close(fd);
+        return name;
+    }
+    errno = EEXIST;
+    return std::string();
+}
+
+bool ReplaceFileAtomically(const std::string& temporary, const std::string& target)
+{
+    if (!SyncPath(temporary, 0))
+        return false;
+    if (rename(temporary.c_str(), target.c_str()) != 0)
+        return false;
+    // The rename is done; a folder that cannot be flushed changes nothing for readers.
+    SyncPath(FolderOf(target), O_DIRECTORY);
+    return true;
+}
+
+void RemoveTemporaryFile(const std::string& temporary)
+{
+    const int error = errno;
+    unlink(temporary.c_str());
+    errno = error;
+}
+
+} // namespace platform

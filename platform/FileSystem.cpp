@@ -1,0 +1,232 @@
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool StatFollow(const std::string& path, struct stat& info) { return stat(path.c_str(), &info) == 0; }
+bool StatLink(const std::string& path, struct stat& info) { return lstat(path.c_str(), &info) == 0; }
+
+} // namespace
+
+bool EntryExists(const std::string& path)
+{
+    struct stat info;
+    return StatLink(path, info);
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat info;
+    if (!StatFollow(path, info))
+        return false;
+    if (S_ISDIR(info.st_mode))
+        return true;
+    errno = ENOTDIR;
+    return false;
+}
+
+bool IsDirectoryNoFollow(const std::string& path)
+{
+    struct stat info;
+    return StatLink(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool IsSymbolicLink(const std::string& path)
+{
+    struct stat info;
+    return StatLink(path, info) && S_ISLNK(info.st_mode);
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat info;
+    return StatFollow(path, info) && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    struct stat first;
+    struct stat second;
+    return StatFollow(a, first) && StatFollow(b, second) && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+bool ResolvePath(const std::string& path, std::string& resolved)
+{
+    char* text = realpath(path.c_str(), nullptr);
+    if (!text)
+        return false;
+    resolved = text;
+    std::free(text);
+    return true;
+}
+
+bool SetCurrentDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
+
+bool CreateDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+
+bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool RemoveDirectory(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    return RenameNoReplaceByLink(from, to);
+}
+
+bool RenameNoReplaceByLink(const std::string& from, const std::string& to)
+{
+    struct stat info;
+    if (!StatLink(from, info))
+        return false;
+    // A link fails when the new name is taken, which a plain rename would replace.
+    if (!S_ISDIR(info.st_mode)) {
+        if (link(from.c_str(), to.c_str()) == 0)
+            return unlink(from.c_str()) == 0;
+        if (errno != EPERM && errno != ENOTSUP)
+            return false;
+    }
+    if (StatLink(to, info)) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool CopySymbolicLink(const std::string& from, const std::string& to)
+{
+    std::vector<char> target(256);
+    for (;;) {
+        const ssize_t n = readlink(from.c_str(), target.data(), target.size());
+        if (n < 0)
+            return false;
+        if (size_t(n) < target.size()) {
+            target[size_t(n)] = '\0';
+            break;
+        }
+        target.resize(target.size() * 2);
+    }
+    struct stat info;
+    if (StatLink(to, info) && !S_ISDIR(info.st_mode) && unlink(to.c_str()) != 0)
+        return false;
+    return symlink(target.data(), to.c_str()) == 0;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int code = errno;
+            close(descriptor);
+            errno = code;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return close(descriptor) == 0;
+}
+
+std::string UserHomeDirectory()
+{
+    std::vector<char> buffer(4096);
+    passwd entry;
+    passwd* found = nullptr;
+    while (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    return found && found->pw_dir ? std::string(found->pw_dir) : std::string();
+}
+
+bool HasAdministratorRights() { return geteuid() == 0; }
+
+DirectoryReader::~DirectoryReader() { Close(); }
+
+bool DirectoryReader::Open(const std::string& path)
+{
+    Close();
+    stream_ = opendir(path.c_str());
+    path_ = path;
+    return stream_ != nullptr;
+}
+
+bool DirectoryReader::Next(std::string& name, bool& isDirectory)
+{
+    while (stream_) {
+        errno = 0;
+        const dirent* entry = readdir(static_cast<DIR*>(stream_));
+        if (!entry) {
+            Close();
+            return false;
+        }
+        const std::string entryName = entry->d_name;
+        if (entryName == "." || entryName == "..")
+            continue;
+        name = entryName;
+        if (entry->d_type == DT_DIR)
+            isDirectory = true;
+        else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+            isDirectory = IsDirectory(path_ + "/" + entryName);
+        else
+            isDirectory = false;
+        return true;
+    }
+    return false;
+}
+
+void DirectoryReader::Close()
+{
+    if (stream_)
+        closedir(static_cast<DIR*>(stream_));
+    stream_ = nullptr;
+}
+
+bool FileLock::Lock(const std::string& path, bool exclusive, bool create)
+{
+    Unlock();
+    const int flags = (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC;
+    descriptor_ = open(path.c_str(), flags, 0644);
+    if (descriptor_ < 0)
+        return false;
+    int result;
+    do
+        result = flock(descriptor_, exclusive ? LOCK_EX : LOCK_SH);
+    while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const int code = errno;
+        Unlock();
+        errno = code;
+        return false;
+    }
+    return true;
+}
+
+void FileLock::Unlock()
+{
+    if (descriptor_ >= 0)
+        close(descriptor_);
+    descriptor_ = -1;
+}
+
+} // namespace platform

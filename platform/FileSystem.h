@@ -1,0 +1,83 @@
+#pragma once
+
+#include <string>
+
+// The file-system calls of the framework. Paths are UTF-8 bytes as the system
+// takes them. A call that fails returns false and leaves the reason in errno, so
+// the caller reads the last-error text right after it.
+namespace platform {
+
+// Something stands at the path, even a symbolic link whose target is gone.
+bool EntryExists(const std::string& path);
+// A directory, or a symbolic link that leads to one (ENOTDIR when something else).
+bool IsDirectory(const std::string& path);
+// A directory itself, not a link to one: the tree operations descend only here.
+bool IsDirectoryNoFollow(const std::string& path);
+bool IsSymbolicLink(const std::string& path);
+// A regular file (through links) that the process may execute.
+bool IsExecutableFile(const std::string& path);
+// Both paths name one file: the same device and inode (links followed).
+bool IsSameFile(const std::string& a, const std::string& b);
+
+// The absolute path with every link, "." and ".." resolved; the path must exist.
+bool ResolvePath(const std::string& path, std::string& resolved);
+
+bool SetCurrentDirectory(const std::string& path);
+
+bool CreateDirectory(const std::string& path);
+// Unlinks a file or a symbolic link; the mode bits play no part.
+bool DeleteFile(const std::string& path);
+bool RemoveDirectory(const std::string& path);
+// Renames without ever replacing what stands at the target (EEXIST then).
+bool RenameNoReplace(const std::string& from, const std::string& to);
+// The same for file systems without the no-replace flag: a file is linked under
+// the new name and unlinked under the old; a directory's target is tested first.
+bool RenameNoReplaceByLink(const std::string& from, const std::string& to);
+// A new symbolic link at to with the same target text as the link at from;
+// whatever non-directory stands at to is replaced.
+bool CopySymbolicLink(const std::string& from, const std::string& to);
+// Writes the bytes to a file that is created or truncated.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// The home folder the user database gives the effective user; empty when none.
+std::string UserHomeDirectory();
+// Effective user id 0.
+bool HasAdministratorRights();
+
+// Lists one directory without "." and "..". A link reports the kind of what it
+// leads to, so a link to a folder counts as a directory.
+class DirectoryReader {
+public:
+    DirectoryReader() = default;
+    ~DirectoryReader();
+    DirectoryReader(const DirectoryReader&) = delete;
+    DirectoryReader& operator=(const DirectoryReader&) = delete;
+
+    bool Open(const std::string& path);
+    // False at the end of the listing.
+    bool Next(std::string& name, bool& isDirectory);
+    void Close();
+
+private:
+    void* stream_ = nullptr;
+    std::string path_;
+};
+
+// An advisory lock on a file, held until Unlock or destruction. Shared locks
+// exclude only an exclusive one.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock() { Unlock(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Opens (and with create makes) the lock file and waits for the lock.
+    bool Lock(const std::string& path, bool exclusive, bool create);
+    void Unlock();
+
+private:
+    int descriptor_ = -1;
+};
+
+} // namespace platform

@@ -1,0 +1,233 @@
+#include "foundation/containers/MStringList.h"
+#include "foundation/core/MException.h"
+#include "foundation/system/MFile.h"
+#include "tests/foundation/system/FileTestSupport.h"
+#include "tests/support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test::MakeFile;
+using test::MessageOf;
+using test::ReadFile;
+
+namespace {
+
+MStringList List(std::initializer_list<const char*> items)
+{
+    MStringList list;
+    for (const char* item : items)
+        list.Add(MString::FromUTF8(item));
+    return list;
+}
+
+// A shell script that writes each of its arguments as "[argument]" to the given file.
+void WriteArgumentPrinter(const fs::path& script, const fs::path& output, int exitCode = 0)
+{
+    MakeFile(script,
+             "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + output.string() + "'\nexit "
+                 + std::to_string(exitCode) + "\n");
+    fs::permissions(script, fs::perms::owner_all);
+}
+
+// Puts a folder first on PATH for the life of the scope.
+class PathScope {
+public:
+    explicit PathScope(const fs::path& first) : previous_(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        setenv("PATH", (first.string() + ":" + previous_).c_str(), 1);
+    }
+    explicit PathScope(const fs::path& only, bool) : previous_(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        setenv("PATH", only.string().c_str(), 1);
+    }
+    ~PathScope() { setenv("PATH", previous_.c_str(), 1); }
+
+private:
+    std::string previous_;
+};
+
+// The processes whose parent is this one, zombies included.
+int CountChildren()
+{
+    const std::string self = fs::read_symlink("/proc/self").string();
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(in, line))
+            continue;
+        // pid (command) state ppid ...: the command may hold blanks, so read after its ")".
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        std::string state;
+        std::string parent;
+        fields >> state >> parent;
+        count += parent == self;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(MShell, ExecuteWaitsForTheExitCode)
+{
+    struct Case {
+        const char* script;
+        int expected;
+    };
+    const Case cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -TERM $$", 128 + 15}};
+    for (const Case& c : cases) {
+        const MStringList parameters = List({"-c", c.script});
+        EXPECT_EQ(MFile::Execute("/bin/sh", &parameters, "", true), c.expected) << c.script;
+    }
+    EXPECT_EQ(MFile::Execute("/bin/true", nullptr, "", true), 0);
+}
+
+TEST(MShell, ParametersArriveWhole)
+{
+    test::SandboxDir dir;
+    WriteArgumentPrinter(dir.Path() / "print args", dir.Path() / "args.out", 5);
+    const MStringList parameters = List({"one two", "", "quote\"d", "$HOME", "caf\xC3\xA9"});
+    EXPECT_EQ(MFile::Execute(dir["print args"], &parameters, "", true), 5);
+    EXPECT_EQ(ReadFile(dir.Path() / "args.out"), "[one two]\n[]\n[quote\"d]\n[$HOME]\n[caf\xC3\xA9]\n");
+}
+
+TEST(MShell, DirectoryBecomesAndStaysCurrent)
+{
+    test::SandboxDir dir;
+    WriteArgumentPrinter(dir.Path() / "work/printer", dir.Path() / "args.out");
+    const MString before = MFile::GetCurrentDirectory();
+    const MStringList parameters = List({"x"});
+    EXPECT_EQ(MFile::Execute("./printer", &parameters, dir["work"], true), 0) << "found in the new directory";
+    EXPECT_EQ(ReadFile(dir.Path() / "args.out"), "[x]\n");
+    EXPECT_EQ(MFile::GetCurrentDirectory().ToUTF8(), fs::canonical(dir.Path() / "work").string());
+    MFile::SetCurrentDirectory(before);
+}
+
+TEST(MShell, DocumentsAndAddressesGoToTheDesktopOpener)
+{
+    test::SandboxDir dir;
+    WriteArgumentPrinter(dir.Path() / "bin/xdg-open", dir.Path() / "opened.out", 7);
+    MakeFile(dir.Path() / "letter.txt", "a document, not a program");
+    PathScope path(dir.Path() / "bin");
+
+    const MStringList parameters = List({"dropped"});
+    EXPECT_EQ(MFile::Execute(dir["letter.txt"], &parameters, "", true), 7) << "the opener's exit code";
+    EXPECT_EQ(ReadFile(dir.Path() / "opened.out"), "[" + dir["letter.txt"].ToUTF8() + "]\n")
+        << "one argument: the opener takes no parameters";
+
+    EXPECT_EQ(MFile::Execute("https://example.invalid/page?a=1", nullptr, "", true), 7);
+    EXPECT_EQ(ReadFile(dir.Path() / "opened.out"), "[https://example.invalid/page?a=1]\n");
+
+    fs::remove(dir.Path() / "opened.out");
+    MFile::ExecuteWWW("");
+    EXPECT_FALSE(fs::exists(dir.Path() / "opened.out")) << "the empty address opens nothing";
+}
+
+TEST(MShell, MissingFileFailsBeforeAnythingStarts)
+{
+    test::SandboxDir dir;
+    WriteArgumentPrinter(dir.Path() / "bin/xdg-open", dir.Path() / "opened.out");
+    PathScope path(dir.Path() / "bin");
+    EXPECT_EQ(MessageOf([&] { MFile::Execute(dir["missing"], nullptr, "", true); }),
+              "Could not execute file \"" + dir["missing"].ToUTF8() + "\". No such file or directory");
+    EXPECT_FALSE(fs::exists(dir.Path() / "opened.out"));
+
+    PathScope nowhere(dir.Path() / "empty", true);
+    EXPECT_FALSE(MessageOf([&] { MFile::Execute("https://example.invalid/", nullptr, "", true); }).empty())
+        << "no opener to be found";
+    MFile::ExecuteWWW("https://example.invalid/"); // swallowed
+}
+
+TEST(MShell, ProgramsNotWaitedForLeaveNoZombies)
+{
+    test::Watchdog watchdog("children reaped");
+    for (int i = 0; i < 20; ++i) {
+        const MStringList parameters = List({"-c", "exit 1"});
+        EXPECT_EQ(MFile::Execute("/bin/sh", &parameters, "", false), 0);
+    }
+    test::SpinUntil([] { return CountChildren() == 0; });
+}
+
+namespace {
+
+// desktop-file-validate, an oracle from the desktop's own tools: exit code and output.
+std::pair<int, std::string> Validate(const fs::path& file)
+{
+    const fs::path output = file.parent_path() / "validate.out";
+    const MStringList parameters
+        = List({"-c", "desktop-file-validate \"$1\" > \"$2\" 2>&1", "sh", file.c_str(), output.c_str()});
+    const int code = MFile::Execute("/bin/sh", &parameters, "", true);
+    return {code, ReadFile(output)};
+}
+
+} // namespace
+
+TEST(MShell, ProgramShortcutsAreValidDesktopEntries)
+{
+    test::SandboxDir dir;
+    const std::string program = "my \"odd\" app$ 100%";
+    MakeFile(dir.Path() / "folder with blanks" / program, "#!/bin/sh\n");
+    const MString target = dir["folder with blanks/" + program];
+    const MString link = dir["launcher"];
+
+    MFile::CreateShortcut("uninstall \"two words\" it's back\\slash", "", target, link);
+    const std::string folder = dir["folder with blanks"].ToUTF8();
+    // Quoted for the command line ("\\" for a backslash), then escaped as a value (each "\\" doubled).
+    const std::string exec = "\"" + folder
+        + "/my \\\\\"odd\\\\\" app\\\\$ 100%%\" uninstall \"two words\" \"it's\" "
+          "\"back\\\\\\\\slash\"";
+    EXPECT_EQ(ReadFile(dir.Path() / "launcher.desktop"),
+              "[Desktop Entry]\nType=Application\nName=launcher\nComment=" + target.ToUTF8()
+                  + "\nExec=" + exec + "\nPath=" + folder + "\n");
+    auto [code, output] = Validate(dir.Path() / "launcher.desktop");
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_EQ(output.find("error"), std::string::npos) << output;
+
+    const struct {
+        const char* arguments;
+        const char* description;
+        const char* name;
+    } variants[]
+        = {{"", "Starts the \"app\"\nnow", "plain"}, {"-a   -b", " leading blank", "with blanks \"x\""}};
+    for (const auto& v : variants) {
+        MFile::CreateShortcut(v.arguments, v.description, target, dir[v.name]);
+        std::tie(code, output) = Validate(dir.Path() / (std::string(v.name) + ".desktop"));
+        EXPECT_EQ(code, 0) << v.name << output;
+        EXPECT_EQ(output.find("error"), std::string::npos) << v.name << output;
+    }
+
+    EXPECT_EQ(MessageOf([&] { MFile::CreateShortcut("", "", dir["missing"], dir["broken"]); }),
+              "Could not resolve path " + dir["missing"].ToUTF8() + ".");
+    EXPECT_FALSE(fs::exists(dir.Path() / "broken.desktop"));
+    EXPECT_EQ(MessageOf([&] { MFile::CreateShortcut("", "", target, dir["none/link"]); }),
+              "Could not create file link at \"" + dir["none/link.desktop"].ToUTF8() + "\" to \""
+                  + target.ToUTF8() + "\". No such file or directory");
+}
+
+TEST(MShell, WebShortcutsAndDeletion)
+{
+    test::SandboxDir dir;
+    MFile::CreateShortcut("ignored", "ignored", "https://example.invalid/a b?x=1&y=%20", dir["site"]);
+    EXPECT_EQ(ReadFile(dir.Path() / "site.desktop"),
+              "[Desktop Entry]\nType=Link\nName=site\nURL=https://example.invalid/a b?x=1&y=%20\n");
+    auto [code, output] = Validate(dir.Path() / "site.desktop");
+    EXPECT_EQ(code, 0) << output;
+
+    // An internet shortcut of an older installation goes first.
+    MakeFile(dir.Path() / "site.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
+    MFile::DeleteShortcut(dir["site"]);
+    EXPECT_FALSE(fs::exists(dir.Path() / "site.url"));
+    EXPECT_TRUE(fs::exists(dir.Path() / "site.desktop"));
+    MFile::DeleteShortcut(dir["site"]);
+    EXPECT_FALSE(fs::exists(dir.Path() / "site.desktop"));
+    EXPECT_EQ(MessageOf([&] { MFile::DeleteShortcut(dir["site"]); }),
+              "Could not delete file \"" + dir["site.desktop"].ToUTF8() + "\". No such file or directory");
+}

@@ -1,0 +1,114 @@
+#include "platform/FileSystem.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST(FileSystem, EntryKindsSeeLinksAsTheyAre)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    fs::create_directory(root / "folder");
+    WriteText(root / "file", "x");
+    fs::create_directory_symlink(root / "folder", root / "folder-link");
+    fs::create_symlink(root / "gone", root / "dangling");
+
+    struct Case {
+        const char* name;
+        bool exists, directory, realDirectory, link;
+    };
+    const Case cases[] = {
+        {"folder", true, true, true, false},      {"file", true, false, false, false},
+        {"folder-link", true, true, false, true}, {"dangling", true, false, false, true},
+        {"missing", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (root / c.name).string();
+        EXPECT_EQ(platform::EntryExists(path), c.exists) << c.name;
+        EXPECT_EQ(platform::IsDirectory(path), c.directory) << c.name;
+        EXPECT_EQ(platform::IsDirectoryNoFollow(path), c.realDirectory) << c.name;
+        EXPECT_EQ(platform::IsSymbolicLink(path), c.link) << c.name;
+    }
+}
+
+TEST(FileSystem, RenameNeverReplacesTheTarget)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    for (auto rename : {platform::RenameNoReplace, platform::RenameNoReplaceByLink}) {
+        WriteText(root / "a", "source");
+        WriteText(root / "b", "target");
+        errno = 0;
+        EXPECT_FALSE(rename((root / "a").string(), (root / "b").string()));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(ReadText(root / "b"), "target") << "the target is intact";
+        EXPECT_FALSE(rename((root / "a").string(), (root / "." / "a").string())) << "the same file";
+        EXPECT_EQ(ReadText(root / "a"), "source");
+
+        EXPECT_TRUE(rename((root / "a").string(), (root / "c").string()));
+        EXPECT_EQ(ReadText(root / "c"), "source");
+        EXPECT_FALSE(fs::exists(root / "a"));
+
+        fs::create_directory(root / "d1");
+        fs::create_directory(root / "d2");
+        EXPECT_FALSE(rename((root / "d1").string(), (root / "d2").string())) << "an empty folder is kept too";
+        EXPECT_TRUE(rename((root / "d1").string(), (root / "d3").string()));
+        EXPECT_TRUE(fs::is_directory(root / "d3"));
+        fs::remove_all(root);
+        fs::create_directory(root);
+    }
+}
+
+TEST(FileSystem, DirectoryReaderReportsWhatLinksLeadTo)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    fs::create_directory(root / "sub");
+    WriteText(root / "file", "");
+    fs::create_directory_symlink(root / "sub", root / "to-sub");
+    fs::create_symlink(root / "file", root / "to-file");
+
+    platform::DirectoryReader reader;
+    ASSERT_TRUE(reader.Open(root.string()));
+    std::map<std::string, bool> seen;
+    std::string name;
+    bool isDirectory = false;
+    while (reader.Next(name, isDirectory))
+        seen[name] = isDirectory;
+    const std::map<std::string, bool> expected {
+        {"file", false}, {"sub", true}, {"to-file", false}, {"to-sub", true}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(reader.Open((root / "missing").string()));
+}
+
+TEST(FileSystem, CopySymbolicLinkKeepsTheTargetText)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    fs::create_symlink("../somewhere/else", root / "link");
+    WriteText(root / "copy", "replaced");
+    ASSERT_TRUE(platform::CopySymbolicLink((root / "link").string(), (root / "copy").string()));
+    EXPECT_EQ(fs::read_symlink(root / "copy"), "../somewhere/else");
+}
