@@ -2,6 +2,7 @@
 
 #include "foundation/text/MString.h"
 #include "graphics/font/MFont.h"
+#include "graphics/font/MFontEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -28,5 +29,15 @@ inline void OpenBoxFont(MFont& font, int pixels, const std::string& name = "Tarn
     font.OpenFile(file);
     font.SetSize(-pixels, 0);
 }
+
+// The application module keeps the engine up for the whole run; so does
+// every font test program (one registration per program).
+class FontEngineEnvironment : public testing::Environment {
+public:
+    void SetUp() override { MInitFontEngine(); }
+    void TearDown() override { MDoneFontEngine(); }
+};
+inline testing::Environment* const fontEngineEnvironment
+    = testing::AddGlobalTestEnvironment(new FontEngineEnvironment);
 
 } // namespace test

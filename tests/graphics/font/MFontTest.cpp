@@ -388,6 +388,8 @@ TEST(MFont, CloseKeepsTheDescriptor)
 // release their face a second time (the address sanitizer would see it).
 TEST(MFontEngine, ShutdownLeavesOpenFontsClosed)
 {
+    MFont::EnsureSystemFontsScanned();
+    EXPECT_GT(MFont::GetSystemFontCount(), 0);
     auto early = std::make_unique<MFont>();
     MFont late;
     OpenBoxFont(*early, 10);
@@ -398,6 +400,7 @@ TEST(MFontEngine, ShutdownLeavesOpenFontsClosed)
     late.GetGlyph(u'a');
     MDoneFontEngine();
     EXPECT_FALSE(MIsFontEngineInitialized());
+    EXPECT_EQ(MFont::GetSystemFontCount(), 0) << "the system font list is emptied";
     EXPECT_FALSE(late.IsOpen());
     EXPECT_FALSE(memory.IsOpen());
     early.reset();
