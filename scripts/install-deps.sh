@@ -25,6 +25,8 @@ packages=(
   adwaita-icon-theme
   # desktop integration: opening documents and addresses, checking shortcut files
   xdg-utils desktop-file-utils
+  # fuzzing (scripts/run-fuzz.sh)
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,15 +1,20 @@
 #include "foundation/xml/MXMLItem.h"
 
 #include "foundation/core/MException.h"
+#include "foundation/streams/MDispatchStream.h"
+#include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MStream.h"
+#include "foundation/streams/MZLibStream.h"
 #include "foundation/system/MRandom.h"
 #include "foundation/text/MNumberText.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -339,6 +344,50 @@ void MXMLItem::GetHexData(MStream& stream) const
     const int64_t position = stream.GetPosition();
     stream.WriteHex(text_);
     stream.Seek(position, MSeekBegin);
+}
+
+void MXMLItem::SetCompressedData(const void* data, int32_t size)
+{
+    MMemoryStream memory;
+    MHexaStream hex(memory);
+    MZLibStream zlib(&hex, true);
+    zlib.Write(data, std::max(size, 0));
+    zlib.Terminate();
+    zlib.Close();
+    MString text;
+    text.AppendBytes(reinterpret_cast<const char*>(memory.GetData()), int32_t(memory.GetSize()));
+    text_ = text;
+}
+
+int32_t MXMLItem::GetCompressedData(void* buffer, int32_t size, int32_t mode) const
+{
+    size = std::max(size, 0);
+    const MCHARBuffer digits = text_.ToCHARBuffer(false);
+    MMemoryStream memory(digits);
+    MHexaStream hex(memory);
+    MZLibStream zlib(&hex, false);
+    if (mode == CompressedExact) {
+        // Room for one byte more tells "more data" from "exactly size bytes": the
+        // stream reaches its end inside this one read, where a second read would
+        // find the data exhausted and throw.
+        const int32_t room = size < INT32_MAX ? size + 1 : size;
+        std::vector<uint8_t> bytes(static_cast<size_t>(room));
+        if (zlib.Read(bytes.data(), room) != size)
+            throw MException(TranslateText("Value doesn't have correct format."), MErrorGeneral);
+        std::memcpy(buffer, bytes.data(), size_t(size));
+        return size;
+    }
+    int32_t count = 0;
+    try {
+        count = zlib.Read(buffer, size);
+    } catch (const MException&) {
+        // Damaged data gives nothing at all.
+        std::memset(buffer, 0, size_t(size));
+        return 0;
+    }
+    if (mode == CompressedZeroFill)
+        std::memset(static_cast<uint8_t*>(buffer) + count, 0, size_t(size - count));
+    return count;
 }
 
 // --- Mixing -----------------------------------------------------------------

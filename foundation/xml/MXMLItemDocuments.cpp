@@ -1,9 +1,11 @@
 // Loading and saving whole documents into and out of the document element.
 #include "foundation/core/MException.h"
 #include "foundation/streams/MAtomicFileStream.h"
+#include "foundation/streams/MDispatchStream.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/streams/MTextReader.h"
 #include "foundation/streams/MTextWriter.h"
+#include "foundation/streams/MZLibStream.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MMLEntityTable.h"
 #include "foundation/xml/MMLTokenizer.h"
@@ -40,6 +42,26 @@ void AppendStartTag(MString& out, const MXMLItem& item, const MMLEntityTable& en
     }
 }
 
+// Answers "no more data" once the decompressing stream has delivered its last
+// byte: after that it would read its inner stream again and, finding it at its
+// end, throw, so a document whose last line has no line feed would fail.
+class EndOfCompressedData : public MDispatchStream {
+public:
+    explicit EndOfCompressedData(MStream& inner) : MDispatchStream(inner) {}
+
+    int32_t Read(void* buffer, int32_t count) override
+    {
+        if (ended_ || count <= 0)
+            return 0;
+        const int32_t n = inner_->Read(buffer, count);
+        ended_ = n < count;
+        return n;
+    }
+
+private:
+    bool ended_ = false;
+};
+
 MString Tabs(int32_t count)
 {
     MString tabs;
@@ -68,6 +90,27 @@ void MXMLItem::LoadFromFile(const MString& path)
     LoadFromStream(file);
 }
 
+void MXMLItem::LoadCompressed(MStream& stream)
+{
+    const int64_t position = stream.GetPosition();
+    try {
+        MZLibStream zlib(&stream, false);
+        EndOfCompressedData document(zlib);
+        if (LoadFromStream(document))
+            return;
+    } catch (const MException&) {
+        // Not compressed, damaged or no document in it: read the bytes as plain XML.
+    }
+    stream.Seek(position, MSeekBegin);
+    LoadFromStream(stream);
+}
+
+void MXMLItem::LoadCompressedFromFile(const MString& path)
+{
+    MStdFileStream file(path, MStdFileStream::ModeRead);
+    LoadCompressed(file);
+}
+
 void MXMLItem::SaveToStream(MStream& stream, bool compact, const MString& encoding)
 {
     MTextWriter writer(stream, encoding);
@@ -89,6 +132,21 @@ void MXMLItem::SaveToFile(const MString& path, bool compact, const MString& enco
 {
     MAtomicFileStream file(path);
     SaveToStream(file, compact, encoding);
+    file.Commit();
+}
+
+void MXMLItem::SaveCompressed(MStream& stream, const MString& encoding)
+{
+    MZLibStream zlib(&stream, true);
+    SaveToStream(zlib, true, encoding);
+    zlib.Terminate();
+    zlib.Close();
+}
+
+void MXMLItem::SaveCompressedToFile(const MString& path, const MString& encoding)
+{
+    MAtomicFileStream file(path);
+    SaveCompressed(file, encoding);
     file.Commit();
 }
 

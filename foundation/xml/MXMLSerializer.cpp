@@ -18,6 +18,20 @@ bool LoadFlag(const MString& text)
     return byte != 0;
 }
 
+// Stores the variable (no attribute when it is at its default) or loads it
+// (the default when the attribute is missing).
+template <typename T>
+void ExchangeValue(MXMLItem& item, bool storing, const MString& name, T& variable, const T& defaultValue,
+                   bool isDefault)
+{
+    if (!storing)
+        variable = item.GetAttribute(name, defaultValue);
+    else if (isDefault)
+        item.RemoveAttribute(name);
+    else
+        item.SetAttribute(name, variable);
+}
+
 } // namespace
 
 MXMLSerializer::MXMLSerializer(MXMLSerializer& parent, const MString& name)
@@ -70,26 +84,13 @@ void MXMLSerializer::Exchange(const MString& name, bool& variable, bool defaultV
 
 void MXMLSerializer::Exchange(const MString& name, int& variable, int defaultValue)
 {
-    if (storing_) {
-        if (variable == defaultValue)
-            item_->RemoveAttribute(name);
-        else
-            item_->SetAttribute(name, variable);
-        return;
-    }
-    variable = item_->GetAttribute(name, defaultValue);
+    ExchangeValue(*item_, storing_, name, variable, defaultValue, variable == defaultValue);
 }
 
 void MXMLSerializer::Exchange(const MString& name, double& variable, double defaultValue)
 {
-    if (storing_) {
-        if (std::fabs(variable - defaultValue) < Tolerance)
-            item_->RemoveAttribute(name);
-        else
-            item_->SetAttribute(name, variable);
-        return;
-    }
-    variable = item_->GetAttribute(name, defaultValue);
+    ExchangeValue(*item_, storing_, name, variable, defaultValue,
+                  std::fabs(variable - defaultValue) < Tolerance);
 }
 
 void MXMLSerializer::Exchange(const MString& name, double& variable, double defaultValue, double minimum,
@@ -102,14 +103,7 @@ void MXMLSerializer::Exchange(const MString& name, double& variable, double defa
 
 void MXMLSerializer::Exchange(const MString& name, MString& variable, const MString& defaultValue)
 {
-    if (storing_) {
-        if (variable == defaultValue)
-            item_->RemoveAttribute(name);
-        else
-            item_->SetAttribute(name, variable);
-        return;
-    }
-    variable = item_->GetAttribute(name, defaultValue);
+    ExchangeValue(*item_, storing_, name, variable, defaultValue, variable == defaultValue);
 }
 
 void MXMLSerializer::Exchange(uint8_t* bytes, int32_t count, const MString& prefix)

@@ -1,18 +1,18 @@
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MStdFileStream.h"
+#include "foundation/streams/MZLibStream.h"
 #include "foundation/xml/MXMLItem.h"
 #include "foundation/xml/MXMLParser.h"
 #include "tests/foundation/streams/StreamTestSupport.h"
 #include "tests/foundation/xml/XmlTestSupport.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,18 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 std::string Golden(const char* name) { return ReadFile(fs::path(TARNWICK_TEST_DATA) / "xml" / name); }
 
@@ -216,6 +206,12 @@ TEST(MXMLDocument, RoundTripsKeepNamesValuesOrderAndCollapsedText)
             EXPECT_EQ(Tree(second), c.tree) << c.what << (compact ? " compact" : " indented");
             EXPECT_EQ(Save(second, compact), saved) << c.what << ": writing is stable";
         }
+        MMemoryStream packed;
+        first.SaveCompressed(packed, "utf-8");
+        packed.Rewind();
+        MXMLItem third;
+        third.LoadCompressed(packed);
+        EXPECT_EQ(Tree(third), c.tree) << c.what << " compressed";
     }
 }
 
@@ -386,4 +382,97 @@ TEST(MXMLDocument, FilesAreReplacedWhole)
                   loaded.LoadFromFile(MString::FromUTF8((dir.Path() / "missing.xml").string()));
               }).find("could not be open"),
               std::string::npos);
+}
+
+TEST(MXMLDocument, CompressedDocumentsAndThePlainFallback)
+{
+    MXMLItem root;
+    BuildGoldenTree(root);
+    const std::string plain = Save(root, true);
+
+    MMemoryStream packed;
+    packed.Write("head", 4); // the document starts where the stream stands
+    root.SaveCompressed(packed, "utf-8");
+    const std::string bytes = test::Contents(packed);
+    const auto inflated = test::RunPython(
+        "import sys, zlib\nsys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()[4:]))", bytes);
+    ASSERT_TRUE(inflated);
+    EXPECT_EQ(*inflated, plain) << "the compact document in the zlib format";
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"compressed", bytes},
+        {"plain", "head" + plain},
+        {"plain indented", "head" + Save(root, false)},
+    };
+    for (const Case& c : cases) {
+        MMemoryStream stream(c.bytes.data(), int32_t(c.bytes.size()));
+        stream.Seek(4, MSeekBegin);
+        MXMLItem loaded;
+        EXPECT_EQ(MessageOf([&] { loaded.LoadCompressed(stream); }), "") << c.what;
+        EXPECT_EQ(Tree(loaded), Tree(root)) << c.what;
+    }
+
+    // Damaged compressed data falls back to plain XML, which it is not either.
+    std::string damaged = bytes;
+    damaged[damaged.size() / 2] ^= 0x55;
+    MMemoryStream stream(damaged.data(), int32_t(damaged.size()));
+    stream.Seek(4, MSeekBegin);
+    MXMLItem loaded;
+    EXPECT_NE(MessageOf([&] { loaded.LoadCompressed(stream); }), "");
+    // A compressed input holding no element at all is read again as plain text.
+    MMemoryStream nothing;
+    MZLibStream empty(&nothing, true);
+    empty.Write("  ", 2);
+    empty.Terminate();
+    empty.Close();
+    nothing.Rewind();
+    EXPECT_EQ(MessageOf([&] { loaded.LoadCompressed(nothing); }), "Text outside of any element.");
+}
+
+TEST(MXMLDocument, ReadsACompressedDocumentMadeByAnotherTool)
+{
+    // Without a line feed at the end: the line reader meets the end of the
+    // compressed data inside the last line.
+    const std::string documents[] = {
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<presets v=\"1\"><p name=\"a&amp;b\">x</p></presets>",
+        "<presets v=\"1\">\n<p name=\"a&amp;b\">x</p>\n</presets>",
+        "<presets v=\"1\"><p name=\"a&amp;b\">x</p></presets>\n\n",
+    };
+    for (const std::string& document : documents) {
+        const auto packed = test::RunPython(
+            "import sys, zlib\nsys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read(), 9))", document);
+        ASSERT_TRUE(packed);
+        test::TempDir dir;
+        const fs::path file = dir.Path() / "presets.xml";
+        WriteFile(file, *packed);
+        MXMLItem loaded;
+        EXPECT_EQ(MessageOf([&] { loaded.LoadCompressedFromFile(MString::FromUTF8(file.string())); }), "")
+            << document;
+        EXPECT_EQ(Tree(loaded), "presets(v=1){p(name=a&b)\"x\"}") << document;
+    }
+}
+
+TEST(MXMLDocument, CompressedFilesAreReplacedWhole)
+{
+    test::TempDir dir;
+    const fs::path path = dir.Path() / "cache.xml";
+    const MString target = MString::FromUTF8(path.string());
+    WriteFile(path, "old contents");
+    MXMLItem root;
+    BuildGoldenTree(root);
+    root.SaveCompressedToFile(target, "utf-8");
+    MXMLItem loaded;
+    loaded.LoadCompressedFromFile(target);
+    EXPECT_EQ(Tree(loaded), Tree(root));
+
+    new MXMLItem(root, "");
+    const std::string before = ReadFile(path);
+    EXPECT_EQ(MessageOf([&] { root.SaveCompressedToFile(target, "utf-8"); }),
+              "XML entity cannot have empty name.");
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string> {"cache.xml"});
 }

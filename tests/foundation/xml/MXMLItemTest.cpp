@@ -357,3 +357,68 @@ TEST(MXMLItem, MixFollowsTheRandomDrawsOfTheGenerator)
     left.Mix(left); // mixing with itself changes nothing
     EXPECT_EQ(Tree(left), "a\"left\"{x(v=2)\"deep\"{kid}}");
 }
+
+TEST(MXMLItem, CompressedDataInAllThreeModes)
+{
+    const std::string shortData = "preset";
+    std::string longData;
+    for (int i = 0; i < 20000; ++i)
+        longData += char('a' + (i * 7919) % 26);
+    for (const std::string& data : {shortData, longData}) {
+        MXMLItem item("preset");
+        item.SetCompressedData(data.data(), int32_t(data.size()));
+        const std::string text = U8(item.GetText());
+        EXPECT_EQ(text.find_first_not_of("0123456789ABCDEF"), std::string::npos) << "upper-case hexadecimal";
+        const int32_t n = int32_t(data.size());
+        for (const int32_t mode : {0, 1, 2}) {
+            std::string out(data.size(), '?');
+            EXPECT_EQ(item.GetCompressedData(out.data(), n, mode), n) << mode;
+            EXPECT_EQ(out, data) << mode;
+        }
+        // Asked for more.
+        std::string more(data.size() + 4, '?');
+        EXPECT_EQ(MessageOf([&] { item.GetCompressedData(more.data(), n + 4, 0); }),
+                  "Value doesn't have correct format.");
+        EXPECT_EQ(item.GetCompressedData(more.data(), n + 4, 1), n);
+        EXPECT_EQ(more, data + "????") << "mode 1 leaves the rest alone";
+        EXPECT_EQ(item.GetCompressedData(more.data(), n + 4, 2), n);
+        EXPECT_EQ(more, data + std::string(4, '\0')) << "mode 2 fills the rest with zero bytes";
+        // Asked for fewer.
+        std::string fewer(data.size() - 1, '?');
+        EXPECT_EQ(MessageOf([&] { item.GetCompressedData(fewer.data(), n - 1, 0); }),
+                  "Value doesn't have correct format.");
+        EXPECT_EQ(item.GetCompressedData(fewer.data(), n - 1, 1), n - 1);
+        EXPECT_EQ(fewer, data.substr(0, data.size() - 1));
+    }
+}
+
+TEST(MXMLItem, DamagedCompressedDataGivesNothing)
+{
+    const std::string data = "some bytes worth keeping, some bytes worth keeping";
+    MXMLItem good("p");
+    good.SetCompressedData(data.data(), int32_t(data.size()));
+    const std::string text = U8(good.GetText());
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"truncated", text.substr(0, text.size() / 2)},
+        {"not hexadecimal", "XYZ" + text},
+        {"not zlib", "00112233445566778899AABBCCDDEEFF"},
+        {"flipped byte", text.substr(0, 10) + (text[10] == '0' ? "1" : "0") + text.substr(11)},
+    };
+    for (const Case& c : cases) {
+        MXMLItem item("p");
+        item.SetText(MString::FromUTF8(c.text));
+        std::string out(data.size(), '?');
+        EXPECT_NE(MessageOf([&] { item.GetCompressedData(out.data(), int32_t(out.size()), 0); }), "")
+            << c.what;
+        for (const int32_t mode : {1, 2}) {
+            out.assign(data.size(), '?');
+            EXPECT_EQ(item.GetCompressedData(out.data(), int32_t(out.size()), mode), 0) << c.what;
+            EXPECT_EQ(out, std::string(data.size(), '\0')) << c.what << " mode " << mode;
+        }
+    }
+}
