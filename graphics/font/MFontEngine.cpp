@@ -1,5 +1,6 @@
 #include "graphics/font/MFontEngine.h"
 
+#include "foundation/app/MModule.h"
 #include "foundation/containers/MList.h"
 #include "graphics/font/MFont.h"
 #include "graphics/font/MSystemFontList.h"
@@ -19,6 +20,9 @@ MList<MFont*>& OpenFonts()
     static MList<MFont*> fonts;
     return fonts;
 }
+
+// The application module starts and stops the engine.
+const bool registeredWithModule = (MRegisterModuleEngine(MInitFontEngine, MDoneFontEngine), true);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "graphics/font/MSystemFontList.h"
 
+#include "foundation/app/MModule.h"
 #include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
@@ -8,7 +9,6 @@
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/font/MFont.h"
-#include "graphics/font/MFontDataPaths.h"
 #include "graphics/font/MFontEngine.h"
 
 #include <ft2build.h>
@@ -49,7 +49,7 @@ void ListFontFiles(MStringList& files)
     for (MString& folder : folders) {
         try {
             if (folder.IsEmpty())
-                folder = MFontDataPaths::GlobalFontsFolder();
+                folder = MModule::GetDataPath_Global("Fonts");
             if (MFile::Exists(folder))
                 MFile::GetFileList(false, true, MString(), folder, true, files, &filter);
         } catch (const MException&) {
@@ -175,7 +175,7 @@ void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool
     MString cachePath;
     MXMLItem cache("MSystemFontCache");
     try {
-        cachePath = MFontDataPaths::SystemFontCacheFile();
+        cachePath = MModule::GetDataPath_File_User("SystemFonts.cache", false);
         if (MFile::IsFile(cachePath))
             cache.LoadFromFile(cachePath);
     } catch (const MException&) {

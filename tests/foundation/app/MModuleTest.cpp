@@ -175,3 +175,27 @@ TEST(MModuleTest, GlobalFolderThatCannotBeMadeMeansNoGlobalFile)
 }
 
 } // namespace
+
+namespace {
+
+std::string engineLog;
+void StartTestEngine() { engineLog += "start;"; }
+void StopTestEngine() { engineLog += "stop;"; }
+
+} // namespace
+
+TEST(MModuleTest, RegisteredEnginesLiveWithEachModule)
+{
+    engineLog.clear();
+    {
+        MModule first;
+        MRegisterModuleEngine(StartTestEngine, StopTestEngine);
+        EXPECT_EQ(engineLog, "start;") << "registered while a module exists: started at once";
+    }
+    EXPECT_EQ(engineLog, "start;stop;");
+    {
+        MModule second;
+        EXPECT_EQ(engineLog, "start;stop;start;");
+    }
+    EXPECT_EQ(engineLog, "start;stop;start;stop;");
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/app/MModule.h"
 #include "foundation/text/MString.h"
 #include "graphics/font/MFont.h"
 #include "graphics/font/MFontEngine.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace test {
@@ -30,12 +32,15 @@ inline void OpenBoxFont(MFont& font, int pixels, const std::string& name = "Tarn
     font.SetSize(-pixels, 0);
 }
 
-// The application module keeps the engine up for the whole run; so does
-// every font test program (one registration per program).
+// The application module keeps the font engine up while it exists: every
+// font test program runs with one (one registration per program).
 class FontEngineEnvironment : public testing::Environment {
 public:
-    void SetUp() override { MInitFontEngine(); }
-    void TearDown() override { MDoneFontEngine(); }
+    void SetUp() override { module_ = std::make_unique<MModule>(); }
+    void TearDown() override { module_.reset(); }
+
+private:
+    std::unique_ptr<MModule> module_;
 };
 inline testing::Environment* const fontEngineEnvironment
     = testing::AddGlobalTestEnvironment(new FontEngineEnvironment);

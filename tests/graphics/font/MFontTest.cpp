@@ -1,5 +1,6 @@
 #include "graphics/font/MFont.h"
 
+#include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "graphics/font/MFontEngine.h"
@@ -386,8 +387,9 @@ TEST(MFont, CloseKeepsTheDescriptor)
 
 // Fonts still open when the engine goes down are left closed and never
 // release their face a second time (the address sanitizer would see it).
-TEST(MFontEngine, ShutdownLeavesOpenFontsClosed)
+TEST(MFontEngine, ModuleShutdownLeavesOpenFontsClosed)
 {
+    ASSERT_TRUE(MIsFontEngineInitialized()) << "the test environment's module started it";
     MFont::EnsureSystemFontsScanned();
     EXPECT_GT(MFont::GetSystemFontCount(), 0);
     auto early = std::make_unique<MFont>();
@@ -398,7 +400,7 @@ TEST(MFontEngine, ShutdownLeavesOpenFontsClosed)
     MFont memory;
     memory.OpenMemory(bytes.data(), int32_t(bytes.size()));
     late.GetGlyph(u'a');
-    MDoneFontEngine();
+    std::make_unique<MModule>().reset(); // a module's destruction stops the engine
     EXPECT_FALSE(MIsFontEngineInitialized());
     EXPECT_EQ(MFont::GetSystemFontCount(), 0) << "the system font list is emptied";
     EXPECT_FALSE(late.IsOpen());
@@ -406,10 +408,14 @@ TEST(MFontEngine, ShutdownLeavesOpenFontsClosed)
     early.reset();
     late.Close();
     EXPECT_EQ(late.GetGlyph(u'a')->GetAdvance(), 0);
-    MInitFontEngine();
-    ASSERT_TRUE(MIsFontEngineInitialized());
-    OpenBoxFont(late, 10);
-    EXPECT_EQ(late.GetGlyph(u'a')->GetAdvance(), 5);
+    {
+        MModule restarted;
+        ASSERT_TRUE(MIsFontEngineInitialized());
+        OpenBoxFont(late, 10);
+        EXPECT_EQ(late.GetGlyph(u'a')->GetAdvance(), 5);
+    }
+    EXPECT_FALSE(late.IsOpen());
+    MInitFontEngine(); // up again for the tests that follow, as the environment's module left it
 }
 
 // Hinted advances follow the design advances that fontTools reads from the

@@ -1,10 +1,10 @@
 #include "graphics/font/MSystemFontList.h"
 
+#include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/font/MFont.h"
-#include "graphics/font/MFontDataPaths.h"
 #include "tests/graphics/font/FontTestSupport.h"
 #include "tests/support/ExternalTool.h"
 
@@ -31,14 +31,14 @@ protected:
         for (const char* face : {"TarnwickBox-Regular.ttf", "TarnwickBox-Bold.ttf", "TarnwickBox-Italic.ttf",
                                  "TarnwickBox-Semibold.ttf"})
             fs::copy_file(test::BoxFontFile(face), systemFonts / face, fs::copy_options::overwrite_existing);
-        const fs::path dataFonts = ToPath(MFontDataPaths::GlobalFontsFolder());
+        const fs::path dataFonts = ToPath(MModule::GetDataPath_Global("Fonts"));
         fs::copy_file(test::BoxFontFile("TarnwickBoldOnly-Bold.ttf"), dataFonts / "TarnwickBoldOnly-Bold.ttf",
                       fs::copy_options::overwrite_existing);
     }
 
     void SetUp() override { fs::remove(CacheFile()); }
 
-    static fs::path CacheFile() { return ToPath(MFontDataPaths::SystemFontCacheFile()); }
+    static fs::path CacheFile() { return ToPath(MModule::GetDataPath_File_User("SystemFonts.cache", false)); }
 
     static MFontDescriptor Lookup(const char* family, bool bold, bool italic, bool anyStyle)
     {
