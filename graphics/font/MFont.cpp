@@ -201,10 +201,8 @@ void MFont::RenderGlyph(MChar ch, MFontGlyph* glyph)
     glyph->rendered = true;
 }
 
-MFontGlyph* MFont::GetGlyph(MChar ch)
+MFontGlyph* MFont::RenderOrFindGlyph(MChar ch)
 {
-    if (upperCase_)
-        ch = ch.ToUpperAscii();
     const char16_t code = ch.Code();
     if (code < 256) {
         MFontGlyph* glyph = &directGlyphs_[code];

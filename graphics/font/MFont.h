@@ -35,8 +35,16 @@ public:
     // the size; pixels when either is negative (their negated values).
     virtual void SetSize(double size, double width);
     virtual void RenderGlyph(MChar ch, MFontGlyph* glyph);
-    // Owned by the font; valid until ClearCache, Close, SetStyle, SetSize or destruction.
-    virtual MFontGlyph* GetGlyph(MChar ch);
+    // Owned by the font; valid until ClearCache, Close, SetStyle, SetSize or
+    // destruction. Final, so that the layout's calls of a cached glyph inline.
+    virtual MFontGlyph* GetGlyph(MChar ch) final
+    {
+        if (upperCase_)
+            ch = ch.ToUpperAscii();
+        if (ch.Code() < 256 && directGlyphs_[ch.Code()].rendered)
+            return &directGlyphs_[ch.Code()];
+        return RenderOrFindGlyph(ch);
+    }
 
     void OpenMemoryStream(MMemoryStream& stream);
     bool IsOpen() const { return face_ != nullptr; }
@@ -79,6 +87,8 @@ public:
     void ForgetFace();
 
 private:
+    // GetGlyph beyond a rendered record of the direct table.
+    MFontGlyph* RenderOrFindGlyph(MChar ch);
     void OpenFace(const MString& path, const void* data, int32_t size);
 
     FT_FaceRec_* face_ = nullptr;

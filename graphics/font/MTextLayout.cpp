@@ -4,6 +4,16 @@
 
 template class MTextLayoutOf<MTextRun>;
 
+MTextRun::MTextRun(const MString& text, MFont* font) : text_(text), length_(text.GetLength()), font_(font)
+{
+    // The layout reads every character two or three times: straight from UTF-16
+    // units, so a borrowed 8-bit literal is widened once here.
+    if (text_.IsLiteral())
+        text_ = MString::FromUnits(text.ToUTF16().c_str(), length_);
+    if (length_ > 0)
+        units_ = static_cast<const char16_t*>(text_.GetData());
+}
+
 int32_t MMeasureText(const MTextRun& run, int32_t* totalHeight)
 {
     MTextLayout layout;

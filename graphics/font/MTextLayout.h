@@ -16,15 +16,15 @@ class MAlphaMask;
 class MTextRun {
 public:
     MTextRun() = default;
-    MTextRun(const MString& text, MFont* font) : text_(text), font_(font) {}
+    MTextRun(const MString& text, MFont* font);
 
-    bool AtEnd() const { return position_ >= text_.GetLength(); }
+    bool AtEnd() const { return position_ >= length_; }
     // A run holds characters only.
     bool IsNextChar() const { return true; }
     MChar ReadChar(MFont*& font)
     {
         font = font_;
-        return text_.GetChar(position_++);
+        return MChar(units_[position_++]);
     }
     // Never reached for a run: it has no inline objects.
     MPoint ReadObject()
@@ -35,7 +35,9 @@ public:
     void SetPosition(int32_t position) { position_ = position; }
 
 private:
-    MString text_;
+    MString text_; // holds the units' block
+    const char16_t* units_ = u"";
+    int32_t length_ = 0;
     MFont* font_ = nullptr;
     int32_t position_ = 0;
 };

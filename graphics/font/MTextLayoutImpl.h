@@ -58,16 +58,23 @@ template <typename Cursor>
 void MTextLayoutOf<Cursor>::BreakLine(int32_t maximumWidth)
 {
     ResetLine();
+    // Callers set the position afterwards: a local copy keeps the walk in registers.
+    Cursor cursor = cursor_;
+    int32_t spaces = 0;
     int32_t units = 0, width = 0, ascender = 0, height = 0, charHeight = 0;
     int32_t breakUnits = -1;
     bool breakIsSpace = false;
-    while (!cursor_.AtEnd()) {
-        if (cursor_.IsNextChar()) {
+    const MFont* lastFont = nullptr;
+    while (!cursor.AtEnd()) {
+        if (cursor.IsNextChar()) {
             MFont* font;
-            const MChar ch = cursor_.ReadChar(font);
-            height = std::max(height, font->GetLineHeight());
-            charHeight = std::max(charHeight, font->GetLineHeight());
-            ascender = std::max(ascender, font->GetAscender());
+            const MChar ch = cursor.ReadChar(font);
+            if (font != lastFont) { // runs of one font are the rule
+                height = std::max(height, font->GetLineHeight());
+                charHeight = std::max(charHeight, font->GetLineHeight());
+                ascender = std::max(ascender, font->GetAscender());
+                lastFont = font;
+            }
             bool takesWidth = true;
             if (ch.IsWhiteSpace()) {
                 // The line as it stands ends here if nothing more fits.
@@ -82,7 +89,7 @@ void MTextLayoutOf<Cursor>::BreakLine(int32_t maximumWidth)
                     break;
                 }
                 if (ch.IsPrintable()) {
-                    ++spacesLeft_;
+                    ++spaces;
                     breakIsSpace = true;
                 } else {
                     takesWidth = false;
@@ -95,18 +102,19 @@ void MTextLayoutOf<Cursor>::BreakLine(int32_t maximumWidth)
                 width += advance;
             }
         } else {
-            const MPoint size = cursor_.ReadObject();
+            const MPoint size = cursor.ReadObject();
             if (int64_t(width) + size.x > maximumWidth)
                 break;
             width += size.x;
             height = std::max(height, size.y);
         }
         ++units;
-        if (cursor_.AtEnd()) {
+        if (cursor.AtEnd()) {
             lineEnded_ = textEnded_ = true;
             break;
         }
     }
+    spacesLeft_ = spaces;
     if (!textEnded_ && breakUnits >= 0) {
         // The break white space (or line feed) belongs to the line but is not produced.
         unitsInLine_ = breakUnits;
