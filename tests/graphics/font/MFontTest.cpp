@@ -152,6 +152,18 @@ TEST(MFont, OpeningWhatIsNotAFontFailsAndLeavesTheFontClosed)
     EXPECT_FALSE(memory.IsOpen());
 }
 
+TEST(MFont, PathsReachTheEngineAsUtf8)
+{
+    test::TempDir dir;
+    const std::filesystem::path folder = dir.Path() / "Schriftarten \xC3\xA9\xE2\x82\xAC";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(BoxFontFile("TarnwickBox-Italic.ttf"), folder / "Kursiv.ttf");
+    MFont font;
+    font.OpenFile(FileDescriptor(folder / "Kursiv.ttf"));
+    EXPECT_TRUE(font.IsItalic());
+    EXPECT_EQ(font.GetPath().ToUTF8(), (folder / "Kursiv.ttf").string());
+}
+
 TEST(MFont, SizesArePointsOrNegatedPixels)
 {
     struct Case {
