@@ -31,6 +31,14 @@ FT_F26Dot6 TruncatedSize(double value)
     return FT_F26Dot6(value);
 }
 
+// A pixel size argument (negated); the negation of a positive value, which
+// would wrap to a huge unsigned size, counts as 0: the other dimension's size.
+FT_UInt PixelSize(double value)
+{
+    const FT_F26Dot6 pixels = TruncatedSize(-value);
+    return pixels > 0 ? FT_UInt(pixels) : 0;
+}
+
 // The glyph slot's bitmap as 8-bit coverage (null when it has no pixels or
 // comes in a form the engine cannot convert).
 std::unique_ptr<MAlphaMask> CoverageOf(const FT_Bitmap& bitmap)
@@ -175,7 +183,7 @@ void MFont::SetSize(double size, double width)
     if (size >= 0 && width >= 0)
         error = FT_Set_Char_Size(face_, TruncatedSize(width * 64), TruncatedSize(size * 64), 0, 0);
     else
-        error = FT_Set_Pixel_Sizes(face_, FT_UInt(TruncatedSize(-width)), FT_UInt(TruncatedSize(-size)));
+        error = FT_Set_Pixel_Sizes(face_, PixelSize(width), PixelSize(size));
     const FT_Size_Metrics& metrics = face_->size->metrics;
     if (error != 0 || metrics.height <= 0)
         ThrowSizeRefused();

@@ -176,6 +176,7 @@ TEST(MFont, SizesArePointsOrNegatedPixels)
         {10, 20, 8, 2, 10, 10}, // twice as wide
         {-10, -20, 8, 2, 10, 10}, {20, 0, 16, 4, 20, 10},
         {10.9, 0, 9, 3, 12, 5}, // 697/64 points: trunc(10.9 * 64)
+        {10, -20, 16, 4, 20, 10}, // pixel mode: the positive size counts as 0, the width's size
     };
     for (const Case& c : cases) {
         MFont font;
