@@ -45,17 +45,18 @@ void ListFontFiles(MStringList& files)
 {
     MFileFilter filter;
     filter.Add(MString(), "ttf;otf");
-    MString folders[] = {"/usr/share/fonts", MFile::GetSystemPath(14), MString()};
-    for (MString& folder : folders) {
+    const auto listFolder = [&](MString (*folderOf)()) {
         try {
-            if (folder.IsEmpty())
-                folder = MModule::GetDataPath_Global("Fonts");
+            const MString folder = folderOf();
             if (MFile::Exists(folder))
                 MFile::GetFileList(false, true, MString(), folder, true, files, &filter);
         } catch (const MException&) {
-            // A folder that cannot be listed (or made) adds nothing; the others still count.
+            // A folder that cannot be found, made or listed adds nothing; the others still count.
         }
-    }
+    };
+    listFolder([] { return MString("/usr/share/fonts"); });
+    listFolder([] { return MFile::GetSystemPath(14); });
+    listFolder([] { return MModule::GetDataPath_Global("Fonts"); });
 }
 
 [[noreturn]] void ThrowFontNotFound(const char* message, const MString& family)
