@@ -8,6 +8,7 @@
 #include "platform/DynamicLibrary.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -22,7 +23,35 @@ struct {
     const char* documentation = nullptr;
 } linkedData;
 
+// Engines that live with the modules, and how many modules exist. Reached
+// through a function: the registrations run during static initialisation.
+struct ModuleEngines {
+    struct Engine {
+        void (*start)();
+        void (*stop)();
+    };
+    Engine engines[8];
+    int32_t count = 0;
+    int32_t liveModules = 0;
+};
+
+ModuleEngines& GetModuleEngines()
+{
+    static ModuleEngines engines;
+    return engines;
+}
+
 } // namespace
+
+void MRegisterModuleEngine(void (*start)(), void (*stop)())
+{
+    ModuleEngines& registry = GetModuleEngines();
+    if (registry.count == int32_t(std::size(registry.engines)))
+        throw MException(MString("Too many module engines."), MErrorGeneral);
+    registry.engines[registry.count++] = {start, stop};
+    if (registry.liveModules > 0)
+        start();
+}
 
 MModule* MGetGlobalModule() { return globalModule; }
 void MSetGlobalModule(MModule* module) { globalModule = module; }
@@ -60,12 +89,23 @@ void MLoadGlobalResources(MModule& module)
 
 // --- Module ---------------------------------------------------------------------
 
-MModule::MModule() = default;
+MModule::MModule()
+{
+    ModuleEngines& registry = GetModuleEngines();
+    if (++registry.liveModules == 1)
+        for (int32_t i = 0; i < registry.count; ++i)
+            registry.engines[i].start();
+}
 
 MModule::~MModule()
 {
-    // A plug-in's module shares the process with the program's: only the
-    // program's module releases what belongs to the whole process.
+    // The engines live while any module does; a plug-in's module shares the
+    // process with the program's, so only the last one stops them, and only
+    // the program's module releases what belongs to the whole process.
+    ModuleEngines& registry = GetModuleEngines();
+    if (--registry.liveModules == 0)
+        for (int32_t i = registry.count - 1; i >= 0; --i)
+            registry.engines[i].stop();
     if (MGetGlobalModule() == this)
         MSetTranslationDictionary(nullptr);
 }

@@ -111,3 +111,9 @@ void MRegisterDocumentation(const char* text);
 // Loads them into the module's resources and documentation; every
 // exception is swallowed.
 void MLoadGlobalResources(MModule& module);
+
+// An engine of a library above the foundation (the font engine of graphics)
+// that lives with the module: every module's constructor starts it, its
+// destructor stops it. The library registers it during static initialisation;
+// a registration while a module exists starts the engine at once.
+void MRegisterModuleEngine(void (*start)(), void (*stop)());

@@ -195,3 +195,31 @@ TEST(MModuleTest, GlobalFolderThatCannotBeMadeMeansNoGlobalFile)
 }
 
 } // namespace
+
+namespace {
+
+std::string engineLog;
+void StartTestEngine() { engineLog += "start;"; }
+void StopTestEngine() { engineLog += "stop;"; }
+
+} // namespace
+
+TEST(MModuleTest, RegisteredEnginesLiveWithEachModule)
+{
+    engineLog.clear();
+    {
+        MModule first;
+        MRegisterModuleEngine(StartTestEngine, StopTestEngine);
+        EXPECT_EQ(engineLog, "start;") << "registered while a module exists: started at once";
+    }
+    EXPECT_EQ(engineLog, "start;stop;");
+    {
+        MModule second;
+        EXPECT_EQ(engineLog, "start;stop;start;");
+        {
+            MModule plugin;
+        }
+        EXPECT_EQ(engineLog, "start;stop;start;") << "a plug-in's module neither restarts nor stops them";
+    }
+    EXPECT_EQ(engineLog, "start;stop;start;stop;");
+}
