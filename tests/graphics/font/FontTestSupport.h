@@ -36,13 +36,12 @@ inline void OpenBoxFont(MFont& font, int pixels, const std::string& name = "Tarn
 // font test program runs with one (one registration per program).
 class FontEngineEnvironment : public testing::Environment {
 public:
-    void SetUp() override { module_ = std::make_unique<MModule>(); }
-    void TearDown() override { module_.reset(); }
+    void SetUp() override { module = std::make_unique<MModule>(); }
+    void TearDown() override { module.reset(); }
 
-private:
-    std::unique_ptr<MModule> module_;
+    std::unique_ptr<MModule> module;
 };
-inline testing::Environment* const fontEngineEnvironment
-    = testing::AddGlobalTestEnvironment(new FontEngineEnvironment);
+inline FontEngineEnvironment* const fontEngineEnvironment
+    = static_cast<FontEngineEnvironment*>(testing::AddGlobalTestEnvironment(new FontEngineEnvironment));
 
 } // namespace test

@@ -413,7 +413,11 @@ TEST(MFontEngine, ModuleShutdownLeavesOpenFontsClosed)
     MFont memory;
     memory.OpenMemory(bytes.data(), int32_t(bytes.size()));
     late.GetGlyph(u'a');
-    std::make_unique<MModule>().reset(); // a module's destruction stops the engine
+    {
+        MModule plugin;
+    }
+    EXPECT_TRUE(MIsFontEngineInitialized()) << "another module's end leaves the engine up";
+    test::fontEngineEnvironment->module.reset(); // the last module's destruction stops it
     EXPECT_FALSE(MIsFontEngineInitialized());
     EXPECT_EQ(MFont::GetSystemFontCount(), 0) << "the system font list is emptied";
     EXPECT_FALSE(late.IsOpen());
@@ -428,7 +432,7 @@ TEST(MFontEngine, ModuleShutdownLeavesOpenFontsClosed)
         EXPECT_EQ(late.GetGlyph(u'a')->GetAdvance(), 5);
     }
     EXPECT_FALSE(late.IsOpen());
-    MInitFontEngine(); // up again for the tests that follow, as the environment's module left it
+    test::fontEngineEnvironment->module = std::make_unique<MModule>(); // for the tests that follow
 }
 
 // Hinted advances follow the design advances that fontTools reads from the
