@@ -19,7 +19,7 @@ packages=(
   # benchmark peers (never linked into the system)
   libpixman-1-dev pkg-config
   # test oracles
-  python3 bzip2 coreutils openssl python3-cryptography libxml2-utils python3-pil pngcheck
+  python3 bzip2 coreutils openssl python3-cryptography python3-pil pngcheck
   # generators of committed tables
   python3-mpmath
   # icons of files and folders
