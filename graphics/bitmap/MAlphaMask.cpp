@@ -1,5 +1,6 @@
 #include "graphics/bitmap/MAlphaMask.h"
 
+#include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "graphics/bitmap/MImageInput.h"
 
