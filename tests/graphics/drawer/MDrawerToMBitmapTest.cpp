@@ -153,3 +153,11 @@ TEST(MDrawerToMBitmap, PixelsSizeClipAndSubDrawers)
     EXPECT_TRUE(MDrawerToMBitmap::PrepareBitmap(&t.bitmap));
     EXPECT_FALSE(t.drawer.IsPolyLineOpen());
 }
+
+#ifndef NDEBUG
+TEST(MDrawerToMBitmapDeathTest, DrawingBeforeSetTargetAsserts)
+{
+    MDrawerToMBitmap drawer;
+    EXPECT_DEATH(drawer.FillRectangle(MRect(0, 0, 1, 1), MColor(), MColorOp::Copy), "SetTarget");
+}
+#endif
