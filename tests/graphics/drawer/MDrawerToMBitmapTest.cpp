@@ -161,3 +161,17 @@ TEST(MDrawerToMBitmapDeathTest, DrawingBeforeSetTargetAsserts)
     EXPECT_DEATH(drawer.FillRectangle(MRect(0, 0, 1, 1), MColor(), MColorOp::Copy), "SetTarget");
 }
 #endif
+
+TEST(MDrawerToMBitmap, PaletteTargetsBecomeTrueColourBeforeTheKernelsDraw)
+{
+    MColor palette[256];
+    for (int i = 0; i < 256; ++i)
+        palette[i] = MColor(uint8_t(i), 0, 0, 255);
+    MBitmap bitmap;
+    bitmap.SetSizeWithPalette(MPoint(40, 30), palette);
+    MDrawerToMBitmap drawer;
+    drawer.SetTarget(&bitmap);
+    drawer.FillRectangle(MRect(0, 0, 39, 29), MColor(0, 0, 0, 255), MColorOp::Add);
+    EXPECT_FALSE(bitmap.IsPaletteMode());
+    EXPECT_EQ(Show(bitmap.GetPixel(39, 29)), Show(MColor(0, 0, 0, 255)));
+}
