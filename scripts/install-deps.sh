@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the project builds, tests or runs with.
-# Idempotent: does nothing when all packages are present; otherwise one
+# With --fuzz also what the fuzz targets need. Idempotent: does nothing when all packages are present; otherwise one
 # 'apt-get update' and one non-interactive install. Run as root.
 set -euo pipefail
 
 packages=(
   # toolchain and test frameworks
   cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
-  # fuzzing (scripts/run-fuzz.sh) and the XML oracle of the tests (xmllint)
-  clang libclang-rt-14-dev libxml2-utils
+  # the XML oracle of the tests (xmllint)
+  libxml2-utils
   # libraries the framework wraps
   zlib1g-dev libbz2-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libflac-dev
   libglew-dev libfftw3-dev libmpg123-dev
@@ -28,6 +28,10 @@ packages=(
   # desktop integration: opening documents and addresses, checking shortcut files
   xdg-utils desktop-file-utils
 )
+# The fuzz targets need clang and its libFuzzer runtime (scripts/run-fuzz.sh).
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
