@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the project builds, tests or runs with.
-# With --fuzz also what the fuzz targets need. Idempotent: does nothing when all packages are present; otherwise one
-# 'apt-get update' and one non-interactive install. Run as root.
+# Installs every Debian 12 package the project builds, tests or runs with (with
+# --fuzz also what the fuzz targets need). Idempotent: does nothing when all
+# packages are present; otherwise one 'apt-get update' and one non-interactive
+# install. Run as root.
 set -euo pipefail
 
 packages=(
