@@ -51,12 +51,16 @@ void CopyTreeEntry(const MString& from, const MString& to)
         MThrowFileSystemError("Could not copy file \"{0}\" to \"{1}\".", from, to);
 }
 
-// The bare names of a directory's entries, sorted.
-MStringList SortedNames(const MString& directory)
+// The directory step of a tree copy or move: the target made, then every
+// entry (by sorted name) handed to the operation with its place in the target.
+void EachEntryInto(const MString& from, const MString& to, void (*operation)(const MString&, const MString&))
 {
+    RefuseTargetInsideSource(from, to);
+    MFile::CreatePath(to);
     MStringList names;
-    MFile::GetFileList(true, true, directory, directory, false, names);
-    return names;
+    MFile::GetFileList(true, true, from, from, false, names);
+    for (int32_t i = 0; i < names.GetCount(); ++i)
+        operation(MFile::JoinPath(from, names.GetItem(i)), MFile::JoinPath(to, names.GetItem(i)));
 }
 
 void CollectFileList(bool includeDirectories, bool includeFiles, const MString& directory,
@@ -195,11 +199,7 @@ void MFile::CopyTree(const MString& from, const MString& to)
         CopyTreeEntry(from, to);
         return;
     }
-    RefuseTargetInsideSource(from, to);
-    CreatePath(to);
-    const MStringList names = SortedNames(from);
-    for (int32_t i = 0; i < names.GetCount(); ++i)
-        CopyTree(JoinPath(from, names.GetItem(i)), JoinPath(to, names.GetItem(i)));
+    EachEntryInto(from, to, CopyTree);
 }
 
 void MFile::Move(const MString& from, const MString& to)
@@ -218,11 +218,7 @@ void MFile::Move(const MString& from, const MString& to)
         }
         return;
     }
-    RefuseTargetInsideSource(from, to);
-    CreatePath(to);
-    const MStringList names = SortedNames(from);
-    for (int32_t i = 0; i < names.GetCount(); ++i)
-        Move(JoinPath(from, names.GetItem(i)), JoinPath(to, names.GetItem(i)));
+    EachEntryInto(from, to, Move);
     try {
         RemoveDirectory(from);
     } catch (const MException&) {
