@@ -62,22 +62,20 @@ std::string SerialisedPresets(MXMLItem& root)
 // the faster peer is the stricter measure.
 double PythonCompressSeconds(benchmark::State& state, const std::string& path)
 {
-    const std::string out = bench::PathOf("python-seconds.txt");
-    const std::string command = "python3 -c 'import binascii, struct, sys, time, zlib\n"
-                                "d = open(sys.argv[1], \"rb\").read()\n"
-                                "items = []\n"
-                                "at = 0\n"
-                                "while at < len(d):\n"
-                                "    n = struct.unpack_from(\"<I\", d, at)[0]\n"
-                                "    items.append(d[at + 4:at + 4 + n])\n"
-                                "    at += 4 + n\n"
-                                "t = time.perf_counter()\n"
-                                "for b in items:\n"
-                                "    binascii.hexlify(zlib.compress(b, 9)).upper()\n"
-                                "print(time.perf_counter() - t)' '"
-        + path + "' > '" + out + "'";
-    bench::TimeCommand(state, command);
-    return std::atof(bench::ReadFile(out).c_str());
+    return bench::PythonReportedSeconds(state, "python3",
+                                        "import binascii, struct, sys, time, zlib\n"
+                                        "d = open(sys.argv[1], \"rb\").read()\n"
+                                        "items = []\n"
+                                        "at = 0\n"
+                                        "while at < len(d):\n"
+                                        "    n = struct.unpack_from(\"<I\", d, at)[0]\n"
+                                        "    items.append(d[at + 4:at + 4 + n])\n"
+                                        "    at += 4 + n\n"
+                                        "t = time.perf_counter()\n"
+                                        "for b in items:\n"
+                                        "    binascii.hexlify(zlib.compress(b, 9)).upper()\n"
+                                        "print(time.perf_counter() - t)",
+                                        path);
 }
 
 void CompressPresetLibrary(benchmark::State& state)

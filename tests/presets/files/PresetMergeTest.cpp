@@ -1,3 +1,4 @@
+#include "foundation/xml/MXMLParser.h"
 #include "presets/files/MPresetManagerBase.h"
 #include "presets/files/MPresetMerge.h"
 #include "tests/presets/files/PresetTestSupport.h"
@@ -111,6 +112,36 @@ TEST(PresetMerge, RenumberSetsMissingIndexesOrAll)
               "Directory(Name=e){preset(ExchangeIndex=2 name=f)}}}");
     EXPECT_EQ(RenumberExchangeIndex(tree, true, "3"), 4);
     EXPECT_EQ(test::U8(tree.GetChild(0)->GetAttribute("ExchangeIndex")), "3");
+}
+
+TEST(PresetMerge, TreesAtTheNestingBoundMergeToTreesThatStillLoad)
+{
+    // Folders as deep as a loaded document may be, in both trees; the source
+    // has one more preset at the bottom and a new folder half-way down.
+    const auto nested = [](int32_t depth, const std::string& bottom, const std::string& middle) {
+        std::string text = "<p>";
+        for (int32_t level = 1; level < depth; ++level)
+            text += "<Directory Name=\"d\">" + (level == depth / 2 ? middle : "");
+        text += bottom;
+        for (int32_t level = 1; level < depth; ++level)
+            text += "</Directory>";
+        return text + "</p>";
+    };
+    const int32_t depth = MLibraryInternals::MXMLParser::MaxDepth - 1;
+    MXMLItem target, source;
+    test::ParseXml(target, nested(depth, "<preset name=\"a\"/>", "").c_str());
+    test::ParseXml(
+        source,
+        nested(depth, "<preset name=\"a\"/><preset name=\"b\"/>",
+               "<Directory Name=\"n\"><Directory Name=\"m\"><preset name=\"c\"/></Directory></Directory>")
+            .c_str());
+    EXPECT_EQ(MergePresets(target, source, 1, false), 2);
+    MMemoryStream saved;
+    target.SaveToStream(saved, true, "utf-8");
+    saved.Seek(0, MSeekBegin);
+    MXMLItem reloaded;
+    EXPECT_EQ(MessageOf([&] { reloaded.LoadFromStream(saved); }), "");
+    EXPECT_EQ(Canonical(reloaded), Canonical(target));
 }
 
 } // namespace
