@@ -1,3 +1,4 @@
+#include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
 #include "foundation/streams/MAtomicFileStream.h"
 #include "foundation/system/MFile.h"
@@ -101,6 +102,30 @@ TEST(PresetFile, OlderCopyIsMergedIntoTheUserFileAndDeleted)
     EXPECT_EQ(test::Tree(merged), "presets{preset(name=a v=user) preset(ExchangeIndex=0 name=b)}");
     // Written by the indenting writer.
     EXPECT_EQ(FileBytes(files.user).rfind(Declaration + std::string("<presets>\n\t<preset "), 0), 0u);
+}
+
+TEST(PresetFile, WithAModuleNameTheOlderCopyLiesInTheUserDataFolder)
+{
+    // The file then lives in the module's sub-folder, and "the folder above"
+    // is the per-user data folder itself.
+    MModule module;
+    module.SetName("Synth");
+    struct GlobalModule {
+        explicit GlobalModule(MModule& m) { MSetGlobalModule(&m); }
+        ~GlobalModule() { MSetGlobalModule(nullptr); }
+    } global(module);
+    PresetFiles files("Module");
+    const fs::path user = files.user.parent_path() / "Synth" / files.user.filename();
+    WriteFileBytes(user, Document("<preset name=\"a\"/>"));
+    WriteFileBytes(files.user, Document("<preset name=\"b\"/>"));
+    const std::string path = test::U8(files.manager.GetPresetFilePath());
+
+    EXPECT_EQ(path, user.string());
+    EXPECT_FALSE(fs::exists(files.user));
+    MXMLItem merged;
+    merged.LoadFromFile(MString::FromUTF8(path));
+    EXPECT_EQ(test::Tree(merged), "presets{preset(name=a) preset(ExchangeIndex=0 name=b)}");
+    fs::remove_all(user.parent_path());
 }
 
 TEST(PresetFile, OlderCopyThatCannotBeReadStays)
