@@ -21,14 +21,11 @@ constexpr int32_t MaxSharedAttributes = 100;
 // plain path component, so the file stays inside the per-user data folder.
 void CheckPlainFileName(const MString& fileName)
 {
-    for (int32_t i = 0; i < fileName.GetLength(); ++i) {
-        const MChar c = fileName.GetChar(i);
-        if (c == u'/' || c == u'\\' || c.IsNull())
-            throw MException(
-                MStringFormatter(TranslateText("Invalid relative path \"{0}\".")).Arg(fileName).ToString(),
-                MErrorInvalidArgument);
-    }
-    MFile::JoinPathContained(MString(), fileName); // refuses "." and ".."
+    if (fileName.Find(u'/') >= 0 || fileName.Find(u'\\') >= 0)
+        throw MException(
+            MStringFormatter(TranslateText("Invalid relative path \"{0}\".")).Arg(fileName).ToString(),
+            MErrorInvalidArgument);
+    MFile::JoinPathContained(MString(), fileName); // refuses NUL, "." and ".."
 }
 
 // Reads an inflating stream up to the end of its data and no further than a
