@@ -41,10 +41,9 @@ void MShowExceptionMessage(const MException& exception)
 void MDestroyModuleInstance()
 {
     MLocker locker(&MGetModuleLock());
-    MModule* module = MGetGlobalModule();
+    delete MGetGlobalModule();
     MSetGlobalModule(nullptr);
     MSetMainModule(nullptr);
-    delete module;
 }
 
 int MMain(int argc, char** argv)

@@ -62,7 +62,13 @@ void MLoadGlobalResources(MModule& module)
 
 MModule::MModule() = default;
 
-MModule::~MModule() { MSetTranslationDictionary(nullptr); }
+MModule::~MModule()
+{
+    // A plug-in's module shares the process with the program's: only the
+    // program's module releases what belongs to the whole process.
+    if (MGetGlobalModule() == this)
+        MSetTranslationDictionary(nullptr);
+}
 
 void MModule::Initialize()
 {

@@ -8,6 +8,7 @@
 #include "foundation/streams/MZLibStream.h"
 #include "foundation/text/MTranslation.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -46,8 +47,11 @@ MLargeResourceLibraryStream::~MLargeResourceLibraryStream() { Attach(nullptr, 0,
 
 int32_t MLargeResourceLibraryStream::Read(void* buffer, int32_t count)
 {
+    // Decompressors and the library's stream give fewer bytes only at their
+    // end, which must not come before the item's size.
+    const int64_t wanted = std::min<int64_t>(count, GetSize() - GetPosition());
     const int32_t n = MSizeStream::Read(buffer, count);
-    if (n <= 0 && count > 0 && !IsEndOfStream())
+    if (n < wanted)
         MThrowResourceLibraryCorrupt();
     return n;
 }

@@ -110,6 +110,8 @@ void MResourceLibrary::LoadFile(const MString& path)
 
 void MResourceLibrary::LoadMemory(const void* bytes, int32_t size)
 {
+    if (size < 0 || (!bytes && size > 0))
+        MThrowResourceLibraryCorrupt();
     MCHARBuffer buffer;
     buffer.Attach(bytes, size);
     MMemoryStream memory(buffer);

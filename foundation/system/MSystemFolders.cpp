@@ -50,7 +50,12 @@ MString Environment(const char* name)
     return value ? MString::FromUTF8(value) : MString();
 }
 
-MString SandboxRoot() { return MFile::MakeAbsolutePath(Environment("TARNWICK_SYSTEM_ROOT")); }
+// Empty when no sandbox is set; the root "/" is no sandbox either.
+MString SandboxRoot()
+{
+    const MString root = MFile::MakeAbsolutePath(Environment("TARNWICK_SYSTEM_ROOT"));
+    return root.ToUTF16() == u"/" ? MString() : root;
+}
 
 bool IsBelow(const MString& path, const MString& root)
 {

@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,9 @@ void WriteSelfExtracting(const MString& programPath, const MString& libraryPath,
     output.WriteU32(uint32_t(size));
     output.WriteU32(uint32_t(size >> 32));
     output.Close();
+    // The result runs like the program it was made from.
+    std::filesystem::permissions(outputPath.ToUTF8(),
+                                 std::filesystem::status(programPath.ToUTF8()).permissions());
 }
 
 void WriteSetupData(const MString& libraryPath, const MString& folder)

@@ -94,9 +94,11 @@ TEST(MShell, ParametersArriveWhole)
 {
     test::SandboxDir dir;
     WriteArgumentPrinter(dir.Path() / "print args", dir.Path() / "args.out", 5);
-    const MStringList parameters = List({"one two", "", "quote\"d", "$HOME", "caf\xC3\xA9"});
+    // The last one is a name read from disk that is not UTF-8: its stray byte goes back as it came.
+    const MStringList parameters = List({"one two", "", "quote\"d", "$HOME", "caf\xC3\xA9", "caf\xE9"});
     EXPECT_EQ(MFile::Execute(dir["print args"], &parameters, "", true), 5);
-    EXPECT_EQ(ReadFile(dir.Path() / "args.out"), "[one two]\n[]\n[quote\"d]\n[$HOME]\n[caf\xC3\xA9]\n");
+    EXPECT_EQ(ReadFile(dir.Path() / "args.out"),
+              "[one two]\n[]\n[quote\"d]\n[$HOME]\n[caf\xC3\xA9]\n[caf\xE9]\n");
 }
 
 TEST(MShell, DirectoryBecomesAndStaysCurrent)

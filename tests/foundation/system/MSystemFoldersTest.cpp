@@ -149,8 +149,13 @@ TEST(MSystemFolders, DataHomeOutsideTheSandboxMovesBelowIt)
 TEST(MSystemFolders, WithoutTheSandboxTheSystemFoldersAreUsed)
 {
     const std::string home = Root() + "/plain home";
-    EnvironmentScope noRoot("TARNWICK_SYSTEM_ROOT", std::nullopt);
     EnvironmentScope homeScope("HOME", home);
+    {
+        EnvironmentScope rootIsNoSandbox("TARNWICK_SYSTEM_ROOT", "/");
+        EXPECT_EQ(Path(5), "/opt");
+        EXPECT_EQ(Path(2), home);
+    }
+    EnvironmentScope noRoot("TARNWICK_SYSTEM_ROOT", std::nullopt);
     EXPECT_EQ(Path(0), "/var/lib/Tarnwick");
     EXPECT_EQ(Path(1), home + "/.local/share/Tarnwick");
     EXPECT_EQ(Path(2), home);
