@@ -112,6 +112,10 @@ int32_t MPresetManagerBase::MergePresetFile(const MString& targetPath, const MSt
 int32_t MPresetManagerBase::CompressPresets(MXMLItem& root)
 {
     int32_t count = 0;
+    // One buffer for all presets. Kept alive, it also stops the allocator
+    // from giving each preset's deflate state back to the system only to
+    // fault it in again for the next one.
+    MMemoryStream bytes;
     MXMLItemTreeIterator walk(&root);
     for (MXMLItem* preset = walk.Next(); preset; preset = walk.Next()) {
         if (preset->GetName() != "preset")
@@ -122,7 +126,7 @@ int32_t MPresetManagerBase::CompressPresets(MXMLItem& root)
             continue;
         const MString name = preset->GetAttribute("name");
         const MString info = preset->GetAttribute("info", "");
-        MMemoryStream bytes;
+        bytes.SetCapacity(0); // empty, keeping the buffer
         preset->SaveCompressed(bytes, "utf-8");
         preset->Clear();
         preset->SetAttribute("name", name);
