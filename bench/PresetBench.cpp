@@ -57,10 +57,11 @@ std::string SerialisedPresets(MXMLItem& root)
     return out;
 }
 
-// Python times its own loop only, as this side does. The python3 on the PATH:
-// with the same zlib, Debian's interpreter was several times slower here, and
-// the faster peer is the stricter measure.
-double PythonCompressSeconds(benchmark::State& state, const std::string& path)
+// Python times its own loop only, as this side does: the mean of as many
+// rounds as this side runs. The python3 on the PATH: with the same zlib,
+// Debian's interpreter was several times slower here, and the faster peer is
+// the stricter measure.
+double PythonCompressSeconds(benchmark::State& state, const std::string& path, int64_t rounds)
 {
     return bench::PythonReportedSeconds(state, "python3",
                                         "import binascii, struct, sys, time, zlib\n"
@@ -71,11 +72,13 @@ double PythonCompressSeconds(benchmark::State& state, const std::string& path)
                                         "    n = struct.unpack_from(\"<I\", d, at)[0]\n"
                                         "    items.append(d[at + 4:at + 4 + n])\n"
                                         "    at += 4 + n\n"
+                                        "rounds = int(sys.argv[2])\n"
                                         "t = time.perf_counter()\n"
-                                        "for b in items:\n"
-                                        "    binascii.hexlify(zlib.compress(b, 9)).upper()\n"
-                                        "print(time.perf_counter() - t)",
-                                        path);
+                                        "for _ in range(rounds):\n"
+                                        "    for b in items:\n"
+                                        "        binascii.hexlify(zlib.compress(b, 9)).upper()\n"
+                                        "print((time.perf_counter() - t) / rounds)",
+                                        path + "' '" + std::to_string(rounds));
 }
 
 void CompressPresetLibrary(benchmark::State& state)
@@ -84,7 +87,12 @@ void CompressPresetLibrary(benchmark::State& state)
     const std::string serialised = SerialisedPresets(*library);
     const std::string path = bench::PathOf("presets.bin");
     bench::WriteFile(path, serialised);
-    double ours = 0, peer = 0;
+    // The peer runs before this side: a process started in between would
+    // leave this process's pages to be faulted writable again inside the
+    // timed part.
+    const double peer
+        = PythonCompressSeconds(state, path, state.max_iterations) * double(state.max_iterations);
+    double ours = 0;
     for (auto _ : state) {
         MXMLItem tree;
         tree.Assign(*library);
@@ -94,11 +102,10 @@ void CompressPresetLibrary(benchmark::State& state)
         const double seconds = bench::SecondsSince(start);
         state.SetIterationTime(seconds);
         ours += seconds;
-        peer += PythonCompressSeconds(state, path);
     }
     bench::ReportAgainstPeer(state, ours, peer, int64_t(serialised.size()));
 }
-BENCHMARK(CompressPresetLibrary)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompressPresetLibrary)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void MergePresetLibraries(benchmark::State& state)
 {
