@@ -37,6 +37,7 @@ void FillCircle(Target& target, const MPoint& centre, int32_t radius, Functor f)
 void FillCircle(MColorOp op, MBitmap& target, const MPoint& centre, int32_t radius, MColor color);
 
 // Discs drawn into coverage masks, within the mask's clip rectangle.
-extern template void FillCircle<MAlphaMask, MAlphaMaskFunctor>(MAlphaMask&, const MPoint&, int32_t, MAlphaMaskFunctor);
+extern template void FillCircle<MAlphaMask, MAlphaMaskFunctor>(MAlphaMask&, const MPoint&, int32_t,
+                                                               MAlphaMaskFunctor);
 
 } // namespace MColorOpKernel

@@ -41,11 +41,11 @@ void FillRoundRectangle(Target& target, MRect rect, int32_t radius, Functor f)
         const int64_t h = MRoundShape::CornerHalfWidth(r * r, dy);
         const bool cap = dy == -r || dy == r;
         const int64_t leftFirst = std::max<int64_t>(-h, clip.x1 - c.left);
-        MRoundShape::FillRowPart(target, f, c.left, y, leftFirst, std::min<int64_t>(-1, clip.x2 - c.left), dy, r, cap,
-                                 leftFirst == -h, false);
+        MRoundShape::FillRowPart(target, f, c.left, y, leftFirst, std::min<int64_t>(-1, clip.x2 - c.left), dy,
+                                 r, cap, leftFirst == -h, false);
         const int64_t rightLast = std::min<int64_t>(h, clip.x2 - c.right);
-        MRoundShape::FillRowPart(target, f, c.right, y, std::max<int64_t>(0, clip.x1 - c.right), rightLast, dy, r, cap,
-                                 false, rightLast == h);
+        MRoundShape::FillRowPart(target, f, c.right, y, std::max<int64_t>(0, clip.x1 - c.right), rightLast,
+                                 dy, r, cap, false, rightLast == h);
     }
 }
 

@@ -28,7 +28,8 @@ void RoundRectangle(Target& target, MRect rect, int32_t radius, Functor f)
                                       std::min<int64_t>(c.right - 1, clip.x2));
     for (const int32_t x : {rect.x1, rect.x2})
         if (clip.ContainsX(x))
-            for (int64_t y = std::max<int64_t>(c.top, clip.y1); y <= std::min<int64_t>(c.bottom - 1, clip.y2); ++y)
+            for (int64_t y = std::max<int64_t>(c.top, clip.y1); y <= std::min<int64_t>(c.bottom - 1, clip.y2);
+                 ++y)
                 f.ApplyCoverage(target, x, int32_t(y), 255);
     // The edges' far ends, in the place of a circle's axis pixels.
     MRoundShape::ApplyIfInside(target, f, clip, c.right, rect.y2, 255);

@@ -42,7 +42,8 @@ inline bool IsInside(const MRect& clip, int64_t x, int64_t y)
 
 // One pixel, when it lies inside the clip rectangle.
 template <class Target, class Functor>
-void ApplyIfInside(Target& target, const Functor& f, const MRect& clip, int64_t x, int64_t y, uint8_t coverage)
+void ApplyIfInside(Target& target, const Functor& f, const MRect& clip, int64_t x, int64_t y,
+                   uint8_t coverage)
 {
     if (IsInside(clip, x, y))
         f.ApplyCoverage(target, int32_t(x), int32_t(y), coverage);
@@ -116,8 +117,8 @@ void WalkArcs(Target& target, const Functor& f, const MRect& clip, const ArcCent
 // the distance coverage at every pixel; a body row only at an end marked
 // round, 255 elsewhere. A single pixel round at either end is drawn once.
 template <class Target, class Functor>
-void FillRowPart(Target& target, const Functor& f, int64_t cx, int64_t y, int64_t first, int64_t last, int64_t dy,
-                 int64_t r, bool cap, bool roundFirst, bool roundLast)
+void FillRowPart(Target& target, const Functor& f, int64_t cx, int64_t y, int64_t first, int64_t last,
+                 int64_t dy, int64_t r, bool cap, bool roundFirst, bool roundLast)
 {
     if (first > last)
         return;

@@ -4,9 +4,11 @@
 Written from the rules of the four shapes alone (outline and filled circle,
 outline and filled rounded rectangle). Every pixel handed to the functor is a
 record (x, y, coverage) in the order the kernel hands it over; a case is
-summed up by its record count and the first 16 hexadecimal digits of the
-MD5 of its records, each packed as little-endian int32 x, int32 y, uint8
-coverage.
+summed up by its record count and a 64-bit hash of its records (record_hash:
+x, y and coverage folded in turn, each as an unsigned 32-bit word, by xor and
+a multiplication by the FNV prime modulo 2^64, from the FNV offset basis).
+A composite is summed up by the first 16 hexadecimal digits of the MD5 of its
+bitmap's bytes.
 
 Single precision is emulated by rounding through struct after every
 operation (f32 below). A square root is taken in double precision on the
@@ -35,7 +37,6 @@ import struct
 import sys
 
 LIMIT = 46340
-PACK = struct.Struct("<iiB")
 
 
 def f32(v):
@@ -258,7 +259,12 @@ SHAPES = {
 
 
 def digest(records):
-    return hashlib.md5(b"".join(PACK.pack(*rec) for rec in records)).hexdigest().upper()[:16]
+    h = 0xCBF29CE484222325
+    for x, y, c in records:
+        h = ((h ^ (x & 0xFFFFFFFF)) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+        h = ((h ^ (y & 0xFFFFFFFF)) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+        h = ((h ^ c) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return "%016X" % h
 
 
 # --- the composite of the style's rounded shapes -----------------------------
