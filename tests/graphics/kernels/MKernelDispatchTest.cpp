@@ -122,9 +122,10 @@ TEST(KernelDispatch, EachMemberUsesItsOwnOperation)
             RULE(Alphablend)
             RULE(Modulate)
             RULE(Copy)
-            RULE(Overlay) RULE(Color) RULE(Invert) RULE(Add) RULE(Subtract) RULE(Lighten) RULE(Darken)
-                RULE(Difference) RULE(IncContrast) RULE(DecContrast) RULE(LightenByContrast)
-                    RULE(DarkenByContrast) RULE(AddAndOverflow)
+            RULE(Overlay)
+            RULE(Color) RULE(Invert) RULE(Add) RULE(Subtract) RULE(Lighten) RULE(Darken) RULE(Difference)
+                RULE(IncContrast) RULE(DecContrast) RULE(LightenByContrast) RULE(DarkenByContrast)
+                    RULE(AddAndOverflow)
 #undef RULE
         }
         const MColor expected = reference.GetPixel(0, 0);

@@ -72,4 +72,35 @@ inline ClipRecorder DrawShape(const std::string& shape, const std::vector<int32_
     return f;
 }
 
+// The eight mirror images of the offsets (p, q) around (cx, cy) in the walk's
+// order, each at the coverage; FourWay is the first four of them.
+inline std::vector<Visit> FourWay(int32_t cx, int32_t cy, int32_t p, int32_t q, int coverage)
+{
+    return {{cx + p, cy + q, coverage},
+            {cx + p, cy - q, coverage},
+            {cx - p, cy + q, coverage},
+            {cx - p, cy - q, coverage}};
+}
+
+inline std::vector<Visit> EightWay(int32_t cx, int32_t cy, int32_t p, int32_t q, int coverage)
+{
+    std::vector<Visit> v = FourWay(cx, cy, p, q, coverage);
+    for (const Visit& mirrored : FourWay(cx, cy, q, p, coverage))
+        v.push_back(mirrored);
+    return v;
+}
+
+// The coverages of a w x h window from (0, 0), row by row: -1 where no pixel
+// was handed over, -2 where one was handed over more than once.
+inline std::vector<std::vector<int>> CoverageGrid(const std::vector<Visit>& log, int w, int h)
+{
+    std::vector<std::vector<int>> grid(size_t(h), std::vector<int>(size_t(w), -1));
+    for (const Visit& v : log)
+        if (v.x >= 0 && v.x < w && v.y >= 0 && v.y < h) {
+            int& cell = grid[size_t(v.y)][size_t(v.x)];
+            cell = cell == -1 ? v.coverage : -2;
+        }
+    return grid;
+}
+
 } // namespace test
