@@ -1,10 +1,15 @@
 #include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/color/MColorOpFunctor.h"
 #include "graphics/color/MPixelFunctors.h"
+#include "graphics/kernels/MCircleKernel.h"
+#include "graphics/kernels/MFillCircleKernel.h"
 #include "graphics/kernels/MFillRectangleKernel.h"
+#include "graphics/kernels/MFillRoundRectangleKernel.h"
 #include "graphics/kernels/MHorizontalSpanKernel.h"
 #include "graphics/kernels/MRectangleKernel.h"
+#include "graphics/kernels/MRoundRectangleKernel.h"
 #include "graphics/kernels/MVerticalSpanKernel.h"
+#include "tests/graphics/kernels/GuardedTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -14,31 +19,8 @@
 
 namespace {
 
-const MColor Sentinel(0x5A, 0xA5, 0x3C, 0xC3);
-const MColor Inside(100, 110, 120, 130);
-
-// A 64 x 64 target clipped to (8, 8, 55, 55) with a sentinel border.
-MBitmap GuardedTarget()
-{
-    MBitmap b(64, 64);
-    b.Fill(Sentinel);
-    for (int y = 8; y <= 55; ++y)
-        for (int x = 8; x <= 55; ++x)
-            *b.GetPixelAddress(x, y) = Inside;
-    b.SetClipRect(MRect(8, 8, 55, 55));
-    b.SetChanged(0);
-    return b;
-}
-
-int CountBorderChanges(const MBitmap& b)
-{
-    int n = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            if (!MRect(8, 8, 55, 55).Contains(x, y) && !(b.GetPixel(x, y) == Sentinel))
-                ++n;
-    return n;
-}
+using test::CountBorderChanges;
+using test::GuardedTarget;
 
 using Family = std::function<void(MColorOp, MBitmap&, const MRect&, MColor)>;
 
@@ -59,6 +41,22 @@ const NamedFamily families[] = {
     {"VerticalSpan",
      [](MColorOp op, MBitmap& t, const MRect& r, MColor c) {
          MColorOpKernel::VerticalSpan(op, t, r.x1, r.y1, r.y2, c);
+     }},
+    {"RoundRectangle",
+     [](MColorOp op, MBitmap& t, const MRect& r, MColor c) {
+         MColorOpKernel::RoundRectangle(op, t, r, 6, c);
+     }},
+    {"FillRoundRectangle",
+     [](MColorOp op, MBitmap& t, const MRect& r, MColor c) {
+         MColorOpKernel::FillRoundRectangle(op, t, r, INT_MAX, c);
+     }},
+    {"Circle",
+     [](MColorOp op, MBitmap& t, const MRect& r, MColor c) {
+         MColorOpKernel::Circle(op, t, r.GetTopLeft(), 20, c);
+     }},
+    {"FillCircle",
+     [](MColorOp op, MBitmap& t, const MRect& r, MColor c) {
+         MColorOpKernel::FillCircle(op, t, r.GetTopLeft(), 20, c);
      }},
 };
 
@@ -124,9 +122,10 @@ TEST(KernelDispatch, EachMemberUsesItsOwnOperation)
             RULE(Alphablend)
             RULE(Modulate)
             RULE(Copy)
-            RULE(Overlay) RULE(Color) RULE(Invert) RULE(Add) RULE(Subtract) RULE(Lighten) RULE(Darken)
-                RULE(Difference) RULE(IncContrast) RULE(DecContrast) RULE(LightenByContrast)
-                    RULE(DarkenByContrast) RULE(AddAndOverflow)
+            RULE(Overlay)
+            RULE(Color) RULE(Invert) RULE(Add) RULE(Subtract) RULE(Lighten) RULE(Darken) RULE(Difference)
+                RULE(IncContrast) RULE(DecContrast) RULE(LightenByContrast) RULE(DarkenByContrast)
+                    RULE(AddAndOverflow)
 #undef RULE
         }
         const MColor expected = reference.GetPixel(0, 0);
