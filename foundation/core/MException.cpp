@@ -1,5 +1,6 @@
 #include "foundation/core/MException.h"
 
+#include "foundation/text/MStringFormatter.h"
 #include "platform/MessageBox.h"
 
 #include <cstdio>
@@ -30,4 +31,9 @@ MString MStructuredExceptionText(uint32_t code)
 void MReportStructuredException(uint32_t code)
 {
     platform::ShowMessageBox(MStructuredExceptionText(code).ToUTF8(), platform::MessageBoxIcon::Exclamation);
+}
+
+MString MSystemExceptionText(const MString& function)
+{
+    return MStringFormatter("SYSTEM EXCEPTION! {0}").Arg(function).ToString();
 }

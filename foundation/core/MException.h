@@ -43,3 +43,7 @@ MString MStructuredExceptionText(uint32_t code);
 
 // Shows the crash report for a hardware fault and returns when it is closed.
 void MReportStructuredException(uint32_t code);
+
+// "SYSTEM EXCEPTION! {0}" with the name of the function at whose boundary an
+// exception other than MException was caught; such text is built and dropped.
+MString MSystemExceptionText(const MString& function);

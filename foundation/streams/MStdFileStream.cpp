@@ -32,6 +32,8 @@ void MThrowFileNotCreated(const MString& path)
         path, MErrorOpen);
 }
 
+void MThrowFileSeekFailed() { throw MException(TranslateText("Could not perform file seek."), MErrorStream); }
+
 MStdFileStream::~MStdFileStream()
 {
     try {
@@ -160,7 +162,7 @@ void MStdFileStream::Seek(int64_t offset, int32_t origin)
     if (origin != MSeekBegin && origin != MSeekCurrent && origin != MSeekEnd)
         MThrowInvalidSeekOrigin();
     if (std::fseek(readHandle_, long(offset), origin) != 0)
-        throw MException(TranslateText("Could not perform file seek."), MErrorStream);
+        MThrowFileSeekFailed();
     direction_ = Direction::None;
 }
 

@@ -60,3 +60,5 @@ private:
 
 // "File \"{0}\" could not be created. ..." (code 257) for the path.
 [[noreturn]] void MThrowFileNotCreated(const MString& path);
+// "Could not perform file seek." (code 256).
+[[noreturn]] void MThrowFileSeekFailed();

@@ -1,0 +1,213 @@
+#include "foundation/app/MModule.h"
+
+#include "foundation/app/MDynamicLibrary.h"
+#include "foundation/core/MException.h"
+#include "foundation/core/MMemory.h"
+#include "foundation/system/MFile.h"
+#include "foundation/text/MTranslation.h"
+#include "platform/DynamicLibrary.h"
+
+#include <cstring>
+
+namespace {
+
+MModule* globalModule = nullptr;
+MModule* mainModule = nullptr;
+
+// Set by the program's static initialisation, before any module exists.
+struct {
+    const void* bytes = nullptr;
+    int32_t size = 0;
+    int32_t registrations = 0;
+    const char* documentation = nullptr;
+} linkedData;
+
+} // namespace
+
+MModule* MGetGlobalModule() { return globalModule; }
+void MSetGlobalModule(MModule* module) { globalModule = module; }
+MModule* MGetMainModule() { return mainModule; }
+void MSetMainModule(MModule* module) { mainModule = module; }
+
+MLock& MGetModuleLock()
+{
+    static MLock lock;
+    return lock;
+}
+
+void MRegisterGlobalResources(const void* bytes, int32_t size)
+{
+    linkedData.bytes = bytes;
+    linkedData.size = size;
+    ++linkedData.registrations;
+}
+
+void MRegisterDocumentation(const char* text) { linkedData.documentation = text; }
+
+void MLoadGlobalResources(MModule& module)
+{
+    try {
+        if (linkedData.bytes)
+            module.GetResources().LoadMemory(linkedData.bytes, linkedData.size);
+        if (linkedData.documentation)
+            module.GetDocumentation().Write(linkedData.documentation,
+                                            int32_t(std::strlen(linkedData.documentation)));
+    } catch (const MException&) {
+    } catch (...) {
+        MSystemExceptionText("MLoadGlobalResources");
+    }
+}
+
+// --- Module ---------------------------------------------------------------------
+
+MModule::MModule() = default;
+
+MModule::~MModule()
+{
+    // A plug-in's module shares the process with the program's: only the
+    // program's module releases what belongs to the whole process.
+    if (MGetGlobalModule() == this)
+        MSetTranslationDictionary(nullptr);
+}
+
+void MModule::Initialize()
+{
+    const std::string path = platform::ModuleFilePath(instance_);
+    if (!path.empty())
+        filePath_ = MFile::MakeAbsolutePath(MString::FromUTF8(path));
+    MLoadGlobalResources(*this);
+    if (name_.IsEmpty())
+        name_ = MFile::GetFileNameWithoutExtension(filePath_);
+    if (resources_.IsEmpty() && !filePath_.IsEmpty()) {
+        const MString candidate = GetResourceFileCandidate(filePath_);
+        try {
+            if (MFile::IsFile(candidate))
+                resources_.LoadFile(candidate);
+        } catch (const MException&) {
+            // A damaged resource file leaves the module without resources.
+        }
+    }
+}
+
+int32_t MModule::PerformMain_()
+{
+    try {
+        return PerformMain();
+    } catch (const MException&) {
+        return -1;
+    } catch (...) {
+        MSystemExceptionText("MModule::PerformMain_");
+        return -1;
+    }
+}
+
+void MModule::DLLLoaded(MDynamicLibrary& library)
+{
+    try {
+        MLibraryInitRecord record = {&MHostAllocatorTable, &MGetEventLock(), library.GetPath()};
+        const auto initialize
+            = reinterpret_cast<MLibraryInitializeFunction>(library.GetSymbol("MLibraryDLLInitialize"));
+        if (initialize)
+            library.SetLibraryModule(initialize(&record));
+    } catch (const MException&) {
+    } catch (...) {
+        MSystemExceptionText("MModule::DLLLoaded");
+    }
+}
+
+void MModule::AddService(const char* name, MServiceFunction function)
+{
+    if (serviceCount_ >= MaxServices)
+        throw MException(TranslateText("The module cannot register more than 64 services."), MErrorGeneral);
+    services_[serviceCount_++] = {name, function};
+}
+
+intptr_t MModule::CallService(const char* name, intptr_t argument)
+{
+    if (std::strcmp(name, "MRegisterAllPlugins") == 0) {
+        RegisterAllPlugins(reinterpret_cast<const char*>(argument));
+        return 0;
+    }
+    for (int32_t i = 0; i < serviceCount_; ++i)
+        if (std::strcmp(services_[i].name, name) == 0)
+            return services_[i].function(this, argument);
+    return -1;
+}
+
+// --- Paths ------------------------------------------------------------------------
+
+MString MModule::GetProgramFilePath() { return MString::FromUTF8(platform::ModuleFilePath(nullptr)); }
+
+MString MModule::GetResourceFileCandidate(const MString& filePath)
+{
+    const MString name = MFile::GetFileName(filePath);
+    const int32_t dot = name.FindReverse(u'.');
+    if (dot < 0)
+        return filePath + ".mrf";
+    return filePath.Mid(0, filePath.GetLength() - name.GetLength() + dot + 1) + "mrf";
+}
+
+MString MModule::GetDataPath_Global(const MString& subPath)
+{
+    const MString path = MFile::MakeAbsolutePath(MFile::JoinPath(MFile::GetSystemPath(0), subPath));
+    MFile::CreatePath(path);
+    return path;
+}
+
+MString MModule::GetDataPath_User(const MString& subPath, bool fallBack)
+{
+    const MString path = MFile::MakeAbsolutePath(MFile::JoinPath(MFile::GetSystemPath(1), subPath));
+    if (!MFile::DirectoryExists(path)) {
+        if (fallBack)
+            return GetDataPath_Global(subPath);
+        MFile::CreatePath(path);
+    }
+    return path;
+}
+
+namespace {
+
+MString ModuleSubPath(bool useModuleName)
+{
+    const MModule* module = MGetGlobalModule();
+    return useModuleName && module ? module->GetName() : MString();
+}
+
+} // namespace
+
+MString MModule::GetDataPath_File_User(const MString& fileName, bool useModuleName)
+{
+    const MString path = MFile::JoinPath(GetDataPath_User(ModuleSubPath(useModuleName), false), fileName);
+    if (MFile::Exists(path))
+        return path;
+    MString global;
+    try {
+        global = GetDataPath_File_Global(fileName, useModuleName);
+    } catch (const MException&) {
+        // A global folder that cannot be made holds no file to copy.
+        return path;
+    }
+    if (MFile::IsFile(global))
+        MFile::CopyFile(global, path);
+    return path;
+}
+
+MString MModule::GetDataPath_File_Global(const MString& fileName, bool useModuleName)
+{
+    return MFile::JoinPath(GetDataPath_Global(ModuleSubPath(useModuleName)), fileName);
+}
+
+MString MModule::LoadDocumentation(const MString& name)
+{
+    MString folder;
+    try {
+        folder = GetDataPath_Global(MString());
+    } catch (const MException&) {
+        return MString(); // no global folder, so no documentation
+    }
+    const MString path = MFile::JoinPath(MFile::JoinPath(folder, "Data"), name + ".txt");
+    if (!MFile::IsFile(path))
+        return MString();
+    MStdFileStream file(path, MStdFileStream::ModeRead);
+    return file.ReadAllText(true);
+}

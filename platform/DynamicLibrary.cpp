@@ -1,0 +1,46 @@
+#include "platform/DynamicLibrary.h"
+
+#include <climits>
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+namespace platform {
+
+void* OpenLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+void CloseLibrary(void* handle)
+{
+    if (handle)
+        dlclose(handle);
+}
+
+void* FindLibrarySymbol(void* handle, const std::string& name)
+{
+    return handle ? dlsym(handle, name.c_str()) : nullptr;
+}
+
+std::string LibraryErrorText()
+{
+    const char* text = dlerror();
+    return text ? text : "";
+}
+
+std::string ModuleFilePath(void* handle)
+{
+    if (handle) {
+        link_map* map = nullptr;
+        if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+            return {};
+        return map->l_name;
+    }
+    // The kernel's link to the running program's file.
+    std::string path(PATH_MAX, '\0');
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0 || size_t(n) >= path.size())
+        return {};
+    path.resize(size_t(n));
+    return path;
+}
+
+} // namespace platform

@@ -1,0 +1,202 @@
+#include "foundation/app/MModule.h"
+
+#include "foundation/core/MException.h"
+#include "foundation/system/MFile.h"
+#include "tests/support/ExternalTool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path SandboxRoot() { return fs::path(std::getenv("TARNWICK_SYSTEM_ROOT")); }
+fs::path GlobalFolder() { return SandboxRoot() / "var/lib/Tarnwick"; }
+fs::path UserFolder() { return fs::path(MFile::GetSystemPath(1).ToUTF8()); }
+
+std::string Utf8(const MString& s) { return s.ToUTF8(); }
+
+// The module of the tests: a main run chosen by the test, services of its own.
+class TestModule : public MModule {
+public:
+    int32_t PerformMain() override
+    {
+        if (behaviour == 1)
+            throw MException("failed run");
+        if (behaviour == 2)
+            throw std::runtime_error("not a framework exception");
+        return 7;
+    }
+    void RegisterAllPlugins(const char* text) override { registered = text; }
+
+    int behaviour = 0;
+    std::string registered;
+};
+
+// Makes a module the global one for a test's lifetime.
+struct GlobalModuleScope {
+    explicit GlobalModuleScope(MModule& module) { MSetGlobalModule(&module); }
+    ~GlobalModuleScope() { MSetGlobalModule(nullptr); }
+};
+
+intptr_t AddOne(MModule*, intptr_t argument) { return argument + 1; }
+intptr_t Negate(MModule*, intptr_t argument) { return -argument; }
+
+TEST(MModuleTest, ResourceFileCandidateReplacesTheFileNamesExtension)
+{
+    struct Case {
+        const char* path;
+        const char* candidate;
+    };
+    const Case cases[] = {
+        {"/opt/app/tool.exe", "/opt/app/tool.mrf"},  {"/opt/app/tool", "/opt/app/tool.mrf"},
+        {"/opt/app.d/tool", "/opt/app.d/tool.mrf"},  {"/opt/app/tool.", "/opt/app/tool.mrf"},
+        {"/opt/app/x.tar.gz", "/opt/app/x.tar.mrf"}, {"tool.bin", "tool.mrf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(MModule::GetResourceFileCandidate(c.path)), c.candidate) << c.path;
+}
+
+TEST(MModuleTest, InitializeTakesTheProgramFileAndItsName)
+{
+    TestModule module;
+    EXPECT_EQ(module.GetName(), "");
+    EXPECT_EQ(module.GetDocumentationFolderName(), "Doc");
+    module.Initialize();
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(Utf8(module.GetFilePath()), self.string());
+    EXPECT_EQ(Utf8(module.GetName()), self.stem().string());
+    EXPECT_TRUE(module.GetResources().IsEmpty())
+        << "this program links no resources and has no resource file";
+
+    TestModule named;
+    named.SetName("Chosen");
+    named.Initialize();
+    EXPECT_EQ(named.GetName(), "Chosen") << "a name set before Initialize is kept";
+}
+
+TEST(MModuleTest, LinkedResourcesAndDocumentationAreLoadedAndDamageIsSwallowed)
+{
+    const std::string index
+        = "<solution><resources><resource id=\"r\" offset=\"0\" size=\"2\"/></resources></solution>";
+    std::string block(4, '\0');
+    for (uint32_t value : {uint32_t(index.size()), uint32_t(2)})
+        for (int i = 0; i < 4; ++i)
+            block.push_back(char(value >> (8 * i)));
+    block += index + "ok";
+    MRegisterGlobalResources(block.data(), int32_t(block.size()));
+    MRegisterDocumentation("Linked documentation.");
+    TestModule module;
+    MLoadGlobalResources(module);
+    EXPECT_EQ(module.GetResources().GetResourceCount(), 1);
+    EXPECT_EQ(Utf8(module.GetDocumentation().ReadAllText(true)), "Linked documentation.");
+
+    const std::string damaged = block.substr(0, block.size() - 1);
+    MRegisterGlobalResources(damaged.data(), int32_t(damaged.size()));
+    MRegisterDocumentation(nullptr);
+    TestModule other;
+    MLoadGlobalResources(other);
+    EXPECT_TRUE(other.GetResources().IsEmpty()) << "a damaged block leaves no resources and throws nothing";
+    MRegisterGlobalResources(nullptr, 0);
+}
+
+TEST(MModuleTest, PerformMainTurnsEveryExceptionIntoMinusOne)
+{
+    TestModule module;
+    EXPECT_EQ(module.PerformMain_(), 7);
+    module.behaviour = 1;
+    EXPECT_EQ(module.PerformMain_(), -1);
+    module.behaviour = 2;
+    EXPECT_EQ(module.PerformMain_(), -1);
+    EXPECT_EQ(module.PerformMainGuarded(), -1);
+}
+
+TEST(MModuleTest, ServicesAreCalledByExactName)
+{
+    TestModule module;
+    EXPECT_EQ(module.CallService("AddOne", 1), -1) << "no service yet";
+    module.AddService("AddOne", AddOne);
+    module.AddService("Negate", Negate);
+    module.AddService("AddOne", Negate);
+    EXPECT_EQ(module.CallService("AddOne", 41), 42) << "the first of two services of one name";
+    EXPECT_EQ(module.CallService("Negate", 5), -5);
+    EXPECT_EQ(module.CallService("addone", 41), -1) << "names compare byte for byte";
+
+    EXPECT_EQ(module.CallService("MRegisterAllPlugins", reinterpret_cast<intptr_t>("plug-ins")), 0);
+    EXPECT_EQ(module.registered, "plug-ins");
+}
+
+TEST(MModuleTest, SixtyFifthServiceIsRefused)
+{
+    TestModule module;
+    for (int i = 0; i < MModule::MaxServices; ++i)
+        module.AddService("AddOne", AddOne);
+    EXPECT_THROW(module.AddService("Negate", Negate), MException);
+    EXPECT_EQ(module.CallService("Negate", 1), -1);
+}
+
+TEST(MModuleTest, DataPathsLiveBelowTheSystemFolders)
+{
+    const MString global = MModule::GetDataPath_Global("GlobalOnly");
+    EXPECT_EQ(Utf8(global), (GlobalFolder() / "GlobalOnly").string());
+    EXPECT_TRUE(fs::is_directory(GlobalFolder() / "GlobalOnly"));
+
+    // No user folder: with fall-back the global one (created), without it the user one (created).
+    EXPECT_EQ(Utf8(MModule::GetDataPath_User("FallBack", true)), (GlobalFolder() / "FallBack").string());
+    EXPECT_TRUE(fs::is_directory(GlobalFolder() / "FallBack"));
+    EXPECT_FALSE(fs::exists(UserFolder() / "FallBack"));
+    EXPECT_EQ(Utf8(MModule::GetDataPath_User("Own", false)), (UserFolder() / "Own").string());
+    EXPECT_TRUE(fs::is_directory(UserFolder() / "Own"));
+    EXPECT_EQ(Utf8(MModule::GetDataPath_User("Own", true)), (UserFolder() / "Own").string())
+        << "an existing user folder is taken even with fall-back";
+}
+
+TEST(MModuleTest, UserFileIsCopiedFromTheGlobalFolderOnce)
+{
+    TestModule module;
+    module.SetName("Copier");
+    GlobalModuleScope scope(module);
+    fs::create_directories(GlobalFolder() / "Copier");
+    test::WriteFile(GlobalFolder() / "Copier/settings.xml", "global copy");
+
+    const MString path = MModule::GetDataPath_File_User("settings.xml");
+    EXPECT_EQ(Utf8(path), (UserFolder() / "Copier/settings.xml").string());
+    EXPECT_EQ(test::ReadFile(UserFolder() / "Copier/settings.xml"), "global copy");
+
+    test::WriteFile(UserFolder() / "Copier/settings.xml", "edited by the user");
+    MModule::GetDataPath_File_User("settings.xml");
+    EXPECT_EQ(test::ReadFile(UserFolder() / "Copier/settings.xml"), "edited by the user");
+
+    EXPECT_EQ(Utf8(MModule::GetDataPath_File_User("missing.xml")),
+              (UserFolder() / "Copier/missing.xml").string());
+    EXPECT_FALSE(fs::exists(UserFolder() / "Copier/missing.xml")) << "nothing to copy";
+    EXPECT_EQ(Utf8(MModule::GetDataPath_File_Global("x.cfg", false)), (GlobalFolder() / "x.cfg").string());
+}
+
+TEST(MModuleTest, DocumentationIsReadFromTheDataFolder)
+{
+    EXPECT_EQ(MModule::LoadDocumentation("Missing"), "");
+    fs::create_directories(GlobalFolder() / "Data");
+    test::WriteFile(GlobalFolder() / "Data/Help.txt", "Line one\nLine two\n");
+    EXPECT_EQ(Utf8(MModule::LoadDocumentation("Help")), "Line one\nLine two\n");
+}
+
+TEST(MModuleTest, GlobalFolderThatCannotBeMadeMeansNoGlobalFile)
+{
+    // A file where the global data folder belongs, as for a user who may not create it.
+    fs::remove_all(GlobalFolder());
+    fs::create_directories(GlobalFolder().parent_path());
+    test::WriteFile(GlobalFolder(), "in the way");
+
+    EXPECT_THROW(MModule::GetDataPath_Global("Any"), MException);
+    EXPECT_EQ(Utf8(MModule::GetDataPath_File_User("a.cfg", false)), (UserFolder() / "a.cfg").string());
+    EXPECT_EQ(MModule::LoadDocumentation("Help"), "");
+    fs::remove(GlobalFolder());
+}
+
+} // namespace

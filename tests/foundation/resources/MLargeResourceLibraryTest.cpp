@@ -1,0 +1,382 @@
+#include "foundation/resources/MLargeResourceLibrary.h"
+
+#include "foundation/streams/MMD5Stream.h"
+#include "foundation/streams/MStdFileStream.h"
+#include "foundation/xml/MXMLItemIterator.h"
+#include "tests/foundation/resources/ResourceTestSupport.h"
+#include "tests/support/ExternalTool.h"
+#include "tests/support/PythonOracle.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/SampleData.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test::LittleEndian;
+
+const std::string Corrupt = "Resource library file is corrupt.";
+const std::string InvalidFormat = "Invalid large resource library format.";
+const std::string InvalidContent = "Source compressed stream has invalid content.";
+
+std::string Md5Bytes(const std::string& text)
+{
+    MMD5Stream md5;
+    md5.Write(text.data(), int32_t(text.size()));
+    md5.Finish();
+    MMemoryStream digest;
+    md5.WriteDigest(digest);
+    return std::string(reinterpret_cast<const char*>(digest.GetData()), 16);
+}
+
+// The items, the stored directory and the tail, each field as given.
+std::string Assemble(const std::string& body, const std::string& stored, const std::string& digest,
+                     uint64_t size, uint32_t flags)
+{
+    return body + stored + digest + LittleEndian(size, 8) + LittleEndian(flags, 4);
+}
+
+struct Item {
+    std::string name;
+    std::string bytes;
+};
+
+// A library with zlib items (or plain ones) under <install>; the directory is
+// deflated when asked.
+std::string Library(const std::vector<Item>& items, bool compressItems, bool compressDirectory)
+{
+    std::string body;
+    std::string directory = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<install>\n";
+    for (const Item& item : items) {
+        const std::string stored = compressItems ? test::Deflate(item.bytes) : item.bytes;
+        directory += "<file name=\"" + item.name + "\" filestart=\"" + std::to_string(body.size())
+            + "\" filesize=\"" + std::to_string(item.bytes.size()) + "\"/>\n";
+        body += stored;
+    }
+    directory += "</install>\n";
+    const std::string stored = compressDirectory ? test::Deflate(directory) : directory;
+    const uint32_t flags = (compressItems ? 1 : 0) | (compressDirectory ? 2 : 0);
+    return Assemble(body, stored, Md5Bytes(directory), stored.size(), flags);
+}
+
+// A library whose one item element carries the given attributes over plain or zlib items.
+std::string LibraryWithElement(const std::string& body, const std::string& attributes, bool compressItems)
+{
+    const std::string directory = "<install><file " + attributes + "/></install>";
+    return Assemble(body, directory, Md5Bytes(directory), directory.size(), compressItems ? 1 : 0);
+}
+
+std::string ReadItem(MLargeResourceLibrary& library, MXMLItem& element)
+{
+    std::unique_ptr<MLargeResourceLibraryStream> item(library.OpenItem(element));
+    return test::ReadRest(*item);
+}
+
+// Every "file" element's bytes, compared with the files the library was made from.
+void ExpectItems(MLargeResourceLibrary& library, const std::vector<Item>& items, const std::string& what)
+{
+    MXMLItemIterator it(&library, "file");
+    size_t i = 0;
+    while (MXMLItem* element = it.Next()) {
+        ASSERT_LT(i, items.size()) << what;
+        EXPECT_EQ(element->GetAttribute("name"), MString::FromUTF8(items[i].name)) << what;
+        EXPECT_TRUE(ReadItem(library, *element) == items[i].bytes) << what << ": item " << items[i].name;
+        ++i;
+    }
+    EXPECT_EQ(i, items.size()) << what;
+}
+
+std::vector<Item> SampleItems()
+{
+    return {{"a.bin", test::SampleBytes(200000, 1)},
+            {"empty.txt", ""},
+            {"b.bin", test::SampleBytes(70001, 2)},
+            {"c.txt", "short text"}};
+}
+
+TEST(MLargeResourceLibraryTest, OpensEveryStorageForm)
+{
+    const std::vector<Item> items = SampleItems();
+    for (bool compressItems : {false, true}) {
+        for (bool compressDirectory : {false, true}) {
+            const std::string bytes = Library(items, compressItems, compressDirectory);
+            MMemoryStream stream = test::StreamOf(bytes);
+            MLargeResourceLibrary library;
+            library.Open(stream);
+            EXPECT_EQ(library.GetName(), "install");
+            EXPECT_EQ(library.AreItemsCompressed(), compressItems);
+            ExpectItems(library, items,
+                        std::string(compressItems ? "zlib" : "plain")
+                            + (compressDirectory ? ", packed directory" : ""));
+        }
+    }
+}
+
+TEST(MLargeResourceLibraryTest, TwoOpenItemsDoNotDisturbEachOther)
+{
+    const std::vector<Item> items = SampleItems();
+    for (bool compressItems : {false, true}) {
+        const std::string bytes = Library(items, compressItems, false);
+        MMemoryStream stream = test::StreamOf(bytes);
+        MLargeResourceLibrary library;
+        library.Open(stream);
+        MXMLItem* first = library.GetChild(0);
+        MXMLItem* third = library.GetChild(2);
+        std::unique_ptr<MLargeResourceLibraryStream> a(library.OpenItem(*first));
+        std::unique_ptr<MLargeResourceLibraryStream> b(library.OpenItem(*third));
+        std::string gotA, gotB;
+        char chunk[1000];
+        for (bool more = true; more;) {
+            const int32_t na = a->Read(chunk, 777);
+            gotA.append(chunk, size_t(std::max(na, 0)));
+            const int32_t nb = b->Read(chunk, 1000);
+            gotB.append(chunk, size_t(std::max(nb, 0)));
+            more = na > 0 || nb > 0;
+        }
+        EXPECT_TRUE(gotA == items[0].bytes) << "compressed " << compressItems;
+        EXPECT_TRUE(gotB == items[2].bytes) << "compressed " << compressItems;
+        MLargeResourceLibrary::CloseItem(a.release());
+        MLargeResourceLibrary::CloseItem(nullptr);
+    }
+}
+
+TEST(MLargeResourceLibraryTest, ItemOfSizeZeroIsEmpty)
+{
+    const std::string bytes = LibraryWithElement("abc", "filestart=\"1\" filesize=\"0\"", false);
+    MMemoryStream stream = test::StreamOf(bytes);
+    MLargeResourceLibrary library;
+    library.Open(stream);
+    std::unique_ptr<MLargeResourceLibraryStream> item(library.OpenItem(*library.GetChild(0)));
+    EXPECT_EQ(item->GetSize(), 0);
+    EXPECT_TRUE(item->IsEndOfStream());
+    EXPECT_EQ(test::ReadRest(*item), "");
+}
+
+TEST(MLargeResourceLibraryTest, DirectoryOfExactly2MiBIsAcceptedAndOneMoreIsRefused)
+{
+    const std::string open = "<install>";
+    const std::string close = "</install>";
+    const std::string directory = open + std::string(2097152 - open.size() - close.size(), ' ') + close;
+    ASSERT_EQ(directory.size(), 2097152u);
+    const std::string bytes = Assemble("", directory, Md5Bytes(directory), directory.size(), 0);
+    MMemoryStream stream = test::StreamOf(bytes);
+    MLargeResourceLibrary library;
+    EXPECT_EQ(test::ExceptionMessage([&] { library.Open(stream); }), "no exception");
+    EXPECT_EQ(library.GetName(), "install");
+
+    const std::string longer = Assemble("x", directory, Md5Bytes(directory), directory.size() + 1, 0);
+    MMemoryStream longerStream = test::StreamOf(longer);
+    EXPECT_EQ(test::ExceptionMessage([&] { library.Open(longerStream); }), InvalidFormat);
+    EXPECT_EQ(library.GetChildCount(), 0) << "a failed open leaves no directory";
+}
+
+TEST(MLargeResourceLibraryTest, DamagedTailsAndDirectoriesNameTheirError)
+{
+    const std::string directory = "<install><file filestart=\"0\" filesize=\"3\"/></install>";
+    const std::string digest = Md5Bytes(directory);
+    const std::string deflated = test::Deflate(directory);
+    std::string flippedDigest = digest;
+    flippedDigest[5] ^= 0x10;
+
+    // Deflated spaces that grow beyond the bound on inflating.
+    MMemoryStream bombBytes;
+    {
+        MZLibStream zlib(&bombBytes, true);
+        const std::string spaces(1 << 20, ' ');
+        zlib.Write("<install>", 9);
+        for (int i = 0; i < 65; ++i)
+            zlib.Write(spaces.data(), int32_t(spaces.size()));
+        zlib.Terminate();
+        zlib.Close();
+    }
+    const std::string bomb(reinterpret_cast<const char*>(bombBytes.GetData()), size_t(bombBytes.GetSize()));
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    };
+    const std::string good = Assemble("abc", directory, digest, directory.size(), 0);
+    const Case cases[] = {
+        {"shorter than the tail", good.substr(good.size() - 27), InvalidFormat},
+        {"empty stream", "", InvalidFormat},
+        {"size above 2 MiB", Assemble("abc", directory, digest, 2097153, 0), InvalidFormat},
+        {"size beyond the stream", Assemble("", directory, digest, directory.size() + 1, 0), InvalidFormat},
+        {"size of 2^64 - 1", Assemble("abc", directory, digest, ~uint64_t(0), 0), InvalidFormat},
+        {"size one short", Assemble("abc", directory, digest, directory.size() - 1, 0), Corrupt},
+        {"one bit of the digest", Assemble("abc", directory, flippedDigest, directory.size(), 0), Corrupt},
+        {"one bit of the directory",
+         Assemble("abc", "<install><file filestart=\"0\" filesize=\"2\"/></install>", digest,
+                  directory.size(), 0),
+         Corrupt},
+        {"plain directory flagged compressed", Assemble("abc", directory, digest, directory.size(), 2),
+         InvalidContent},
+        {"compressed directory flagged plain", Assemble("abc", deflated, digest, deflated.size(), 0),
+         Corrupt},
+        {"zlib directory flagged bzip2", Assemble("abc", deflated, digest, deflated.size(), 2 | 4),
+         InvalidContent},
+        {"directory that inflates beyond 64 MiB", Assemble("", bomb, digest, bomb.size(), 2), InvalidFormat},
+    };
+    for (const Case& c : cases) {
+        MMemoryStream stream = test::StreamOf(c.bytes);
+        MLargeResourceLibrary library;
+        EXPECT_EQ(test::ExceptionMessage([&] { library.Open(stream); }), c.message) << c.what;
+        EXPECT_EQ(library.GetChildCount(), 0) << c.what;
+    }
+}
+
+TEST(MLargeResourceLibraryTest, TruncationAnywhereEndsInTheLibrarysErrors)
+{
+    const std::string bytes = Library(SampleItems(), true, true);
+    const std::set<std::string> allowed = {Corrupt, InvalidFormat, InvalidContent};
+    for (size_t cut = 0; cut < bytes.size(); cut += 1 + cut / 7) {
+        const std::string prefix = bytes.substr(0, cut);
+        MMemoryStream stream = test::StreamOf(prefix);
+        MLargeResourceLibrary library;
+        const std::string message = test::ExceptionMessage([&] { library.Open(stream); });
+        EXPECT_TRUE(allowed.count(message)) << "cut at " << cut << ": " << message;
+    }
+}
+
+TEST(MLargeResourceLibraryTest, ItemFieldsOutsideTheItemsAreRefused)
+{
+    const std::string packed = test::Deflate("hello, hello");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"negative start", LibraryWithElement("abcdef", "filestart=\"-1\" filesize=\"2\"", false), Corrupt},
+        {"negative size", LibraryWithElement("abcdef", "filestart=\"0\" filesize=\"-2\"", false), Corrupt},
+        {"start past the directory", LibraryWithElement("abcdef", "filestart=\"7\" filesize=\"0\"", false),
+         Corrupt},
+        {"huge start",
+         LibraryWithElement("abcdef", "filestart=\"9223372036854775807\" filesize=\"1\"", false), Corrupt},
+        {"plain item running into the directory",
+         LibraryWithElement("abcdef", "filestart=\"4\" filesize=\"3\"", false), Corrupt},
+        {"huge plain size",
+         LibraryWithElement("abcdef", "filestart=\"0\" filesize=\"9223372036854775807\"", false), Corrupt},
+        {"compressed item at the directory",
+         LibraryWithElement(packed, "filestart=\"" + std::to_string(packed.size()) + "\" filesize=\"0\"",
+                            true),
+         Corrupt},
+        {"compressed item shorter than its size",
+         LibraryWithElement(packed, "filestart=\"0\" filesize=\"1000000\"", true), Corrupt},
+        {"truncated compressed item",
+         LibraryWithElement(packed.substr(0, packed.size() / 2), "filestart=\"0\" filesize=\"12\"", true),
+         InvalidContent},
+        {"compressed item from the middle",
+         LibraryWithElement(packed, "filestart=\"3\" filesize=\"12\"", true), InvalidContent},
+    };
+    for (const Case& c : cases) {
+        MMemoryStream stream = test::StreamOf(c.bytes);
+        MLargeResourceLibrary library;
+        library.Open(stream);
+        EXPECT_EQ(test::ExceptionMessage([&] { ReadItem(library, *library.GetChild(0)); }), c.message)
+            << c.what;
+    }
+}
+
+TEST(MLargeResourceLibraryTest, MissingFieldsReadAsZero)
+{
+    const std::string bytes = LibraryWithElement("abc", "name=\"x\"", false);
+    MMemoryStream stream = test::StreamOf(bytes);
+    MLargeResourceLibrary library;
+    library.Open(stream);
+    EXPECT_EQ(ReadItem(library, *library.GetChild(0)), "");
+}
+
+// --- Libraries written by the packaging tool and by an independent writer ---
+
+struct SourceFiles {
+    test::TempDir dir;
+    std::vector<Item> items = {{"one.bin", test::SampleBytes(300000, 7)},
+                               {"two.txt", "two\n"},
+                               {"empty", ""},
+                               {"four.bin", test::SampleBytes(123457, 9)}};
+    SourceFiles()
+    {
+        for (const Item& item : items)
+            test::WriteFile(dir.Path() / item.name, item.bytes);
+    }
+    std::string Path(const std::string& name) const { return (dir.Path() / name).string(); }
+};
+
+TEST(MLargeResourceLibraryTest, LibrariesOfThePackagingToolReadBack)
+{
+    SourceFiles sources;
+    std::string directory = "<install name=\"packed\">\n<files>\n";
+    for (const Item& item : sources.items)
+        directory += "<file name=\"" + item.name + "\" source=\"" + item.name + "\"/>\n";
+    directory += "</files>\n</install>\n";
+    test::WriteFile(sources.dir.Path() / "directory.xml", directory);
+
+    const std::vector<std::vector<std::string>> variants
+        = {{}, {"--compress-directory"}, {"--zlib"}, {"--zlib", "--compress-directory"}, {"--plain-items"}};
+    for (const auto& options : variants) {
+        std::string what = "options:";
+        for (const std::string& o : options)
+            what += " " + o;
+        std::vector<std::string> arguments = {"library"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(sources.Path("directory.xml"));
+        arguments.push_back(sources.Path("out.lib"));
+        const test::ProgramResult run = test::RunProgram(TARNWICK_PACK_TOOL, arguments);
+        ASSERT_EQ(run.exitCode, 0) << what << ": " << run.err;
+
+        MStdFileStream file(MString::FromUTF8(sources.Path("out.lib")), MStdFileStream::ModeRead);
+        MLargeResourceLibrary library;
+        library.Open(file);
+        MXMLItem* files = library.GetSubItem("files");
+        EXPECT_FALSE(files->GetChild(0)->HasAttribute("source")) << what;
+        size_t i = 0;
+        MXMLItemIterator it(files, "file");
+        while (MXMLItem* element = it.Next())
+            EXPECT_TRUE(ReadItem(library, *element) == sources.items[i++].bytes) << what << ": item " << i;
+        EXPECT_EQ(i, sources.items.size()) << what;
+    }
+}
+
+TEST(MLargeResourceLibraryTest, LibrariesOfAnIndependentWriterReadBack)
+{
+    SourceFiles sources;
+    for (const char* items : {"bz2", "zlib", "plain"}) {
+        for (const char* directory : {"plain", "compressed"}) {
+            std::vector<std::string> arguments = {sources.Path("oracle.lib"), items, directory};
+            for (const Item& item : sources.items)
+                arguments.push_back(sources.Path(item.name));
+            test::RunPythonScript("foundation/resources/large_library_writer.py", arguments);
+            MStdFileStream file(MString::FromUTF8(sources.Path("oracle.lib")), MStdFileStream::ModeRead);
+            MLargeResourceLibrary library;
+            library.Open(file);
+            EXPECT_EQ(library.UsesBzip2(), std::string(items) != "zlib");
+            ExpectItems(library, sources.items, std::string(items) + " items, " + directory + " directory");
+        }
+    }
+}
+
+TEST(MLargeResourceLibraryTest, SetupDataCarriesItsDigest)
+{
+    SourceFiles sources;
+    test::WriteFile(sources.dir.Path() / "d.xml", "<install><file source=\"two.txt\"/></install>");
+    ASSERT_EQ(test::RunProgram(TARNWICK_PACK_TOOL, {"library", sources.Path("d.xml"), sources.Path("lib")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(
+        test::RunProgram(TARNWICK_PACK_TOOL, {"setupdat", sources.Path("lib"), sources.Path("")}).exitCode,
+        0);
+    const std::string data = test::ReadFile(sources.dir.Path() / "setup.dat");
+    EXPECT_EQ(data, test::ReadFile(sources.dir.Path() / "lib"));
+    const auto md5sum = test::RunTool("(md5sum | cut -c1-32 | tr a-f A-F)", data);
+    ASSERT_TRUE(md5sum);
+    EXPECT_EQ(test::ReadFile(sources.dir.Path() / "setup.dat.md5"), *md5sum);
+}
+
+} // namespace
