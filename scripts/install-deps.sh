@@ -19,15 +19,13 @@ packages=(
   # benchmark peers (never linked into the system)
   libpixman-1-dev pkg-config
   # test oracles
-  python3 bzip2 coreutils openssl libxml2-utils python3-cryptography python3-pil pngcheck
+  python3 bzip2 coreutils openssl python3-cryptography python3-pil pngcheck
   # generators of committed tables
   python3-mpmath
   # icons of files and folders
   adwaita-icon-theme
   # desktop integration: opening documents and addresses, checking shortcut files
   xdg-utils desktop-file-utils
-  # fuzzing (scripts/run-fuzz.sh)
-  clang libclang-rt-14-dev
 )
 
 missing=()
