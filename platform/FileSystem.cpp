@@ -131,8 +131,7 @@ bool CopySymbolicLink(const std::string& from, const std::string& to)
 std::FILE* CreateFileNoFollow(const std::string& path)
 {
     // Non-blocking, so a FIFO standing there cannot hold the open.
-    const int descriptor
-        = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (descriptor < 0)
         return nullptr;
     struct stat info;

@@ -39,7 +39,9 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
             destination = macros.Expand(GetText(shortcut, "destination"));
             arguments = GetText(shortcut, "arguments");
         }
-        if (!MFile::Exists(destination) && !MFile::IsURL(destination))
+        // An empty target (an unknown preset) would make a link to whatever
+        // folder is current; no link is made for it.
+        if (destination.IsEmpty() || (!MFile::Exists(destination) && !MFile::IsURL(destination)))
             continue;
         const MString link = LinkPath(shortcut, base, desktop);
         try {

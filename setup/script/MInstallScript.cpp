@@ -123,7 +123,9 @@ MString GetText(MXMLItem& element, const char* attribute)
         return element.GetAttribute("name");
     case Fallback::NameOfFiles: {
         MXMLItem* parent = element.GetParent();
-        return parent ? GetText(*parent, "name") : element.GetAttribute(name);
+        if (parent && parent->GetName() == "files")
+            return GetText(*parent, "name");
+        break;
     }
     case Fallback::Required:
         break;

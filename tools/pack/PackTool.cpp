@@ -31,8 +31,8 @@
 #include "foundation/xml/MXMLItemIterator.h"
 #include "tools/pack/BZip2Writer.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
