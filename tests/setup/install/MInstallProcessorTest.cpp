@@ -232,6 +232,63 @@ TEST_F(Processor, CopiesMapExtensionsAndHonourTheirSwitches)
     EXPECT_EQ(code, 2u);
 }
 
+TEST_F(Processor, PluginBundlesGetTheirInnerLayout)
+{
+    MXMLItem& files = Enable("Plugin", work / "plugins");
+    MXMLItem& copy = *files.FindSubItem("copy");
+    copy.SetAttribute("enabled", MString("1"));
+    copy.FindSubItem("extension")->SetAttribute("dst", MString("aaxplugin"));
+    for (const char* folder : {"bundles", "bundles (x86)"}) {
+        copy.SetAttribute("currentpath", MString::FromUTF8((work / folder).string()));
+        Run();
+        const char* architecture = std::string(folder).find("(x86)") == std::string::npos ? "x64" : "Win32";
+        EXPECT_EQ(ReadBytes(work / folder / "Plugin.aaxplugin/Contents" / architecture / "Plugin.aaxplugin"),
+                  Source("src/one.txt"))
+            << folder;
+    }
+    Run(true);
+    EXPECT_FALSE(fs::exists(work / "bundles/Plugin.aaxplugin")) << "the bundle goes as a whole";
+}
+
+TEST_F(Processor, MissingRequiredAttributesEndTheRun)
+{
+    struct Case {
+        const char* attribute;
+        std::function<MXMLItem&(Processor&)> element;
+    };
+    const Case cases[] = {
+        {"currentpath", [](Processor& p) -> MXMLItem& { return p.Files("Main"); }},
+        {"name", [](Processor& p) -> MXMLItem& { return *p.Files("Main").FindSubItem("file"); }},
+        {"op", [](Processor& p) -> MXMLItem& { return *p.Files("Main").FindSubItem("file"); }},
+        {"op", [](Processor& p) -> MXMLItem& { return *p.Files("Main").FindSubItem("dir"); }},
+        {"filesize", [](Processor& p) -> MXMLItem& { return *p.Files("Main").FindSubItem("file"); }},
+        {"path", [](Processor& p) -> MXMLItem& { return p.Files("Plugin"); }},
+        {"src",
+         [](Processor& p) -> MXMLItem& {
+             return *p.Files("Plugin").FindSubItem("copy")->FindSubItem("extension");
+         }},
+        {"dst",
+         [](Processor& p) -> MXMLItem& {
+             return *p.Files("Plugin").FindSubItem("copy")->FindSubItem("extension");
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Enable("Main", work / "main");
+        Enable("Plugin", work / "plugins");
+        MXMLItem& copy = *Files("Plugin").FindSubItem("copy");
+        copy.SetAttribute("enabled", MString("1"));
+        copy.SetAttribute("currentpath", MString::FromUTF8((work / "bundles").string()));
+        MXMLItem& element = c.element(*this);
+        const MString saved = element.GetAttribute(c.attribute);
+        element.RemoveAttribute(c.attribute);
+        EXPECT_EQ(ExceptionMessage([&] { Run(); }),
+                  std::string("Could not find required attribute (") + c.attribute + ").")
+            << c.attribute;
+        element.SetAttribute(c.attribute, saved);
+    }
+}
+
 TEST_F(Processor, IgnoringSubdirectoriesFlattensAllButBundles)
 {
     MXMLItem& files = Enable("Main", work / "flat");
