@@ -247,30 +247,20 @@ TEST_F(Processor, PluginBundlesGetTheirInnerLayout)
             << folder;
     }
     Run(true);
-    EXPECT_FALSE(fs::exists(work / "bundles/Plugin.aaxplugin")) << "the bundle goes as a whole";
+    EXPECT_FALSE(fs::exists(work / "bundles (x86)/Plugin.aaxplugin")) << "the bundle goes as a whole";
 }
 
 TEST_F(Processor, MissingRequiredAttributesEndTheRun)
 {
     struct Case {
         const char* attribute;
-        std::function<MXMLItem&(Processor&)> element;
+        const char* files;
+        const char* child; // "" for the files element itself
     };
     const Case cases[] = {
-        {"currentpath", [](Processor& p) -> MXMLItem& { return p.Files("Main"); }},
-        {"name", [](Processor& p) -> MXMLItem& { return *p.Files("Main").FindSubItem("file"); }},
-        {"op", [](Processor& p) -> MXMLItem& { return *p.Files("Main").FindSubItem("file"); }},
-        {"op", [](Processor& p) -> MXMLItem& { return *p.Files("Main").FindSubItem("dir"); }},
-        {"filesize", [](Processor& p) -> MXMLItem& { return *p.Files("Main").FindSubItem("file"); }},
-        {"path", [](Processor& p) -> MXMLItem& { return p.Files("Plugin"); }},
-        {"src",
-         [](Processor& p) -> MXMLItem& {
-             return *p.Files("Plugin").FindSubItem("copy")->FindSubItem("extension");
-         }},
-        {"dst",
-         [](Processor& p) -> MXMLItem& {
-             return *p.Files("Plugin").FindSubItem("copy")->FindSubItem("extension");
-         }},
+        {"currentpath", "Main", ""},    {"name", "Main", "file"},       {"op", "Main", "file"},
+        {"op", "Main", "dir"},          {"filesize", "Main", "file"},   {"path", "Plugin", ""},
+        {"src", "Plugin", "extension"}, {"dst", "Plugin", "extension"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -279,13 +269,17 @@ TEST_F(Processor, MissingRequiredAttributesEndTheRun)
         MXMLItem& copy = *Files("Plugin").FindSubItem("copy");
         copy.SetAttribute("enabled", MString("1"));
         copy.SetAttribute("currentpath", MString::FromUTF8((work / "bundles").string()));
-        MXMLItem& element = c.element(*this);
-        const MString saved = element.GetAttribute(c.attribute);
-        element.RemoveAttribute(c.attribute);
+        MXMLItem* element = &Files(c.files);
+        if (std::string(c.child) == "extension")
+            element = element->FindSubItem("copy")->FindSubItem("extension");
+        else if (*c.child)
+            element = element->FindSubItem(c.child);
+        const MString saved = element->GetAttribute(c.attribute);
+        element->RemoveAttribute(c.attribute);
         EXPECT_EQ(ExceptionMessage([&] { Run(); }),
                   std::string("Could not find required attribute (") + c.attribute + ").")
             << c.attribute;
-        element.SetAttribute(c.attribute, saved);
+        element->SetAttribute(c.attribute, saved);
     }
 }
 
