@@ -2,6 +2,7 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
+#include "tests/foundation/app/AppTestSupport.h"
 #include "tests/support/ExternalTool.h"
 
 #include <gtest/gtest.h>
@@ -82,13 +83,7 @@ TEST(MModuleTest, InitializeTakesTheProgramFileAndItsName)
 
 TEST(MModuleTest, LinkedResourcesAndDocumentationAreLoadedAndDamageIsSwallowed)
 {
-    const std::string index
-        = "<solution><resources><resource id=\"r\" offset=\"0\" size=\"2\"/></resources></solution>";
-    std::string block(4, '\0');
-    for (uint32_t value : {uint32_t(index.size()), uint32_t(2)})
-        for (int i = 0; i < 4; ++i)
-            block.push_back(char(value >> (8 * i)));
-    block += index + "ok";
+    const std::string block = test::SmallLibraryWithOneResource();
     MRegisterGlobalResources(block.data(), int32_t(block.size()));
     MRegisterDocumentation("Linked documentation.");
     TestModule module;

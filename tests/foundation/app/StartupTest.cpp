@@ -1,6 +1,7 @@
 // The start-up from main to the end of the process, seen from outside: a
 // probe program with a module of its own (tests/programs/StartupProbe.cpp).
 #include "foundation/core/MException.h"
+#include "tests/foundation/app/AppTestSupport.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -94,29 +95,18 @@ fs::path CopyProbe(const test::TempDir& dir, const char* probe, const std::strin
     return copy;
 }
 
-std::string SmallLibraryWithOneResource()
-{
-    const std::string index
-        = "<solution><resources><resource id=\"r\" offset=\"0\" size=\"2\"/></resources></solution>";
-    std::string bytes(4, '\0');
-    for (uint32_t value : {uint32_t(index.size()), uint32_t(2)})
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(char(value >> (8 * i)));
-    return bytes + index + "ok";
-}
-
 TEST(StartupTest, ResourceFileBesideTheProgramIsReadOnlyWithoutBuiltInResources)
 {
     test::TempDir dir;
     const fs::path plain = CopyProbe(dir, TARNWICK_STARTUP_PROBE, "tool");
-    test::WriteFile(dir.Path() / "tool.mrf", SmallLibraryWithOneResource());
+    test::WriteFile(dir.Path() / "tool.mrf", test::SmallLibraryWithOneResource());
     test::ProgramResult run = RunProgram(plain.string(), {});
     EXPECT_TRUE(Contains(run.out, "name:tool\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, "path:" + plain.string() + "\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, "resources:1\n")) << run.out;
 
     const fs::path linked = CopyProbe(dir, TARNWICK_STARTUP_PROBE_RESOURCES, "linked.bin");
-    test::WriteFile(dir.Path() / "linked.mrf", SmallLibraryWithOneResource());
+    test::WriteFile(dir.Path() / "linked.mrf", test::SmallLibraryWithOneResource());
     run = RunProgram(linked.string(), {});
     EXPECT_TRUE(Contains(run.out, "name:linked\n")) << run.out;
     EXPECT_TRUE(Contains(run.out,
