@@ -21,14 +21,11 @@ constexpr int32_t MaxSharedAttributes = 100;
 // plain path component, so the file stays inside the per-user data folder.
 void CheckPlainFileName(const MString& fileName)
 {
-    for (int32_t i = 0; i < fileName.GetLength(); ++i) {
-        const MChar c = fileName.GetChar(i);
-        if (c == u'/' || c == u'\\' || c.IsNull())
-            throw MException(
-                MStringFormatter(TranslateText("Invalid relative path \"{0}\".")).Arg(fileName).ToString(),
-                MErrorInvalidArgument);
-    }
-    MFile::JoinPathContained(MString(), fileName); // refuses "." and ".."
+    if (fileName.Find(u'/') >= 0 || fileName.Find(u'\\') >= 0)
+        throw MException(
+            MStringFormatter(TranslateText("Invalid relative path \"{0}\".")).Arg(fileName).ToString(),
+            MErrorInvalidArgument);
+    MFile::JoinPathContained(MString(), fileName); // refuses NUL, "." and ".."
 }
 
 // Reads an inflating stream up to the end of its data and no further than a
@@ -115,6 +112,10 @@ int32_t MPresetManagerBase::MergePresetFile(const MString& targetPath, const MSt
 int32_t MPresetManagerBase::CompressPresets(MXMLItem& root)
 {
     int32_t count = 0;
+    // One buffer for all presets. Kept alive, it also stops the allocator
+    // from giving each preset's deflate state back to the system only to
+    // fault it in again for the next one.
+    MMemoryStream bytes;
     MXMLItemTreeIterator walk(&root);
     for (MXMLItem* preset = walk.Next(); preset; preset = walk.Next()) {
         if (preset->GetName() != "preset")
@@ -125,7 +126,7 @@ int32_t MPresetManagerBase::CompressPresets(MXMLItem& root)
             continue;
         const MString name = preset->GetAttribute("name");
         const MString info = preset->GetAttribute("info", "");
-        MMemoryStream bytes;
+        bytes.SetCapacity(0); // empty, keeping the buffer
         preset->SaveCompressed(bytes, "utf-8");
         preset->Clear();
         preset->SetAttribute("name", name);
