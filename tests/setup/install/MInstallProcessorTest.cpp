@@ -443,10 +443,37 @@ TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
     EXPECT_TRUE(fs::exists(work / "dest/docs/deep/blob.bin")) << "the partial file stays";
     EXPECT_EQ(ReadBytes(work / "dest/one.txt"), Source("src/one.txt"));
 
-    // A payload cut short is no library at all.
+    // The last item cut short: the directory and its tail are intact, the item ends early.
+    bytes = ReadBytes(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib");
+    uint64_t directorySize = 0;
+    for (int i = 0; i < 8; ++i)
+        directorySize |= uint64_t(uint8_t(bytes[bytes.size() - 12 + size_t(i)])) << (8 * i);
+    const size_t directoryStart = bytes.size() - 28 - size_t(directorySize);
+    bytes.erase(directoryStart - 30, 30); // inside the Plugin element's item, the last one
+    WriteBytes(copy, bytes);
+    FixturePayload cut("basic", copy);
+    for (int32_t i = 0; i < cut.library.GetChildCount(); ++i)
+        cut.library.GetChild(i)->SetAttribute("enabled", MString("0"));
+    MXMLItem& main = *cut.library.FindSubItem("files", "name", "Main");
+    main.SetAttribute("enabled", MString("1"));
+    main.SetAttribute("currentpath", MString::FromUTF8((work / "cut").string()));
+    MXMLItem& plugin = *cut.library.FindSubItem("files", "name", "Plugin");
+    plugin.SetAttribute("enabled", MString("1"));
+    plugin.SetAttribute("currentpath", MString::FromUTF8((work / "cut-plugin").string()));
+    MInstallProcessor again;
+    const std::string message
+        = ExceptionMessage([&] { again.PerformInstallation(cut.library, &cut.library, &display, false); });
+    EXPECT_TRUE(message == "Resource library file is corrupt."
+                || message == "Source compressed stream has invalid content.")
+        << message;
+    EXPECT_EQ(Log().back(), "Error writing the file");
+    EXPECT_EQ(ReadBytes(work / "cut/docs/two.txt"), Source("src/docs/two.txt")) << "earlier files stay";
+
+    // Cut at the end, the payload is no library at all.
     bytes.resize(bytes.size() - 5);
     WriteBytes(copy, bytes);
-    EXPECT_NE(ExceptionMessage([&] { FixturePayload cut("basic", copy); }), "no exception");
+    EXPECT_EQ(ExceptionMessage([&] { FixturePayload short_("basic", copy); }),
+              "Invalid large resource library format.");
 }
 
 TEST_F(Processor, NamesFromTheScriptStayBelowTheDestination)
