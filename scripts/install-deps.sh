@@ -19,9 +19,12 @@ packages=(
   # benchmark peers (never linked into the system)
   libpixman-1-dev pkg-config
   # test oracles
-  python3 bzip2 coreutils openssl python3-cryptography
+  python3 bzip2 coreutils openssl python3-cryptography python3-pil pngcheck
+  python3-fonttools fontconfig
   # generators of committed tables
   python3-mpmath
+  # icons of files and folders
+  adwaita-icon-theme
   # desktop integration: opening documents and addresses, checking shortcut files
   xdg-utils desktop-file-utils
 )

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class MBitmap;
 class MFileFilter;
 class MStringList;
 
@@ -151,6 +152,13 @@ public:
                                const MString& link);
     // Removes link + ".url" when it exists, else link + ".desktop".
     static void DeleteShortcut(const MString& link);
+
+    // --- Icons (defined by the graphics library, which reads the images) --
+
+    // A directory shows the ".directoryicon" image of itself or of its nearest
+    // parent that has one. Otherwise the icon theme's folder or document icon
+    // at 16 pixels (size up to 24) or 32; without one the bitmap stays as it was.
+    static void GetIcon(MBitmap& bitmap, int32_t size, const MString& path);
 };
 
 // The components of a "/" path, empty ones dropped.

@@ -1,5 +1,7 @@
 #include "graphics/bitmap/MBitmap.h"
 
+#include "graphics/bitmap/MAlphaMask.h"
+
 #include <cstring>
 #include <new>
 
@@ -96,3 +98,13 @@ void MBitmap::TakeDataOf(MBitmap& other)
 }
 
 int64_t MBitmap::GetDataSize() const { return IsEmpty() ? 0 : DataSize(width_, height_, paletteMode_); }
+
+void MBitmap::ExtractAlphaMask(MAlphaMask& mask) const
+{
+    mask.SetSize(GetSize());
+    for (int32_t y = 0; y < height_; ++y) {
+        uint8_t* out = mask.GetAddress(0, y);
+        for (int32_t x = 0; x < width_; ++x)
+            out[x] = GetPixel(x, y).a;
+    }
+}

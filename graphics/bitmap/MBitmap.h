@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+class MAlphaMask;
+class MStream;
+
 // The raster image: width x height colours, rows top to bottom without gaps,
 // pixel (x, y) at index width * y + x. In palette mode it holds a block of 256
 // palette colours followed by an index plane of one byte per pixel whose rows
@@ -58,6 +61,44 @@ public:
     MColor* GetPaletteEntryAddress(int32_t i) const { return Pixels() + i; }
     MColor GetPaletteEntry(int32_t i) const { return *GetPaletteEntryAddress(i); }
 
+    // Sizes the mask like this bitmap; each byte is the pixel's alpha.
+    void ExtractAlphaMask(MAlphaMask& mask) const;
+
+    // Colour operations on every pixel, or on the 256 entries in palette
+    // mode. Each ignores the clip rectangle and marks the bitmap changed.
+    void Fill(MColor color);
+    void InvertRGB();
+    void MakeOpaque();
+    void Colorize(MColor color, bool keepSaturation, bool shapeBrightness);
+    void AdjustSaturation(int32_t offset, float factor);
+    void InvertBrightness();
+
+    // Each interior pixel mixed with its four neighbours' average by the
+    // weight (0 to 1), in place from the top left; the border stays.
+    void Blur(float weight);
+    // Exchanges the rows top for bottom (the index rows in palette mode).
+    void FlipVertical();
+    // Quarter turns into a destination of the swapped size, which may be this
+    // bitmap. A palette-mode source is read through its palette.
+    void RotateClockwise(MBitmap& destination) const;
+    void RotateCounterClockwise(MBitmap& destination) const;
+    // The bilinear sample at (x, y), pixel centres at whole numbers, from the
+    // four pixels around it; a point outside the bitmap takes its nearest
+    // pixels, so nothing outside is read.
+    MColor GetInterpolatedPixel(float x, float y) const;
+    // Palette mode becomes 32-bit pixels of the same colours; size, clip and
+    // texture record stay.
+    void ConvertToTrueColor();
+
+    // Image files. The readers free the bitmap first and throw MException on
+    // corrupt data, leaving the bitmap empty or partly filled.
+    void LoadTGA(MStream& stream);
+    void LoadJPEG(MStream& stream);
+    void LoadPNG(MStream& stream);
+    void LoadPNG(const MString& fileName);
+    void SavePNG(MStream& stream) const;
+    void SavePNG(const MString& fileName) const;
+
 private:
     MColor* Pixels() const { return reinterpret_cast<MColor*>(data_.get()); }
     intptr_t Offset(int32_t x, int32_t y) const { return intptr_t(width_) * y + x; }
@@ -67,3 +108,10 @@ private:
     std::unique_ptr<uint8_t[]> data_;
     bool paletteMode_ = false;
 };
+
+// Copies the source pixels from sourcePoint on into the rectangle of the
+// destination, clipped to the destination's clip and the source's extent;
+// alpha is copied, nothing blends. Source and destination may be one bitmap.
+void MBitmapRegionCopy(MBitmap& destination, const MBitmap& source, MRect rect, MPoint sourcePoint);
+// Every pixel of the rectangle, clipped, becomes the colour (alpha too).
+void MBitmapRegionFill(MBitmap& bitmap, MColor color, MRect rect);

@@ -3,7 +3,7 @@
 #include "foundation/system/MFile.h"
 #include "foundation/system/MFileFilter.h"
 #include "foundation/system/MFileFinder.h"
-#include "tests/foundation/system/SandboxDir.h"
+#include "tests/foundation/system/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 namespace fs = std::filesystem;
 using test::MakeFile;
+using test::MessageOf;
 using test::ReadFile;
 using test::Snapshot;
 
@@ -24,19 +25,6 @@ std::vector<std::string> Items(const MStringList& list)
     for (int32_t i = 0; i < list.GetCount(); ++i)
         items.push_back(list.GetItem(i).ToUTF8());
     return items;
-}
-
-// The message of the MException that the call throws; empty when it throws none.
-template <typename Call>
-std::string MessageOf(Call call, uint32_t code = MErrorGeneral)
-{
-    try {
-        call();
-    } catch (const MException& e) {
-        EXPECT_EQ(e.GetCode(), code) << e.GetMessage().ToUTF8();
-        return e.GetMessage().ToUTF8();
-    }
-    return std::string();
 }
 
 // A tree with files, a sub-folder, and links to a file and a folder that lie
@@ -413,6 +401,15 @@ TEST(MFileSystem, FinderEdgeCases)
                   + "\" to get file list. No such file or directory");
     EXPECT_EQ(MessageOf([&] { MFileFinder finder(dir["file"], true, true, nullptr); }),
               "Could not access path \"" + dir["file"].ToUTF8() + "\" to get file list. Not a directory");
+
+    fs::create_directory_symlink(dir.Path() / "empty", dir.Path() / "link");
+    MFileFinder links(dir[""], true, false, nullptr);
+    std::vector<std::string> folders;
+    while (links.Next(entry))
+        folders.push_back(entry.name.ToUTF8() + (entry.isDirectory ? "/" : ""));
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string> {"empty/", "link/"}))
+        << "a link to a folder is a folder here";
 
     MFileFinder roots("", true, false, nullptr);
     ASSERT_TRUE(roots.Next(entry));

@@ -1,7 +1,7 @@
 #include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
-#include "tests/foundation/system/SandboxDir.h"
+#include "tests/foundation/system/FileTestSupport.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 namespace fs = std::filesystem;
 using test::MakeFile;
+using test::MessageOf;
 using test::ReadFile;
 
 namespace {
@@ -71,18 +72,6 @@ int CountChildren()
         count += parent == self;
     }
     return count;
-}
-
-template <typename Call>
-std::string MessageOf(Call call)
-{
-    try {
-        call();
-    } catch (const MException& e) {
-        EXPECT_EQ(e.GetCode(), MErrorGeneral);
-        return e.GetMessage().ToUTF8();
-    }
-    return std::string();
 }
 
 } // namespace

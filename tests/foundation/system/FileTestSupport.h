@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/MException.h"
 #include "foundation/text/MString.h"
 #include "tests/support/ExternalTool.h"
 
@@ -66,6 +67,20 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
             entries[name] = ReadFile(it->path());
     }
     return entries;
+}
+
+// The message of the MException that the call throws, checked to carry the
+// code; empty when the call throws nothing.
+template <typename Call>
+std::string MessageOf(Call call, uint32_t code = MErrorGeneral)
+{
+    try {
+        call();
+    } catch (const MException& e) {
+        EXPECT_EQ(e.GetCode(), code) << e.GetMessage().ToUTF8();
+        return e.GetMessage().ToUTF8();
+    }
+    return std::string();
 }
 
 } // namespace test

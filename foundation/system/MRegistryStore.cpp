@@ -1,0 +1,236 @@
+#include "foundation/system/MRegistryStore.h"
+
+#include "foundation/containers/MStringList.h"
+#include "foundation/core/MException.h"
+#include "foundation/streams/MMemoryStream.h"
+#include "foundation/streams/MStdFileStream.h"
+#include "foundation/system/MFile.h"
+#include "foundation/system/MSystemError.h"
+#include "foundation/text/MNumberText.h"
+#include "foundation/xml/MXMLItem.h"
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+bool SameName(const MString& a, const MString& b)
+{
+    if (a.GetLength() != b.GetLength())
+        return false;
+    for (int32_t i = 0; i < a.GetLength(); ++i)
+        if (LowerAscii(a.GetChar(i).Code()) != LowerAscii(b.GetChar(i).Code()))
+            return false;
+    return true;
+}
+
+template <typename Node>
+Node* FindKeyIn(Node& node, const MString& name)
+{
+    for (auto& key : node.keys)
+        if (SameName(key.name, name))
+            return &key;
+    return nullptr;
+}
+
+template <typename Node>
+Node* FindPathIn(Node& node, const MStringList& path)
+{
+    Node* key = &node;
+    for (int32_t i = 0; key && i < path.GetCount(); ++i)
+        key = FindKeyIn(*key, path.GetItem(i));
+    return key;
+}
+
+MString HiveFile(MRegistryRoot root)
+{
+    const int kind = root == MRegistryRoot::LocalMachine ? 0 : 1;
+    return MFile::JoinPath(MFile::GetSystemPath(kind), "Registry.xml");
+}
+
+[[noreturn]] void ThrowStoreError(const MString& file)
+{
+    throw MException(MString("Registry store ") + file + " is not usable: " + MGetLastErrorText());
+}
+
+// The hive's XML: a "Registry" element holding "Key" elements (attribute
+// "Name") nested as the keys are, each holding its "Value" elements
+// (attributes "Name", "Type" and "Data", the bytes as hexadecimal text).
+const MString RootElement("Registry");
+const MString KeyElement("Key");
+const MString ValueElement("Value");
+const MString NameAttribute("Name");
+const MString TypeAttribute("Type");
+const MString DataAttribute("Data");
+
+[[noreturn]] void ThrowCorrupt(const MString& file)
+{
+    throw MException(MString("Registry store ") + file + " is damaged.");
+}
+
+std::string BytesFromHex(const MString& hex)
+{
+    std::string bytes;
+    for (int32_t i = 0; i + 1 < hex.GetLength(); i += 2)
+        bytes += char(MHexByteValue(hex.GetChar(i), hex.GetChar(i + 1)));
+    return bytes;
+}
+
+MString HexFromBytes(const std::string& bytes)
+{
+    MString hex;
+    for (const char c : bytes) {
+        hex.AppendChar(MHexDigitCharOfHighNibble(uint8_t(c)));
+        hex.AppendChar(MHexDigitCharOfLowNibble(uint8_t(c)));
+    }
+    return hex;
+}
+
+// Builds the key from its element; anything the store never writes throws.
+void ReadKey(const MString& file, MXMLItem& element, MRegistryNode& key)
+{
+    for (int32_t i = 0; i < element.GetChildCount(); ++i) {
+        MXMLItem& child = *element.GetChild(i);
+        if (child.GetName() == KeyElement) {
+            key.keys.push_back(MRegistryNode {child.GetAttribute(NameAttribute), {}, {}});
+            ReadKey(file, child, key.keys.back());
+        } else if (child.GetName() == ValueElement) {
+            int32_t consumed = 0;
+            const MString type = child.GetAttribute(TypeAttribute);
+            const int64_t number = type.ToInt64(&consumed);
+            const MString data = child.GetAttribute(DataAttribute);
+            if (consumed != type.GetLength() || consumed == 0 || number < 0 || number > UINT32_MAX
+                || data.GetLength() % 2 != 0)
+                ThrowCorrupt(file);
+            key.values.push_back(
+                MRegistryValue {child.GetAttribute(NameAttribute), uint32_t(number), BytesFromHex(data)});
+        } else {
+            ThrowCorrupt(file);
+        }
+    }
+}
+
+void WriteKey(const MRegistryNode& key, MXMLItem& element)
+{
+    for (const MRegistryNode& subKey : key.keys) {
+        auto* child = new MXMLItem(&element, KeyElement);
+        child->SetAttribute(NameAttribute, subKey.name);
+        WriteKey(subKey, *child);
+    }
+    for (const MRegistryValue& value : key.values) {
+        auto* child = new MXMLItem(&element, ValueElement);
+        child->SetAttribute(NameAttribute, value.name);
+        child->SetAttribute(TypeAttribute, int64_t(value.type));
+        child->SetAttribute(DataAttribute, HexFromBytes(value.data));
+    }
+}
+
+// A store nobody has written yet is empty. A file is read whole, and it must
+// end with the closing tag: the parser would take a cut-off file for a
+// shorter store, and the next write would make the loss permanent.
+MRegistryNode ReadHiveFile(const MString& file)
+{
+    MRegistryNode store;
+    if (!MFile::Exists(file))
+        return store;
+    MStdFileStream stream(file, MStdFileStream::ModeRead);
+    std::string bytes(size_t(stream.GetSize()), '\0');
+    bytes.resize(size_t(stream.Read(bytes.data(), int32_t(bytes.size()))));
+    const size_t end = bytes.find_last_not_of(" \t\r\n");
+    const std::string_view content(bytes.data(), end == std::string::npos ? 0 : end + 1);
+    if (!content.ends_with("</Registry>") && !content.ends_with("<Registry/>"))
+        ThrowCorrupt(file);
+    MMemoryStream memory(bytes.data(), int32_t(bytes.size()));
+    MXMLItem root;
+    if (!root.LoadFromStream(memory) || root.GetName() != RootElement)
+        ThrowCorrupt(file);
+    ReadKey(file, root, store);
+    return store;
+}
+
+void WriteHiveFile(const MString& file, const MRegistryNode& store)
+{
+    MXMLItem root(RootElement);
+    WriteKey(store, root);
+    root.SaveToFile(file, false, "utf-8");
+}
+
+} // namespace
+
+MRegistryNode* MRegistryNode::FindPath(const MStringList& path) { return FindPathIn(*this, path); }
+
+const MRegistryNode* MRegistryNode::FindPath(const MStringList& path) const
+{
+    return FindPathIn(*this, path);
+}
+
+MRegistryNode& MRegistryNode::MakePath(const MStringList& path, bool& changed)
+{
+    if (path.GetCount() > MRegistryStore::MaxKeyDepth)
+        throw MException(MString("Registry keys nest too deeply."));
+    MRegistryNode* key = this;
+    for (int32_t i = 0; i < path.GetCount(); ++i) {
+        MRegistryNode* next = FindKeyIn(*key, path.GetItem(i));
+        if (!next) {
+            key->keys.push_back(MRegistryNode {path.GetItem(i), {}, {}});
+            next = &key->keys.back();
+            changed = true;
+        }
+        key = next;
+    }
+    return *key;
+}
+
+bool MRegistryNode::RemoveKeyWithoutSubKeys(const MString& keyName)
+{
+    const auto found = std::find_if(keys.begin(), keys.end(),
+                                    [&](const MRegistryNode& key) { return SameName(key.name, keyName); });
+    if (found == keys.end() || !found->keys.empty())
+        return false;
+    keys.erase(found);
+    return true;
+}
+
+const MRegistryValue* MRegistryNode::FindValue(const MString& valueName) const
+{
+    for (const MRegistryValue& value : values)
+        if (SameName(value.name, valueName))
+            return &value;
+    return nullptr;
+}
+
+void MRegistryNode::SetValue(const MString& valueName, uint32_t type, const std::string& data)
+{
+    for (MRegistryValue& value : values)
+        if (SameName(value.name, valueName)) {
+            value.type = type;
+            value.data = data;
+            return;
+        }
+    values.push_back(MRegistryValue {valueName, type, data});
+}
+
+MRegistryNode MRegistryStore::Read(MRegistryRoot root)
+{
+    const MString file = HiveFile(root);
+    // The file is only ever replaced whole, so a reader without the lock (a
+    // store nobody has written yet) still sees a complete file.
+    platform::FileLock lock;
+    lock.Lock((file + ".lock").ToUTF8(), false, false);
+    return ReadHiveFile(file);
+}
+
+void MRegistryStore::Update(MRegistryRoot root, const std::function<bool(MRegistryNode&)>& change)
+{
+    const MString file = HiveFile(root);
+    MFile::CreatePath(MFile::GetDirectory(file));
+    platform::FileLock lock;
+    if (!lock.Lock((file + ".lock").ToUTF8(), true, true))
+        ThrowStoreError(file);
+    MRegistryNode store = ReadHiveFile(file);
+    if (change(store))
+        WriteHiveFile(file, store);
+}

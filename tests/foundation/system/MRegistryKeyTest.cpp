@@ -1,0 +1,363 @@
+#include "foundation/system/MRegistryKey.h"
+#include "foundation/containers/MStringList.h"
+#include "foundation/core/MException.h"
+#include "foundation/system/MFile.h"
+#include "platform/FileSystem.h"
+#include "tests/foundation/system/FileTestSupport.h"
+#include "tests/support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test::MakeFile;
+using test::MessageOf;
+using test::ReadFile;
+
+namespace {
+
+std::string Root() { return std::getenv("TARNWICK_SYSTEM_ROOT"); }
+fs::path MachineHive() { return Root() + "/var/lib/Tarnwick/Registry.xml"; }
+fs::path UserHive() { return Root() + "/home/.local/share/Tarnwick/Registry.xml"; }
+
+// Every test starts with empty stores and leaves none behind.
+class MRegistryKeyTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clear(); }
+    void TearDown() override { Clear(); }
+    static void Clear()
+    {
+        fs::remove(MachineHive());
+        fs::remove(UserHive());
+    }
+};
+
+// The committed store that holds values of every type, also those the
+// framework never writes itself.
+fs::path TypesFixture()
+{
+    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data/registry/Types.xml";
+}
+
+} // namespace
+
+TEST_F(MRegistryKeyTest, ValuesRoundTrip)
+{
+    MRegistryKey key;
+    key.Create(HKEY_CURRENT_USER, "Software\\Tarnwick\\Test");
+    key.SetValue("Count", 4294967295u);
+    key.SetValue("Small", 7u);
+    key.SetValue("Text", MString::FromUTF8("H\xC3\xA4llo \xE2\x98\x83 <&\"'>"));
+    key.SetValue("Empty", MString());
+    key.SetValue("", MString("default"));
+
+    EXPECT_EQ(key.GetValue("Count").ToUTF8(), "-1") << "32-bit values read back signed";
+    EXPECT_EQ(key.GetValue("small").ToUTF8(), "7") << "names compare without ASCII case";
+    EXPECT_EQ(key.GetValue("Text").ToUTF8(), "H\xC3\xA4llo \xE2\x98\x83 <&\"'>");
+    EXPECT_EQ(key.GetValue("Empty").ToUTF8(), "");
+    EXPECT_EQ(key.GetValue("").ToUTF8(), "default");
+    EXPECT_EQ(MessageOf([&] { key.GetValue(MString::FromUTF8("Sm\xC3\xA1ll")); }),
+              "Cannot get registry value Sm\xC3\xA1ll.")
+        << "accents are not folded";
+
+    // A second write under another case replaces the value and keeps the first name.
+    key.SetValue("COUNT", MString("now text"));
+    EXPECT_EQ(key.GetValue("count").ToUTF8(), "now text");
+    const std::string hive = ReadFile(UserHive());
+    EXPECT_NE(hive.find("Name=\"Count\""), std::string::npos) << hive;
+    EXPECT_EQ(hive.find("COUNT"), std::string::npos) << hive;
+    EXPECT_NE(hive.find("Data=\"0000\" Name=\"Empty\" Type=\"1\""), std::string::npos)
+        << "an empty string is its terminator alone\n"
+        << hive;
+
+    // Another holder sees the values: the store is the file, not this object.
+    MRegistryKey other;
+    other.Open(HKEY_CURRENT_USER, "software\\TARNWICK\\test");
+    EXPECT_EQ(other.GetValue("Text").ToUTF8(), "H\xC3\xA4llo \xE2\x98\x83 <&\"'>");
+    EXPECT_FALSE(fs::exists(MachineHive())) << "the other root is a store of its own";
+}
+
+TEST_F(MRegistryKeyTest, EveryTypeReadsAsTheTableSays)
+{
+    fs::create_directories(MachineHive().parent_path());
+    fs::copy_file(TypesFixture(), MachineHive());
+    MRegistryKey key;
+    key.Open(HKEY_LOCAL_MACHINE, "software\\types");
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"none", ""},
+        {"text", "Hi"},
+        {"expand", "%TEMP%\\x"}, // not expanded
+        {"multi", "first"},
+        {"binary", ""},
+        {"number", "-1"},
+        {"wide", "5"},
+        {"negative wide", "-2"},
+        {"unterminated", "ABC"}, // ends at the zero bytes after the data
+        {"short number", "258"},
+        {"big-endian", ""},
+        {"", "D"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(key.GetValue(c.name).ToUTF8(), c.expected) << c.name;
+    EXPECT_EQ(MessageOf([&] { key.GetValue("missing"); }), "Cannot get registry value missing.");
+}
+
+TEST_F(MRegistryKeyTest, OpenRelativeToTheHeldKey)
+{
+    MRegistryKey writer;
+    writer.Create(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows\\currentversion\\uninstall\\Product A");
+    writer.SetValue("UninstallString", MString("/opt/Tarnwick/Product A/setup.exe"));
+
+    MRegistryKey key;
+    key.Open(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows\\currentversion\\uninstall");
+    EXPECT_EQ(MessageOf([&] { key.Open(key.GetHandle(), "Missing Product"); }),
+              "Cannot open registry key Missing Product.");
+    EXPECT_EQ(key.GetHandle().GetPath().ToUTF8(), "software\\microsoft\\windows\\currentversion\\uninstall")
+        << "a failed open keeps the held key";
+    key.Open(key.GetHandle(), "product a");
+    EXPECT_EQ(key.GetValue("UninstallString").ToUTF8(), "/opt/Tarnwick/Product A/setup.exe");
+    EXPECT_EQ(MessageOf([&] { key.GetValue("DisplayName"); }), "Cannot get registry value DisplayName.");
+
+    key.Open(HKEY_LOCAL_MACHINE, ""); // the root itself
+    EXPECT_EQ(MessageOf([&] { key.GetValue("UninstallString"); }),
+              "Cannot get registry value UninstallString.");
+    key.Close();
+    EXPECT_EQ(MessageOf([&] { key.GetValue("x"); }), "Cannot get registry value x.");
+    EXPECT_EQ(MessageOf([&] { key.SetValue("x", 1u); }), "Cannot set registry value x.");
+    EXPECT_EQ(MessageOf([&] { key.Open(key.GetHandle(), "software"); }),
+              "Cannot open registry key software.");
+}
+
+TEST_F(MRegistryKeyTest, RefusedNames)
+{
+    MRegistryKey key;
+    key.Create(HKEY_CURRENT_USER, "Base");
+    const std::string before = ReadFile(UserHive());
+    const MString names[]
+        = {"a\\\\b", "\\a", "a\\", ".", "a\\..\\b", "..", "a/b", "/etc", MString::FromUnits(u"a\0b", 3)};
+    for (const MString& name : names) {
+        const std::string text = name.ToUTF8();
+        EXPECT_EQ(MessageOf([&] { key.Open(HKEY_CURRENT_USER, name); }),
+                  "Cannot open registry key " + text + ".");
+        EXPECT_EQ(MessageOf([&] { key.Create(HKEY_CURRENT_USER, name); }),
+                  "Cannot create registry key " + text + ".");
+        EXPECT_EQ(MessageOf([&] { MRegistryKey::DeleteKey(HKEY_CURRENT_USER, name); }),
+                  "Cannot delete registry key " + text + ".");
+        EXPECT_EQ(key.GetHandle().GetPath().ToUTF8(), "Base") << text;
+    }
+    EXPECT_EQ(MessageOf([&] { key.SetValue(MString::FromUnits(u"v\0", 2), 1u); }),
+              std::string("Cannot set registry value v") + '\0' + ".");
+    EXPECT_EQ(ReadFile(UserHive()), before) << "nothing was written";
+
+    // Names are text, not XML names: anything else is kept as it is.
+    const MString odd = MString::FromUTF8("<key> & \"quotes\" 'x' \xC3\xBC\t=");
+    key.Create(HKEY_CURRENT_USER, odd);
+    key.SetValue("a/b\\c", MString("slashes are fine in value names"));
+    MRegistryKey reader;
+    reader.Open(HKEY_CURRENT_USER, odd);
+    EXPECT_EQ(reader.GetValue("A/B\\C").ToUTF8(), "slashes are fine in value names");
+}
+
+TEST_F(MRegistryKeyTest, DeleteKeyLeavesKeysWithSubKeys)
+{
+    MRegistryKey key;
+    key.Create(HKEY_CURRENT_USER, "Top\\Middle\\Leaf");
+    EXPECT_EQ(MessageOf([&] { MRegistryKey::DeleteKey(HKEY_CURRENT_USER, "Top\\Middle"); }),
+              "Cannot delete registry key Top\\Middle.");
+    EXPECT_EQ(MessageOf([&] { MRegistryKey::DeleteKey(HKEY_CURRENT_USER, ""); }),
+              "Cannot delete registry key .");
+    EXPECT_EQ(MessageOf([&] { MRegistryKey::DeleteKey(HKEY_CURRENT_USER, "Top\\Other"); }),
+              "Cannot delete registry key Top\\Other.");
+
+    MRegistryKey top;
+    top.Open(HKEY_CURRENT_USER, "TOP");
+    MRegistryKey::DeleteKey(top.GetHandle(), "middle\\leaf");
+    EXPECT_EQ(MessageOf([&] { key.SetValue("v", 1u); }), "Cannot set registry value v.")
+        << "the held key is gone";
+    MRegistryKey::DeleteKey(top.GetHandle(), "Middle");
+    EXPECT_EQ(MessageOf([&] { key.Open(HKEY_CURRENT_USER, "Top\\Middle"); }),
+              "Cannot open registry key Top\\Middle.");
+    key.Open(HKEY_CURRENT_USER, "Top");
+}
+
+TEST_F(MRegistryKeyTest, CorruptStoreIsNeverRewritten)
+{
+    MRegistryKey held;
+    held.Create(HKEY_CURRENT_USER, "Held");
+    const char* corruptions[] = {
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Registry><Key Name=\"Held\"",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Registry><Key Name=\"Held\"><Value Name=\"v\" "
+        "Type=\"1\" Data=\"4G00\"/></Key></Registry>\n",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Registry><Key><Value Name=\"v\"/></Key></Registry>\n",
+        "not xml at all",
+    };
+    for (const char* corrupt : corruptions) {
+        MakeFile(UserHive(), corrupt);
+        MRegistryKey key;
+        EXPECT_EQ(MessageOf([&] { key.Open(HKEY_CURRENT_USER, "Held"); }), "Cannot open registry key Held.")
+            << corrupt;
+        EXPECT_EQ(MessageOf([&] { key.Create(HKEY_CURRENT_USER, "New"); }),
+                  "Cannot create registry key New.");
+        EXPECT_EQ(MessageOf([&] { MRegistryKey::DeleteKey(HKEY_CURRENT_USER, "Held"); }),
+                  "Cannot delete registry key Held.");
+        EXPECT_EQ(MessageOf([&] { held.SetValue("v", 1u); }), "Cannot set registry value v.");
+        EXPECT_EQ(MessageOf([&] { held.GetValue("v"); }), "Cannot get registry value v.");
+        EXPECT_EQ(ReadFile(UserHive()), corrupt) << "left as it was";
+    }
+    // The other root is a store of its own and works on.
+    MRegistryKey machine;
+    machine.Create(HKEY_LOCAL_MACHINE, "Fine");
+}
+
+TEST_F(MRegistryKeyTest, StoreThatCannotBeWrittenFailsWrites)
+{
+    MRegistryKey key;
+    key.Create(HKEY_LOCAL_MACHINE, "Kept");
+    key.SetValue("v", 1u);
+    const fs::path folder = MachineHive().parent_path();
+    if (platform::HasAdministratorRights()) {
+        // Permissions do not stop the administrator; a file where the folder
+        // belongs stops everyone.
+        const fs::path moved = folder.string() + ".moved";
+        fs::rename(folder, moved);
+        MakeFile(folder, "in the way");
+        EXPECT_EQ(MessageOf([&] { key.Create(HKEY_LOCAL_MACHINE, "New"); }),
+                  "Cannot create registry key New.");
+        EXPECT_EQ(MessageOf([&] { key.SetValue("v", 2u); }), "Cannot set registry value v.");
+        fs::remove(folder);
+        fs::rename(moved, folder);
+    } else {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(MessageOf([&] { key.Create(HKEY_LOCAL_MACHINE, "New"); }),
+                  "Cannot create registry key New.");
+        EXPECT_EQ(MessageOf([&] { key.SetValue("v", 2u); }), "Cannot set registry value v.");
+        MRegistryKey reader;
+        reader.Open(HKEY_LOCAL_MACHINE, "Kept");
+        EXPECT_EQ(reader.GetValue("v").ToUTF8(), "1") << "a store that can be read opens";
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+    EXPECT_EQ(key.GetValue("v").ToUTF8(), "1");
+}
+
+namespace {
+
+// Run in a child process by ConcurrentWritersLoseNothing: 200 values into the
+// parent's store, each write a transaction of its own.
+void WriteValuesAsChild(const char* prefix)
+{
+    const char* root = std::getenv("TARNWICK_REGISTRY_TEST_ROOT");
+    if (!root)
+        GTEST_SKIP() << "runs only as a child of ConcurrentWritersLoseNothing";
+    setenv("TARNWICK_SYSTEM_ROOT", root, 1);
+    MRegistryKey key;
+    key.Create(HKEY_CURRENT_USER, "Concurrent");
+    for (int i = 0; i < 200; ++i)
+        key.SetValue(MString(prefix) + MString(i), uint32_t(i));
+}
+
+} // namespace
+
+TEST(MRegistryKeyWriter, First) { WriteValuesAsChild("first"); }
+TEST(MRegistryKeyWriter, Second) { WriteValuesAsChild("second"); }
+
+TEST_F(MRegistryKeyTest, ConcurrentWritersLoseNothing)
+{
+    test::Watchdog watchdog("two registry writers", std::chrono::seconds(120));
+    setenv("TARNWICK_REGISTRY_TEST_ROOT", Root().c_str(), 1);
+    int codes[2] = {-1, -1};
+    const char* filters[2]
+        = {"--gtest_filter=MRegistryKeyWriter.First", "--gtest_filter=MRegistryKeyWriter.Second"};
+    std::thread writers[2];
+    for (int w = 0; w < 2; ++w)
+        writers[w] = std::thread([&, w] {
+            MStringList parameters;
+            parameters.Add(filters[w]);
+            codes[w] = MFile::Execute("/proc/self/exe", &parameters, "", true);
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    unsetenv("TARNWICK_REGISTRY_TEST_ROOT");
+    EXPECT_EQ(codes[0], 0);
+    EXPECT_EQ(codes[1], 0);
+
+    // Every value, read by a parser nobody here wrote: names and 32-bit little-endian numbers.
+    const std::optional<std::string> values = test::RunPython(R"(
+import sys, xml.etree.ElementTree as tree
+key = tree.parse(sys.stdin).getroot().find("Key[@Name='Concurrent']")
+for value in key.findall("Value"):
+    print(value.get("Name"), int.from_bytes(bytes.fromhex(value.get("Data")), "little"))
+)",
+                                                              ReadFile(UserHive()));
+    ASSERT_TRUE(values.has_value());
+    std::vector<std::string> lines;
+    std::istringstream in(*values);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> wanted;
+    for (const char* prefix : {"first", "second"})
+        for (int i = 0; i < 200; ++i)
+            wanted.push_back(prefix + std::to_string(i) + " " + std::to_string(i));
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(lines, wanted) << "no value lost, none doubled";
+
+    MRegistryKey key;
+    key.Open(HKEY_CURRENT_USER, "concurrent");
+    EXPECT_EQ(key.GetValue("second199").ToUTF8(), "199");
+}
+
+TEST_F(MRegistryKeyTest, SoftwareInstallationIsFoundInThreePlaces)
+{
+    const std::string root = Root();
+    const auto entry = [](const char* product, const std::string& uninstaller) {
+        MRegistryKey key;
+        key.Create(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows\\currentversion\\uninstall");
+        key.Create(key.GetHandle(), product);
+        key.SetValue("UninstallString", MString::FromUTF8(uninstaller));
+    };
+    entry("Alpha", root + "/custom/Alpha dir/setup.exe");
+    MakeFile(root + "/custom/Alpha dir/setup.state", "");
+    entry("Beta", root + "/nowhere/setup.exe");
+    MakeFile(root + "/opt/Tarnwick/Beta/setup.state", "");
+    MakeFile(root + "/opt/Tarnwick/Sample/setup.state", "");
+    entry("Gamma", root + "/nowhere/setup.exe");
+    MakeFile(root + "/escape/setup.state", "");
+
+    struct Case {
+        const char* product;
+        std::string expected; // empty: not found
+    };
+    const Case cases[] = {
+        {"Alpha", root + "/custom/Alpha dir"}, // the uninstall entry's folder
+        {"Beta", root + "/opt/Tarnwick/Beta"}, // the entry's folder has no state file
+        {"tarnwick Sample", root + "/opt/Tarnwick/Sample"}, // the maker's name left out
+        {"Gamma", ""},
+        {"Delta", ""},
+        {"../../escape", ""}, // a name from data stays below the maker's folder
+    };
+    for (const Case& c : cases) {
+        std::string found;
+        try {
+            found = MFile::GetSoftwareInstallationPath(c.product).ToUTF8();
+        } catch (const MException& e) {
+            EXPECT_EQ(e.GetMessage().ToUTF8(),
+                      "Software installation has not been found. Please use the newest installer.");
+        }
+        EXPECT_EQ(found, c.expected) << c.product;
+    }
+    fs::remove_all(root + "/custom");
+    fs::remove_all(root + "/opt");
+    fs::remove_all(root + "/escape");
+}
