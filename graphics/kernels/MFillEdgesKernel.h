@@ -6,6 +6,7 @@
 #include "graphics/kernels/MHorizontalSpanKernel.h"
 #include "graphics/kernels/MPolygonEdge.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -46,7 +47,10 @@ void FillEdges(Target& target, MList<MPolygonEdge>& edges, Functor f)
     const int32_t count = edges.GetCount();
     if (count == 0)
         return;
-    edges.Sort(MPolygonEdge::CompareTop);
+    // Stable, so edges equal in every key keep the order they were given in.
+    std::stable_sort(edges.GetAt(0), edges.GetAt(count), [](const MPolygonEdge& a, const MPolygonEdge& b) {
+        return MPolygonEdge::CompareTop(a, b) < 0;
+    });
     const MRect clip = target.GetClipRect();
     std::vector<MPolygonEdge> active;
     int32_t y = edges.GetItem(0).yTop;

@@ -191,6 +191,18 @@ def main():
         fill_polygon(clip, ipts, out)
         print('int %d %d %d %d 0 0 %d %s | %s' % (tuple(clip) + (n, ' '.join('%d %d' % p for p in ipts),
               runs(out))))
+    # Tops far above the clip, where the rows before it are many.
+    for _ in range(6):
+        clip = random_clip(rng)
+        top = -rng.randint(70000, 150000)
+        ipts = [(rng.randint(-20, 120), top), (rng.randint(-20, 120), rng.randint(0, 120)),
+                (rng.randint(-20, 120), rng.randint(0, 120))]
+        if rng.random() < 0.5:
+            ipts.append((rng.randint(-40000, 40000), rng.randint(top, 120)))
+        out = []
+        fill_polygon(clip, ipts, out)
+        print('int %d %d %d %d 0 0 %d %s | %s' % (tuple(clip) + (len(ipts), ' '.join('%d %d' % p for p in ipts),
+              runs(out))))
 
 
 if __name__ == '__main__':
