@@ -1,11 +1,13 @@
 #include "graphics/drawer/MDrawerToMBitmap.h"
 #include "graphics/bitmap/MBitmap.h"
+#include "graphics/drawer/MDrawingBoundary.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -152,4 +154,41 @@ TEST(MDrawerToMBitmap, PixelsSizeClipAndSubDrawers)
     EXPECT_FALSE(MDrawerToMBitmap::PrepareBitmap(&empty));
     EXPECT_TRUE(MDrawerToMBitmap::PrepareBitmap(&t.bitmap));
     EXPECT_FALSE(t.drawer.IsPolyLineOpen());
+}
+
+#ifndef NDEBUG
+TEST(MDrawerToMBitmapDeathTest, DrawingBeforeSetTargetAsserts)
+{
+    MDrawerToMBitmap drawer;
+    EXPECT_DEATH(drawer.FillRectangle(MRect(0, 0, 1, 1), MColor(), MColorOp::Copy), "SetTarget");
+}
+#endif
+
+TEST(MDrawerToMBitmap, PaletteTargetsBecomeTrueColourBeforeTheKernelsDraw)
+{
+    MColor palette[256];
+    for (int i = 0; i < 256; ++i)
+        palette[i] = MColor(uint8_t(i), 0, 0, 255);
+    MBitmap bitmap;
+    bitmap.SetSizeWithPalette(MPoint(40, 30), palette);
+    MDrawerToMBitmap drawer;
+    drawer.SetTarget(&bitmap);
+    drawer.FillRectangle(MRect(0, 0, 39, 29), MColor(0, 0, 0, 255), MColorOp::Add);
+    EXPECT_FALSE(bitmap.IsPaletteMode());
+    EXPECT_EQ(Show(bitmap.GetPixel(39, 29)), Show(MColor(0, 0, 0, 255)));
+}
+
+TEST(MDrawerToMBitmap, TheDrawingBoundaryDropsEveryException)
+{
+    int reached = 0;
+    MDrawingBoundary("test", [&] {
+        ++reached;
+        throw MException(MString("GDI operation error."), 0x300);
+    });
+    MDrawingBoundary("test", [&] {
+        ++reached;
+        throw std::runtime_error("other");
+    });
+    MDrawingBoundary("test", [&] { ++reached; });
+    EXPECT_EQ(reached, 3);
 }
