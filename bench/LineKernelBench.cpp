@@ -76,56 +76,78 @@ static void FillRectangleKernel(benchmark::State& state)
 }
 BENCHMARK(FillRectangleKernel);
 
+// The same kernel with a functor that has no run form: one ApplyCoverage
+// per pixel, the reference for the lines' rate per functor call.
+static void FillRectangleKernelPerPixel(benchmark::State& state)
+{
+    struct PerPixel {
+        Blend blend;
+        void ApplyCoverage(MBitmap& t, int32_t x, int32_t y, uint8_t c) const
+        {
+            blend.ApplyCoverage(t, x, y, c);
+        }
+    };
+    for (auto _ : state)
+        MColorOpKernel::FillRectangle(Target(), MRect(0, 0, Width - 1, Height - 1), PerPixel {Blend(Ink)});
+    state.SetItemsProcessed(state.iterations() * Width * Height);
+}
+BENCHMARK(FillRectangleKernelPerPixel);
+
+// Fills the polygon once per iteration; items are its painted pixels.
+static void FillPolygonPixels(benchmark::State& state, const MList<MPoint>& polygon)
+{
+    int64_t pixels = 0;
+    MColorOpKernel::FillPolygon(Target(), polygon, MPoint(0, 0), Counter {&pixels});
+    for (auto _ : state)
+        MColorOpKernel::FillPolygon(Target(), polygon, MPoint(0, 0), Blend(Ink));
+    state.SetItemsProcessed(state.iterations() * pixels);
+}
+
 static void FillPolygonHalfTriangle(benchmark::State& state)
 {
     MList<MPoint> triangle;
     triangle.Add(MPoint(0, 0));
     triangle.Add(MPoint(Width - 1, 0));
     triangle.Add(MPoint(0, Height - 1));
-    int64_t pixels = 0;
-    MColorOpKernel::FillPolygon(Target(), triangle, MPoint(0, 0), Counter {&pixels});
-    for (auto _ : state)
-        MColorOpKernel::FillPolygon(Target(), triangle, MPoint(0, 0), Blend(Ink));
-    state.SetItemsProcessed(state.iterations() * pixels);
+    FillPolygonPixels(state, triangle);
 }
 BENCHMARK(FillPolygonHalfTriangle);
 
 static void FillPolygonStar200(benchmark::State& state)
 {
-    const MList<MPoint> star = Star<MPoint>(200, Width / 2.0, Height / 2.0, 530, 200);
-    int64_t pixels = 0;
-    MColorOpKernel::FillPolygon(Target(), star, MPoint(0, 0), Counter {&pixels});
-    for (auto _ : state)
-        MColorOpKernel::FillPolygon(Target(), star, MPoint(0, 0), Blend(Ink));
-    state.SetItemsProcessed(state.iterations() * pixels);
+    FillPolygonPixels(state, Star<MPoint>(200, Width / 2.0, Height / 2.0, 530, 200));
 }
 BENCHMARK(FillPolygonStar200);
+
+// Draws the 10,000 segments once per iteration; items are functor calls.
+template <class Draw>
+static void LinesPerCall(benchmark::State& state, Draw draw)
+{
+    int64_t calls = 0;
+    for (int i = 0; i < 10000; ++i)
+        draw(i, Counter {&calls});
+    for (auto _ : state)
+        for (int i = 0; i < 10000; ++i)
+            draw(i, Blend(Ink));
+    state.SetItemsProcessed(state.iterations() * calls);
+}
 
 static void LineIntRandom10k(benchmark::State& state)
 {
     const Segments& s = RandomSegments();
-    int64_t calls = 0;
-    for (int i = 0; i < 10000; ++i)
+    LinesPerCall(state, [&](int i, auto f) {
         MColorOpKernel::Line(Target(), s.ints[2 * i].x, s.ints[2 * i].y, s.ints[2 * i + 1].x,
-                             s.ints[2 * i + 1].y, Counter {&calls});
-    for (auto _ : state)
-        for (int i = 0; i < 10000; ++i)
-            MColorOpKernel::Line(Target(), s.ints[2 * i].x, s.ints[2 * i].y, s.ints[2 * i + 1].x,
-                                 s.ints[2 * i + 1].y, Blend(Ink));
-    state.SetItemsProcessed(state.iterations() * calls);
+                             s.ints[2 * i + 1].y, f);
+    });
 }
 BENCHMARK(LineIntRandom10k);
 
 static void LineDoubleRandom10k(benchmark::State& state)
 {
     const Segments& s = RandomSegments();
-    int64_t calls = 0;
-    for (int i = 0; i < 10000; ++i)
-        MColorOpKernel::Line(Target(), s.doubles[2 * i], s.doubles[2 * i + 1], Counter {&calls});
-    for (auto _ : state)
-        for (int i = 0; i < 10000; ++i)
-            MColorOpKernel::Line(Target(), s.doubles[2 * i], s.doubles[2 * i + 1], Blend(Ink));
-    state.SetItemsProcessed(state.iterations() * calls);
+    LinesPerCall(state, [&](int i, auto f) {
+        MColorOpKernel::Line(Target(), s.doubles[2 * i], s.doubles[2 * i + 1], f);
+    });
 }
 BENCHMARK(LineDoubleRandom10k);
 

@@ -50,10 +50,10 @@ struct SteppedEdge {
     {
         quotient += stepQuotient;
         remainder += stepRemainder;
-        if (remainder >= height && height > 0) {
-            remainder -= height;
-            ++quotient;
-        }
+        // Without a branch: the carry is taken on about every other row.
+        const int64_t carry = remainder >= height && height > 0 ? 1 : 0;
+        remainder -= carry * height;
+        quotient += carry;
         Update();
     }
     void Update()
