@@ -20,6 +20,7 @@ packages=(
   libpixman-1-dev pkg-config
   # test oracles
   python3 bzip2 coreutils openssl python3-cryptography python3-pil pngcheck
+  python3-fonttools fontconfig
   # generators of committed tables
   python3-mpmath
   # icons of files and folders

@@ -1,0 +1,68 @@
+#include "graphics/drawer/MDrawerToMBitmap.h"
+
+#include "graphics/bitmap/MBitmap.h"
+#include "graphics/drawer/MDrawingBoundary.h"
+#include "graphics/kernels/MFillRectangleKernel.h"
+#include "graphics/kernels/MRectangleKernel.h"
+
+#include <algorithm>
+#include <cassert>
+
+MBitmap& MDrawerToMBitmap::Target()
+{
+    assert(target_ != nullptr && "drawing before SetTarget");
+    return *target_;
+}
+
+bool MDrawerToMBitmap::PrepareBitmap(MBitmap* source)
+{
+    return source->GetWidth() > 0 && source->GetHeight() > 0;
+}
+
+int32_t MDrawerToMBitmap::GetWidth() { return Target().GetWidth(); }
+int32_t MDrawerToMBitmap::GetHeight() { return Target().GetHeight(); }
+MRect MDrawerToMBitmap::GetClipRect() { return Target().GetClipRect(); }
+void MDrawerToMBitmap::SetClipRect(const MRect& clip) { Target().SetClipRect(clip); }
+
+void MDrawerToMBitmap::Rectangle(MRect r, MColor color, MColorOp op)
+{
+    MDrawingBoundary("MDrawerToMBitmap::Rectangle",
+                     [&] { MColorOpKernel::Rectangle(op, Target(), r, color); });
+}
+
+void MDrawerToMBitmap::FillRectangle(MRect r, MColor color, MColorOp op)
+{
+    if (op == MColorOp::Copy || (op == MColorOp::Alphablend && color.a == 255))
+        MBitmapRegionFill(Target(), color, r);
+    else
+        MColorOpKernel::FillRectangle(op, Target(), r, color);
+}
+
+void MDrawerToMBitmap::FillRectangleGradient(MRect r, MColor from, MColor to, int32_t direction, MColorOp op)
+{
+    MDrawingBoundary("MDrawerToMBitmap::FillRectangleGradient", [&] {
+        if (r.x2 < r.x1 || r.y2 < r.y1)
+            return;
+        const MRect clip = GetClipRect();
+        const bool horizontal = direction == 1;
+        // 64 bits: the span of a huge rectangle must not overflow.
+        const int64_t first = horizontal ? r.x1 : r.y1;
+        const int64_t last = horizontal ? r.x2 : r.y2;
+        const int64_t span = last - first > 1 ? last - first : 1;
+        const int64_t from64 = std::max<int64_t>(first, horizontal ? clip.x1 : clip.y1);
+        const int64_t to64 = std::min<int64_t>(last, horizontal ? clip.x2 : clip.y2);
+        for (int64_t i = from64; i <= to64; ++i) {
+            const auto f = uint8_t(((i - first) * 255) / span);
+            const MColor c = from.Mix(to, f);
+            const auto v = int32_t(i);
+            FillRectangle(horizontal ? MRect(v, r.y1, v, r.y2) : MRect(r.x1, v, r.x2, v), c, op);
+        }
+    });
+}
+
+void MDrawerToMBitmap::SetPixel(const MPoint& point, MColor color)
+{
+    MBitmap& target = Target();
+    if (target.IsInClipRect(point))
+        *target.GetPixelAddress(point) = color;
+}

@@ -1,0 +1,222 @@
+#include "graphics/font/MSystemFontList.h"
+
+#include "foundation/containers/MStringList.h"
+#include "foundation/core/MException.h"
+#include "foundation/system/MFile.h"
+#include "foundation/system/MFileFilter.h"
+#include "foundation/text/MStringFormatter.h"
+#include "foundation/text/MTranslation.h"
+#include "foundation/xml/MXMLItem.h"
+#include "graphics/font/MFont.h"
+#include "graphics/font/MFontDataPaths.h"
+#include "graphics/font/MFontEngine.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace {
+
+bool scanned = false;
+
+// Families of the other platform that no installed file has, with the
+// installed families that stand in for each, tried in order for the style.
+// A face whose style name is not regular, bold or italic forms a family of
+// its own ("DejaVu Sans Book"), so every such family of a stand-in is listed.
+struct FamilySubstitute {
+    const char* family;
+    const char* substitutes; // separated by ";"
+};
+constexpr const char* dejaVuSans
+    = "DejaVu Sans Book;DejaVu Sans;DejaVu Sans Oblique;DejaVu Sans Bold Oblique";
+constexpr FamilySubstitute familySubstitutes[] = {
+    {"Arial", "Liberation Sans;Liberation Sans Bold Italic"},
+    {"Times New Roman", "Liberation Serif;Liberation Serif Bold Italic"},
+    {"Courier New", "Liberation Mono;Liberation Mono Bold Italic"},
+    {"Tahoma", dejaVuSans},
+    {"Verdana", dejaVuSans},
+    {"Segoe UI", dejaVuSans},
+    {"MS Sans Serif", dejaVuSans},
+    {"Microsoft Sans Serif", dejaVuSans},
+};
+
+// The installed fonts come from the system's folder and the sandboxed fonts
+// folder, then the program's own "Fonts" data folder.
+void ListFontFiles(MStringList& files)
+{
+    MFileFilter filter;
+    filter.Add(MString(), "ttf;otf");
+    MString folders[] = {"/usr/share/fonts", MFile::GetSystemPath(14), MString()};
+    for (MString& folder : folders) {
+        try {
+            if (folder.IsEmpty())
+                folder = MFontDataPaths::GlobalFontsFolder();
+            if (MFile::Exists(folder))
+                MFile::GetFileList(false, true, MString(), folder, true, files, &filter);
+        } catch (const MException&) {
+            // A folder that cannot be listed (or made) adds nothing; the others still count.
+        }
+    }
+}
+
+[[noreturn]] void ThrowFontNotFound(const char* message, const MString& family)
+{
+    throw MException(MStringFormatter(TranslateText(message)).Arg(family).ToString(), MErrorGeneral);
+}
+
+struct FamilyMatch {
+    int32_t first = -1; // the family's first entry (fewest style flags)
+    int32_t match = -1; // its entry of exactly the style
+};
+
+FamilyMatch FindStyle(const MString& family, bool bold, bool italic)
+{
+    const MSystemFontList& list = MGetSystemFontList();
+    FamilyMatch result;
+    int32_t i = list.FindFamily(family);
+    if (i < 0)
+        return result;
+    // The search lands on any entry of the family: back to its first.
+    const MString found = list.GetItem(i).GetFamily();
+    while (i > 0 && list.GetItem(i - 1).CompareFamily(found) == 0)
+        --i;
+    result.first = i;
+    for (; i < list.GetCount() && list.GetItem(i).CompareFamily(found) == 0; ++i) {
+        if (list.GetItem(i).IsBold() == bold && list.GetItem(i).IsItalic() == italic) {
+            result.match = i;
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+// --- The list ----------------------------------------------------------------
+
+MSystemFontList& MGetSystemFontList()
+{
+    static MSystemFontList list;
+    return list;
+}
+
+int MCompareSystemFonts(const MFontDescriptor& a, const MFontDescriptor& b)
+{
+    return MFontDescriptor::Compare(a, b);
+}
+
+void MSystemFontList::Sort() { entries_.Sort(MCompareSystemFonts); }
+
+int32_t MSystemFontList::FindFamily(const MString& family) const
+{
+    return entries_.BinarySearch(
+        family, [](const MFontDescriptor& entry, const MString& name) { return entry.CompareFamily(name); });
+}
+
+void MFont::ReScanSystemFonts()
+{
+    MStringList files;
+    ListFontFiles(files);
+    MSystemFontList& list = MGetSystemFontList();
+    for (int32_t i = 0; i < files.GetCount(); ++i) {
+        const MString& path = files.GetItem(i);
+        FT_Face face = nullptr;
+        if (FT_New_Face(MGetFontLibrary(), path.ToUTF8().c_str(), 0, &face) != 0)
+            continue;
+        auto descriptor = std::make_unique<MFontDescriptor>();
+        descriptor->SetPath(path);
+        try {
+            descriptor->SetFromFace(face);
+        } catch (const MException&) {
+            descriptor.reset(); // a face without a family is left out
+        }
+        FT_Done_Face(face);
+        if (descriptor)
+            list.Add(descriptor.release());
+    }
+    // The family lookup is a binary search: whatever was collected is sorted.
+    list.Sort();
+}
+
+void MFont::EnsureSystemFontsScanned()
+{
+    if (scanned)
+        return;
+    scanned = true;
+    ReScanSystemFonts();
+}
+
+int32_t MFont::GetSystemFontCount() { return MGetSystemFontList().GetCount(); }
+
+const MFontDescriptor& MFont::GetFirstSystemFont() { return MGetSystemFontList().GetItem(0); }
+
+// --- Lookup by family ----------------------------------------------------------
+
+MString MSystemFontCacheKey(const MString& family, bool bold, bool italic)
+{
+    MString key = family;
+    key.MakeIdentifier();
+    key.Append(bold ? "B" : "0");
+    key.Append(italic ? "I" : "0");
+    return key;
+}
+
+MStringList MSubstituteFontFamilies(const MString& family)
+{
+    for (const FamilySubstitute& entry : familySubstitutes)
+        if (family == MString(entry.family))
+            return MString(entry.substitutes).Split(u';');
+    return MStringList();
+}
+
+void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool anyStyle,
+                             MFontDescriptor& result)
+{
+    const MString key = MSystemFontCacheKey(family, bold, italic);
+    MString cachePath;
+    MXMLItem cache("MSystemFontCache");
+    try {
+        cachePath = MFontDataPaths::SystemFontCacheFile();
+        if (MFile::IsFile(cachePath))
+            cache.LoadFromFile(cachePath);
+    } catch (const MException&) {
+        cache.Clear(); // an unreadable cache answers nothing
+    }
+    if (cache.HasAttribute(key)) {
+        result.SetFamily(family);
+        result.SetStyleFlag(MFontDescriptor::BoldFlag, bold);
+        result.SetStyleFlag(MFontDescriptor::ItalicFlag, italic);
+        result.SetPath(cache.GetAttribute());
+        return;
+    }
+
+    MFont::EnsureSystemFontsScanned();
+    MStringList families;
+    families.Add(family);
+    if (MGetSystemFontList().FindFamily(family) < 0)
+        families = MSubstituteFontFamilies(family);
+    int32_t first = -1, match = -1;
+    for (int32_t f = 0; f < families.GetCount() && match < 0; ++f) {
+        const FamilyMatch found = FindStyle(families.GetItem(f), bold, italic);
+        match = found.match;
+        if (first < 0)
+            first = found.first;
+    }
+    if (first < 0)
+        ThrowFontNotFound("Font {0} was not found in the system.", family);
+    if (match < 0 && anyStyle)
+        match = first;
+    if (match < 0)
+        ThrowFontNotFound("Font {0} was not found in the system with correct styles.", family);
+
+    const MSystemFontList& list = MGetSystemFontList();
+    result = list.GetItem(match);
+    if (cachePath.IsEmpty())
+        return;
+    cache.SetName("MSystemFontCache");
+    cache.SetAttribute(key, result.GetPath());
+    try {
+        cache.SaveToFile(cachePath, false, "utf-8");
+    } catch (const MException&) {
+        // The answer stands; the next run looks it up again.
+    }
+}

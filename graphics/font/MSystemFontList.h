@@ -1,0 +1,41 @@
+#pragma once
+
+#include "foundation/containers/MList.h"
+#include "foundation/containers/MStringList.h"
+#include "graphics/font/MFontDescriptor.h"
+
+#include <cstdint>
+
+// Every installed font file with its family and style, sorted by
+// MCompareSystemFonts after a scan. Owns its entries.
+class MSystemFontList {
+public:
+    void Add(MFontDescriptor* descriptor) { entries_.Add(descriptor); }
+    void Clear() { entries_.DeleteAll(); }
+    void Sort();
+    // The index of some entry of the family (not necessarily the first), -1 when none.
+    int32_t FindFamily(const MString& family) const;
+    int32_t GetCount() const { return entries_.GetCount(); }
+    MFontDescriptor& GetItem(int32_t i) const { return *entries_.GetItem(i); }
+
+private:
+    MList<MFontDescriptor, MListOwnsItems> entries_;
+};
+
+// The process's one list.
+MSystemFontList& MGetSystemFontList();
+
+int MCompareSystemFonts(const MFontDescriptor& a, const MFontDescriptor& b);
+
+// The font file that serves a family and style, answered from the cache file
+// "SystemFonts.cache" or else from the system font list (remembering the
+// answer in the file). Throws when no file serves the request.
+void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool anyStyle,
+                             MFontDescriptor& result);
+
+// The cache file's attribute name for a family and style ("TimesNewRomanB0").
+MString MSystemFontCacheKey(const MString& family, bool bold, bool italic);
+
+// The installed families that stand in for a family of the other platform
+// ("Arial": "Liberation Sans" and its bold italic family); empty when there are none.
+MStringList MSubstituteFontFamilies(const MString& family);

@@ -1,0 +1,254 @@
+#include "graphics/font/MSystemFontList.h"
+
+#include "foundation/core/MException.h"
+#include "foundation/system/MFile.h"
+#include "foundation/xml/MXMLItem.h"
+#include "graphics/font/MFont.h"
+#include "graphics/font/MFontDataPaths.h"
+#include "tests/graphics/font/FontTestSupport.h"
+#include "tests/support/ExternalTool.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ToPath(const MString& path) { return fs::path(path.ToUTF8()); }
+
+// The box families are installed into the sandbox before the first lookup
+// scans: four faces in the system's fonts folder, the bold-only family in the
+// program's own "Fonts" data folder.
+class SystemFontCache : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const fs::path systemFonts = ToPath(MFile::GetSystemPath(14)) / "tarnwick";
+        fs::create_directories(systemFonts);
+        for (const char* face : {"TarnwickBox-Regular.ttf", "TarnwickBox-Bold.ttf", "TarnwickBox-Italic.ttf",
+                                 "TarnwickBox-Semibold.ttf"})
+            fs::copy_file(test::BoxFontFile(face), systemFonts / face, fs::copy_options::overwrite_existing);
+        const fs::path dataFonts = ToPath(MFontDataPaths::GlobalFontsFolder());
+        fs::copy_file(test::BoxFontFile("TarnwickBoldOnly-Bold.ttf"), dataFonts / "TarnwickBoldOnly-Bold.ttf",
+                      fs::copy_options::overwrite_existing);
+    }
+
+    void SetUp() override { fs::remove(CacheFile()); }
+
+    static fs::path CacheFile() { return ToPath(MFontDataPaths::SystemFontCacheFile()); }
+
+    static MFontDescriptor Lookup(const char* family, bool bold, bool italic, bool anyStyle)
+    {
+        MFontDescriptor d;
+        GetSystemFontDescriptor(family, bold, italic, anyStyle, d);
+        return d;
+    }
+
+    static std::string LookupFailure(const char* family, bool bold, bool italic, bool anyStyle)
+    {
+        try {
+            Lookup(family, bold, italic, anyStyle);
+        } catch (const MException& e) {
+            EXPECT_EQ(e.GetCode(), 0u);
+            return e.GetMessage().ToUTF8();
+        }
+        return "found";
+    }
+
+    static std::string FileName(const MFontDescriptor& d) { return ToPath(d.GetPath()).filename().string(); }
+
+    static bool IsValidXml(const fs::path& file)
+    {
+        return std::system(("xmllint --noout '" + file.string() + "' 2>/dev/null").c_str()) == 0;
+    }
+};
+
+} // namespace
+
+// Runs first in this program, before anything has scanned.
+TEST_F(SystemFontCache, ACachedAnswerNeedsNoScanAndNoFile)
+{
+    test::WriteFile(CacheFile(),
+                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                    "<MSystemFontCache GhostFamilyB0=\"/nowhere/ghost-bold.ttf\"/>\n");
+    const MFontDescriptor d = Lookup("Ghost Family", true, false, false);
+    EXPECT_EQ(d.GetPath().ToUTF8(), "/nowhere/ghost-bold.ttf");
+    EXPECT_EQ(d.GetFamily().ToUTF8(), "Ghost Family") << "the caller's spelling";
+    EXPECT_TRUE(d.IsBold());
+    EXPECT_FALSE(d.IsItalic());
+    EXPECT_EQ(MFont::GetSystemFontCount(), 0) << "a cache hit does not scan";
+}
+
+TEST_F(SystemFontCache, KeysKeepOnlyAsciiLettersAndDigits)
+{
+    struct Case {
+        const char* family;
+        bool bold, italic;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"Times New Roman", true, false, "TimesNewRomanB0"},
+        {"Times New Roman", true, true, "TimesNewRomanBI"},
+        {"Arial", false, false, "Arial00"},
+        {"Arial", false, true, "Arial0I"},
+        {"Tarnwick-Box 2", false, false, "TarnwickBox200"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MSystemFontCacheKey(c.family, c.bold, c.italic).ToUTF8(), c.key) << c.family;
+    // Accented letters are dropped, so two families that differ only there share a key.
+    EXPECT_EQ(MSystemFontCacheKey(MString::FromUTF8("Caf\xC3\xA9 Sans"), false, false).ToUTF8(), "CafSans00");
+    EXPECT_EQ(MSystemFontCacheKey("Caf Sans", false, false).ToUTF8(), "CafSans00");
+}
+
+TEST_F(SystemFontCache, StylesOfAFamilyAndTheirCacheEntries)
+{
+    struct Case {
+        bool bold, italic, anyStyle;
+        const char* file;
+        const char* key;
+    };
+    const Case cases[] = {
+        {false, false, false, "TarnwickBox-Regular.ttf", "TarnwickBox00"},
+        {true, false, false, "TarnwickBox-Bold.ttf", "TarnwickBoxB0"},
+        {false, true, false, "TarnwickBox-Italic.ttf", "TarnwickBox0I"},
+        {true, true, true, "TarnwickBox-Regular.ttf", "TarnwickBoxBI"}, // the face with the fewest flags
+    };
+    EXPECT_EQ(LookupFailure("Tarnwick Box", true, true, false),
+              "Font Tarnwick Box was not found in the system with correct styles.");
+    for (const Case& c : cases) {
+        const MFontDescriptor d = Lookup("tarnwick box", c.bold, c.italic, c.anyStyle);
+        EXPECT_EQ(FileName(d), c.file) << c.key;
+        EXPECT_EQ(d.GetFamily().ToUTF8(), "Tarnwick Box") << "the file's own family";
+        MXMLItem cache;
+        cache.LoadFromFile(MString::FromUTF8(CacheFile().string()));
+        EXPECT_EQ(cache.GetName().ToUTF8(), "MSystemFontCache");
+        EXPECT_EQ(ToPath(cache.GetAttribute(c.key, "")).filename().string(), c.file) << c.key;
+    }
+    EXPECT_TRUE(IsValidXml(CacheFile()));
+    EXPECT_EQ(FileName(Lookup("Tarnwick Box Semibold", false, false, false)), "TarnwickBox-Semibold.ttf");
+}
+
+TEST_F(SystemFontCache, BoldOnlyFamilyServesOtherStylesOnlyWhenAllowed)
+{
+    EXPECT_EQ(LookupFailure("Tarnwick Bold Only", false, false, false),
+              "Font Tarnwick Bold Only was not found in the system with correct styles.");
+    const MFontDescriptor d = Lookup("Tarnwick Bold Only", false, false, true);
+    EXPECT_EQ(FileName(d), "TarnwickBoldOnly-Bold.ttf");
+    EXPECT_TRUE(d.IsBold());
+    MXMLItem cache;
+    cache.LoadFromFile(MString::FromUTF8(CacheFile().string()));
+    EXPECT_EQ(ToPath(cache.GetAttribute("TarnwickBoldOnly00", "")).filename().string(),
+              "TarnwickBoldOnly-Bold.ttf");
+    // Now the regular key answers even without any style allowed.
+    EXPECT_EQ(FileName(Lookup("Tarnwick Bold Only", false, false, false)), "TarnwickBoldOnly-Bold.ttf");
+}
+
+TEST_F(SystemFontCache, UnknownFamilyIsNotFound)
+{
+    EXPECT_EQ(LookupFailure("No Such Family Here", false, false, true),
+              "Font No Such Family Here was not found in the system.");
+    EXPECT_FALSE(fs::exists(CacheFile())) << "a failed lookup writes nothing";
+}
+
+TEST_F(SystemFontCache, FamiliesOfTheOtherPlatformResolveToInstalledOnes)
+{
+    struct Case {
+        const char* family;
+        bool bold, italic;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"Arial", false, false, "LiberationSans-Regular.ttf"},
+        {"Arial", true, true, "LiberationSans-BoldItalic.ttf"},
+        {"Times New Roman", true, false, "LiberationSerif-Bold.ttf"},
+        {"Courier New", false, true, "LiberationMono-Italic.ttf"},
+        {"Tahoma", false, false, "DejaVuSans.ttf"},
+        {"Verdana", true, false, "DejaVuSans-Bold.ttf"},
+        {"Segoe UI", false, true, "DejaVuSans-Oblique.ttf"},
+        {"MS Sans Serif", true, true, "DejaVuSans-BoldOblique.ttf"},
+    };
+    for (const Case& c : cases) {
+        const MFontDescriptor d = Lookup(c.family, c.bold, c.italic, false);
+        EXPECT_EQ(FileName(d), c.file) << c.family << " " << c.bold << c.italic;
+        EXPECT_EQ(d.IsBold(), c.bold) << c.family;
+        EXPECT_EQ(d.IsItalic(), c.italic) << c.family;
+    }
+    MXMLItem cache;
+    cache.LoadFromFile(MString::FromUTF8(CacheFile().string()));
+    EXPECT_TRUE(cache.HasAttribute("Arial00")) << "the key is the requested family's";
+    EXPECT_TRUE(IsValidXml(CacheFile()));
+}
+
+TEST_F(SystemFontCache, RepeatedLookupDoesNotWriteAgain)
+{
+    Lookup("Tarnwick Box", true, false, false);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(CacheFile(), old);
+    const std::string before = test::ReadFile(CacheFile());
+    EXPECT_EQ(FileName(Lookup("Tarnwick Box", true, false, false)), "TarnwickBox-Bold.ttf");
+    EXPECT_EQ(fs::last_write_time(CacheFile()), old);
+    EXPECT_EQ(test::ReadFile(CacheFile()), before);
+}
+
+TEST_F(SystemFontCache, DamagedCacheCountsAsAMissAndIsReplaced)
+{
+    test::WriteFile(CacheFile(), "<MSystemFontCache TarnwickBox00=\"/nowhere");
+    EXPECT_EQ(FileName(Lookup("Tarnwick Box", false, false, false)), "TarnwickBox-Regular.ttf");
+    EXPECT_TRUE(IsValidXml(CacheFile()));
+}
+
+TEST_F(SystemFontCache, ScannedListIsSortedAndHoldsBothFolders)
+{
+    MFont::EnsureSystemFontsScanned();
+    const MSystemFontList& list = MGetSystemFontList();
+    ASSERT_GT(list.GetCount(), 30);
+    for (int32_t i = 1; i < list.GetCount(); ++i)
+        EXPECT_LE(MCompareSystemFonts(list.GetItem(i - 1), list.GetItem(i)), 0) << i;
+    EXPECT_GE(list.FindFamily("Tarnwick Bold Only"), 0) << "the data folder's fonts";
+    EXPECT_GE(list.FindFamily("TARNWICK BOX"), 0) << "the sandbox fonts folder";
+    EXPECT_GE(list.FindFamily("Liberation Sans"), 0) << "the system's fonts";
+    EXPECT_LT(list.FindFamily("Tarnwick"), 0);
+    EXPECT_EQ(&MFont::GetFirstSystemFont(), &list.GetItem(0));
+}
+
+TEST(MSystemFontList, SearchLandsOnAnyEntryOfTheFamily)
+{
+    MSystemFontList list;
+    const char* families[] = {"B", "A", "C", "A", "D"};
+    for (int i = 0; i < 5; ++i) {
+        auto* d = new MFontDescriptor;
+        d->SetFamily(families[i]);
+        d->SetStyleFlag(MFontDescriptor::BoldFlag, i == 1);
+        list.Add(d);
+    }
+    list.Sort();
+    EXPECT_EQ(list.GetItem(0).GetFamily().ToUTF8(), "A");
+    EXPECT_FALSE(list.GetItem(0).IsBold()) << "regular before bold";
+    EXPECT_TRUE(list.GetItem(1).IsBold());
+    const int32_t a = list.FindFamily("a");
+    EXPECT_TRUE(a == 0 || a == 1);
+    EXPECT_EQ(list.FindFamily("D"), 4);
+    EXPECT_EQ(list.FindFamily("E"), -1);
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST_F(SystemFontCache, OpenSystemFontEmulatesTheMissingStyle)
+{
+    MFont font;
+    font.OpenSystemFont("Tarnwick Bold Only", false, true, true);
+    font.SetSize(-20, 0);
+    EXPECT_TRUE(font.IsBold());
+    EXPECT_TRUE(font.IsItalic()) << "italic emulated on the bold file";
+    EXPECT_EQ(font.GetGlyph(u'a')->GetAdvance(), 10);
+
+    MFont boldItalic;
+    boldItalic.OpenSystemFont("Tarnwick Box", true, true, true);
+    boldItalic.SetSize(-20, 0);
+    EXPECT_EQ(boldItalic.GetStyleFlags(), 3);
+    EXPECT_EQ(boldItalic.GetGlyph(u'a')->GetAdvance(), 13) << "bold stretched from the regular file";
+    EXPECT_THROW(boldItalic.OpenSystemFont("No Such Family Here", false, false, true), MException);
+}
