@@ -150,11 +150,14 @@ def stretch(kind, op, alpha, src, tgt, clip, dst, sr):
     h, w = len(src), len(src[0])
     x1, y1, x2, y2 = dst
     sx1, sy1, sx2, sy2 = sr
-    if x1 > x2 or y1 > y2 or sx1 > sx2 or sy1 > sy2 or w == 0 or h == 0:
+    # The scaled axes compare their coordinates as converted to single precision.
+    fx1, fx2 = (sx1, sx2) if kind == "V" else (f32(sx1), f32(sx2))
+    fy1, fy2 = (sy1, sy2) if kind == "H" else (f32(sy1), f32(sy2))
+    if x1 > x2 or y1 > y2 or fx1 > fx2 or fy1 > fy2 or w == 0 or h == 0:
         return
     if kind == "S":
-        ax = Axis(x1, x2, f32(sx1), f32(sx2), clip[0], clip[2], w)
-        ay = Axis(y1, y2, f32(sy1), f32(sy2), clip[1], clip[3], h)
+        ax = Axis(x1, x2, fx1, fx2, clip[0], clip[2], w)
+        ay = Axis(y1, y2, fy1, fy2, clip[1], clip[3], h)
         if ax.empty or ay.empty:
             return
         for y in range(ay.first, ay.last + 1):
@@ -162,7 +165,7 @@ def stretch(kind, op, alpha, src, tgt, clip, dst, sr):
             for x in range(ax.first, ax.last + 1):
                 apply(op, alpha, tgt[y][x], sample(src, ax.position(x), fy))
     elif kind == "H":
-        ax = Axis(x1, x2, f32(sx1), f32(sx2), clip[0], clip[2], w)
+        ax = Axis(x1, x2, fx1, fx2, clip[0], clip[2], w)
         first, last, r0, rows = repeat_range(y1, y2, clip[1], clip[3], sy1, sy2, h)
         if ax.empty or last < first or rows < 1:
             return
@@ -171,7 +174,7 @@ def stretch(kind, op, alpha, src, tgt, clip, dst, sr):
             for x in range(ax.first, ax.last + 1):
                 apply(op, alpha, tgt[y][x], sample(src, ax.position(x), fy))
     else:
-        ay = Axis(y1, y2, f32(sy1), f32(sy2), clip[1], clip[3], h)
+        ay = Axis(y1, y2, fy1, fy2, clip[1], clip[3], h)
         first, last, c0, columns = repeat_range(x1, x2, clip[0], clip[2], sx1, sx2, w)
         if ay.empty or last < first or columns < 1:
             return
