@@ -65,30 +65,48 @@ void AlphablendSourceRun(MColor* pixels, const MColor* source, int32_t count, ui
                                                   MColorOpRule::ScaleAlpha(source[i].a, alpha));
 }
 
-void SampleRow(MColor* samples, const MColor* row0, const MColor* row1, const MBitmap::SampleTap* columns,
-               int32_t count, uint8_t rowWeight)
+void MixColumns(MColor* mixed, const MColor* row, const MBitmap::SampleTap* columns, int32_t count)
 {
-    // Per 16-bit lane: the left pixel (low half) times 255 - w plus the right
-    // one (high half) times w, then >> 8, as MColor::Mix; the same again
-    // between the upper and the lower mix. 255 - w is w ^ 255.
+    // Per 16-bit lane: the left pixel times 255 - w plus the right one times
+    // w, then >> 8, as MColor::Mix; two pixels at a time, each pair loaded as
+    // one 64-bit word. 255 - w is w ^ 255.
     const __m128i zero = _mm_setzero_si128();
     const __m128i lowHalf = _mm_set_epi16(0, 0, 0, 0, 255, 255, 255, 255);
-    const __m128i rowWeights = _mm_xor_si128(_mm_set1_epi16(rowWeight), lowHalf);
-    const auto mixHalves
-        = [](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_si128(v, 8)), 8); };
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t x = columns[i].index;
-        const __m128i weights = _mm_xor_si128(_mm_set1_epi16(columns[i].weight), lowHalf);
-        const __m128i upper
-            = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + x)), zero);
-        const __m128i lower
-            = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + x)), zero);
-        const __m128i top = mixHalves(_mm_mullo_epi16(upper, weights));
-        const __m128i bottom = mixHalves(_mm_mullo_epi16(lower, weights));
-        const __m128i mixed = mixHalves(_mm_mullo_epi16(_mm_unpacklo_epi64(top, bottom), rowWeights));
-        const uint32_t word = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
-        samples[i] = MColor::FromWord(word);
+    const auto weighted = [&](const MBitmap::SampleTap& tap) {
+        const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + tap.index));
+        return _mm_mullo_epi16(_mm_unpacklo_epi8(pair, zero),
+                               _mm_xor_si128(_mm_set1_epi16(tap.weight), lowHalf));
+    };
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128i a = weighted(columns[i]), b = weighted(columns[i + 1]);
+        const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+        const __m128i two = _mm_srli_epi16(sum, 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(mixed + i), _mm_packus_epi16(two, two));
     }
+    for (; i < count; ++i)
+        mixed[i] = row[columns[i].index].Mix(row[columns[i].index + 1], columns[i].weight);
+}
+
+void MixRows(MColor* mixed, const MColor* upper, const MColor* lower, int32_t count, uint8_t weight)
+{
+    // Per 16-bit lane: upper * (255 - w) + lower * w, then >> 8; four pixels at a time.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upperWeight = _mm_set1_epi16(short(255 - weight)), lowerWeight = _mm_set1_epi16(weight);
+    const auto mix = [&](__m128i u, __m128i l) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(u, upperWeight), _mm_mullo_epi16(l, lowerWeight)),
+                              8);
+    };
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
+        const __m128i low = mix(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(l, zero));
+        const __m128i high = mix(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(l, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + i), _mm_packus_epi16(low, high));
+    }
+    for (; i < count; ++i)
+        mixed[i] = upper[i].Mix(lower[i], weight);
 }
 
 } // namespace MColorOpKernel

@@ -13,11 +13,12 @@ namespace MColorOpKernel {
 // must not overlap.
 void CopySourceRun(MColor* pixels, const MColor* source, int32_t count, uint8_t alpha);
 void AlphablendSourceRun(MColor* pixels, const MColor* source, int32_t count, uint8_t alpha);
-// count bilinear samples between two adjacent source rows (upper row0, lower
-// row1) at the column taps and the row weight; equal to
-// MBitmap::GetInterpolatedPixel for a source at least 2 x 2.
-void SampleRow(MColor* samples, const MColor* row0, const MColor* row1, const MBitmap::SampleTap* columns,
-               int32_t count, uint8_t rowWeight);
+// The two halves of a bilinear sample from a 32-bit bitmap at least 2 pixels
+// wide and high, as MBitmap::GetInterpolatedPixel forms them: each pixel
+// mixed with its right neighbour at the column taps, then an upper and a
+// lower mixed row mixed by the row weight.
+void MixColumns(MColor* mixed, const MColor* row, const MBitmap::SampleTap* columns, int32_t count);
+void MixRows(MColor* mixed, const MColor* upper, const MColor* lower, int32_t count, uint8_t weight);
 
 // count source pixels into one target row from (x, y) on, left to right.
 // Within one bitmap every pixel is read after the writes before it, so only

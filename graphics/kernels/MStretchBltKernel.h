@@ -5,6 +5,7 @@
 #include "graphics/kernels/MBlitRun.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace MColorOpKernel {
@@ -51,35 +52,46 @@ struct RepeatAxis {
     float Position(int32_t i) const { return float(start + (int64_t(i) - anchor) % count); }
 };
 
-// Every pixel of x1..x2 by y1..y2, rows top to bottom and pixels left to
-// right, gets the bilinear sample at (column(x), row(y)). The column taps are
-// worked out once per call, the row tap once per row.
-template <class Target, class Functor, class Column, class Row>
-void StretchRows(Target& target, const MBitmap& source, int32_t x1, int32_t x2, Column column, int32_t y1,
-                 int32_t y2, Row row, const Functor& f)
+// Every pixel of the two axes' ranges, rows top to bottom and pixels left to
+// right, gets the bilinear sample at (columns.Position(x), rows.Position(y)).
+// The column taps are worked out once per call, the row tap once per row.
+template <class Target, class Functor, class ColumnAxis, class RowAxis>
+void StretchRows(Target& target, const MBitmap& source, const ColumnAxis& columns, const RowAxis& rows,
+                 const Functor& f)
 {
-    const int32_t count = x2 - x1 + 1;
+    if (columns.IsEmpty() || rows.IsEmpty())
+        return;
+    const int32_t x1 = columns.first, count = columns.last - columns.first + 1;
     std::vector<MBitmap::SampleTap> taps(static_cast<size_t>(count));
-    for (int32_t x = x1; x <= x2; ++x)
-        taps[size_t(x - x1)] = MBitmap::GetSampleTap(column(x), source.GetWidth());
+    for (int32_t i = 0; i < count; ++i)
+        taps[size_t(i)] = MBitmap::GetSampleTap(columns.Position(x1 + i), source.GetWidth());
     // From another 32-bit bitmap of at least 2 x 2 pixels, a row of samples
-    // at a time, handed over like a source row of a blit.
+    // at a time, handed over like a source row of a blit. The column mixes of
+    // a pair of source rows serve every target row that samples between them.
     const bool sameBitmap = static_cast<const void*>(&target) == static_cast<const void*>(&source);
     if (!sameBitmap && !source.IsPaletteMode() && source.GetWidth() > 1 && source.GetHeight() > 1) {
-        std::vector<MColor> samples(static_cast<size_t>(count));
-        for (int32_t y = y1; y <= y2; ++y) {
-            const MBitmap::SampleTap ty = MBitmap::GetSampleTap(row(y), source.GetHeight());
-            const MColor* upper = source.GetPixelAddress(0, ty.index);
-            SampleRow(samples.data(), upper, upper + source.GetWidth(), taps.data(), count, ty.weight);
-            BlitRow(target, x1, y, samples.data(), count, f, false);
+        std::vector<MColor> buffer(3 * static_cast<size_t>(count));
+        MColor *upper = buffer.data(), *lower = upper + count, *samples = lower + count;
+        int32_t mixedRow = -2;
+        for (int32_t y = rows.first; y <= rows.last; ++y) {
+            const MBitmap::SampleTap ty = MBitmap::GetSampleTap(rows.Position(y), source.GetHeight());
+            if (ty.index != mixedRow) {
+                if (ty.index == mixedRow + 1)
+                    std::swap(upper, lower);
+                else
+                    MixColumns(upper, source.GetPixelAddress(0, ty.index), taps.data(), count);
+                MixColumns(lower, source.GetPixelAddress(0, ty.index + 1), taps.data(), count);
+                mixedRow = ty.index;
+            }
+            MixRows(samples, upper, lower, count, ty.weight);
+            BlitRow(target, x1, y, samples, count, f, false);
         }
         return;
     }
-    for (int32_t y = y1; y <= y2; ++y) {
-        const MBitmap::SampleTap ty = MBitmap::GetSampleTap(row(y), source.GetHeight());
-        const MBitmap::SampleTap* tx = taps.data();
-        for (int32_t x = x1; x <= x2; ++x)
-            f.Apply(target, x, y, source.GetInterpolatedPixel(*tx++, ty));
+    for (int32_t y = rows.first; y <= rows.last; ++y) {
+        const MBitmap::SampleTap ty = MBitmap::GetSampleTap(rows.Position(y), source.GetHeight());
+        for (int32_t i = 0; i < count; ++i)
+            f.Apply(target, x1 + i, y, source.GetInterpolatedPixel(taps[size_t(i)], ty));
     }
 }
 
@@ -92,13 +104,8 @@ void StretchBltFloat(Target& target, MRect d, const MBitmap& source, float sx1, 
     if (d.x1 > d.x2 || d.y1 > d.y2 || !(sx1 <= sx2) || !(sy1 <= sy2) || source.IsEmpty())
         return;
     const MRect clip = target.GetClipRect();
-    const StretchAxis ax = StretchAxis::Cut(d.x1, d.x2, sx1, sx2, clip.x1, clip.x2, source.GetWidth());
-    const StretchAxis ay = StretchAxis::Cut(d.y1, d.y2, sy1, sy2, clip.y1, clip.y2, source.GetHeight());
-    if (ax.IsEmpty() || ay.IsEmpty())
-        return;
-    StretchRows(
-        target, source, ax.first, ax.last, [&ax](int32_t x) { return ax.Position(x); }, ay.first, ay.last,
-        [&ay](int32_t y) { return ay.Position(y); }, f);
+    StretchRows(target, source, StretchAxis::Cut(d.x1, d.x2, sx1, sx2, clip.x1, clip.x2, source.GetWidth()),
+                StretchAxis::Cut(d.y1, d.y2, sy1, sy2, clip.y1, clip.y2, source.GetHeight()), f);
 }
 
 // Scaled across, the source rows sy1..sy2 repeated downwards.
@@ -109,13 +116,8 @@ void StretchBltHFloat(Target& target, MRect d, const MBitmap& source, float sx1,
     if (d.x1 > d.x2 || d.y1 > d.y2 || !(sx1 <= sx2) || sy1 > sy2 || source.IsEmpty())
         return;
     const MRect clip = target.GetClipRect();
-    const StretchAxis ax = StretchAxis::Cut(d.x1, d.x2, sx1, sx2, clip.x1, clip.x2, source.GetWidth());
-    const RepeatAxis ay = RepeatAxis::Cut(d.y1, d.y2, clip.y1, clip.y2, sy1, sy2, source.GetHeight());
-    if (ax.IsEmpty() || ay.IsEmpty())
-        return;
-    StretchRows(
-        target, source, ax.first, ax.last, [&ax](int32_t x) { return ax.Position(x); }, ay.first, ay.last,
-        [&ay](int32_t y) { return ay.Position(y); }, f);
+    StretchRows(target, source, StretchAxis::Cut(d.x1, d.x2, sx1, sx2, clip.x1, clip.x2, source.GetWidth()),
+                RepeatAxis::Cut(d.y1, d.y2, clip.y1, clip.y2, sy1, sy2, source.GetHeight()), f);
 }
 
 // Scaled down, the source columns sx1..sx2 repeated to the right.
@@ -126,13 +128,8 @@ void StretchBltVFloat(Target& target, MRect d, const MBitmap& source, int32_t sx
     if (d.x1 > d.x2 || d.y1 > d.y2 || sx1 > sx2 || !(sy1 <= sy2) || source.IsEmpty())
         return;
     const MRect clip = target.GetClipRect();
-    const RepeatAxis ax = RepeatAxis::Cut(d.x1, d.x2, clip.x1, clip.x2, sx1, sx2, source.GetWidth());
-    const StretchAxis ay = StretchAxis::Cut(d.y1, d.y2, sy1, sy2, clip.y1, clip.y2, source.GetHeight());
-    if (ax.IsEmpty() || ay.IsEmpty())
-        return;
-    StretchRows(
-        target, source, ax.first, ax.last, [&ax](int32_t x) { return ax.Position(x); }, ay.first, ay.last,
-        [&ay](int32_t y) { return ay.Position(y); }, f);
+    StretchRows(target, source, RepeatAxis::Cut(d.x1, d.x2, clip.x1, clip.x2, sx1, sx2, source.GetWidth()),
+                StretchAxis::Cut(d.y1, d.y2, sy1, sy2, clip.y1, clip.y2, source.GetHeight()), f);
 }
 
 // The wrappers: the integer source rectangle converted to single precision

@@ -3,6 +3,7 @@
 #include "graphics/kernels/MPatBltKernel.h"
 #include "graphics/kernels/MStretchBltKernel.h"
 #include "tests/graphics/kernels/BlitTestSupport.h"
+#include "tests/graphics/kernels/GuardBand.h"
 #include "tests/graphics/kernels/RecordingFunctor.h"
 
 #include <gtest/gtest.h>
@@ -254,32 +255,6 @@ TEST(AlphaMaskKernel, SpanListOfAnEmptyMaskDrawsNothing)
     EXPECT_TRUE(recorder.Log().empty());
 }
 
-namespace {
-
-const MColor Sentinel(0x5A, 0xA5, 0x3C, 0xC3);
-
-// A 64 x 64 target clipped to (8, 8, 55, 55) whose border holds a sentinel.
-MBitmap GuardedTarget()
-{
-    MBitmap b(64, 64);
-    b.Fill(Sentinel);
-    b.SetClipRect(MRect(8, 8, 55, 55));
-    MBitmapRegionFill(b, MColor(100, 110, 120, 130), b.GetClipRect());
-    b.SetChanged(0);
-    return b;
-}
-
-int CountBorderChanges(const MBitmap& b)
-{
-    int n = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            n += !b.IsInClipRect(x, y) && !(b.GetPixel(x, y) == Sentinel);
-    return n;
-}
-
-} // namespace
-
 TEST(BlitKernels, GuardBandStaysUntouchedForEveryFamilyAndOperation)
 {
     const MRect rects[] = {
@@ -314,9 +289,9 @@ TEST(BlitKernels, GuardBandStaysUntouchedForEveryFamilyAndOperation)
     for (int op = 1; op <= 16; ++op)
         for (const MRect& d : rects) {
             const auto check = [&](const char* family, const auto& draw) {
-                MBitmap target = GuardedTarget();
+                MBitmap target = test::GuardedTarget();
                 draw(target);
-                EXPECT_EQ(CountBorderChanges(target), 0) << family << " op " << op << " (" << d.x1 << ", "
+                EXPECT_EQ(test::CountBorderChanges(target), 0) << family << " op " << op << " (" << d.x1 << ", "
                                                          << d.y1 << ", " << d.x2 << ", " << d.y2 << ")";
                 EXPECT_FALSE(target.IsChanged()) << family;
                 ++checked;

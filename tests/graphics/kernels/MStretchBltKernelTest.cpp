@@ -74,9 +74,9 @@ TEST(StretchBltKernel, MatchesTheIndependentOracle)
         } else {
             target.SetClipRect(clip);
             using Blit = void (*)(MColorOp, MBitmap&, MRect, const MBitmap&, MRect, uint8_t);
-            const Blit blit = kind == 'S'   ? Blit(&MColorOpKernel::StretchBlt)
-                              : kind == 'H' ? Blit(&MColorOpKernel::StretchBltH)
-                                            : Blit(&MColorOpKernel::StretchBltV);
+            const Blit blit = kind == 'S' ? Blit(&MColorOpKernel::StretchBlt)
+                : kind == 'H'             ? Blit(&MColorOpKernel::StretchBltH)
+                                          : Blit(&MColorOpKernel::StretchBltV);
             blit(MColorOp(op), target, d, source, s, uint8_t(alpha));
         }
         EXPECT_EQ(Words(target), expected) << "case " << count << ": " << header;
@@ -249,4 +249,35 @@ TEST(BitmapScaling, ResizeAndSameSizeCopy)
     EXPECT_EQ(Words(resized), Words(scaled));
     // The corners sample the corners, through the sampler's byte weights.
     EXPECT_EQ(scaled.GetPixel(6, 4), source.GetInterpolatedPixel(3.0f, 2.0f));
+}
+
+TEST(StretchBltKernel, CornersSampleCornersInBothDirections)
+{
+    struct Case {
+        const char* name;
+        int32_t sourceSize, targetSize;
+        std::vector<std::pair<int32_t, float>> samples; // target index, source position on both axes
+    };
+    const Case cases[] = {
+        {"2 x 2 onto 3 x 3", 2, 3, {{0, 0.0f}, {1, 0.5f}, {2, 1.0f}}},
+        {"10 x 10 onto 20 x 20", 10, 20, {{0, 0.0f}, {19, 9.0f}}},
+    };
+    for (const Case& c : cases) {
+        MBitmap source(c.sourceSize, c.sourceSize);
+        for (int y = 0; y < c.sourceSize; ++y)
+            for (int x = 0; x < c.sourceSize; ++x)
+                *source.GetPixelAddress(x, y)
+                    = MColor(uint8_t(200 * x / c.sourceSize), uint8_t(200 * y / c.sourceSize),
+                             uint8_t(17 * x + 3 * y), 255);
+        MBitmap target(c.targetSize, c.targetSize);
+        BlitRecorder recorder;
+        MColorOpKernel::StretchBlt(target, target.GetRect(), source, source.GetRect(), recorder);
+        ASSERT_EQ(recorder.Log().size(), size_t(c.targetSize * c.targetSize)) << c.name;
+        for (const auto& [ix, px] : c.samples)
+            for (const auto& [iy, py] : c.samples) {
+                const BlitVisit& v = recorder.Log()[size_t(iy * c.targetSize + ix)];
+                EXPECT_EQ(v, (BlitVisit {ix, iy, source.GetInterpolatedPixel(px, py).GetWord()}))
+                    << c.name << " at " << ix << ", " << iy;
+            }
+    }
 }
