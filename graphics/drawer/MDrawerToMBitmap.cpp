@@ -16,6 +16,9 @@
 MBitmap& MDrawerToMBitmap::Target()
 {
     assert(target_ != nullptr && "drawing before SetTarget");
+    // The kernels address 32-bit pixels; a palette target would be written
+    // past its index plane, so it becomes true colour first.
+    target_->ConvertToTrueColor();
     return *target_;
 }
 

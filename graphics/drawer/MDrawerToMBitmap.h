@@ -11,7 +11,9 @@ class MBitmap;
 // (None and values outside 1 to 16 draw nothing); copies and opaque fills
 // take the region routines instead. There is no system bitmap, so every
 // primitive that could hand its work to the system draws through its kernel.
-// Drawing before SetTarget is a caller's error (asserted).
+// Drawing before SetTarget is a caller's error (asserted). A primitive is
+// added here together with its kernel family: an override that builds the
+// functor colour and calls MColorOpKernel::Xxx(op, Target(), ..., colour).
 class MDrawerToMBitmap : public MDrawer {
 public:
     MDrawerToMBitmap() = default;

@@ -2,19 +2,8 @@
 
 #include "graphics/kernels/MKernelTable.h"
 
-namespace {
-
-struct FillRectangleFamily {
-    template <class Functor>
-    static void Run(MBitmap& target, Functor f, MRect r)
-    {
-        MColorOpKernel::FillRectangle(target, r, f);
-    }
-};
-
-} // namespace
-
 void MColorOpKernel::FillRectangle(MColorOp op, MBitmap& target, MRect r, MColor color)
 {
-    MKernelTable<FillRectangleFamily, MRect>::Call(op, target, color, r);
+    constexpr auto member = [](MBitmap& t, auto f, MRect g) { FillRectangle(t, g, f); };
+    MKernelTable<decltype(member), MRect>::Call(op, target, color, r);
 }

@@ -2,9 +2,7 @@
 
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/color/MColorOp.h"
-
-#include <cstdint>
-#include <utility>
+#include "graphics/kernels/MSpanRange.h"
 
 namespace MColorOpKernel {
 
@@ -15,13 +13,8 @@ template <class Target, class Functor>
 void HorizontalSpan(Target& target, int32_t x1, int32_t y, int32_t x2, Functor f)
 {
     const MRect clip = target.GetClipRect();
-    if (y < clip.y1 || y > clip.y2)
-        return;
-    if (x1 > x2)
-        std::swap(x1, x2);
-    const int32_t left = x1 > clip.x1 ? x1 : clip.x1;
-    const int32_t right = x2 < clip.x2 ? x2 : clip.x2;
-    if (left > right)
+    int32_t left, right;
+    if (!clip.ContainsY(y) || !ClampSpan(x1, x2, clip.x1, clip.x2, left, right))
         return;
     if constexpr (requires { f.ApplyRun(target, left, y, right - left + 1); })
         f.ApplyRun(target, left, y, right - left + 1);

@@ -13,17 +13,15 @@
 //     void Xxx(MColorOp op, MBitmap& target, <geometry...>, MColor functorColor);
 //     }
 //
-// Its one source file (MXxxKernel.cpp, compiled with -ffp-contract=off like
-// every kernel) defines the dispatching overload through MKernelTable, which
-// instantiates the template for the sixteen MColorOpFunctor types:
+// Its one source file (MXxxKernel.cpp; every source in this folder is
+// compiled with -ffp-contract=off) defines the dispatching overload through
+// MKernelTable, which instantiates the template for the sixteen
+// MColorOpFunctor types, taking a generic lambda that calls it:
 //
-//     struct XxxFamily {
-//         template <class Functor>
-//         static void Run(MBitmap& target, Functor f, <geometry...>) { Xxx(target, <geometry...>, f); }
-//     };
 //     void MColorOpKernel::Xxx(MColorOp op, MBitmap& target, <geometry...>, MColor color)
 //     {
-//         MKernelTable<XxxFamily, <geometry types...>>::Call(op, target, color, <geometry...>);
+//         constexpr auto member = [](MBitmap& t, auto f, <geometry...>) { Xxx(t, <geometry...>, f); };
+//         MKernelTable<decltype(member), <geometry types...>>::Call(op, target, color, <geometry...>);
 //     }
 //
 // The functor colour is the drawing colour, or for the blits white with the
@@ -37,6 +35,8 @@
 #include <array>
 #include <utility>
 
+// Family: a stateless callable (target, functor, geometry...) that runs the
+// family's template.
 template <class Family, class... Geometry>
 class MKernelTable {
 public:
@@ -54,7 +54,7 @@ private:
     template <MColorOp Op>
     static void Run(MBitmap& target, MColor color, Geometry... geometry)
     {
-        Family::Run(target, MColorOpFunctor<Op>(color), geometry...);
+        Family {}(target, MColorOpFunctor<Op>(color), geometry...);
     }
     template <int... K>
     static constexpr std::array<Member, 16> Build(std::integer_sequence<int, K...>)

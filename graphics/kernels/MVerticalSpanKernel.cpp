@@ -2,20 +2,10 @@
 
 #include "graphics/kernels/MKernelTable.h"
 
-namespace {
-
-struct VerticalSpanFamily {
-    template <class Functor>
-    static void Run(MBitmap& target, Functor f, int32_t x, int32_t y1, int32_t y2)
-    {
-        MColorOpKernel::VerticalSpan(target, x, y1, y2, f);
-    }
-};
-
-} // namespace
-
 void MColorOpKernel::VerticalSpan(MColorOp op, MBitmap& target, int32_t x, int32_t y1, int32_t y2,
                                   MColor color)
 {
-    MKernelTable<VerticalSpanFamily, int32_t, int32_t, int32_t>::Call(op, target, color, x, y1, y2);
+    constexpr auto member
+        = [](MBitmap& t, auto f, int32_t a, int32_t b, int32_t c) { VerticalSpan(t, a, b, c, f); };
+    MKernelTable<decltype(member), int32_t, int32_t, int32_t>::Call(op, target, color, x, y1, y2);
 }

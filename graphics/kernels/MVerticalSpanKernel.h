@@ -2,9 +2,7 @@
 
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/color/MColorOp.h"
-
-#include <cstdint>
-#include <utility>
+#include "graphics/kernels/MSpanRange.h"
 
 namespace MColorOpKernel {
 
@@ -15,12 +13,9 @@ template <class Target, class Functor>
 void VerticalSpan(Target& target, int32_t x, int32_t y1, int32_t y2, Functor f)
 {
     const MRect clip = target.GetClipRect();
-    if (x < clip.x1 || x > clip.x2)
+    int32_t top, bottom;
+    if (!clip.ContainsX(x) || !ClampSpan(y1, y2, clip.y1, clip.y2, top, bottom))
         return;
-    if (y1 > y2)
-        std::swap(y1, y2);
-    const int32_t top = y1 > clip.y1 ? y1 : clip.y1;
-    const int32_t bottom = y2 < clip.y2 ? y2 : clip.y2;
     for (int32_t y = top; y <= bottom; ++y)
         f.ApplyCoverage(target, x, y, 255);
 }

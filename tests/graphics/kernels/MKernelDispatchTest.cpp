@@ -1,4 +1,6 @@
+#include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/color/MColorOpFunctor.h"
+#include "graphics/color/MPixelFunctors.h"
 #include "graphics/kernels/MFillRectangleKernel.h"
 #include "graphics/kernels/MHorizontalSpanKernel.h"
 #include "graphics/kernels/MRectangleKernel.h"
@@ -96,8 +98,9 @@ TEST(KernelDispatch, EachMemberUsesItsOwnOperation)
         break;
             RULE(Alphablend)
             RULE(Modulate)
-            RULE(Copy) RULE(Overlay) RULE(Color) RULE(Invert) RULE(Add) RULE(Subtract) RULE(Lighten)
-                RULE(Darken) RULE(Difference) RULE(IncContrast) RULE(DecContrast) RULE(LightenByContrast)
+            RULE(Copy)
+            RULE(Overlay) RULE(Color) RULE(Invert) RULE(Add) RULE(Subtract) RULE(Lighten) RULE(Darken)
+                RULE(Difference) RULE(IncContrast) RULE(DecContrast) RULE(LightenByContrast)
                     RULE(DarkenByContrast) RULE(AddAndOverflow)
 #undef RULE
         }
@@ -121,4 +124,22 @@ TEST(KernelDispatch, AddOutlineChangesEachBorderPixelOnce)
     // A one-row rectangle hands its row over twice.
     MColorOpKernel::Rectangle(MColorOp::Add, target, MRect(2, 2, 4, 2), MColor(1, 1, 1, 255));
     EXPECT_TRUE(target.GetPixel(3, 2) == MColor(12, 22, 32, 255));
+}
+
+TEST(KernelDispatch, FamiliesDrawIntoMasksThroughTheMaskFunctor)
+{
+    MAlphaMask mask;
+    mask.SetSize(6, 4);
+    mask.SetClipRect(MRect(1, 0, 4, 2));
+    MColorOpKernel::FillRectangle(mask, MRect(0, 1, 5, 3), MAlphaMaskFunctor(0));
+    MColorOpKernel::Rectangle(mask, MRect(0, 0, 2, 1), MAlphaMaskFunctor(0));
+    const int expected[4][6] = {
+        {0, 255, 255, 0, 0, 0},
+        {0, 255, 255, 255, 255, 0},
+        {0, 255, 255, 255, 255, 0},
+        {0, 0, 0, 0, 0, 0},
+    };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(mask.GetAt(x, y), expected[y][x]) << x << ", " << y;
 }
