@@ -16,14 +16,6 @@ int64_t TruncateLimited(float v)
     return int64_t(std::clamp(double(v), -limit, limit));
 }
 
-struct StretchBltFamily {
-    template <class Functor>
-    static void Run(MBitmap& target, Functor f, MRect d, const MBitmap* source, MRect s)
-    {
-        MColorOpKernel::StretchBlt(target, d, *source, s, f);
-    }
-};
-
 } // namespace
 
 namespace MColorOpKernel {
@@ -75,7 +67,9 @@ RepeatAxis RepeatAxis::Cut(int32_t d1, int32_t d2, int32_t c1, int32_t c2, int32
 
 void StretchBlt(MColorOp op, MBitmap& target, MRect d, const MBitmap& source, MRect s, uint8_t alpha)
 {
-    MKernelTable<StretchBltFamily, MRect, const MBitmap*, MRect>::Call(
+    constexpr auto member
+        = [](MBitmap& t, auto f, MRect g, const MBitmap* b, MRect sr) { StretchBlt(t, g, *b, sr, f); };
+    MKernelTable<decltype(member), MRect, const MBitmap*, MRect>::Call(
         op, target, MColor(255, 255, 255, alpha), d, &source, s);
 }
 
