@@ -586,16 +586,27 @@ void MSTMLLine::PaintContent(const MSTMLRenderContext& context, const MRect& box
         MColorOp::Alphablend);
 }
 
+namespace {
+
+// "color" and "bordercolor" in hexadecimal; false for any other attribute.
+bool ParseColors(const MAttribute& a, MColor& color, MColor& borderColor)
+{
+    if (a.GetName() == "color")
+        color = MColor::FromString(a.GetValue());
+    else if (a.GetName() == "bordercolor")
+        borderColor = MColor::FromString(a.GetValue());
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
 void MSTMLRectangle::ParseAttributes(const MSTMLAttributes& attributes)
 {
     MSTMLObject::ParseAttributes(attributes);
-    for (int32_t k = 0; k < attributes.GetCount(); ++k) {
-        const MAttribute& a = *attributes.GetItem(k);
-        if (a.GetName() == "color")
-            color = MColor::FromString(a.GetValue());
-        else if (a.GetName() == "bordercolor")
-            borderColor = MColor::FromString(a.GetValue());
-    }
+    for (int32_t k = 0; k < attributes.GetCount(); ++k)
+        ParseColors(*attributes.GetItem(k), color, borderColor);
 }
 
 void MSTMLRectangle::PaintContent(const MSTMLRenderContext& context, const MRect& boxIn, bool)
@@ -614,11 +625,9 @@ void MSTMLIndicator::ParseAttributes(const MSTMLAttributes& attributes)
     MSTMLObject::ParseAttributes(attributes);
     for (int32_t k = 0; k < attributes.GetCount(); ++k) {
         const MAttribute& a = *attributes.GetItem(k);
-        if (a.GetName() == "color")
-            color = MColor::FromString(a.GetValue());
-        else if (a.GetName() == "bordercolor")
-            borderColor = MColor::FromString(a.GetValue());
-        else if (a.GetName() == "value")
+        if (ParseColors(a, color, borderColor))
+            continue;
+        if (a.GetName() == "value")
             value = MStringToDouble(a.GetValue());
         else if (a.GetName() == "min")
             min = MStringToDouble(a.GetValue());

@@ -8,6 +8,20 @@ constexpr int32_t Unbounded = 2147483647;
 
 int16_t ToShort(const MString& text) { return int16_t(text.ToInt()); }
 
+// "padding", "borderalpha" (hexadecimal) and "border" of rows and cells; false for any other attribute.
+bool ParseFrame(const MAttribute& a, int16_t& padding, uint8_t& borderAlpha, int16_t& border)
+{
+    if (a.GetName() == "padding")
+        padding = ToShort(a.GetValue());
+    else if (a.GetName() == "borderalpha")
+        borderAlpha = uint8_t(a.GetValue().ToInt64Hex());
+    else if (a.GetName() == "border")
+        border = ToShort(a.GetValue());
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 // --- Cell -----------------------------------------------------------------
@@ -16,14 +30,10 @@ void MSTMLTableCell::ParseAttributes(const MSTMLAttributes& attributes)
 {
     for (int32_t k = 0; k < attributes.GetCount(); ++k) {
         const MAttribute& a = *attributes.GetItem(k);
+        if (ParseFrame(a, padding, borderAlpha, border))
+            continue;
         if (a.GetName() == "width")
             width.Parse(a.GetValue());
-        else if (a.GetName() == "padding")
-            padding = ToShort(a.GetValue());
-        else if (a.GetName() == "borderalpha")
-            borderAlpha = uint8_t(a.GetValue().ToInt64Hex());
-        else if (a.GetName() == "border")
-            border = ToShort(a.GetValue());
         else if (a.GetName() == "valign")
             valign = MSTMLParseVerticalPlacement(a.GetValue());
         else if (a.GetName() == "autosize")
@@ -34,6 +44,9 @@ void MSTMLTableCell::ParseAttributes(const MSTMLAttributes& attributes)
 
 int32_t MSTMLTableCell::Layout(const MSTMLRenderContext& context, int32_t w, int32_t availableHeight)
 {
+    // A cell without width (a zero or negative share) holds nothing visible.
+    if (w <= 0)
+        return height = 0;
     const int64_t inset2 = 2 * int64_t(GetInset());
     const int32_t content = MSTMLContainer::Layout(context, MSTMLClampSize(w - inset2),
                                                    MSTMLClampSize(availableHeight - inset2));
@@ -42,6 +55,10 @@ int32_t MSTMLTableCell::Layout(const MSTMLRenderContext& context, int32_t w, int
 
 int32_t MSTMLTableCell::MeasureHeight(const MSTMLRenderContext& context, int32_t w, int32_t& widthUsed)
 {
+    if (w <= 0) {
+        widthUsed = 0;
+        return 0;
+    }
     const int64_t inset2 = 2 * int64_t(GetInset());
     const int32_t h = MSTMLContainer::MeasureHeight(context, MSTMLClampSize(w - inset2), widthUsed);
     widthUsed = MSTMLClampSize(widthUsed + inset2);
@@ -99,14 +116,10 @@ void MSTMLTableRow::ParseAttributes(const MSTMLAttributes& attributes)
 {
     for (int32_t k = 0; k < attributes.GetCount(); ++k) {
         const MAttribute& a = *attributes.GetItem(k);
+        if (ParseFrame(a, padding, borderAlpha, border))
+            continue;
         if (a.GetName() == "height")
             heightValue.Parse(a.GetValue());
-        else if (a.GetName() == "padding")
-            padding = ToShort(a.GetValue());
-        else if (a.GetName() == "borderalpha")
-            borderAlpha = uint8_t(a.GetValue().ToInt64Hex());
-        else if (a.GetName() == "border")
-            border = ToShort(a.GetValue());
         else if (a.GetName() == "cellspaces")
             cellSpacing = ToShort(a.GetValue());
     }

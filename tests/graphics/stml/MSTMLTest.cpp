@@ -275,6 +275,9 @@ TEST(MSTMLLayout, RowMeasures)
     MSTML tall("<tr height=40><td>a");
     EXPECT_EQ(tall.MeasureHeight(&drawer, 100, &used, -1), 40);
     EXPECT_EQ(tall.GetMinHeight(&drawer, -1), 40);
+    // A cell whose share is zero measures nothing: the row is as high as its other cells.
+    MSTML full("<tr><td width=100%>a<td><l4>b");
+    EXPECT_EQ(full.MeasureHeight(&drawer, 200, &used, -1), 14);
     const MSTMLRenderContext context = Context(tall, drawer);
     EXPECT_EQ(tall.Layout(context, 100, 30), 30);
     EXPECT_EQ(tall.Layout(context, 100, 100), 40);
@@ -400,4 +403,18 @@ TEST(MSTMLPaint, RowsAndCells)
     ASSERT_EQ(centred.size(), 2u) << Joined(centred);
     const auto maskTop = [](const std::string& line) { return std::stoi(line.substr(line.find(',') + 1)); };
     EXPECT_EQ(maskTop(centred[1]) - maskTop(top[1]), 5) << top[1] << " / " << centred[1];
+}
+
+TEST(MSTML, HexadecimalAttributes)
+{
+    MSTML document(
+        "<p fillalpha=50 fill=102030 invert=1>x<tr borderalpha=80><td borderalpha=7f fill=10203040>y");
+    const auto* paragraph = static_cast<const MSTMLParagraph*>(document.children.GetItem(0));
+    EXPECT_EQ(paragraph->fillAlpha, 0x50);
+    EXPECT_EQ(paragraph->fill, MColor(0x10, 0x20, 0x30, 255));
+    EXPECT_TRUE(paragraph->invert);
+    const auto* row = static_cast<const MSTMLTableRow*>(document.children.GetItem(1));
+    EXPECT_EQ(row->borderAlpha, 0x80);
+    EXPECT_EQ(row->cells.GetItem(0)->borderAlpha, 0x7F);
+    EXPECT_EQ(row->cells.GetItem(0)->fill, MColor(0x10, 0x20, 0x30, 0x40));
 }
