@@ -398,13 +398,15 @@ bool MSTML::OnText(const MString& text)
         return false;
     EnsureParagraph();
     MSTMLRun* run = paragraph_->runs.GetLastItem();
-    if (paragraph_->runs.GetCount() == 1 && run->text.GetLength() == 0) {
+    if (run->text.GetLength() != 0) {
+        run->text.Append(text);
+    } else if (paragraph_->runs.GetCount() == 1) {
         int32_t start = 0;
         while (start < text.GetLength() && text.GetChar(start).Code() < 33)
             ++start;
-        run->text.Append(text.Mid(start));
+        run->text = start == 0 ? text : text.Mid(start);
     } else {
-        run->text.Append(text);
+        run->text = text; // shares the parser's string
     }
     return false;
 }

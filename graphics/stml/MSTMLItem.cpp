@@ -319,8 +319,8 @@ void MSTMLParagraphCursor::Settle()
 {
     while (run_ < runCount_) {
         const MSTMLRun* run = paragraph_->runs.GetItem(run_);
-        const int32_t units = run->object ? 1 : run->text.GetLength();
-        if (index_ < units)
+        runUnits_ = run->object ? 1 : run->text.GetLength();
+        if (index_ < runUnits_)
             break;
         ++run_;
         index_ = 0;
@@ -346,7 +346,8 @@ MChar MSTMLParagraphCursor::ReadChar(MFont*& font)
         *readRun_ = run_;
     font = font_;
     const MChar ch = paragraph_->runs.GetItem(run_)->text.GetChar(index_++);
-    Settle();
+    if (index_ >= runUnits_)
+        Settle();
     return ch;
 }
 

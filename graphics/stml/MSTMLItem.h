@@ -153,6 +153,7 @@ private:
     const MSTMLParagraph* paragraph_ = nullptr;
     int32_t* readRun_ = nullptr;
     int32_t runCount_ = 0;
+    int32_t runUnits_ = 0; // units of the current run
     int32_t index_ = 0;
     int32_t run_ = 0;
     int32_t loadedRun_ = -1;
