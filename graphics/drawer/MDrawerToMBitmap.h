@@ -31,9 +31,9 @@ public:
     void SetUseGDIShapes(bool on) { useGDIShapes_ = on ? 1 : 0; }
     bool GetUseGDIShapes() const { return useGDIShapes_ != 0; }
     bool IsPolyLineOpen() const { return polyLineCount_ != 0; }
-    // False for a source without pixels, which the blits then skip. Builds no
-    // premultiplied copy (nothing reads one) and leaves the changed mark for
-    // the texture cache.
+    // False for a source without pixels, which the blits then skip; a palette
+    // source becomes true colour. Builds no premultiplied copy (nothing reads
+    // one) and leaves the changed mark for the texture cache.
     static bool PrepareBitmap(MBitmap* source);
 
     int32_t GetWidth() override;
@@ -47,6 +47,19 @@ public:
     // counts). Integer and double points keep separate current points.
     void PolyLineAddPoint(const MPoint& point, const MLineStyle& style) override;
     void PolyLineAddPoint(const MPointDouble& point, const MLineStyle& style) override;
+
+    // Blits: Copy of BitBlt is the region copy (four bytes, the alpha not
+    // applied); everything else reaches the kernel of its operation once the
+    // source has pixels. They catch everything; AlphaMask does not.
+    void PatBlt(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op) override;
+    void BitBlt(MRect dst, MBitmap* src, MPoint srcPos, uint8_t alpha, MColorOp op) override;
+    void AlphaMask(MRect dst, MAlphaMask* mask, MPoint srcPos, MColor color, MColorOp op) override;
+    void StretchBlt(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op) override;
+    void StretchBltH(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op) override;
+    void StretchBltV(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op) override;
+    void AlignedTextOut(MFont* font, MRect rect, const MString& text, int32_t flags, MColor color,
+                        MColorOp op) override;
+
     void PolyLineEnd() override { polyLineCount_ = 0; }
     // Lines leave the poly-line count and the current points alone.
     void Line(const MPoint& from, const MPoint& to, const MLineStyle& style) override;

@@ -9,7 +9,7 @@
 #include "graphics/kernels/MRectangleKernel.h"
 #include "graphics/kernels/MRoundRectangleKernel.h"
 #include "graphics/kernels/MVerticalSpanKernel.h"
-#include "tests/graphics/kernels/GuardedTarget.h"
+#include "tests/graphics/kernels/GuardBand.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,6 @@
 #include <functional>
 
 namespace {
-
-using test::CountBorderChanges;
-using test::GuardedTarget;
 
 using Family = std::function<void(MColorOp, MBitmap&, const MRect&, MColor)>;
 
@@ -82,9 +79,9 @@ TEST(KernelDispatch, GuardBandStaysUntouchedForEveryFamilyAndOperation)
     for (const NamedFamily& family : families)
         for (int op = 1; op <= 16; ++op)
             for (const MRect& r : geometry) {
-                MBitmap target = GuardedTarget();
+                MBitmap target = test::GuardedTarget();
                 family.draw(MColorOp(op), target, r, colour);
-                EXPECT_EQ(CountBorderChanges(target), 0)
+                EXPECT_EQ(test::CountBorderChanges(target), 0)
                     << family.name << " op " << op << " (" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", "
                     << r.y2 << ")";
                 EXPECT_FALSE(target.IsChanged()) << family.name << ": kernels leave the changed mark";
@@ -95,7 +92,7 @@ TEST(KernelDispatch, OperationsOutsideOneToSixteenDrawNothing)
 {
     for (const NamedFamily& family : families)
         for (int op : {0, 17, -1, INT_MIN, INT_MAX}) {
-            MBitmap target = GuardedTarget();
+            MBitmap target = test::GuardedTarget();
             const MBitmap before(target);
             family.draw(MColorOp(op), target, MRect(0, 0, 63, 63), MColor(1, 2, 3, 255));
             EXPECT_EQ(std::memcmp(target.GetData(), before.GetData(), 64 * 64 * 4), 0)

@@ -1,4 +1,4 @@
-#include "tests/graphics/kernels/GuardedTarget.h"
+#include "tests/graphics/kernels/GuardBand.h"
 #include "tests/graphics/kernels/RoundShapeSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,15 +7,14 @@ namespace test {
 inline const MColor GuardSentinel(0x5A, 0xA5, 0x3C, 0xC3);
 inline const MRect GuardedClip(8, 8, 55, 55);
 
-// A 64 x 64 target clipped to GuardedClip, a sentinel colour around the clip.
+// A 64 x 64 target clipped to GuardedClip whose border holds a sentinel;
+// the changed mark is cleared.
 inline MBitmap GuardedTarget()
 {
     MBitmap b(64, 64);
     b.Fill(GuardSentinel);
-    for (int y = GuardedClip.y1; y <= GuardedClip.y2; ++y)
-        for (int x = GuardedClip.x1; x <= GuardedClip.x2; ++x)
-            *b.GetPixelAddress(x, y) = MColor(100, 110, 120, 130);
     b.SetClipRect(GuardedClip);
+    MBitmapRegionFill(b, MColor(100, 110, 120, 130), b.GetClipRect());
     b.SetChanged(0);
     return b;
 }
@@ -24,10 +23,9 @@ inline MBitmap GuardedTarget()
 inline int CountBorderChanges(const MBitmap& b)
 {
     int n = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            if (!GuardedClip.Contains(x, y) && !(b.GetPixel(x, y) == GuardSentinel))
-                ++n;
+    for (int y = 0; y < b.GetHeight(); ++y)
+        for (int x = 0; x < b.GetWidth(); ++x)
+            n += !b.IsInClipRect(x, y) && !(b.GetPixel(x, y) == GuardSentinel);
     return n;
 }
 
