@@ -53,7 +53,32 @@ public:
     void AlignedTextOut(MFont* font, MRect rect, const MString& text, int32_t flags, MColor color,
                         MColorOp op) override;
 
+    // The first point after PolyLineEnd only becomes the target's current
+    // point; every later one draws from it through the style's operation and
+    // becomes current (under None it draws nothing and stays out, but still
+    // counts). Integer and double points keep separate current points.
+    void PolyLineAddPoint(const MPoint& point, const MLineStyle& style) override;
+    void PolyLineAddPoint(const MPointDouble& point, const MLineStyle& style) override;
     void PolyLineEnd() override { polyLineCount_ = 0; }
+    // Lines leave the poly-line count and the current points alone.
+    void Line(const MPoint& from, const MPoint& to, const MLineStyle& style) override;
+    void Line(const MPointDouble& from, const MPointDouble& to, const MLineStyle& style) override;
+    void FillTriangle(MPoint a, MPoint b, MPoint c, MColor color, MColorOp op) override;
+    void PolyLine(const MList<MPoint>& points, const MLineStyle& style, const MPoint& offset) override;
+    void PolyLine(const MList<MPointDouble>& points, const MLineStyle& style, const MPoint& offset) override;
+    void FillPolygon(const MList<MPoint>& points, MColor color, MColorOp op, const MPoint& offset) override;
+    void FillPolygon(const MList<MPointDouble>& points, MColor color, MColorOp op,
+                     const MPoint& offset) override;
+    // PolyLine with the double points.
+    void PaintHorizontalPolyLine(const MList<MPointDouble>& points, const MLineStyle& style,
+                                 const MPoint& offset) override;
+    // The closed outline (the curve, then back along the base line or the
+    // lower curve) goes to FillPolygon as a list of its own, so the caller's
+    // curves never change; curves of fewer than two points draw nothing.
+    void PaintHorizontalGraph(const MList<MPointDouble>& points, int32_t baseline, MColor color, MColorOp op,
+                              const MPoint& offset) override;
+    void PaintHorizontalGraph(const MList<MPointDouble>& upper, const MList<MPointDouble>& lower,
+                              MColor color, MColorOp op, const MPoint& offset) override;
     void Rectangle(MRect r, MColor color, MColorOp op) override;
     // Copy, and Alphablend of an opaque colour, store the colour as it is
     // through the region fill, which marks the target changed.
