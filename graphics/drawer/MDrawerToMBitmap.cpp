@@ -5,9 +5,13 @@
 #include "graphics/kernels/MAlignedTextOutKernel.h"
 #include "graphics/kernels/MAlphaMaskKernel.h"
 #include "graphics/kernels/MBitBltKernel.h"
+#include "graphics/kernels/MCircleKernel.h"
+#include "graphics/kernels/MFillCircleKernel.h"
 #include "graphics/kernels/MFillRectangleKernel.h"
+#include "graphics/kernels/MFillRoundRectangleKernel.h"
 #include "graphics/kernels/MPatBltKernel.h"
 #include "graphics/kernels/MRectangleKernel.h"
+#include "graphics/kernels/MRoundRectangleKernel.h"
 #include "graphics/kernels/MStretchBltKernel.h"
 
 #include <algorithm>
@@ -99,6 +103,30 @@ void MDrawerToMBitmap::FillRectangle(MRect r, MColor color, MColorOp op)
         MBitmapRegionFill(Target(), color, r);
     else
         MColorOpKernel::FillRectangle(op, Target(), r, color);
+}
+
+void MDrawerToMBitmap::RoundRectangle(MRect r, int32_t radius, MColor color, MColorOp op)
+{
+    MDrawingBoundary("MDrawerToMBitmap::RoundRectangle",
+                     [&] { MColorOpKernel::RoundRectangle(op, Target(), r, radius, color); });
+}
+
+void MDrawerToMBitmap::FillRoundRectangle(MRect r, int32_t radius, MColor color, MColorOp op)
+{
+    MDrawingBoundary("MDrawerToMBitmap::FillRoundRectangle",
+                     [&] { MColorOpKernel::FillRoundRectangle(op, Target(), r, radius, color); });
+}
+
+void MDrawerToMBitmap::Circle(MPoint centre, int32_t radius, MColor color, MColorOp op)
+{
+    MDrawingBoundary("MDrawerToMBitmap::Circle",
+                     [&] { MColorOpKernel::Circle(op, Target(), centre, radius, color); });
+}
+
+void MDrawerToMBitmap::FillCircle(MPoint centre, int32_t radius, MColor color, MColorOp op)
+{
+    MDrawingBoundary("MDrawerToMBitmap::FillCircle",
+                     [&] { MColorOpKernel::FillCircle(op, Target(), centre, radius, color); });
 }
 
 void MDrawerToMBitmap::FillRectangleGradient(MRect r, MColor from, MColor to, int32_t direction, MColorOp op)

@@ -85,6 +85,12 @@ public:
     void FillRectangle(MRect r, MColor color, MColorOp op) override;
     // One FillRectangle per row (or column) of the mixed colour.
     void FillRectangleGradient(MRect r, MColor from, MColor to, int32_t direction, MColorOp op) override;
+    // The round shapes always draw through their kernels: there is no system
+    // drawing to take them, whatever SetUseGDIShapes says.
+    void RoundRectangle(MRect r, int32_t radius, MColor color, MColorOp op) override;
+    void FillRoundRectangle(MRect r, int32_t radius, MColor color, MColorOp op) override;
+    void Circle(MPoint centre, int32_t radius, MColor color, MColorOp op) override;
+    void FillCircle(MPoint centre, int32_t radius, MColor color, MColorOp op) override;
     // Stores the colour, all four bytes, when the point lies in the clip.
     void SetPixel(const MPoint& point, MColor color) override;
 

@@ -52,6 +52,12 @@ TEST(MDrawerToMBitmap, OperationsOutsideOneToSixteenLeaveTheBitmapUntouched)
          }},
         {"FillHorizontalLine",
          [&](MDrawerToMBitmap& d, MColorOp op) { d.FillHorizontalLine(0, 3, 15, c, op); }},
+        {"RoundRectangle",
+         [&](MDrawerToMBitmap& d, MColorOp op) { d.RoundRectangle(MRect(0, 0, 15, 11), 4, c, op); }},
+        {"FillRoundRectangle",
+         [&](MDrawerToMBitmap& d, MColorOp op) { d.FillRoundRectangle(MRect(0, 0, 15, 11), 4, c, op); }},
+        {"Circle", [&](MDrawerToMBitmap& d, MColorOp op) { d.Circle(MPoint(7, 5), 4, c, op); }},
+        {"FillCircle", [&](MDrawerToMBitmap& d, MColorOp op) { d.FillCircle(MPoint(7, 5), 4, c, op); }},
     };
     for (const auto& [name, draw] : primitives)
         for (int op : {0, 17, -1, INT_MAX}) {

@@ -1,11 +1,16 @@
 #include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/color/MColorOpFunctor.h"
 #include "graphics/color/MPixelFunctors.h"
+#include "graphics/kernels/MCircleKernel.h"
+#include "graphics/kernels/MFillCircleKernel.h"
 #include "graphics/kernels/MFillRectangleKernel.h"
+#include "graphics/kernels/MFillRoundRectangleKernel.h"
 #include "graphics/kernels/MHorizontalSpanKernel.h"
 #include "graphics/kernels/MRectangleKernel.h"
+#include "graphics/kernels/MRoundRectangleKernel.h"
 #include "graphics/kernels/MVerticalSpanKernel.h"
 #include "tests/graphics/kernels/GuardBand.h"
+#include "tests/graphics/kernels/GuardedTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +19,9 @@
 #include <functional>
 
 namespace {
+
+using test::CountBorderChanges;
+using test::GuardedTarget;
 
 using Family = std::function<void(MColorOp, MBitmap&, const MRect&, MColor)>;
 
@@ -34,6 +42,22 @@ const NamedFamily families[] = {
     {"VerticalSpan",
      [](MColorOp op, MBitmap& t, const MRect& r, MColor c) {
          MColorOpKernel::VerticalSpan(op, t, r.x1, r.y1, r.y2, c);
+     }},
+    {"RoundRectangle",
+     [](MColorOp op, MBitmap& t, const MRect& r, MColor c) {
+         MColorOpKernel::RoundRectangle(op, t, r, 6, c);
+     }},
+    {"FillRoundRectangle",
+     [](MColorOp op, MBitmap& t, const MRect& r, MColor c) {
+         MColorOpKernel::FillRoundRectangle(op, t, r, INT_MAX, c);
+     }},
+    {"Circle",
+     [](MColorOp op, MBitmap& t, const MRect& r, MColor c) {
+         MColorOpKernel::Circle(op, t, r.GetTopLeft(), 20, c);
+     }},
+    {"FillCircle",
+     [](MColorOp op, MBitmap& t, const MRect& r, MColor c) {
+         MColorOpKernel::FillCircle(op, t, r.GetTopLeft(), 20, c);
      }},
 };
 
@@ -99,9 +123,10 @@ TEST(KernelDispatch, EachMemberUsesItsOwnOperation)
             RULE(Alphablend)
             RULE(Modulate)
             RULE(Copy)
-            RULE(Overlay) RULE(Color) RULE(Invert) RULE(Add) RULE(Subtract) RULE(Lighten) RULE(Darken)
-                RULE(Difference) RULE(IncContrast) RULE(DecContrast) RULE(LightenByContrast)
-                    RULE(DarkenByContrast) RULE(AddAndOverflow)
+            RULE(Overlay)
+            RULE(Color) RULE(Invert) RULE(Add) RULE(Subtract) RULE(Lighten) RULE(Darken) RULE(Difference)
+                RULE(IncContrast) RULE(DecContrast) RULE(LightenByContrast) RULE(DarkenByContrast)
+                    RULE(AddAndOverflow)
 #undef RULE
         }
         const MColor expected = reference.GetPixel(0, 0);
