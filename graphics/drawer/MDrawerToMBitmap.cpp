@@ -28,7 +28,11 @@ MBitmap& MDrawerToMBitmap::Target()
 
 bool MDrawerToMBitmap::PrepareBitmap(MBitmap* source)
 {
-    return source->GetWidth() > 0 && source->GetHeight() > 0;
+    if (source->GetWidth() <= 0 || source->GetHeight() <= 0)
+        return false;
+    // The blit kernels read 32-bit pixels.
+    source->ConvertToTrueColor();
+    return true;
 }
 
 int32_t MDrawerToMBitmap::GetWidth() { return Target().GetWidth(); }

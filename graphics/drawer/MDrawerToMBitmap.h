@@ -31,9 +31,9 @@ public:
     void SetUseGDIShapes(bool on) { useGDIShapes_ = on ? 1 : 0; }
     bool GetUseGDIShapes() const { return useGDIShapes_ != 0; }
     bool IsPolyLineOpen() const { return polyLineCount_ != 0; }
-    // False for a source without pixels, which the blits then skip. Builds no
-    // premultiplied copy (nothing reads one) and leaves the changed mark for
-    // the texture cache.
+    // False for a source without pixels, which the blits then skip; a palette
+    // source becomes true colour. Builds no premultiplied copy (nothing reads
+    // one) and leaves the changed mark for the texture cache.
     static bool PrepareBitmap(MBitmap* source);
 
     int32_t GetWidth() override;

@@ -142,3 +142,20 @@ TEST(DrawerBlits, PatBltAnchorsTheTilesAtTheDestinationCorner)
     EXPECT_EQ(target.GetPixel(16, 24), source.GetPixel(1, 1));
     EXPECT_EQ(target.GetPixel(11, 20), MColor(255, 255, 255, 255));
 }
+
+TEST(DrawerBlits, PaletteSourcesAreReadThroughTheirColours)
+{
+    MColor palette[256];
+    for (int i = 0; i < 256; ++i)
+        palette[i] = MColor(uint8_t(i), uint8_t(255 - i), 7, 255);
+    MBitmap source;
+    source.SetSizeWithPalette(MPoint(30, 30), palette);
+    *source.GetIndexAddress(2, 1) = 9;
+    MBitmap target(4, 4);
+    MDrawerToMBitmap drawer;
+    drawer.SetTarget(&target);
+    drawer.BitBlt(MRect(0, 0, 3, 3), &source, MPoint(2, 1), 255, MColorOp::Alphablend);
+    // Opaque over white: each channel becomes (s * 255) >> 8.
+    EXPECT_EQ(target.GetPixel(0, 0), MColor(8, 245, 6, 255));
+    EXPECT_EQ(target.GetPixel(1, 0), MColor(0, 254, 6, 255));
+}
