@@ -7,6 +7,7 @@
 // their results are defined to the last bit.
 
 #include "foundation/core/MRect.h"
+#include "graphics/kernels/MFillRectangleKernel.h"
 
 #include <cstdint>
 
@@ -49,19 +50,13 @@ void ApplyIfInside(Target& target, const Functor& f, const MRect& clip, int64_t 
         f.ApplyCoverage(target, int32_t(x), int32_t(y), coverage);
 }
 
-// Pixels first to last of row y at coverage 255, left to right; the caller
-// has clipped them. Functors with a run form take the row in one call.
+// Pixels first to last of row y at coverage 255, left to right, already
+// clipped; the rectangle fill hands them to the functor's run form.
 template <class Target, class Functor>
 void ApplyFullRun(Target& target, const Functor& f, int64_t y, int64_t first, int64_t last)
 {
-    if (first > last)
-        return;
-    if constexpr (requires { f.ApplyRun(target, int32_t(first), int32_t(y), int32_t(last - first + 1)); }) {
-        f.ApplyRun(target, int32_t(first), int32_t(y), int32_t(last - first + 1));
-    } else {
-        for (int64_t x = first; x <= last; ++x)
-            f.ApplyCoverage(target, int32_t(x), int32_t(y), 255);
-    }
+    if (first <= last)
+        MColorOpKernel::FillRectangle(target, MRect(int32_t(first), int32_t(y), int32_t(last), int32_t(y)), f);
 }
 
 // The centres of the four arcs: a circle has its one centre in all four, a

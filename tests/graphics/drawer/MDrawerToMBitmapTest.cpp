@@ -1,6 +1,10 @@
 #include "graphics/drawer/MDrawerToMBitmap.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/drawer/MDrawingBoundary.h"
+#include "graphics/kernels/MCircleKernel.h"
+#include "graphics/kernels/MFillCircleKernel.h"
+#include "graphics/kernels/MFillRoundRectangleKernel.h"
+#include "graphics/kernels/MRoundRectangleKernel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +13,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -103,6 +108,50 @@ TEST(MDrawerToMBitmap, RectangleAlwaysDrawsThroughItsKernel)
     EXPECT_EQ(t.At(1, 1).r, (255 * 240 + 40 * 15) >> 8);
     EXPECT_EQ(Show(t.At(2, 2)), Show(Background));
     EXPECT_FALSE(t.bitmap.IsChanged());
+}
+
+TEST(MDrawerToMBitmap, RoundShapesAlwaysDrawThroughTheirKernels)
+{
+    // Copy and opaque colours would take the system's shapes where there is
+    // one; here every call reaches the kernel, with the clip of the target.
+    using Primitive = std::function<void(MDrawerToMBitmap&, MColor, MColorOp)>;
+    using Kernel = std::function<void(MBitmap&, MColor, MColorOp)>;
+    const std::tuple<const char*, Primitive, Kernel> shapes[] = {
+        {"RoundRectangle",
+         [](MDrawerToMBitmap& d, MColor c, MColorOp op) { d.RoundRectangle(MRect(1, 2, 14, 11), 4, c, op); },
+         [](MBitmap& b, MColor c, MColorOp op) {
+             MColorOpKernel::RoundRectangle(op, b, MRect(1, 2, 14, 11), 4, c);
+         }},
+        {"FillRoundRectangle",
+         [](MDrawerToMBitmap& d, MColor c, MColorOp op) {
+             d.FillRoundRectangle(MRect(1, 2, 14, 11), 4, c, op);
+         },
+         [](MBitmap& b, MColor c, MColorOp op) {
+             MColorOpKernel::FillRoundRectangle(op, b, MRect(1, 2, 14, 11), 4, c);
+         }},
+        {"Circle", [](MDrawerToMBitmap& d, MColor c, MColorOp op) { d.Circle(MPoint(7, 6), 5, c, op); },
+         [](MBitmap& b, MColor c, MColorOp op) { MColorOpKernel::Circle(op, b, MPoint(7, 6), 5, c); }},
+        {"FillCircle",
+         [](MDrawerToMBitmap& d, MColor c, MColorOp op) { d.FillCircle(MPoint(7, 6), 5, c, op); },
+         [](MBitmap& b, MColor c, MColorOp op) { MColorOpKernel::FillCircle(op, b, MPoint(7, 6), 5, c); }},
+    };
+    for (const auto& [name, primitive, kernel] : shapes)
+        for (const auto& [colour, op] : {std::pair(MColor(250, 10, 20, 255), MColorOp::Copy),
+                                         std::pair(MColor(250, 10, 20, 240), MColorOp::Alphablend),
+                                         std::pair(MColor(250, 10, 20, 90), MColorOp::Add)}) {
+            Target t;
+            t.drawer.SetUseGDIShapes(true);
+            t.drawer.SetClipRect(MRect(0, 0, 9, 8));
+            primitive(t.drawer, colour, op);
+            MBitmap expected(16, 12);
+            expected.Fill(Background);
+            expected.SetClipRect(MRect(0, 0, 9, 8));
+            kernel(expected, colour, op);
+            EXPECT_EQ(std::memcmp(t.bitmap.GetData(), expected.GetData(), 16 * 12 * 4), 0)
+                << name << " op " << int(op);
+            EXPECT_FALSE(t.Untouched()) << name;
+            EXPECT_FALSE(t.bitmap.IsChanged()) << name;
+        }
 }
 
 TEST(MDrawerToMBitmap, GradientRowsAndDirections)

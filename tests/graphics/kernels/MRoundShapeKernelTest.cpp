@@ -96,6 +96,14 @@ std::map<std::pair<int, int>, int> VisitCounts(const std::vector<Visit>& log)
 
 constexpr int N = -1; // not handed over
 
+// A circle or disc around (20, 20) and what it must hand over, in order.
+struct DiscCase {
+    const char* name;
+    int32_t radius;
+    MRect clip;
+    std::vector<Visit> expected;
+};
+
 } // namespace
 
 TEST(CircleKernel, WorkedExamplesAndEdgeCasesInOrder)
@@ -103,13 +111,7 @@ TEST(CircleKernel, WorkedExamplesAndEdgeCasesInOrder)
     const int32_t c = 20;
     const auto E = [&](int p, int q, int cov) { return EightWay(c, c, p, q, cov); };
     const auto F = [&](int p, int q, int cov) { return FourWay(c, c, p, q, cov); };
-    struct Case {
-        const char* name;
-        int32_t radius;
-        MRect clip;
-        std::vector<Visit> expected;
-    };
-    const Case cases[] = {
+    const DiscCase cases[] = {
         {"radius 0: the centre four times", 0, Whole, Axis(c, c, 0)},
         {"radius 1: diagonals at 0", 1, Whole, Concat({Axis(c, c, 1), F(1, 1, 0)})},
         {"radius 2", 2, Whole, Concat({Axis(c, c, 2), E(1, 2, 186), F(1, 1, 69)})},
@@ -140,20 +142,14 @@ TEST(CircleKernel, WorkedExamplesAndEdgeCasesInOrder)
         {"square missing the clip by one", 5, MRect(26, 0, 99, 99), {}},
         {"empty clip", 5, MRect(), {}},
     };
-    for (const Case& k : cases)
+    for (const DiscCase& k : cases)
         EXPECT_EQ(CircleLog(MPoint(c, c), k.radius, k.clip), k.expected) << k.name;
 }
 
 TEST(FillCircleKernel, RowsCapsAndClipsInRasterOrder)
 {
     const int32_t c = 20;
-    struct Case {
-        const char* name;
-        int32_t radius;
-        MRect clip;
-        std::vector<Visit> expected;
-    };
-    const Case cases[] = {
+    const DiscCase cases[] = {
         {"radius 0 draws nothing", 0, Whole, {}},
         {"radius -3 draws nothing", -3, Whole, {}},
         {"radius 1", 1, Whole,
@@ -175,7 +171,7 @@ TEST(FillCircleKernel, RowsCapsAndClipsInRasterOrder)
         {"clip inverted in y", 3, MRect(0, 50, 99, 40), {}},
         {"clip inverted in x", 3, MRect(50, 0, 40, 99), {}},
     };
-    for (const Case& k : cases)
+    for (const DiscCase& k : cases)
         EXPECT_EQ(FillCircleLog(MPoint(c, c), k.radius, k.clip), k.expected) << k.name;
 }
 

@@ -188,9 +188,10 @@ def fill_circle(cx, cy, r, clip):
 
 # --- rounded rectangles ------------------------------------------------------
 
-def corner_radius(x1, y1, x2, y2, radius):
-    r = min(max(radius, 0), tdiv(x2 - x1, 2), tdiv(y2 - y1, 2))
-    return min(r, LIMIT)
+def corners(x1, y1, x2, y2, radius):
+    """The corner radius and the corner centres (left, right, top, bottom)."""
+    r = min(max(radius, 0), tdiv(x2 - x1, 2), tdiv(y2 - y1, 2), LIMIT)
+    return r, (x1 + r, x2 - r, y1 + r, y2 - r)
 
 
 def round_rectangle(x1, y1, x2, y2, radius, clip):
@@ -198,8 +199,7 @@ def round_rectangle(x1, y1, x2, y2, radius, clip):
     if x2 < x1 or y2 < y1:
         return sink.records
     cl, ct, cr, cb = clip
-    r = corner_radius(x1, y1, x2, y2, radius)
-    cxl, cxr, cyt, cyb = x1 + r, x2 - r, y1 + r, y2 - r
+    r, (cxl, cxr, cyt, cyb) = corners(x1, y1, x2, y2, radius)
     for y in (y1, y2):
         if ct <= y <= cb:
             for x in range(max(cxl, cl), min(cxr - 1, cr) + 1):
@@ -222,7 +222,7 @@ def fill_round_rectangle(x1, y1, x2, y2, radius, clip):
     if x2 < x1 or y2 < y1:
         return sink.records
     cl, ct, cr, cb = clip
-    r = corner_radius(x1, y1, x2, y2, radius)
+    r, (cxl, cxr, cyt, cyb) = corners(x1, y1, x2, y2, radius)
 
     def band(top, bottom, left, right):
         for y in range(max(top, ct), min(bottom, cb) + 1):
@@ -232,7 +232,6 @@ def fill_round_rectangle(x1, y1, x2, y2, radius, clip):
     if r == 0:
         band(y1, y2, x1, x2)
         return sink.records
-    cxl, cxr, cyt, cyb = x1 + r, x2 - r, y1 + r, y2 - r
     band(y1, y1 + r - 1, cxl, cxr - 1)
     band(y2 - r, y2, cxl, cxr - 1)
     band(cyt, cyb - 1, x1, x2)
