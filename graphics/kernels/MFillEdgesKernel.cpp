@@ -2,19 +2,8 @@
 
 #include "graphics/kernels/MKernelTable.h"
 
-namespace {
-
-struct FillEdgesFamily {
-    template <class Functor>
-    static void Run(MBitmap& target, Functor f, MList<MPolygonEdge>* edges)
-    {
-        MColorOpKernel::FillEdges(target, *edges, f);
-    }
-};
-
-} // namespace
-
 void MColorOpKernel::FillEdges(MColorOp op, MBitmap& target, MList<MPolygonEdge>& edges, MColor color)
 {
-    MKernelTable<FillEdgesFamily, MList<MPolygonEdge>*>::Call(op, target, color, &edges);
+    constexpr auto member = [](MBitmap& t, auto f, MList<MPolygonEdge>* g) { FillEdges(t, *g, f); };
+    MKernelTable<decltype(member), MList<MPolygonEdge>*>::Call(op, target, color, &edges);
 }

@@ -2,27 +2,19 @@
 
 #include "graphics/kernels/MKernelTable.h"
 
-namespace {
-
-struct FillPolygonFamily {
-    template <class Functor, class Point>
-    static void Run(MBitmap& target, Functor f, const MList<Point>* points, MPoint offset)
-    {
-        MColorOpKernel::FillPolygon(target, *points, offset, f);
-    }
-};
-
-} // namespace
-
 void MColorOpKernel::FillPolygon(MColorOp op, MBitmap& target, const MList<MPoint>& points,
                                  const MPoint& offset, MColor color)
 {
-    MKernelTable<FillPolygonFamily, const MList<MPoint>*, MPoint>::Call(op, target, color, &points, offset);
+    constexpr auto member
+        = [](MBitmap& t, auto f, const MList<MPoint>* g, MPoint o) { FillPolygon(t, *g, o, f); };
+    MKernelTable<decltype(member), const MList<MPoint>*, MPoint>::Call(op, target, color, &points, offset);
 }
 
 void MColorOpKernel::FillPolygon(MColorOp op, MBitmap& target, const MList<MPointDouble>& points,
                                  const MPoint& offset, MColor color)
 {
-    MKernelTable<FillPolygonFamily, const MList<MPointDouble>*, MPoint>::Call(op, target, color, &points,
-                                                                              offset);
+    constexpr auto member
+        = [](MBitmap& t, auto f, const MList<MPointDouble>* g, MPoint o) { FillPolygon(t, *g, o, f); };
+    MKernelTable<decltype(member), const MList<MPointDouble>*, MPoint>::Call(op, target, color, &points,
+                                                                             offset);
 }

@@ -2,24 +2,14 @@
 
 #include "graphics/kernels/MKernelTable.h"
 
-namespace {
-
-struct PolyLineAddPointFamily {
-    template <class Functor, class Point>
-    static void Run(MBitmap& target, Functor f, Point point)
-    {
-        MColorOpKernel::PolyLineAddPoint(target, point, f);
-    }
-};
-
-} // namespace
-
 void MColorOpKernel::PolyLineAddPoint(MColorOp op, MBitmap& target, const MPoint& point, MColor color)
 {
-    MKernelTable<PolyLineAddPointFamily, MPoint>::Call(op, target, color, point);
+    constexpr auto member = [](MBitmap& t, auto f, MPoint p) { PolyLineAddPoint(t, p, f); };
+    MKernelTable<decltype(member), MPoint>::Call(op, target, color, point);
 }
 
 void MColorOpKernel::PolyLineAddPoint(MColorOp op, MBitmap& target, const MPointDouble& point, MColor color)
 {
-    MKernelTable<PolyLineAddPointFamily, MPointDouble>::Call(op, target, color, point);
+    constexpr auto member = [](MBitmap& t, auto f, MPointDouble p) { PolyLineAddPoint(t, p, f); };
+    MKernelTable<decltype(member), MPointDouble>::Call(op, target, color, point);
 }
