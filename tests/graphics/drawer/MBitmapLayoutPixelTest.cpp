@@ -26,6 +26,18 @@ MStyleRectangle Square20(int32_t cornerType)
     return s;
 }
 
+// The style rectangle on a white 20 x 20 target.
+MBitmap PaintedSquare20(int32_t cornerType)
+{
+    MBitmap target(20, 20);
+    target.Fill(White);
+    MDrawerToMBitmap drawer;
+    drawer.SetTarget(&target);
+    drawer.PaintStyleRectangle(Square20(cornerType));
+    EXPECT_EQ(target.GetClipRect(), MRect(0, 0, 19, 19)) << "the clip is restored";
+    return target;
+}
+
 std::string Text(MColor c) { return c.ToString().ToUTF8(); }
 
 // Compares every pixel; the first differences name their positions.
@@ -44,12 +56,7 @@ void ExpectPixels(const MBitmap& actual, const std::function<MColor(int, int)>& 
 
 TEST(MBitmapLayoutPixels, RoundBorderCornersWidth4)
 {
-    MBitmap target(20, 20);
-    target.Fill(White);
-    MDrawerToMBitmap drawer;
-    drawer.SetTarget(&target);
-    drawer.PaintStyleRectangle(Square20(1));
-    EXPECT_EQ(target.GetClipRect(), MRect(0, 0, 19, 19)) << "the clip is restored";
+    const MBitmap target = PaintedSquare20(1);
 
     // Each corner box holds the part of the disc of radius 4 around the
     // point 4 pixels in from both of its edges that falls inside it.
@@ -86,11 +93,7 @@ TEST(MBitmapLayoutPixels, RoundBorderCornersWidth4)
 
 TEST(MBitmapLayoutPixels, BevelledCornersWidth4)
 {
-    MBitmap target(20, 20);
-    target.Fill(White);
-    MDrawerToMBitmap drawer;
-    drawer.SetTarget(&target);
-    drawer.PaintStyleRectangle(Square20(3));
+    const MBitmap target = PaintedSquare20(3);
     // Row i of the top and bottom four runs from 3 - i to 15 + i: row 0 from
     // 3 to 15, row 3 from 0 to 18. The sides fill rows 4 to 15.
     ExpectPixels(
