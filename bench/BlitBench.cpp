@@ -37,10 +37,26 @@ MBitmap Noise(int w, int h, uint32_t seed)
     return b;
 }
 
-pixman_image_t* Wrap(const MBitmap& b)
+// Runs one pixman composite of source onto the whole target per iteration;
+// prepare may set the source's transform and filter.
+template <class Prepare>
+void RunPixman(benchmark::State& state, pixman_op_t op, const MBitmap& source, MBitmap& target,
+               Prepare prepare)
 {
-    return pixman_image_create_bits(PIXMAN_a8r8g8b8, b.GetWidth(), b.GetHeight(),
-                                    reinterpret_cast<uint32_t*>(b.GetData()), b.GetWidth() * 4);
+    const auto wrap = [](const MBitmap& b) {
+        return pixman_image_create_bits(PIXMAN_a8r8g8b8, b.GetWidth(), b.GetHeight(),
+                                        reinterpret_cast<uint32_t*>(b.GetData()), b.GetWidth() * 4);
+    };
+    pixman_image_t* s = wrap(source);
+    pixman_image_t* t = wrap(target);
+    prepare(s);
+    for (auto _ : state) {
+        pixman_image_composite32(op, s, nullptr, t, 0, 0, 0, 0, 0, 0, target.GetWidth(), target.GetHeight());
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(s);
+    pixman_image_unref(t);
+    state.SetItemsProcessed(state.iterations() * target.GetWidth() * target.GetHeight());
 }
 
 } // namespace
@@ -85,15 +101,7 @@ static void PixmanOver(benchmark::State& state)
 {
     const MBitmap source = Noise(width, height, 1);
     MBitmap target = Noise(width, height, 2);
-    pixman_image_t* s = Wrap(source);
-    pixman_image_t* t = Wrap(target);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, t, 0, 0, 0, 0, 0, 0, width, height);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(s);
-    pixman_image_unref(t);
-    state.SetItemsProcessed(state.iterations() * width * height);
+    RunPixman(state, PIXMAN_OP_OVER, source, target, [](pixman_image_t*) {});
 }
 BENCHMARK(PixmanOver)->Unit(benchmark::kMillisecond);
 
@@ -113,21 +121,14 @@ static void PixmanBilinearScale(benchmark::State& state)
 {
     const MBitmap source = Noise(640, 360, 3);
     MBitmap target(width, height);
-    pixman_image_t* s = Wrap(source);
-    pixman_image_t* t = Wrap(target);
     // The same index-to-index mapping: source = destination * 639 / 1919.
-    pixman_transform_t transform;
-    pixman_transform_init_scale(&transform, pixman_double_to_fixed(639.0 / 1919.0),
-                                pixman_double_to_fixed(359.0 / 1079.0));
-    pixman_image_set_transform(s, &transform);
-    pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, t, 0, 0, 0, 0, 0, 0, width, height);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(s);
-    pixman_image_unref(t);
-    state.SetItemsProcessed(state.iterations() * width * height);
+    RunPixman(state, PIXMAN_OP_SRC, source, target, [](pixman_image_t* s) {
+        pixman_transform_t transform;
+        pixman_transform_init_scale(&transform, pixman_double_to_fixed(639.0 / 1919.0),
+                                    pixman_double_to_fixed(359.0 / 1079.0));
+        pixman_image_set_transform(s, &transform);
+        pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    });
 }
 BENCHMARK(PixmanBilinearScale)->Unit(benchmark::kMillisecond);
 

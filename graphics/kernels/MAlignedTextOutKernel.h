@@ -38,9 +38,13 @@ void DrawGlyphs(Target& target, const Functor& f, MTextLayout layout)
 template <class Target, class Functor>
 void AlignedTextOut(Target& target, MRect r, const MString& text, MFont* font, int32_t flags, Functor f)
 {
+    // The layout measures in 32 bits: coordinates beyond +-2^30, far outside
+    // any bitmap, are limited there so that widths and pen positions stay in range.
+    constexpr int32_t limit = (1 << 30) - 1;
+    const auto limited = [](int32_t v) { return v < -limit ? -limit : v > limit ? limit : v; };
     const MTextRun run(text, font);
     MTextLayout layout;
-    layout.Begin(r.x1, r.y1, r.x2, r.y2, run, uint8_t(flags));
+    layout.Begin(limited(r.x1), limited(r.y1), limited(r.x2), limited(r.y2), run, uint8_t(flags));
     DrawGlyphs(target, f, layout);
 }
 

@@ -27,8 +27,9 @@ struct StretchAxis {
 
     static StretchAxis Cut(int32_t d1, int32_t d2, float s1, float s2, int32_t c1, int32_t c2, int32_t size);
     bool IsEmpty() const { return last < first; }
-    // Computed from the first pixel, never accumulated; a position past the
-    // last source pixel (at most one pixel, from rounding) samples that pixel.
+    // Computed from the first pixel, never accumulated. A position past the
+    // last source pixel (less than one pixel past, where the source end lies
+    // between the last pixel and the width) samples that last pixel.
     float Position(int32_t i) const
     {
         const float v = float(int64_t(i) - first) * step + start;

@@ -1,9 +1,11 @@
 #include "graphics/kernels/MAlignedTextOutKernel.h"
 #include "tests/graphics/font/FontTestSupport.h"
+#include "tests/graphics/kernels/GuardBand.h"
 #include "tests/graphics/kernels/RecordingFunctor.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 using test::Visit;
@@ -102,4 +104,27 @@ TEST(AlignedTextOutKernel, OverlappingGlyphsAccumulateWithAdd)
     for (int x = 0; x < 20; ++x)
         twice += target.GetPixel(x, 4).r == 20;
     EXPECT_GE(twice, 1) << "the overlap gets the colour twice";
+}
+
+TEST(AlignedTextOutKernel, GuardBandStaysUntouchedForEveryOperation)
+{
+    MFont font;
+    test::OpenBoxFont(font, 20);
+    const MRect rects[] = {MRect(0, 0, 63, 63),
+                           MRect(-12, -9, 30, 30),
+                           MRect(50, 50, 90, 90),
+                           MRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX),
+                           MRect(INT_MAX - 5, 0, INT_MAX, 10),
+                           MRect(0, INT_MAX - 5, 10, INT_MAX),
+                           MRect(40, 40, 10, 10)};
+    for (int op = 1; op <= 16; ++op)
+        for (const MRect& r : rects)
+            for (int32_t flags : {0, 25, 2, 4}) {
+                MBitmap target = test::GuardedTarget();
+                MColorOpKernel::AlignedTextOut(MColorOp(op), target, r, MString("Wide text\nwith lines"),
+                                               &font, flags, MColor(200, 100, 50, 180));
+                EXPECT_EQ(test::CountBorderChanges(target), 0)
+                    << "op " << op << " flags " << flags << " (" << r.x1 << ", " << r.y1 << ")";
+                EXPECT_FALSE(target.IsChanged());
+            }
 }

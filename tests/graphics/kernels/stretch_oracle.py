@@ -227,6 +227,11 @@ def make_case(rng, kind):
         dx1, dx2 = sx1 * 3, (1 << 31) - 1
     elif roll < 0.43:
         sx1, sx2 = sx2, sx1 - 1  # inverted source
+    elif roll < 0.6 and kind != "V":
+        # A wide source sampled far from 0, where single precision shows.
+        sw = rng.randint(2000, 4000)
+        sx1 = rng.randint(0, sw - 40)
+        sx2 = sx1 + rng.randint(5, 39)
     return (kind, op, alpha, seed, sw, sh, tw, th, (cx1, cy1, cx2, cy2), (dx1, dy1, dx2, dy2),
             (sx1, sy1, sx2, sy2))
 
