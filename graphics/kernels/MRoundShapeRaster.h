@@ -56,7 +56,8 @@ template <class Target, class Functor>
 void ApplyFullRun(Target& target, const Functor& f, int64_t y, int64_t first, int64_t last)
 {
     if (first <= last)
-        MColorOpKernel::FillRectangle(target, MRect(int32_t(first), int32_t(y), int32_t(last), int32_t(y)), f);
+        MColorOpKernel::FillRectangle(target, MRect(int32_t(first), int32_t(y), int32_t(last), int32_t(y)),
+                                      f);
 }
 
 // The centres of the four arcs: a circle has its one centre in all four, a

@@ -395,3 +395,21 @@ TEST(RoundShapeKernels, ClipCutsOnlyWhereEachPixelIsTested)
                 << s.name << " " << s.fields[0] << ", clip " << clip.x1 << ", " << clip.y1;
         }
 }
+
+TEST(RoundShapeKernels, ClosingStepOnTheDiagonalOrBesideIt)
+{
+    // The walk closes at the first step whose outer offset is at most one
+    // beyond the step: on the diagonal (k = i) or beside it (k = i + 1).
+    const auto closing = [](int64_t r) {
+        int64_t i = 1;
+        while (MRoundShape::ArcStepAt(r * r, i).outer > i + 1)
+            ++i;
+        return MRoundShape::ArcStepAt(r * r, i).outer - i;
+    };
+    for (int64_t r : {4, 5, 8, 100})
+        EXPECT_EQ(closing(r), 0) << "radius " << r;
+    for (int64_t r : {2, 3, 10, 50})
+        EXPECT_EQ(closing(r), 1) << "radius " << r;
+    EXPECT_EQ(closing(24764), 0);
+    EXPECT_EQ(closing(24765), -1) << "single precision falls one row short";
+}
