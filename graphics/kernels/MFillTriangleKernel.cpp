@@ -6,6 +6,6 @@ void MColorOpKernel::FillTriangle(MColorOp op, MBitmap& target, const std::array
                                   MColor color)
 {
     constexpr auto member
-        = [](MBitmap& t, auto f, const std::array<MPoint, 3>* g) { FillTriangle(t, *g, f); };
+        = [](MBitmap& t, auto f, const std::array<MPoint, 3>* v) { FillTriangle(t, *v, f); };
     MKernelTable<decltype(member), const std::array<MPoint, 3>*>::Call(op, target, color, &vertices);
 }

@@ -5,9 +5,8 @@
 void MColorOpKernel::Line(MColorOp op, MBitmap& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                           MColor color)
 {
-    constexpr auto member = [](MBitmap& t, auto f, int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-        Line(t, ax, ay, bx, by, f);
-    };
+    constexpr auto member
+        = [](MBitmap& t, auto f, int32_t a, int32_t b, int32_t c, int32_t d) { Line(t, a, b, c, d, f); };
     MKernelTable<decltype(member), int32_t, int32_t, int32_t, int32_t>::Call(op, target, color, x0, y0, x1,
                                                                              y1);
 }

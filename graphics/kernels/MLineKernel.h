@@ -36,11 +36,18 @@ void Line(Target& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Functo
     const int32_t minorX = alongX ? 0 : sx, minorY = alongX ? sy : 0;
     if (major != 0) {
         int32_t x = a.x, y = a.y;
-        // e in [-2M, 0) and f = 256 (e + M); 64 bits for clips of any width.
-        int64_t e = -int64_t(major), acc = 0;
+        // e runs in [-2M, 0). q = f / (2M) truncated, with f = 256 (e + M),
+        // is kept as a floored quotient and remainder of f, so the steps
+        // need no division: f grows by 512 m (a whole part plus a remainder
+        // below 2M) and falls by 512 M, exactly 256 quotients. 64 bits hold
+        // clips of any width.
         const int64_t twoMajor = 2 * int64_t(major);
+        const int64_t grow = 512 * int64_t(minor);
+        const int64_t growQuotient = grow / twoMajor, growRemainder = grow % twoMajor;
+        int64_t e = -int64_t(major), quotient = 0, remainder = 0;
         for (int32_t k = 0; k < major; ++k) {
-            const auto q = int32_t(acc / twoMajor);
+            // Truncation toward zero rounds a negative inexact quotient up.
+            const auto q = int32_t(quotient < 0 && remainder != 0 ? quotient + 1 : quotient);
             if (q == 0) {
                 put(x, y, 255);
             } else if (q > 0) {
@@ -51,10 +58,15 @@ void Line(Target& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Functo
                 put(x - minorX, y - minorY, -q);
             }
             e += 2 * int64_t(minor);
-            acc += 512 * int64_t(minor);
+            quotient += growQuotient;
+            remainder += growRemainder;
+            if (remainder >= twoMajor) {
+                remainder -= twoMajor;
+                ++quotient;
+            }
             if (e >= 0) {
                 e -= twoMajor;
-                acc -= 512 * int64_t(major);
+                quotient -= 256;
                 x += minorX;
                 y += minorY;
             }

@@ -6,7 +6,7 @@ void MColorOpKernel::PolyLine(MColorOp op, MBitmap& target, const MList<MPoint>&
                               MColor color)
 {
     constexpr auto member
-        = [](MBitmap& t, auto f, const MList<MPoint>* g, MPoint o) { PolyLine(t, *g, o, f); };
+        = [](MBitmap& t, auto f, const MList<MPoint>* p, MPoint o) { PolyLine(t, *p, o, f); };
     MKernelTable<decltype(member), const MList<MPoint>*, MPoint>::Call(op, target, color, &points, offset);
 }
 
@@ -14,7 +14,7 @@ void MColorOpKernel::PolyLine(MColorOp op, MBitmap& target, const MList<MPointDo
                               const MPoint& offset, MColor color)
 {
     constexpr auto member
-        = [](MBitmap& t, auto f, const MList<MPointDouble>* g, MPoint o) { PolyLine(t, *g, o, f); };
+        = [](MBitmap& t, auto f, const MList<MPointDouble>* p, MPoint o) { PolyLine(t, *p, o, f); };
     MKernelTable<decltype(member), const MList<MPointDouble>*, MPoint>::Call(op, target, color, &points,
                                                                              offset);
 }

@@ -89,20 +89,6 @@ TEST(IntegerLineKernel, StepsSplitCoverageBetweenMainAndSidePixel)
           {4, 2, 153},
           {4, 1, 102},
           {5, 2, 255}}},
-        {"worked example backwards",
-         Whole,
-         {5, 2},
-         {0, 0},
-         {{0, 0, 255},
-          {1, 0, 153},
-          {1, 1, 102},
-          {2, 1, 204},
-          {2, 0, 51},
-          {3, 1, 204},
-          {3, 2, 51},
-          {4, 2, 153},
-          {4, 1, 102},
-          {5, 2, 255}}},
         {"exact half: main 127, side 128 toward the start",
          Whole,
          {0, 0},
@@ -113,11 +99,6 @@ TEST(IntegerLineKernel, StepsSplitCoverageBetweenMainAndSidePixel)
          Whole,
          {0, 0},
          {1, 3},
-         {{0, 0, 255}, {0, 1, 170}, {1, 1, 85}, {1, 2, 170}, {0, 2, 85}, {1, 3, 255}}},
-        {"steep backwards",
-         Whole,
-         {1, 3},
-         {0, 0},
          {{0, 0, 255}, {0, 1, 170}, {1, 1, 85}, {1, 2, 170}, {0, 2, 85}, {1, 3, 255}}},
         {"45 degrees", Whole, {0, 0}, {3, 3}, {{0, 0, 255}, {1, 1, 255}, {2, 2, 255}, {3, 3, 255}}},
         {"vertical", Whole, {0, 0}, {0, 3}, {{0, 0, 255}, {0, 1, 255}, {0, 2, 255}, {0, 3, 255}}},
@@ -132,8 +113,13 @@ TEST(IntegerLineKernel, StepsSplitCoverageBetweenMainAndSidePixel)
         {"empty clip: right below left", MRect(5, 0, 4, 9), {0, 0}, {9, 9}, {}},
         {"empty clip: bottom above top", MRect(0, 5, 9, 4), {0, 0}, {9, 9}, {}},
     };
-    for (const IntCase& c : cases)
+    for (const IntCase& c : cases) {
         EXPECT_EQ(IntLine(c.clip, c.a, c.b), c.expected) << c.name;
+        // Ends of different x are put in order first, so the reverse is equal.
+        if (c.a.x != c.b.x) {
+            EXPECT_EQ(IntLine(c.clip, c.b, c.a), c.expected) << c.name << ", backwards";
+        }
+    }
 
     // The unclipped line, seen through the same rectangle.
     const std::vector<Visit> whole = IntLine(Whole, {0, 0}, {9, 3});
@@ -161,11 +147,6 @@ TEST(DoubleLineKernel, SamplesSpreadOverTwoByTwoPixels)
          {2, 3},
          {6, 3},
          {{2, 3, 255}, {3, 3, 255}, {4, 3, 255}, {5, 3, 255}, {6, 3, 255}}},
-        {"on pixel centres backwards",
-         Whole,
-         {6, 3},
-         {2, 3},
-         {{2, 3, 255}, {3, 3, 255}, {4, 3, 255}, {5, 3, 255}, {6, 3, 255}}},
         {"half-way samples: 127 right, then 128 left",
          Whole,
          {2.5, 3},
@@ -182,11 +163,6 @@ TEST(DoubleLineKernel, SamplesSpreadOverTwoByTwoPixels)
          Whole,
          {4, 2},
          {4, 6},
-         {{4, 2, 255}, {4, 3, 255}, {4, 4, 255}, {4, 5, 255}, {4, 6, 255}}},
-        {"vertical backwards",
-         Whole,
-         {4, 6},
-         {4, 2},
          {{4, 2, 255}, {4, 3, 255}, {4, 4, 255}, {4, 5, 255}, {4, 6, 255}}},
         {"length 0", Whole, {5, 5}, {5, 5}, {{5, 5, 255}}},
         {"shorter than a unit: no sample at the end", Whole, {5, 5}, {5.3, 5.2}, {{5, 5, 255}}},
@@ -206,8 +182,10 @@ TEST(DoubleLineKernel, SamplesSpreadOverTwoByTwoPixels)
         {"clip one pixel wide admits nothing", MRect(5, 0, 5, 50), {0, 10}, {20, 12}, {}},
         {"clip one pixel high admits nothing", MRect(0, 5, 50, 5), {0, 5}, {20, 5}, {}},
     };
-    for (const DoubleCase& c : cases)
+    for (const DoubleCase& c : cases) {
         EXPECT_EQ(DoubleLine(c.clip, c.a, c.b), c.expected) << c.name;
+        EXPECT_EQ(DoubleLine(c.clip, c.b, c.a), c.expected) << c.name << ", backwards";
+    }
 }
 
 TEST(DoubleLineKernel, WalkDetailsOfLongerLines)

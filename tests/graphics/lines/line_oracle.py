@@ -23,10 +23,9 @@ def codes(x, y, clip):
     return (1 if x < l else 0) | (2 if x > r else 0) | (4 if y < t else 0) | (8 if y > b else 0)
 
 
-def clip_int(clip, p, q):
+def clip_segment(clip, p, q, div):
+    """Region-code clipping of p-q, the left end first; div divides."""
     l, t, r, b = clip
-    if r < l or b < t:
-        return None
     (x0, y0), (x1, y1) = p, q
     if x0 > x1:
         x0, y0, x1, y1 = x1, y1, x0, y0
@@ -35,10 +34,10 @@ def clip_int(clip, p, q):
         return None
     u = c0 | c1
     if u & 1:
-        y0 = y0 + tdiv((y1 - y0) * (l - x0), x1 - x0)
+        y0 = div((y1 - y0) * (l - x0), x1 - x0) + y0
         x0 = l
     if u & 2:
-        y1 = y1 - tdiv((y1 - y0) * (x1 - r), x1 - x0)
+        y1 = y1 - div((y1 - y0) * (x1 - r), x1 - x0)
         x1 = r
     c0, c1 = codes(x0, y0, clip), codes(x1, y1, clip)
     if c0 & c1:
@@ -46,58 +45,33 @@ def clip_int(clip, p, q):
     u = c0 | c1
     if u & 4:
         if y0 < t:
-            x0 = x0 + tdiv((t - y0) * (x1 - x0), y1 - y0)
+            x0 = div((t - y0) * (x1 - x0), y1 - y0) + x0
             y0 = t
         else:
-            x1 = x1 + tdiv((t - y1) * (x1 - x0), y1 - y0)
+            x1 = div((t - y1) * (x1 - x0), y1 - y0) + x1
             y1 = t
     if u & 8:
         if y0 > b:
-            x0 = x0 - tdiv((x1 - x0) * (y0 - b), y1 - y0)
+            x0 = x0 - div((x1 - x0) * (y0 - b), y1 - y0)
             y0 = b
         else:
-            x1 = x1 - tdiv((x1 - x0) * (y1 - b), y1 - y0)
+            x1 = x1 - div((x1 - x0) * (y1 - b), y1 - y0)
             y1 = b
     return (x0, y0), (x1, y1)
+
+
+def clip_int(clip, p, q):
+    l, t, r, b = clip
+    if r < l or b < t:
+        return None
+    return clip_segment(clip, p, q, tdiv)
 
 
 def clip_double(clip, p, q):
     l, t, r, b = (float(v) for v in clip)
     if r <= l + 1e-20 or b <= t + 1e-20:
         return None
-    (x0, y0), (x1, y1) = p, q
-    if x0 > x1:
-        x0, y0, x1, y1 = x1, y1, x0, y0
-    fc = (l, t, r, b)
-    c0, c1 = codes(x0, y0, fc), codes(x1, y1, fc)
-    if c0 & c1:
-        return None
-    u = c0 | c1
-    if u & 1:
-        y0 = (y1 - y0) * (l - x0) / (x1 - x0) + y0
-        x0 = l
-    if u & 2:
-        y1 = y1 - (y1 - y0) * (x1 - r) / (x1 - x0)
-        x1 = r
-    c0, c1 = codes(x0, y0, fc), codes(x1, y1, fc)
-    if c0 & c1:
-        return None
-    u = c0 | c1
-    if u & 4:
-        if y0 < t:
-            x0 = (t - y0) * (x1 - x0) / (y1 - y0) + x0
-            y0 = t
-        else:
-            x1 = (t - y1) * (x1 - x0) / (y1 - y0) + x1
-            y1 = t
-    if u & 8:
-        if y0 > b:
-            x0 = x0 - (x1 - x0) * (y0 - b) / (y1 - y0)
-            y0 = b
-        else:
-            x1 = x1 - (x1 - x0) * (y1 - b) / (y1 - y0)
-            y1 = b
-    return (x0, y0), (x1, y1)
+    return clip_segment((l, t, r, b), p, q, lambda a, c: a / c)
 
 
 def inside(clip, x, y):
