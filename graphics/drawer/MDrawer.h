@@ -7,6 +7,7 @@
 #include "foundation/text/MString.h"
 #include "graphics/color/MColor.h"
 #include "graphics/color/MColorOp.h"
+#include "graphics/drawer/MBitmapLayout.h"
 #include "graphics/drawer/MDrawTypes.h"
 #include "graphics/drawer/MStdIds.h"
 
@@ -127,6 +128,27 @@ public:
     void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const MLineStyle& style);
     void FillHorizontalLine(int32_t x1, int32_t y, int32_t x2, MColor color, MColorOp op);
     void FillVerticalLine(int32_t x, int32_t y1, int32_t y2, MColor color, MColorOp op);
+
+    // Recipes of the style's images and rectangles, written once over the
+    // virtual operations. A piece of an image drawn by its fill; an unknown
+    // fill throws "Invalid bitmap layout flags specified for processing.".
+    void PaintBitmapPiece(MRect dst, MBitmap* bitmap, MRect src, MBitmapFill fill, MColorOp op,
+                          uint8_t alpha);
+    // A nine-piece image: corners of corner size copied unscaled, edges and
+    // centre drawn by their fills.
+    void PaintBitmapLayout(MRect dst, MBitmap* bitmap, MRect src, MPoint cornerSize, MBitmapFill centerFill,
+                           MBitmapFill topBottomFill, MBitmapFill leftRightFill, MColorOp op, uint8_t alpha);
+    // Types 0 to 7: down, up, mirrored down, mirrored up, then the same four
+    // across; any other type draws nothing.
+    void FillRectangleGradientType(MRect r, MColor first, MColor second, int32_t type, MColorOp op);
+    // first to second over the first half, back to first over the second;
+    // direction 2 splits the rows, any other value the columns.
+    void FillRectangleMirrorGradient(MRect r, MColor first, MColor second, int32_t direction, MColorOp op);
+    void PaintStyleRectangle(const MStyleRectangle& s);
+    // The left and right border strips, inset from the top and bottom.
+    void FillBorderSides(const MStyleRectangle& s, int32_t inset);
+    // The top and bottom border strips, inset from the left and right.
+    void FillBorderEnds(const MStyleRectangle& s, int32_t inset);
 
     // Where an image of the given rectangle lands in target by the placement
     // flags (4 full width, 1 left, 2 right, else centred; 32 full height,

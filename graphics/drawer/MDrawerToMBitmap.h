@@ -41,13 +41,6 @@ public:
     MRect GetClipRect() override;
     void SetClipRect(const MRect& clip) override;
 
-    // The first point after PolyLineEnd only becomes the target's current
-    // point; every later one draws from it through the style's operation and
-    // becomes current (under None it draws nothing and stays out, but still
-    // counts). Integer and double points keep separate current points.
-    void PolyLineAddPoint(const MPoint& point, const MLineStyle& style) override;
-    void PolyLineAddPoint(const MPointDouble& point, const MLineStyle& style) override;
-
     // Blits: Copy of BitBlt is the region copy (four bytes, the alpha not
     // applied); everything else reaches the kernel of its operation once the
     // source has pixels. They catch everything; AlphaMask does not.
@@ -60,6 +53,12 @@ public:
     void AlignedTextOut(MFont* font, MRect rect, const MString& text, int32_t flags, MColor color,
                         MColorOp op) override;
 
+    // The first point after PolyLineEnd only becomes the target's current
+    // point; every later one draws from it through the style's operation and
+    // becomes current (under None it draws nothing and stays out, but still
+    // counts). Integer and double points keep separate current points.
+    void PolyLineAddPoint(const MPoint& point, const MLineStyle& style) override;
+    void PolyLineAddPoint(const MPointDouble& point, const MLineStyle& style) override;
     void PolyLineEnd() override { polyLineCount_ = 0; }
     // Lines leave the poly-line count and the current points alone.
     void Line(const MPoint& from, const MPoint& to, const MLineStyle& style) override;
