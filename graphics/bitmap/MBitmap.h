@@ -86,6 +86,29 @@ public:
     // four pixels around it; a point outside the bitmap takes its nearest
     // pixels, so nothing outside is read.
     MColor GetInterpolatedPixel(float x, float y) const;
+    // One axis of that sample: the first of the two pixels read and the
+    // weight of the second (0 to 255).
+    struct SampleTap {
+        int32_t index;
+        uint8_t weight;
+    };
+    static SampleTap GetSampleTap(float v, int32_t size);
+    // The sample from the taps of both axes; the bitmap must not be empty.
+    MColor GetInterpolatedPixel(SampleTap x, SampleTap y) const
+    {
+        const MColor p = GetPixel(x.index, y.index);
+        const MColor top = width_ > 1 ? p.Mix(GetPixel(x.index + 1, y.index), x.weight) : p;
+        MColor bottom = p;
+        if (height_ > 1)
+            bottom = width_ > 1
+                ? GetPixel(x.index, y.index + 1).Mix(GetPixel(x.index + 1, y.index + 1), x.weight)
+                : GetPixel(x.index, y.index + 1);
+        return top.Mix(bottom, y.weight);
+    }
+    // Scaled copies: the whole source stretched over the whole of this bitmap
+    // with Copy and alpha 255 (a plain copy at the same size).
+    void SetScaledCopy(const MBitmap& source, const MPoint& size);
+    void Resize(const MPoint& size);
     // Palette mode becomes 32-bit pixels of the same colours; size, clip and
     // texture record stay.
     void ConvertToTrueColor();

@@ -1,5 +1,8 @@
 #include "graphics/bitmap/MBitmap.h"
 
+#include "graphics/color/MColorOpFunctor.h"
+#include "graphics/kernels/MStretchBltKernel.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -142,20 +145,47 @@ void MBitmap::RotateCounterClockwise(MBitmap& destination) const
     QuarterTurn(*this, destination, [w = width_](int32_t x, int32_t y) { return MPoint(y, w - 1 - x); });
 }
 
+MBitmap::SampleTap MBitmap::GetSampleTap(float v, int32_t size)
+{
+    const int32_t index = SampleIndex(v, size);
+    return SampleTap {index, SampleWeight(v, index)};
+}
+
 MColor MBitmap::GetInterpolatedPixel(float x, float y) const
 {
     if (IsEmpty())
         return MColor();
-    const int32_t ix = SampleIndex(x, width_);
-    const int32_t iy = SampleIndex(y, height_);
-    const uint8_t fx = SampleWeight(x, ix);
-    const uint8_t fy = SampleWeight(y, iy);
-    const MColor p = GetPixel(ix, iy);
-    const MColor top = width_ > 1 ? p.Mix(GetPixel(ix + 1, iy), fx) : p;
-    MColor bottom = p;
-    if (height_ > 1)
-        bottom = width_ > 1 ? GetPixel(ix, iy + 1).Mix(GetPixel(ix + 1, iy + 1), fx) : GetPixel(ix, iy + 1);
-    return top.Mix(bottom, fy);
+    return GetInterpolatedPixel(GetSampleTap(x, width_), GetSampleTap(y, height_));
+}
+
+void MBitmap::SetScaledCopy(const MBitmap& source, const MPoint& size)
+{
+    if (&source == this) {
+        Resize(size);
+        return;
+    }
+    if (source.GetSize() == size) {
+        Assign(source);
+    } else {
+        SetSize(size);
+        // The whole bitmap is drawn whatever its clip, which stays as it was.
+        const MRect clip = GetClipRect();
+        ResetClipRect();
+        MColorOpKernel::StretchBlt(*this, GetRect(), source, source.GetRect(),
+                                   MColorOpFunctor<MColorOp::Copy>(uint8_t(255)));
+        clip_ = clip;
+    }
+    SetChanged(1);
+}
+
+void MBitmap::Resize(const MPoint& size)
+{
+    if (GetSize() == size)
+        return;
+    MBitmap scaled;
+    scaled.SetScaledCopy(*this, size);
+    TakeDataOf(scaled);
+    SetChanged(1);
 }
 
 void MBitmap::ConvertToTrueColor()

@@ -2,8 +2,13 @@
 
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/drawer/MDrawingBoundary.h"
+#include "graphics/kernels/MAlignedTextOutKernel.h"
+#include "graphics/kernels/MAlphaMaskKernel.h"
+#include "graphics/kernels/MBitBltKernel.h"
 #include "graphics/kernels/MFillRectangleKernel.h"
+#include "graphics/kernels/MPatBltKernel.h"
 #include "graphics/kernels/MRectangleKernel.h"
+#include "graphics/kernels/MStretchBltKernel.h"
 
 #include <algorithm>
 #include <cassert>
@@ -26,6 +31,61 @@ int32_t MDrawerToMBitmap::GetWidth() { return Target().GetWidth(); }
 int32_t MDrawerToMBitmap::GetHeight() { return Target().GetHeight(); }
 MRect MDrawerToMBitmap::GetClipRect() { return Target().GetClipRect(); }
 void MDrawerToMBitmap::SetClipRect(const MRect& clip) { Target().SetClipRect(clip); }
+
+void MDrawerToMBitmap::PatBlt(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op)
+{
+    MDrawingBoundary("MDrawerToMBitmap::PatBlt", [&] {
+        // The tiles start at the destination's own corner, however the clip cuts it.
+        if (PrepareBitmap(src))
+            MColorOpKernel::PatBlt(op, Target(), dst, *src, srcRect, alpha, dst.x1, dst.y1);
+    });
+}
+
+void MDrawerToMBitmap::BitBlt(MRect dst, MBitmap* src, MPoint srcPos, uint8_t alpha, MColorOp op)
+{
+    MDrawingBoundary("MDrawerToMBitmap::BitBlt", [&] {
+        if (op == MColorOp::Copy)
+            MBitmapRegionCopy(Target(), *src, dst, srcPos);
+        else if (PrepareBitmap(src))
+            MColorOpKernel::BitBlt(op, Target(), dst, *src, srcPos, alpha);
+    });
+}
+
+void MDrawerToMBitmap::AlphaMask(MRect dst, MAlphaMask* mask, MPoint srcPos, MColor color, MColorOp op)
+{
+    MColorOpKernel::AlphaMask(op, Target(), dst, *mask, srcPos, color);
+}
+
+void MDrawerToMBitmap::StretchBlt(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op)
+{
+    MDrawingBoundary("MDrawerToMBitmap::StretchBlt", [&] {
+        if (PrepareBitmap(src))
+            MColorOpKernel::StretchBlt(op, Target(), dst, *src, srcRect, alpha);
+    });
+}
+
+void MDrawerToMBitmap::StretchBltH(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op)
+{
+    MDrawingBoundary("MDrawerToMBitmap::StretchBltH", [&] {
+        if (PrepareBitmap(src))
+            MColorOpKernel::StretchBltH(op, Target(), dst, *src, srcRect, alpha);
+    });
+}
+
+void MDrawerToMBitmap::StretchBltV(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op)
+{
+    MDrawingBoundary("MDrawerToMBitmap::StretchBltV", [&] {
+        if (PrepareBitmap(src))
+            MColorOpKernel::StretchBltV(op, Target(), dst, *src, srcRect, alpha);
+    });
+}
+
+void MDrawerToMBitmap::AlignedTextOut(MFont* font, MRect rect, const MString& text, int32_t flags,
+                                      MColor color, MColorOp op)
+{
+    MDrawingBoundary("MDrawerToMBitmap::AlignedTextOut",
+                     [&] { MColorOpKernel::AlignedTextOut(op, Target(), rect, text, font, flags, color); });
+}
 
 void MDrawerToMBitmap::Rectangle(MRect r, MColor color, MColorOp op)
 {

@@ -41,6 +41,18 @@ public:
     MRect GetClipRect() override;
     void SetClipRect(const MRect& clip) override;
 
+    // Blits: Copy of BitBlt is the region copy (four bytes, the alpha not
+    // applied); everything else reaches the kernel of its operation once the
+    // source has pixels. They catch everything; AlphaMask does not.
+    void PatBlt(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op) override;
+    void BitBlt(MRect dst, MBitmap* src, MPoint srcPos, uint8_t alpha, MColorOp op) override;
+    void AlphaMask(MRect dst, MAlphaMask* mask, MPoint srcPos, MColor color, MColorOp op) override;
+    void StretchBlt(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op) override;
+    void StretchBltH(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op) override;
+    void StretchBltV(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op) override;
+    void AlignedTextOut(MFont* font, MRect rect, const MString& text, int32_t flags, MColor color,
+                        MColorOp op) override;
+
     void PolyLineEnd() override { polyLineCount_ = 0; }
     void Rectangle(MRect r, MColor color, MColorOp op) override;
     // Copy, and Alphablend of an opaque colour, store the colour as it is

@@ -5,6 +5,7 @@
 #include "graphics/kernels/MHorizontalSpanKernel.h"
 #include "graphics/kernels/MRectangleKernel.h"
 #include "graphics/kernels/MVerticalSpanKernel.h"
+#include "tests/graphics/kernels/GuardBand.h"
 
 #include <gtest/gtest.h>
 
@@ -13,32 +14,6 @@
 #include <functional>
 
 namespace {
-
-const MColor Sentinel(0x5A, 0xA5, 0x3C, 0xC3);
-const MColor Inside(100, 110, 120, 130);
-
-// A 64 x 64 target clipped to (8, 8, 55, 55) with a sentinel border.
-MBitmap GuardedTarget()
-{
-    MBitmap b(64, 64);
-    b.Fill(Sentinel);
-    for (int y = 8; y <= 55; ++y)
-        for (int x = 8; x <= 55; ++x)
-            *b.GetPixelAddress(x, y) = Inside;
-    b.SetClipRect(MRect(8, 8, 55, 55));
-    b.SetChanged(0);
-    return b;
-}
-
-int CountBorderChanges(const MBitmap& b)
-{
-    int n = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            if (!MRect(8, 8, 55, 55).Contains(x, y) && !(b.GetPixel(x, y) == Sentinel))
-                ++n;
-    return n;
-}
 
 using Family = std::function<void(MColorOp, MBitmap&, const MRect&, MColor)>;
 
@@ -84,9 +59,9 @@ TEST(KernelDispatch, GuardBandStaysUntouchedForEveryFamilyAndOperation)
     for (const NamedFamily& family : families)
         for (int op = 1; op <= 16; ++op)
             for (const MRect& r : geometry) {
-                MBitmap target = GuardedTarget();
+                MBitmap target = test::GuardedTarget();
                 family.draw(MColorOp(op), target, r, colour);
-                EXPECT_EQ(CountBorderChanges(target), 0)
+                EXPECT_EQ(test::CountBorderChanges(target), 0)
                     << family.name << " op " << op << " (" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", "
                     << r.y2 << ")";
                 EXPECT_FALSE(target.IsChanged()) << family.name << ": kernels leave the changed mark";
@@ -97,7 +72,7 @@ TEST(KernelDispatch, OperationsOutsideOneToSixteenDrawNothing)
 {
     for (const NamedFamily& family : families)
         for (int op : {0, 17, -1, INT_MIN, INT_MAX}) {
-            MBitmap target = GuardedTarget();
+            MBitmap target = test::GuardedTarget();
             const MBitmap before(target);
             family.draw(MColorOp(op), target, MRect(0, 0, 63, 63), MColor(1, 2, 3, 255));
             EXPECT_EQ(std::memcmp(target.GetData(), before.GetData(), 64 * 64 * 4), 0)
