@@ -1,4 +1,5 @@
 #include "platform/opengl/GLFunctions.h"
+#include "platform/window/WindowSystem.h"
 
 namespace platform::opengl {
 
@@ -34,7 +35,7 @@ GLBackend& GetGLBackend()
 {
     if (chosenBackend)
         return *chosenBackend;
-    return GetOSMesaBackend();
+    return window::GetBackendKind() == window::BackendKind::X11 ? GetGLXBackend() : GetOSMesaBackend();
 }
 
 void SetGLBackend(GLBackend* backend) { chosenBackend = backend; }

@@ -175,5 +175,7 @@ GLBackend& GetGLBackend();
 void SetGLBackend(GLBackend* backend);
 // OSMesa's back-end, which draws without any display (headless windows).
 GLBackend& GetOSMesaBackend();
+// GLX's back-end (X11 windows).
+GLBackend& GetGLXBackend();
 
 } // namespace platform::opengl

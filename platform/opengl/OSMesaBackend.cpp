@@ -5,6 +5,7 @@
 
 #include "platform/DynamicLibrary.h"
 #include "platform/opengl/GLFunctions.h"
+#include "platform/opengl/GLLoader.h"
 #include "platform/window/WindowSystem.h"
 
 #include <GL/osmesa.h>
@@ -43,7 +44,9 @@ public:
         getProcAddress_
             = reinterpret_cast<GetProcAddressFn>(FindLibrarySymbol(library, "OSMesaGetProcAddress"));
         if (!createContext_ || !makeCurrent_ || !destroyContext_ || !pixelStore_ || !getProcAddress_
-            || !ResolveFunctions()) {
+            || !FillGLFunctions(functions_, [this](const char* name) {
+                   return reinterpret_cast<void*>(getProcAddress_(name));
+               })) {
             error = "missing entry point";
             CloseLibrary(library);
             return false;
@@ -135,41 +138,6 @@ private:
             if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0))
                 return true;
         return false;
-    }
-
-    template <typename F>
-    bool Resolve(F& entry, const char* name)
-    {
-        entry = reinterpret_cast<F>(getProcAddress_(name));
-        return entry != nullptr;
-    }
-
-    bool ResolveFunctions()
-    {
-        GLFunctions& f = functions_;
-        return Resolve(f.GetError, "glGetError") && Resolve(f.GetIntegerv, "glGetIntegerv")
-            && Resolve(f.GetString, "glGetString") && Resolve(f.GenFramebuffers, "glGenFramebuffers")
-            && Resolve(f.DeleteFramebuffers, "glDeleteFramebuffers")
-            && Resolve(f.BindFramebuffer, "glBindFramebuffer")
-            && Resolve(f.FramebufferTexture2D, "glFramebufferTexture2D")
-            && Resolve(f.DrawBuffers, "glDrawBuffers")
-            && Resolve(f.CheckFramebufferStatus, "glCheckFramebufferStatus")
-            && Resolve(f.GenTextures, "glGenTextures") && Resolve(f.DeleteTextures, "glDeleteTextures")
-            && Resolve(f.BindTexture, "glBindTexture") && Resolve(f.TexParameteri, "glTexParameteri")
-            && Resolve(f.TexImage2D, "glTexImage2D") && Resolve(f.TexEnvi, "glTexEnvi")
-            && Resolve(f.Viewport, "glViewport") && Resolve(f.MatrixMode, "glMatrixMode")
-            && Resolve(f.LoadIdentity, "glLoadIdentity") && Resolve(f.Ortho, "glOrtho")
-            && Resolve(f.Translatef, "glTranslatef") && Resolve(f.Enable, "glEnable")
-            && Resolve(f.Disable, "glDisable") && Resolve(f.Hint, "glHint")
-            && Resolve(f.EnableClientState, "glEnableClientState")
-            && Resolve(f.DisableClientState, "glDisableClientState") && Resolve(f.BlendFunc, "glBlendFunc")
-            && Resolve(f.Scissor, "glScissor") && Resolve(f.LineWidth, "glLineWidth")
-            && Resolve(f.Color4ub, "glColor4ub") && Resolve(f.Begin, "glBegin") && Resolve(f.End, "glEnd")
-            && Resolve(f.Vertex2i, "glVertex2i") && Resolve(f.Vertex2f, "glVertex2f")
-            && Resolve(f.TexCoord2f, "glTexCoord2f") && Resolve(f.VertexPointer, "glVertexPointer")
-            && Resolve(f.ColorPointer, "glColorPointer") && Resolve(f.DrawArrays, "glDrawArrays")
-            && Resolve(f.PixelStorei, "glPixelStorei") && Resolve(f.ReadPixels, "glReadPixels")
-            && Resolve(f.Flush, "glFlush") && Resolve(f.Finish, "glFinish");
     }
 
     void* library_ = nullptr;
