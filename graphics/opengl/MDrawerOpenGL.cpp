@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 using namespace platform::opengl;
 
@@ -404,29 +405,30 @@ void MDrawerOpenGL::DrawTexture(const MRect& dst, const MRect& textureRect, MOpe
     gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 
-void MDrawerOpenGL::PatBlt(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op)
+void MDrawerOpenGL::DrawBitmap(const MRect& dst, MBitmap* src, MRect srcRect, bool repeat,
+                               const std::optional<MRect>& textureRect, uint8_t alpha, MColorOp op)
 {
     try {
-        MOpenGLTexture* texture = MOpenGLTexture::Get(src, srcRect, true);
+        MOpenGLTexture* texture = MOpenGLTexture::Get(src, srcRect, repeat);
         GL().Color4ub(255, 255, 255, alpha);
-        DrawTexture(dst, MRect(0, 0, dst.GetWidth() - 1, dst.GetHeight() - 1), texture, op);
+        DrawTexture(dst, textureRect ? *textureRect : srcRect, texture, op);
     } catch (...) {
     }
 }
 
+void MDrawerOpenGL::PatBlt(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op)
+{
+    DrawBitmap(dst, src, srcRect, true, MRect(0, 0, dst.GetWidth() - 1, dst.GetHeight() - 1), alpha, op);
+}
+
 void MDrawerOpenGL::BitBlt(MRect dst, MBitmap* src, MPoint srcPos, uint8_t alpha, MColorOp op)
 {
-    try {
-        dst.x2 = std::min(dst.x2, dst.x1 + src->GetWidth() - srcPos.x - 1);
-        dst.y2 = std::min(dst.y2, dst.y1 + src->GetHeight() - srcPos.y - 1);
-        if (dst.IsEmpty())
-            return;
-        MRect textureRect(srcPos.x, srcPos.y, srcPos.x + dst.GetWidth() - 1, srcPos.y + dst.GetHeight() - 1);
-        MOpenGLTexture* texture = MOpenGLTexture::Get(src, textureRect, false);
-        GL().Color4ub(255, 255, 255, alpha);
-        DrawTexture(dst, textureRect, texture, op);
-    } catch (...) {
-    }
+    dst.x2 = std::min(dst.x2, dst.x1 + src->GetWidth() - srcPos.x - 1);
+    dst.y2 = std::min(dst.y2, dst.y1 + src->GetHeight() - srcPos.y - 1);
+    if (dst.IsEmpty())
+        return;
+    const MRect sourceRect(srcPos.x, srcPos.y, srcPos.x + dst.GetWidth() - 1, srcPos.y + dst.GetHeight() - 1);
+    DrawBitmap(dst, src, sourceRect, false, std::nullopt, alpha, op);
 }
 
 void MDrawerOpenGL::AlphaMask(MRect dst, MAlphaMask* mask, MPoint srcPos, MColor color, MColorOp op)
@@ -449,34 +451,19 @@ void MDrawerOpenGL::AlphaMask(MRect dst, MAlphaMask* mask, MPoint srcPos, MColor
 
 void MDrawerOpenGL::StretchBlt(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op)
 {
-    try {
-        MOpenGLTexture* texture = MOpenGLTexture::Get(src, srcRect, false);
-        GL().Color4ub(255, 255, 255, alpha);
-        DrawTexture(dst, srcRect, texture, op);
-    } catch (...) {
-    }
+    DrawBitmap(dst, src, srcRect, false, std::nullopt, alpha, op);
 }
 
+// Scaled across, repeated down.
 void MDrawerOpenGL::StretchBltH(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op)
 {
-    try {
-        const MRect textureRect(0, 0, srcRect.GetWidth() - 1, dst.GetHeight() - 1);
-        MOpenGLTexture* texture = MOpenGLTexture::Get(src, srcRect, true);
-        GL().Color4ub(255, 255, 255, alpha);
-        DrawTexture(dst, textureRect, texture, op);
-    } catch (...) {
-    }
+    DrawBitmap(dst, src, srcRect, true, MRect(0, 0, srcRect.GetWidth() - 1, dst.GetHeight() - 1), alpha, op);
 }
 
+// Repeated across, scaled down.
 void MDrawerOpenGL::StretchBltV(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op)
 {
-    try {
-        const MRect textureRect(0, 0, dst.GetWidth() - 1, srcRect.GetHeight() - 1);
-        MOpenGLTexture* texture = MOpenGLTexture::Get(src, srcRect, true);
-        GL().Color4ub(255, 255, 255, alpha);
-        DrawTexture(dst, textureRect, texture, op);
-    } catch (...) {
-    }
+    DrawBitmap(dst, src, srcRect, true, MRect(0, 0, dst.GetWidth() - 1, srcRect.GetHeight() - 1), alpha, op);
 }
 
 void MDrawerOpenGL::AlignedTextOut(MFont* font, MRect rect, const MString& text, int32_t flags, MColor color,
@@ -497,6 +484,13 @@ void MDrawerOpenGL::AlignedTextOut(MFont* font, MRect rect, const MString& text,
     }
 }
 
+void MDrawerOpenGL::Prepare(MColor color, MColorOp op)
+{
+    ApplyClip();
+    SetColor(GL(), color);
+    SetBlendMode(op);
+}
+
 void MDrawerOpenGL::ApplyLineStyle(const MLineStyle& style)
 {
     const GLFunctions& gl = GL();
@@ -505,32 +499,49 @@ void MDrawerOpenGL::ApplyLineStyle(const MLineStyle& style)
     gl.LineWidth(float(style.width));
 }
 
-void MDrawerOpenGL::PolyLineAddPoint(const MPoint& point, const MLineStyle& style)
+void MDrawerOpenGL::Vertex(const MPoint& point) { GL().Vertex2i(point.x, point.y); }
+void MDrawerOpenGL::Vertex(const MPointDouble& point) { GL().Vertex2f(float(point.x), float(point.y)); }
+
+template <typename Point>
+void MDrawerOpenGL::AddPolyLinePoint(const Point& point, const MLineStyle& style)
 {
-    const GLFunctions& gl = GL();
     if (polyLinePointCount_ == 0) {
         ApplyClip();
         ApplyLineStyle(style);
-        gl.Begin(GL_LINE_STRIP);
+        GL().Begin(GL_LINE_STRIP);
     } else {
-        SetColor(gl, style.color);
+        SetColor(GL(), style.color);
     }
-    gl.Vertex2i(point.x, point.y);
+    Vertex(point);
     ++polyLinePointCount_;
 }
 
+template <typename Point>
+void MDrawerOpenGL::DrawLine(const Point& from, const Point& to, const MLineStyle& style)
+{
+    ApplyClip();
+    ApplyLineStyle(style);
+    GL().Begin(GL_LINES);
+    Vertex(from);
+    Vertex(to);
+    GL().End();
+}
+
+void MDrawerOpenGL::PolyLineAddPoint(const MPoint& point, const MLineStyle& style)
+{
+    AddPolyLinePoint(point, style);
+}
 void MDrawerOpenGL::PolyLineAddPoint(const MPointDouble& point, const MLineStyle& style)
 {
-    const GLFunctions& gl = GL();
-    if (polyLinePointCount_ == 0) {
-        ApplyClip();
-        ApplyLineStyle(style);
-        gl.Begin(GL_LINE_STRIP);
-    } else {
-        SetColor(gl, style.color);
-    }
-    gl.Vertex2f(float(point.x), float(point.y));
-    ++polyLinePointCount_;
+    AddPolyLinePoint(point, style);
+}
+void MDrawerOpenGL::Line(const MPoint& from, const MPoint& to, const MLineStyle& style)
+{
+    DrawLine(from, to, style);
+}
+void MDrawerOpenGL::Line(const MPointDouble& from, const MPointDouble& to, const MLineStyle& style)
+{
+    DrawLine(from, to, style);
 }
 
 void MDrawerOpenGL::PolyLineEnd()
@@ -541,34 +552,10 @@ void MDrawerOpenGL::PolyLineEnd()
     polyLinePointCount_ = 0;
 }
 
-void MDrawerOpenGL::Line(const MPoint& from, const MPoint& to, const MLineStyle& style)
-{
-    const GLFunctions& gl = GL();
-    ApplyClip();
-    ApplyLineStyle(style);
-    gl.Begin(GL_LINES);
-    gl.Vertex2i(from.x, from.y);
-    gl.Vertex2i(to.x, to.y);
-    gl.End();
-}
-
-void MDrawerOpenGL::Line(const MPointDouble& from, const MPointDouble& to, const MLineStyle& style)
-{
-    const GLFunctions& gl = GL();
-    ApplyClip();
-    ApplyLineStyle(style);
-    gl.Begin(GL_LINES);
-    gl.Vertex2f(float(from.x), float(from.y));
-    gl.Vertex2f(float(to.x), float(to.y));
-    gl.End();
-}
-
 void MDrawerOpenGL::Rectangle(MRect r, MColor color, MColorOp op)
 {
     const GLFunctions& gl = GL();
-    ApplyClip();
-    SetColor(gl, color);
-    SetBlendMode(op);
+    Prepare(color, op);
     gl.LineWidth(1);
     gl.Begin(GL_LINE_LOOP);
     gl.Vertex2i(r.x1, r.y1);
@@ -715,9 +702,7 @@ void MDrawerOpenGL::RoundRectangle(MRect r, int32_t radius, MColor color, MColor
     }
     try {
         const int32_t count = MakeRoundRectangleOutline(r, radius);
-        ApplyClip();
-        SetColor(GL(), color);
-        SetBlendMode(op);
+        Prepare(color, op);
         GL().LineWidth(1);
         DrawArrays(GL_LINE_LOOP, vertices_, count);
     } catch (...) {
@@ -732,9 +717,7 @@ void MDrawerOpenGL::FillRoundRectangle(MRect r, int32_t radius, MColor color, MC
     }
     try {
         const int32_t count = MakeRoundRectangleOutline(r, radius);
-        ApplyClip();
-        SetColor(GL(), color);
-        SetBlendMode(op);
+        Prepare(color, op);
         DrawArrays(GL_POLYGON, vertices_, count);
     } catch (...) {
     }
@@ -748,9 +731,7 @@ void MDrawerOpenGL::Circle(MPoint centre, int32_t radius, MColor color, MColorOp
     }
     try {
         const int32_t count = MakeRing(vertices_, centre, radius, radius);
-        ApplyClip();
-        SetColor(GL(), color);
-        SetBlendMode(op);
+        Prepare(color, op);
         GL().LineWidth(1);
         DrawArrays(GL_LINE_LOOP, vertices_, count);
     } catch (...) {
@@ -766,9 +747,7 @@ void MDrawerOpenGL::FillCircle(MPoint centre, int32_t radius, MColor color, MCol
     try {
         const GLFunctions& gl = GL();
         const int32_t count = MakeRing(vertices_, centre, radius, radius - 0.5);
-        ApplyClip();
-        SetColor(gl, color);
-        SetBlendMode(op);
+        Prepare(color, op);
         DrawArrays(GL_POLYGON, vertices_, count);
         // The feather: inner ring in the colour, outer ring transparent,
         // alternating and closed on the first pair.
@@ -812,9 +791,7 @@ void MDrawerOpenGL::FillTriangle(MPoint a, MPoint b, MPoint c, MColor color, MCo
         return MPointDouble(p.x + 0.5 * (in.x - out.x), p.y + 0.5 * (in.y - out.y));
     };
     const MPointDouble corners[3] = {moved(pa, ca, ab), moved(pb, ab, bc), moved(pc, bc, ca)};
-    ApplyClip();
-    SetColor(gl, color);
-    SetBlendMode(op);
+    Prepare(color, op);
     gl.Begin(GL_TRIANGLES);
     for (const MPointDouble& p : corners)
         gl.Vertex2f(float(p.x), float(p.y));
@@ -922,9 +899,7 @@ void MDrawerOpenGL::FillPolygon(const MList<MPoint>& points, MColor color, MColo
     if (points.GetCount() < 4)
         return;
     const GLFunctions& gl = GL();
-    ApplyClip();
-    SetColor(gl, color);
-    SetBlendMode(op);
+    Prepare(color, op);
     gl.Begin(GL_POLYGON);
     for (int32_t i = 0; i < points.GetCount(); ++i)
         gl.Vertex2i(points.GetItem(i).x + offset.x, points.GetItem(i).y + offset.y);
@@ -937,9 +912,7 @@ void MDrawerOpenGL::FillPolygon(const MList<MPointDouble>& points, MColor color,
     if (points.GetCount() < 4)
         return;
     const GLFunctions& gl = GL();
-    ApplyClip();
-    SetColor(gl, color);
-    SetBlendMode(op);
+    Prepare(color, op);
     gl.Begin(GL_POLYGON);
     for (int32_t i = 0; i < points.GetCount(); ++i)
         gl.Vertex2f(float(points.GetItem(i).x + offset.x), float(points.GetItem(i).y + offset.y));
@@ -1031,9 +1004,7 @@ void MDrawerOpenGL::PaintHorizontalGraph(const MList<MPointDouble>& points, int3
         vertices_[4 * i + 2] = x;
         vertices_[4 * i + 3] = float(baseline + offset.y);
     }
-    ApplyClip();
-    SetColor(GL(), color);
-    SetBlendMode(op);
+    Prepare(color, op);
     DrawArrays(GL_TRIANGLE_STRIP, vertices_, 2 * n);
 }
 
@@ -1051,9 +1022,7 @@ void MDrawerOpenGL::PaintHorizontalGraph(const MList<MPointDouble>& upper, const
         vertices_[4 * i + 2] = float(lower.GetItem(i).x + offset.x);
         vertices_[4 * i + 3] = float(lower.GetItem(i).y + offset.y);
     }
-    ApplyClip();
-    SetColor(GL(), color);
-    SetBlendMode(op);
+    Prepare(color, op);
     DrawArrays(GL_TRIANGLE_STRIP, vertices_, 2 * n);
 }
 

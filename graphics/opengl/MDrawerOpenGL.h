@@ -7,6 +7,7 @@
 #include "platform/window/WindowTypes.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class MOpenGLTexture;
@@ -102,7 +103,19 @@ public:
 private:
     const platform::opengl::GLFunctions& GL() const;
     bool UpdateFramebuffer();
+    // Clip, colour and blend function of a filled shape.
+    void Prepare(MColor color, MColorOp op);
     void ApplyLineStyle(const MLineStyle& style);
+    void Vertex(const MPoint& point);
+    void Vertex(const MPointDouble& point);
+    template <typename Point>
+    void AddPolyLinePoint(const Point& point, const MLineStyle& style);
+    template <typename Point>
+    void DrawLine(const Point& from, const Point& to, const MLineStyle& style);
+    // A bitmap blit: the texture of srcRect (which it may rewrite) drawn from
+    // textureRect, or from srcRect when none is given.
+    void DrawBitmap(const MRect& dst, MBitmap* src, MRect srcRect, bool repeat,
+                    const std::optional<MRect>& textureRect, uint8_t alpha, MColorOp op);
     // The round rectangle's outline into vertices_; the point count.
     int32_t MakeRoundRectangleOutline(const MRect& r, int32_t radius);
     // A circle's ring of 4n + 4 points around the centre into the list.
