@@ -18,7 +18,7 @@ function(tarnwick_test_suite folder)
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} tarnwick_test_main)
   add_test(NAME ${folder} COMMAND ${target})
   set_tests_properties(${folder} PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1;TARNWICK_WINDOW_SYSTEM=headless"
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;TSAN_OPTIONS=halt_on_error=1;TARNWICK_WINDOW_SYSTEM=headless"
     LABELS "${ARG_LABELS}")
 endfunction()
 

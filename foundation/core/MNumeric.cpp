@@ -23,3 +23,40 @@ void MDetectSimdFeatures()
 }
 
 const MSimdFeatures& MGetSimdFeatures() { return simdFeatures; }
+
+void MVectorSinCos(double* sinOut, double* cosOut, const double* source, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const double x = source[i];
+        const double s = std::sin(x);
+        const double c = std::cos(x);
+        sinOut[i] = s;
+        cosOut[i] = c;
+    }
+}
+
+void MVectorScaleInPlace(double* values, int32_t count, double factor)
+{
+    for (int32_t i = 0; i < count; ++i)
+        values[i] *= factor;
+}
+
+void MVectorNormalize2D(double* destination, const double* source, int32_t count)
+{
+    // Blocks of 256: the lengths of one block are worked out before it is divided.
+    constexpr int32_t Block = 256;
+    double lengths[Block];
+    for (int32_t start = 0; start < count; start += Block) {
+        const int32_t n = count - start < Block ? count - start : Block;
+        const double* src = source + 2 * start;
+        double* dst = destination + 2 * start;
+        for (int32_t i = 0; i < n; ++i) {
+            const double length = std::sqrt(src[2 * i] * src[2 * i] + src[2 * i + 1] * src[2 * i + 1]);
+            lengths[i] = length < 1e-10 ? 1e-10 : length;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            dst[2 * i] = src[2 * i] / lengths[i];
+            dst[2 * i + 1] = src[2 * i + 1] / lengths[i];
+        }
+    }
+}

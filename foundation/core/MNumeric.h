@@ -124,3 +124,10 @@ void MDetectSimdFeatures();
 const MSimdFeatures& MGetSimdFeatures();
 inline bool MHasSSE() { return MGetSimdFeatures().sse != 0; }
 inline bool MHasSSE2() { return MGetSimdFeatures().sse2 != 0; }
+
+// Vector math on doubles, shared with the signal layer. Destinations may be
+// the source.
+void MVectorSinCos(double* sinOut, double* cosOut, const double* source, int32_t count);
+void MVectorScaleInPlace(double* values, int32_t count, double factor);
+// Each (x, y) pair divided by its length, lengths below 1e-10 counting as 1e-10.
+void MVectorNormalize2D(double* destination, const double* source, int32_t count);

@@ -821,6 +821,13 @@ bool Present(WindowHandle handle, const uint32_t* pixels, int32_t width, int32_t
     return true;
 }
 
+bool GetX11Handles(WindowHandle handle, void*& display, unsigned long& id)
+{
+    auto lock = Lock();
+    WindowRecord* window = FindLocked(handle);
+    return window && TheCore().backend->X11Handles(*window, display, id);
+}
+
 // Messages.
 
 bool PostMessage(WindowHandle handle, uint32_t message, WPARAM wParam, LPARAM lParam)

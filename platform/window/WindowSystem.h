@@ -81,6 +81,10 @@ void EndPaint(WindowHandle window);
 bool Present(WindowHandle window, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
              const Rect& rect);
 
+// The X display and window of a window of the X11 back-end (for OpenGL);
+// false for other back-ends and unknown windows.
+bool GetX11Handles(WindowHandle window, void*& display, unsigned long& id);
+
 // Messages. A null window posts to the calling thread.
 bool PostMessage(WindowHandle window, uint32_t message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int32_t exitCode);

@@ -168,6 +168,15 @@ public:
         XCloseDisplay(display_);
     }
 
+    bool X11Handles(NativeWindow& window, void*& display, unsigned long& id) override
+    {
+        if (!window.native)
+            return false;
+        display = display_;
+        id = XOf(window);
+        return true;
+    }
+
     bool CreateNative(NativeWindow& record) override
     {
         XSetWindowAttributes attributes {};
