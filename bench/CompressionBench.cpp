@@ -105,15 +105,13 @@ const ZLibData& ZLibFile()
 // Python times its own decompression only, as this side does.
 double PythonInflateSeconds(benchmark::State& state, const std::string& path)
 {
-    const std::string out = bench::PathOf("python-seconds.txt");
-    const std::string command = "/usr/bin/python3 -c 'import sys, time, zlib\n"
-                                "d = open(sys.argv[1], \"rb\").read()\n"
-                                "t = time.perf_counter()\n"
-                                "zlib.decompress(d)\n"
-                                "print(time.perf_counter() - t)' '"
-        + path + "' > '" + out + "'";
-    bench::TimeCommand(state, command);
-    return std::atof(bench::ReadFile(out).c_str());
+    return bench::PythonReportedSeconds(state, "/usr/bin/python3",
+                                        "import sys, time, zlib\n"
+                                        "d = open(sys.argv[1], \"rb\").read()\n"
+                                        "t = time.perf_counter()\n"
+                                        "zlib.decompress(d)\n"
+                                        "print(time.perf_counter() - t)",
+                                        path);
 }
 
 void ZLibInflate(benchmark::State& state)

@@ -98,6 +98,16 @@ inline double TimeCommand(benchmark::State& state, const std::string& command)
     return SecondsSince(start);
 }
 
+// The seconds a python3 program reports for its own timed part (its last
+// output line); the program gets the path as its one argument.
+inline double PythonReportedSeconds(benchmark::State& state, const std::string& interpreter,
+                                    const std::string& program, const std::string& path)
+{
+    const std::string out = PathOf("python-seconds.txt");
+    TimeCommand(state, interpreter + " -c '" + program + "' '" + path + "' > '" + out + "'");
+    return std::atof(ReadFile(out).c_str());
+}
+
 // Reports both sides: the seconds of each run and our throughput relative to
 // the peer's (above 1: faster than the peer).
 inline void ReportAgainstPeer(benchmark::State& state, double ours, double peer, int64_t bytes)

@@ -21,3 +21,37 @@ function(tarnwick_test_suite folder)
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1;TARNWICK_WINDOW_SYSTEM=headless"
     LABELS "${ARG_LABELS}")
 endfunction()
+
+# tarnwick_payload(TARGET SCRIPT OUTDIR [STUB program] [SFX name] [MULTI parts]):
+# the payload of an install script (its items named by "source" attributes,
+# relative to the script's folder) packed at build time by tarnwick-pack:
+# OUTDIR/payload.lib and OUTDIR/setup.dat with its digest; with a stub also
+# the self-extracting program OUTDIR/SFX, the stub beside a copy of
+# "setup.dat" in OUTDIR/external and a set of MULTI parts in OUTDIR/multi.
+function(tarnwick_payload target script outdir)
+  cmake_parse_arguments(ARG "" "STUB;SFX;MULTI" "" ${ARGN})
+  get_filename_component(sources ${script} DIRECTORY)
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${sources}/*)
+  set(library ${outdir}/payload.lib)
+  set(outputs ${library} ${outdir}/setup.dat ${outdir}/setup.dat.md5)
+  set(commands
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+    COMMAND tarnwick-pack library ${script} ${library}
+    COMMAND tarnwick-pack setupdat ${library} ${outdir})
+  set(depends tarnwick-pack ${inputs})
+  if(ARG_STUB)
+    set(stub $<TARGET_FILE:${ARG_STUB}>)
+    list(APPEND depends ${ARG_STUB})
+    list(APPEND outputs ${outdir}/${ARG_SFX} ${outdir}/external/setup.dat ${outdir}/multi/setup.multi)
+    list(APPEND commands
+      COMMAND tarnwick-pack sfx ${stub} ${library} ${outdir}/${ARG_SFX}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}/external ${outdir}/multi
+      COMMAND ${CMAKE_COMMAND} -E copy ${stub} ${outdir}/external/
+      COMMAND tarnwick-pack setupdat ${library} ${outdir}/external
+      COMMAND ${CMAKE_COMMAND} -E copy ${stub} ${outdir}/multi/
+      COMMAND tarnwick-pack multi ${library} ${outdir}/multi ${ARG_MULTI})
+  endif()
+  add_custom_command(OUTPUT ${outputs} ${commands} DEPENDS ${depends}
+    COMMENT "Packing the payload of ${script}")
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()

@@ -128,6 +128,41 @@ bool CopySymbolicLink(const std::string& from, const std::string& to)
     return symlink(target.data(), to.c_str()) == 0;
 }
 
+std::FILE* CreateFileNoFollow(const std::string& path)
+{
+    // Non-blocking, so a FIFO standing there cannot hold the open.
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat info;
+    const bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || ftruncate(descriptor, 0) != 0 || fcntl(descriptor, F_SETFL, 0) != 0) {
+        const int code = regular ? errno : EINVAL;
+        close(descriptor);
+        errno = code;
+        return nullptr;
+    }
+    std::FILE* file = fdopen(descriptor, "w+b");
+    if (!file) {
+        const int code = errno;
+        close(descriptor);
+        errno = code;
+    }
+    return file;
+}
+
+bool SetFileMode(const std::string& path, unsigned mode)
+{
+    struct stat info;
+    if (!StatLink(path, info))
+        return false;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    return chmod(path.c_str(), mode_t(mode)) == 0;
+}
+
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // The file-system calls of the framework. Paths are UTF-8 bytes as the system
@@ -38,6 +39,12 @@ bool RenameNoReplaceByLink(const std::string& from, const std::string& to);
 bool CopySymbolicLink(const std::string& from, const std::string& to);
 // Writes the bytes to a file that is created or truncated.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// Creates or truncates a regular file for reading and writing without ever
+// following a symbolic link at the path (ELOOP then); anything other than a
+// regular file standing there is refused (EINVAL). Null on failure.
+std::FILE* CreateFileNoFollow(const std::string& path);
+// Sets the permission bits of a regular file; a symbolic link is refused.
+bool SetFileMode(const std::string& path, unsigned mode);
 
 // The home folder the user database gives the effective user; empty when none.
 std::string UserHomeDirectory();

@@ -3,6 +3,7 @@
 #include "foundation/containers/MStringList.h"
 #include "foundation/events/MEvent.h"
 #include "foundation/resources/MResourceLibrary.h"
+#include "foundation/streams/MConsoleStream.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MConsoleStream.h"
 #include "foundation/streams/MStdFileStream.h"

@@ -3,6 +3,7 @@
 #include "foundation/core/MException.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
+#include "platform/FileSystem.h"
 #include "platform/FileTruncate.h"
 
 #include <filesystem>
@@ -53,7 +54,11 @@ void MStdFileStream::Open(const MString& path, uint32_t flags)
     // The runtime opens a directory for reading; it is no file to stream.
     const bool directory = std::filesystem::is_directory(native, ignored);
     const char* mode = nullptr;
-    if (flags & ModeWrite) {
+    const uint32_t noFollow = ModeWrite | ModeCreate | ModeNoFollow;
+    if ((flags & noFollow) == noFollow) {
+        if (!path_.IsEmpty())
+            readHandle_ = writeHandle_ = platform::CreateFileNoFollow(path_.ToUTF8());
+    } else if (flags & ModeWrite) {
         if (flags & ModeCreate) {
             // A file standing there is replaced; a missing file is no error.
             if (!directory)

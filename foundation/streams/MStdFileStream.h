@@ -13,6 +13,9 @@ public:
     static constexpr uint32_t ModeRead = 1;
     static constexpr uint32_t ModeWrite = 2;
     static constexpr uint32_t ModeCreate = 4;
+    // With write and create: a symbolic link at the path is never followed
+    // nor replaced, and only a regular file is truncated; the open throws.
+    static constexpr uint32_t ModeNoFollow = 8;
 
     MStdFileStream() = default;
     MStdFileStream(const MString& path, uint32_t flags) { Open(path, flags); }

@@ -6,11 +6,14 @@
 //       Every element with a "source" attribute (a file, relative to the
 //       directory's folder) becomes an item: its bytes, compressed with bzip2
 //       (or zlib, or stored plain), with "filestart" and "filesize" in place
-//       of "source".
+//       of "source". A "file" element also gets "mode": the source's
+//       permission bits in octal, which the installer applies.
 //   tarnwick-pack sfx PROGRAM LIBRARY OUTPUT
 //       The program, the library, "MSFXMSFX" and the library's size.
 //   tarnwick-pack setupdat LIBRARY FOLDER
 //       FOLDER/setup.dat and FOLDER/setup.dat.md5 (its digest, one line).
+//   tarnwick-pack multi LIBRARY FOLDER PARTS
+//       FOLDER/setup.multi describing PARTS part files FOLDER/setupN.cab.
 //   tarnwick-pack resources INDEX.xml OUTPUT.cpp
 //       A small resource library from the index (root "solution", element
 //       "resources"; each "resource..." element with a "file" attribute gets
@@ -21,12 +24,14 @@
 #include "foundation/resources/MResourceLibrary.h"
 #include "foundation/streams/MMD5Stream.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "foundation/streams/MMultiFileStream.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/streams/MZLibStream.h"
 #include "foundation/system/MFile.h"
 #include "foundation/xml/MXMLItemIterator.h"
 #include "tools/pack/BZip2Writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -117,6 +122,10 @@ void WriteLargeLibrary(const MString& directoryPath, const MString& outputPath, 
         const int64_t size
             = WriteItem(source, output, options.items == Compression::None ? Compression::None : algorithm);
         item->RemoveAttribute("source");
+        if (item->GetName() == "file") {
+            const auto permissions = std::filesystem::status(source.ToUTF8()).permissions();
+            item->SetAttribute("mode", MString::FromInt64(int64_t(permissions) & 07777, 8));
+        }
         item->SetAttribute("filestart", start);
         item->SetAttribute("filesize", size);
     }
@@ -184,6 +193,20 @@ void WriteSetupData(const MString& libraryPath, const MString& folder)
     digest.Close();
 }
 
+void WriteMultiPart(const MString& libraryPath, const MString& folder, const MString& partsText)
+{
+    const int64_t parts = partsText.ToInt64();
+    if (parts < 1)
+        throw MException("The number of parts must be at least 1.");
+    MStdFileStream library(libraryPath, MStdFileStream::ModeRead);
+    const int64_t size = library.GetSize();
+    MMultiFileStream set;
+    set.Create(MFile::JoinPath(folder, "setup.multi"), MFile::JoinPath(folder, "setup"),
+               std::max<int64_t>(1, (size + parts - 1) / parts));
+    library.CopyToLargeBlocks(set);
+    set.Close();
+}
+
 void WriteResourceBlock(const MString& indexPath, const MString& outputPath)
 {
     MXMLItem index;
@@ -237,6 +260,7 @@ int Usage()
         "usage: tarnwick-pack library [--zlib] [--plain-items] [--compress-directory] DIRECTORY.xml OUTPUT\n"
         "       tarnwick-pack sfx PROGRAM LIBRARY OUTPUT\n"
         "       tarnwick-pack setupdat LIBRARY FOLDER\n"
+        "       tarnwick-pack multi LIBRARY FOLDER PARTS\n"
         "       tarnwick-pack resources INDEX.xml OUTPUT.cpp\n");
     return 2;
 }
@@ -267,6 +291,8 @@ int Run(const std::vector<std::string>& arguments)
         WriteSelfExtracting(operands[0], operands[1], operands[2]);
     else if (command == "setupdat" && operands.size() == 2)
         WriteSetupData(operands[0], operands[1]);
+    else if (command == "multi" && operands.size() == 3)
+        WriteMultiPart(operands[0], operands[1], operands[2]);
     else if (command == "resources" && operands.size() == 2)
         WriteResourceBlock(operands[0], operands[1]);
     else

@@ -155,6 +155,28 @@ TEST_F(FileStreams, AppendNeverReplacesAnExistingFileItCannotOpen)
     EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << "the existing file was replaced";
 }
 
+TEST_F(FileStreams, NoFollowCreationNeverWritesThroughALink)
+{
+    const uint32_t mode = MStdFileStream::ModeWrite | MStdFileStream::ModeCreate | MStdFileStream::ModeNoFollow;
+    std::filesystem::create_symlink(dir.Path() / "old.bin", dir.Path() / "link.bin");
+    std::filesystem::create_directory(dir.Path() / "folder");
+    for (const char* name : {"link.bin", "folder"}) {
+        MStdFileStream stream;
+        EXPECT_THROW(stream.Open(PathOf(name), mode), MException) << name;
+        EXPECT_FALSE(stream.IsOpen()) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "link.bin"));
+    EXPECT_EQ(Get("old.bin"), "0123456789");
+
+    // A regular file is truncated, a missing one created.
+    for (const char* name : {"old.bin", "new.bin"}) {
+        MStdFileStream stream(PathOf(name), mode);
+        stream.Write("ab", 2);
+        stream.Close();
+        EXPECT_EQ(Get(name), "ab") << name;
+    }
+}
+
 TEST_F(FileStreams, SeekSizeAndTruncate)
 {
     MStdFileStream file(PathOf("old.bin"), MStdFileStream::ModeWrite);

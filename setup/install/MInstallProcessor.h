@@ -1,0 +1,73 @@
+#pragma once
+
+#include "foundation/containers/MStringList.h"
+#include <vector>
+
+#include <cstdint>
+
+class MInstallDisplay;
+class MLargeResourceLibrary;
+class MXMLItem;
+
+// The file work of every installer mode: walks the script's files elements
+// and their copies, writes each file's payload item in 1 MiB chunks, merges
+// preset files, deletes what the script marks, and in uninstall mode removes
+// what it installed. Every step goes to "InstallerLog.txt" in the user data
+// folder, which each construction empties.
+class MInstallProcessor {
+public:
+    // Built once for each pass over a files or copy element.
+    struct MCopyOptions {
+        bool uninstall = false;
+        bool ignoreSubdirectories = false;
+        MStringList sourceExtensions;
+        MStringList destinationExtensions; // pairs up with the source list by index
+        // The pass's destination: nothing is written or deleted through a
+        // symbolic link below it.
+        MString root;
+    };
+
+    static constexpr int32_t ChunkSize = 1048576;
+
+    MInstallProcessor();
+    MInstallProcessor(const MInstallProcessor&) = delete;
+    MInstallProcessor& operator=(const MInstallProcessor&) = delete;
+
+    // One line of the log; nothing when the log could not be created.
+    void Log(const MString& line);
+    // Counts, then processes every enabled files element and copy of the
+    // root. The library is not used in uninstall mode; the display may be
+    // null. Throws when the work has to stop; files written stay.
+    void PerformInstallation(MXMLItem& root, MLargeResourceLibrary* library, MInstallDisplay* display,
+                             bool uninstall);
+    void ProcessFileTree(MString destination, MXMLItem& tree, bool rewritable, MCopyOptions& options);
+
+    // Deletions that failed in the last run (and those the caller added).
+    int32_t GetErrorCount() const { return errorCount_; }
+    void AddError() { ++errorCount_; }
+
+private:
+    void CountFiles(MXMLItem& root, bool uninstall);
+    void ProcessDirectory(const MString& destination, const MString& target, const MString& name,
+                          const MString& op, MXMLItem& child, bool rewritable, MCopyOptions& options);
+    void ProcessFile(const MString& target, const MString& op, MXMLItem& child, bool rewritable,
+                     const MCopyOptions& options);
+    void DeleteFile(const MString& target, bool rewritable, const MCopyOptions& options);
+    void WriteFile(const MString& target, bool existed, MXMLItem& element, const MCopyOptions& options);
+    void MergePresetFile(const MString& target, MXMLItem& element, const MCopyOptions& options);
+    void MigrateUserData(const MString& userData);
+    void ShowFileLine(const char* pattern, const MString& target);
+    void ShowTotalStep();
+
+    MLargeResourceLibrary* library_ = nullptr;
+    std::vector<uint8_t> buffer_; // one chunk, reused for every file
+    uint64_t totalBytes_ = 0;
+    uint64_t bytesDone_ = 0;
+    uint64_t itemSize_ = 0;
+    uint64_t itemBytesDone_ = 0;
+    int32_t totalFiles_ = 0;
+    int32_t filesDone_ = 0;
+    MInstallDisplay* display_ = nullptr;
+    MString logPath_; // empty when the log could not be created
+    int32_t errorCount_ = 0;
+};

@@ -1,0 +1,89 @@
+#include "setup/install/MShortcuts.h"
+
+#include "foundation/core/MException.h"
+#include "foundation/system/MFile.h"
+#include "foundation/xml/MXMLItem.h"
+#include "setup/script/MInstallScript.h"
+#include "setup/script/MPathMacros.h"
+
+using namespace MInstallScript;
+
+namespace {
+
+MString LinkPath(MXMLItem& shortcut, const MString& base, const MString& desktop)
+{
+    const MString name = GetText(shortcut, "name");
+    return MFile::JoinPathContained(GetFlag(shortcut, "desktop") ? desktop : base, name);
+}
+
+} // namespace
+
+namespace MShortcuts {
+
+void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
+                     const MPathMacros& macros, const MString& mainPath)
+{
+    for (int32_t i = 0; i < element.GetChildCount(); ++i) {
+        MXMLItem& shortcut = *element.GetChild(i);
+        if (shortcut.GetName() != "shortcut")
+            continue;
+        MString destination;
+        MString arguments;
+        if (shortcut.HasAttribute("preset")) {
+            const MString preset = shortcut.GetAttribute();
+            if (preset == "uninstall" || preset == "update") {
+                destination = MFile::JoinPath(mainPath, "setup.exe");
+                arguments = preset;
+            }
+        } else {
+            destination = macros.Expand(GetText(shortcut, "destination"));
+            arguments = GetText(shortcut, "arguments");
+        }
+        // An empty target (an unknown preset) would make a link to whatever
+        // folder is current; no link is made for it.
+        if (destination.IsEmpty() || (!MFile::Exists(destination) && !MFile::IsURL(destination)))
+            continue;
+        const MString link = LinkPath(shortcut, base, desktop);
+        try {
+            MFile::CreateShortcut(arguments, shortcut.GetText(), destination, link);
+        } catch (const MException&) {
+            // One link that cannot be made does not stop the others.
+        }
+    }
+    for (int32_t i = 0; i < element.GetChildCount(); ++i) {
+        MXMLItem& folder = *element.GetChild(i);
+        if (folder.GetName() != "shortcutdirectory")
+            continue;
+        const MString path = MFile::JoinPathContained(base, GetText(folder, "name"));
+        MFile::CreatePath(path);
+        CreateShortcuts(path, desktop, folder, macros, mainPath);
+    }
+}
+
+void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element)
+{
+    for (int32_t i = 0; i < element.GetChildCount(); ++i) {
+        MXMLItem& shortcut = *element.GetChild(i);
+        if (shortcut.GetName() != "shortcut")
+            continue;
+        try {
+            MFile::DeleteShortcut(LinkPath(shortcut, base, desktop));
+        } catch (const MException&) {
+            // Already gone, or not ours to delete.
+        }
+    }
+    for (int32_t i = 0; i < element.GetChildCount(); ++i) {
+        MXMLItem& folder = *element.GetChild(i);
+        if (folder.GetName() != "shortcutdirectory")
+            continue;
+        const MString path = MFile::JoinPathContained(base, GetText(folder, "name"));
+        RemoveShortcuts(path, desktop, folder);
+        try {
+            MFile::RemoveDirectory(path);
+        } catch (const MException&) {
+            // Still holds something else: it stays.
+        }
+    }
+}
+
+} // namespace MShortcuts

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "foundation/text/MString.h"
+
+class MPathMacros;
+class MXMLItem;
+
+// The start-menu tree of an install script: shortcut elements become links
+// (desktop entries) and shortcutdirectory elements folders, below a base
+// folder; links marked "desktop" go to the desktop folder instead. Names
+// from the script must stay below their folder (code 2 otherwise).
+namespace MShortcuts {
+
+// Creates the links and folders below the element. A link that cannot be
+// made is skipped; a missing or refused name, a missing destination and a
+// folder that cannot be created throw.
+void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
+                     const MPathMacros& macros, const MString& mainPath);
+// Deletes the links again and removes the folders that have become empty;
+// a missing or refused folder name throws, everything else is skipped.
+void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element);
+
+} // namespace MShortcuts

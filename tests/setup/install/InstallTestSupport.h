@@ -1,0 +1,85 @@
+#pragma once
+
+#include "foundation/resources/MLargeResourceLibrary.h"
+#include "foundation/streams/MStdFileStream.h"
+#include "foundation/system/MFile.h"
+#include "setup/install/MInstallDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline fs::path SandboxRoot() { return fs::path(std::getenv("TARNWICK_SYSTEM_ROOT")); }
+inline fs::path UserData() { return fs::path(MFile::GetSystemPath(1).ToUTF8()); }
+
+// Remembers what the processor showed and answers the rewrite question as told.
+class RecordingDisplay : public MInstallDisplay {
+public:
+    void SetStatusText(const MString& text) override { status.push_back(text.ToUTF8()); }
+    void SetFileText(const MString& text) override { fileLines.push_back(text.ToUTF8()); }
+    void SetItemProgress(int64_t, int64_t value) override { itemValue = value; }
+    void SetTotalProgress(int64_t maximum, int64_t value) override
+    {
+        totalMaximum = maximum;
+        totalValue = value;
+    }
+    void ProcessPendingMessages() override { ++pumps; }
+    RewriteAnswer AskRewriteQuestion(const MString& text) override
+    {
+        questions.push_back(text.ToUTF8());
+        return answer ? answer() : No;
+    }
+
+    std::vector<std::string> status;
+    std::vector<std::string> fileLines;
+    std::vector<std::string> questions;
+    std::function<RewriteAnswer()> answer;
+    int64_t itemValue = 0;
+    int64_t totalMaximum = 0;
+    int64_t totalValue = 0;
+    int pumps = 0;
+};
+
+// A payload library packed at build time from tests/data/setup/<name>.
+class FixturePayload {
+public:
+    explicit FixturePayload(const std::string& name, const fs::path& file = fs::path())
+    {
+        const fs::path path = file.empty() ? fs::path(TARNWICK_SETUP_FIXTURES) / name / "payload.lib" : file;
+        stream.Open(MString::FromUTF8(path.string()), MStdFileStream::ModeRead);
+        library.Open(stream);
+    }
+    static fs::path Source(const std::string& name, const std::string& relative)
+    {
+        return fs::path(TARNWICK_TEST_DATA) / "setup" / name / relative;
+    }
+
+    MStdFileStream stream;
+    MLargeResourceLibrary library;
+};
+
+} // namespace test

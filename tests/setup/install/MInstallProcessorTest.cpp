@@ -1,0 +1,541 @@
+#include "setup/install/MInstallProcessor.h"
+
+#include "foundation/core/MException.h"
+#include "foundation/xml/MXMLItem.h"
+#include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using namespace test;
+
+std::map<std::string, std::string> Snapshot(const fs::path& root)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        entries[entry.path().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "<dir>";
+    return entries;
+}
+
+// Each test installs the "basic" fixture into its own folder of the sandbox;
+// a canary tree outside every destination must never change.
+class Processor : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        work = SandboxRoot() / "work" / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(work);
+        fs::create_directories(work);
+        fs::remove_all(UserData().parent_path());
+        fs::create_directories(UserData());
+        canary = SandboxRoot() / "canary";
+        fs::remove_all(canary);
+        WriteBytes(canary / "two.txt", "canary bytes");
+        WriteBytes(canary / "one.txt", "canary one");
+        canaryBefore = Snapshot(canary);
+        for (MXMLItem* files : FilesElements())
+            files->SetAttribute("enabled", MString("0"));
+    }
+    void TearDown() override { EXPECT_EQ(Snapshot(canary), canaryBefore) << "the canary tree changed"; }
+
+    std::vector<MXMLItem*> FilesElements()
+    {
+        std::vector<MXMLItem*> list;
+        for (int32_t i = 0; i < payload.library.GetChildCount(); ++i)
+            if (payload.library.GetChild(i)->GetName() == "files")
+                list.push_back(payload.library.GetChild(i));
+        return list;
+    }
+    MXMLItem& Files(const char* name) { return *payload.library.FindSubItem("files", "name", name); }
+    MXMLItem& Enable(const char* name, const fs::path& destination)
+    {
+        MXMLItem& files = Files(name);
+        files.SetAttribute("enabled", MString("1"));
+        files.SetAttribute("currentpath", MString::FromUTF8(destination.string()));
+        return files;
+    }
+    // Leaves only the named file in the Main element.
+    void KeepOnly(const char* name)
+    {
+        MXMLItem& files = Files("Main");
+        for (int32_t i = files.GetChildCount() - 1; i >= 0; --i)
+            if (files.GetChild(i)->GetAttribute("name", "") != MString(name))
+                files.RemoveChild(files.GetChild(i));
+    }
+    void Run(bool uninstall = false)
+    {
+        MInstallProcessor processor;
+        processor.PerformInstallation(payload.library, uninstall ? nullptr : &payload.library, &display,
+                                      uninstall);
+        errors = processor.GetErrorCount();
+    }
+    std::vector<std::string> Log()
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(ReadBytes(UserData() / "InstallerLog.txt"));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    bool Logged(const std::string& line)
+    {
+        const auto lines = Log();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    std::string Source(const char* relative) { return ReadBytes(FixturePayload::Source("basic", relative)); }
+
+    FixturePayload payload {"basic"};
+    RecordingDisplay display;
+    fs::path work;
+    fs::path canary;
+    std::map<std::string, std::string> canaryBefore;
+    int32_t errors = 0;
+};
+
+TEST_F(Processor, InstallsEveryFileByteForByteWithItsLog)
+{
+    const fs::path d = work / "dest";
+    Enable("Main", d);
+    Run();
+    EXPECT_EQ(ReadBytes(d / "one.txt"), Source("src/one.txt"));
+    EXPECT_EQ(ReadBytes(d / "empty.txt"), "");
+    EXPECT_EQ(ReadBytes(d / "docs/two.txt"), Source("src/docs/two.txt"));
+    EXPECT_EQ(ReadBytes(d / "docs/deep/blob.bin"), Source("src/blob.bin"));
+    EXPECT_FALSE(fs::exists(d / "kept.txt")) << "op leave is not installed";
+    EXPECT_EQ(fs::status(d / "tool.sh").permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(fs::status(d / "one.txt").permissions() & fs::perms::all, fs::perms(0644));
+
+    const std::string D = d.string();
+    std::vector<std::string> expected = {"Performing installation", "Initiating install to " + D};
+    auto file = [&](const std::string& dir, const std::string& name, const char* op, int size) {
+        const std::string target = dir + "/" + name;
+        for (const std::string& line :
+             {"Processing file \"" + target + "\" operation " + op, "Creating directory " + dir,
+              std::string("File exists = 0  rewritable = 1"), "Rewriting file " + target,
+              std::string("File successfuly created"), "Writing file " + std::to_string(size),
+              std::string("Success, closing the file")})
+            expected.push_back(line);
+    };
+    file(D, "one.txt", "create", 11);
+    file(D, "empty.txt", "create", 0);
+    file(D, "tool.sh", "create", 20);
+    expected.push_back("Processing directory \"" + D + "/docs\" operation create");
+    expected.push_back("Creating directory " + D + "/docs");
+    file(D + "/docs", "two.txt", "update", 29);
+    expected.push_back("Processing directory \"" + D + "/docs/deep\" operation create");
+    expected.push_back("Creating directory " + D + "/docs/deep");
+    file(D + "/docs/deep", "blob.bin", "create", 3000);
+    expected.push_back("Processing file \"" + D + "/kept.txt\" operation leave");
+    EXPECT_EQ(Log(), expected);
+    EXPECT_EQ(display.status, (std::vector<std::string> {"Checking installation...", "Copying files..."}));
+    EXPECT_EQ(display.totalMaximum, 11 + 0 + 20 + 29 + 3000);
+}
+
+TEST_F(Processor, OperationsByModeRewritableAndExistence)
+{
+    struct Case {
+        bool uninstall;
+        const char* op;
+        bool rewritable;
+        bool exists;
+        const char* after; // "payload", "old" or "none"
+        const char* line; // a log line that must be there, or ""
+        int32_t errors;
+    };
+    const Case cases[] = {
+        {false, "create", true, false, "payload", "File exists = 0  rewritable = 1", 0},
+        {false, "create", true, true, "payload", "Pre-deleting file ", 0},
+        {false, "CREATE", false, false, "payload", "File exists = 0  rewritable = 0", 0},
+        {false, "create", false, true, "old", "File exists = 1  rewritable = 0", 0},
+        {false, "update", true, true, "payload", "Pre-deleting file ", 0},
+        {false, "delete", true, true, "none", "Deleting file ", 0},
+        {false, "delete", false, true, "old", "", 0},
+        {false, "delete", true, false, "none", "", 0},
+        {false, "leave", true, true, "old", "", 0},
+        {false, "leave", true, false, "none", "", 0},
+        {true, "leave", true, true, "none", "Deleting file ", 0},
+        {true, "create", true, true, "none", "Deleting file ", 0},
+        {true, "create", true, false, "none", "", 0},
+        {true, "create", false, true, "old", "", 1}, // the tree is not entered; its folder stays
+    };
+    KeepOnly("one.txt");
+    MXMLItem& files = Enable("Main", work);
+    MXMLItem& file = *files.FindSubItem("file");
+    int row = 0;
+    for (const Case& c : cases) {
+        const fs::path d = work / std::to_string(row++);
+        fs::create_directories(d);
+        files.SetAttribute("currentpath", MString::FromUTF8(d.string()));
+        files.SetAttribute("rewritable", MString(c.rewritable ? "1" : "0"));
+        file.SetAttribute("op", MString::FromUTF8(c.op));
+        if (c.exists)
+            WriteBytes(d / "one.txt", "old bytes");
+        Run(c.uninstall);
+        const std::string where = std::string(c.uninstall ? "uninstall " : "install ") + c.op
+            + (c.rewritable ? " rewritable" : " fixed") + (c.exists ? " existing" : " new");
+        const fs::path target = d / "one.txt";
+        if (std::string(c.after) == "none")
+            EXPECT_FALSE(fs::exists(target)) << where;
+        else
+            EXPECT_EQ(ReadBytes(target), std::string(c.after) == "old" ? "old bytes" : Source("src/one.txt"))
+                << where;
+        if (*c.line) {
+            const std::string expected
+                = std::string(c.line).back() == ' ' ? c.line + target.string() : c.line;
+            EXPECT_TRUE(Logged(expected)) << where << ": " << expected;
+        }
+        EXPECT_EQ(errors, c.errors) << where;
+    }
+}
+
+TEST_F(Processor, CopiesMapExtensionsAndHonourTheirSwitches)
+{
+    const fs::path plugins = work / "plugins";
+    const fs::path bundles = work / "bundles";
+    MXMLItem& files = Enable("Plugin", plugins);
+    MXMLItem& copy = *files.FindSubItem("copy");
+    copy.SetAttribute("enabled", MString("1"));
+    copy.SetAttribute("currentpath", MString::FromUTF8(bundles.string()));
+    Run();
+    EXPECT_EQ(ReadBytes(plugins / "Plugin.dll"), Source("src/one.txt")) << "the name comes from \"path\"";
+    EXPECT_EQ(ReadBytes(bundles / "Plugin.vst3"), Source("src/one.txt"))
+        << "the first pair applies, any case";
+    EXPECT_FALSE(fs::exists(bundles / "Plugin.other"));
+
+    // A copy for the other system is neither counted nor copied, but its folder is made.
+    fs::remove_all(work);
+    copy.SetAttribute("windows", MString("0"));
+    Run();
+    EXPECT_TRUE(fs::is_directory(bundles));
+    EXPECT_TRUE(fs::is_empty(bundles));
+    EXPECT_EQ(display.totalMaximum, 11);
+
+    // A disabled files element still has its enabled copies made.
+    fs::remove_all(work);
+    copy.SetAttribute("windows", MString("1"));
+    files.SetAttribute("enabled", MString("0"));
+    Run();
+    EXPECT_FALSE(fs::exists(plugins / "Plugin.dll"));
+    EXPECT_TRUE(fs::exists(bundles / "Plugin.vst3"));
+
+    // A "path" ending in a separator leaves no name.
+    files.SetAttribute("enabled", MString("1"));
+    files.SetAttribute("path", MString("build/"));
+    uint32_t code = 0;
+    ExceptionMessage([&] { Run(); }, &code);
+    EXPECT_EQ(code, 2u);
+}
+
+TEST_F(Processor, PluginBundlesGetTheirInnerLayout)
+{
+    MXMLItem& files = Enable("Plugin", work / "plugins");
+    MXMLItem& copy = *files.FindSubItem("copy");
+    copy.SetAttribute("enabled", MString("1"));
+    copy.FindSubItem("extension")->SetAttribute("dst", MString("aaxplugin"));
+    for (const char* folder : {"bundles", "bundles (x86)"}) {
+        copy.SetAttribute("currentpath", MString::FromUTF8((work / folder).string()));
+        Run();
+        const char* architecture = std::string(folder).find("(x86)") == std::string::npos ? "x64" : "Win32";
+        EXPECT_EQ(ReadBytes(work / folder / "Plugin.aaxplugin/Contents" / architecture / "Plugin.aaxplugin"),
+                  Source("src/one.txt"))
+            << folder;
+    }
+    Run(true);
+    EXPECT_FALSE(fs::exists(work / "bundles (x86)/Plugin.aaxplugin")) << "the bundle goes as a whole";
+}
+
+TEST_F(Processor, MissingRequiredAttributesEndTheRun)
+{
+    struct Case {
+        const char* attribute;
+        const char* files;
+        const char* child; // "" for the files element itself
+    };
+    const Case cases[] = {
+        {"currentpath", "Main", ""},    {"name", "Main", "file"},       {"op", "Main", "file"},
+        {"op", "Main", "dir"},          {"filesize", "Main", "file"},   {"path", "Plugin", ""},
+        {"src", "Plugin", "extension"}, {"dst", "Plugin", "extension"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Enable("Main", work / "main");
+        Enable("Plugin", work / "plugins");
+        MXMLItem& copy = *Files("Plugin").FindSubItem("copy");
+        copy.SetAttribute("enabled", MString("1"));
+        copy.SetAttribute("currentpath", MString::FromUTF8((work / "bundles").string()));
+        MXMLItem* element = &Files(c.files);
+        if (std::string(c.child) == "extension")
+            element = element->FindSubItem("copy")->FindSubItem("extension");
+        else if (*c.child)
+            element = element->FindSubItem(c.child);
+        const MString saved = element->GetAttribute(c.attribute);
+        element->RemoveAttribute(c.attribute);
+        EXPECT_EQ(ExceptionMessage([&] { Run(); }),
+                  std::string("Could not find required attribute (") + c.attribute + ").")
+            << c.attribute;
+        element->SetAttribute(c.attribute, saved);
+    }
+}
+
+TEST_F(Processor, IgnoringSubdirectoriesFlattensAllButBundles)
+{
+    MXMLItem& files = Enable("Main", work / "flat");
+    files.SetAttribute("ignoresubdirs", MString("1"));
+    Run();
+    EXPECT_TRUE(fs::exists(work / "flat/two.txt"));
+    EXPECT_TRUE(fs::exists(work / "flat/blob.bin"));
+    EXPECT_FALSE(fs::exists(work / "flat/docs"));
+
+    files.FindSubItem("dir")->FindSubItem("dir")->SetAttribute("name", MString("deep.bundle"));
+    files.SetAttribute("currentpath", MString::FromUTF8((work / "bundle").string()));
+    Run();
+    EXPECT_TRUE(fs::exists(work / "bundle/two.txt"));
+    EXPECT_TRUE(fs::exists(work / "bundle/deep.bundle/blob.bin"));
+
+    // A '.' anywhere in the destination keeps the structure.
+    files.SetAttribute("currentpath", MString::FromUTF8((work / "with.dot/dest").string()));
+    Run();
+    EXPECT_TRUE(fs::exists(work / "with.dot/dest/docs/two.txt"));
+}
+
+TEST_F(Processor, PresetFilesAreMergedIntoTheUsersOwn)
+{
+    Enable("Presets", UserData());
+    const fs::path presets = UserData() / "Mpresets.xml";
+    const fs::path empty = UserData() / "Memptypresets.xml";
+
+    Run();
+    EXPECT_EQ(ReadBytes(presets), Source("src/Mpresets.xml")) << "a new file is written";
+
+    const std::string mine
+        = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Mpresets><preset name=\"Mine\"/></Mpresets>\n";
+    WriteBytes(presets, mine);
+    WriteBytes(empty, mine);
+    Run();
+    EXPECT_EQ(ReadBytes(UserData() / "Mpresets.xmlbackup"), mine) << "the backup holds the old bytes";
+    MXMLItem merged;
+    merged.LoadFromFile(MString::FromUTF8(presets.string()));
+    EXPECT_NE(merged.FindSubItem("preset", "name", "Mine"), nullptr);
+    EXPECT_NE(merged.FindSubItem("preset", "name", "Shipped"), nullptr);
+    EXPECT_TRUE(Logged("Processing preset file " + presets.string()));
+    EXPECT_EQ(ReadBytes(empty), mine) << "a merge that adds nothing leaves the file";
+    EXPECT_FALSE(fs::exists(UserData() / "Memptypresets.xmlbackup"));
+
+    fs::remove(UserData() / "Mpresets.xmlbackup");
+    WriteBytes(presets, "<damaged");
+    Run();
+    EXPECT_EQ(ReadBytes(presets), "<damaged");
+    EXPECT_FALSE(fs::exists(UserData() / "Mpresets.xmlbackup"));
+}
+
+TEST_F(Processor, UserDataIsMigratedFromTheFolderAboveOnce)
+{
+    const fs::path above = UserData().parent_path();
+    WriteBytes(above / "Mfoopresets.xml", "foo");
+    WriteBytes(above / "mbar.presets.active", "bar");
+    WriteBytes(above / "StepSequencepresets.xml", "steps");
+    WriteBytes(above / "RErodevudAzuvuv/style/settings.xml", "style");
+    WriteBytes(above / "other.txt", "stays");
+    Enable("Presets", UserData());
+    Run();
+    EXPECT_EQ(ReadBytes(UserData() / "Mfoopresets.xml"), "foo");
+    EXPECT_EQ(ReadBytes(UserData() / "mbar.presets.active"), "bar");
+    EXPECT_EQ(ReadBytes(UserData() / "MStepSequencepresets.xml"), "steps");
+    EXPECT_EQ(ReadBytes(UserData() / "RErodevudAzuvuv/style/settings.xml"), "style");
+    EXPECT_FALSE(fs::exists(above / "Mfoopresets.xml"));
+    EXPECT_FALSE(fs::exists(above / "RErodevudAzuvuv"));
+    EXPECT_EQ(ReadBytes(above / "other.txt"), "stays");
+
+    const auto before = NamesIn(above);
+    Run();
+    EXPECT_EQ(NamesIn(above), before) << "a second run finds nothing to move";
+    EXPECT_EQ(before, (std::vector<std::string> {"Tarnwick", "other.txt"}));
+    EXPECT_EQ(ReadBytes(UserData() / "Mfoopresets.xml"), "foo");
+}
+
+TEST_F(Processor, TheRewriteQuestionDecidesAboutAFileThatCannotBeOpened)
+{
+    KeepOnly("one.txt");
+    const fs::path d = work / "dest";
+    Enable("Main", d);
+    const fs::path target = d / "one.txt";
+    auto block = [&] { WriteBytes(target / "inside", "x"); };
+
+    block();
+    display.answer = [&] {
+        fs::remove_all(target);
+        return MInstallDisplay::Yes;
+    };
+    Run();
+    EXPECT_EQ(display.questions.size(), 1u);
+    EXPECT_NE(display.questions[0].find(target.string()), std::string::npos);
+    EXPECT_EQ(ReadBytes(target), Source("src/one.txt"));
+
+    fs::remove_all(target);
+    block();
+    display.answer = [] { return MInstallDisplay::Ignore; };
+    Run();
+    EXPECT_TRUE(Logged("File could NOT been created. Ignoring."));
+    EXPECT_TRUE(Logged("File not open!"));
+
+    display.answer = [] { return MInstallDisplay::No; };
+    EXPECT_NE(ExceptionMessage([&] { Run(); }), "no exception");
+    EXPECT_EQ(Log().back(), "File could NOT been created. Terminating.");
+
+    // An existing font that cannot be opened is skipped without asking.
+    display.questions.clear();
+    Files("Main").FindSubItem("file")->SetAttribute("name", MString("font.ttf"));
+    WriteBytes(d / "font.ttf" / "inside", "x");
+    Run();
+    EXPECT_TRUE(display.questions.empty());
+    EXPECT_TRUE(Logged("File not open!"));
+}
+
+TEST_F(Processor, UninstallCountsWhatItCouldNotRemove)
+{
+    const fs::path d = work / "dest";
+    Enable("Main", d);
+    Run();
+    WriteBytes(d / "foreign.txt", "not ours");
+    Run(true);
+    EXPECT_EQ(errors, 1) << "the destination still holds the foreign file";
+    EXPECT_EQ(ReadBytes(d / "foreign.txt"), "not ours");
+    EXPECT_FALSE(fs::exists(d / "docs"));
+    EXPECT_FALSE(fs::exists(d / "one.txt"));
+    EXPECT_TRUE(Logged("Deleting directory " + d.string()));
+}
+
+TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
+{
+    // One flipped byte inside the last item.
+    const fs::path copy = work / "payload.lib";
+    fs::copy_file(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib", copy);
+    MXMLItem* blob = nullptr;
+    {
+        MXMLItem::ItemList list;
+        payload.library.CollectSubItems("file", list);
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            if (list.GetItem(i)->GetAttribute("name") == MString("blob.bin"))
+                blob = list.GetItem(i);
+    }
+    ASSERT_NE(blob, nullptr);
+    std::string bytes = ReadBytes(copy);
+    bytes[size_t(blob->GetAttribute("filestart", int64_t(0)) + 40)] ^= 0x10;
+    WriteBytes(copy, bytes);
+
+    FixturePayload damaged("basic", copy);
+    for (int32_t i = 0; i < damaged.library.GetChildCount(); ++i)
+        damaged.library.GetChild(i)->SetAttribute("enabled", MString("0"));
+    MXMLItem& files = *damaged.library.FindSubItem("files", "name", "Main");
+    files.SetAttribute("enabled", MString("1"));
+    files.SetAttribute("currentpath", MString::FromUTF8((work / "dest").string()));
+    MInstallProcessor processor;
+    EXPECT_EQ(ExceptionMessage(
+                  [&] { processor.PerformInstallation(damaged.library, &damaged.library, &display, false); }),
+              "Source compressed stream has invalid content.");
+    EXPECT_EQ(Log().back(), "Error writing the file");
+    EXPECT_TRUE(fs::exists(work / "dest/docs/deep/blob.bin")) << "the partial file stays";
+    EXPECT_EQ(ReadBytes(work / "dest/one.txt"), Source("src/one.txt"));
+
+    // A payload cut short is no library at all.
+    bytes.resize(bytes.size() - 5);
+    WriteBytes(copy, bytes);
+    EXPECT_NE(ExceptionMessage([&] { FixturePayload cut("basic", copy); }), "no exception");
+}
+
+TEST_F(Processor, NamesFromTheScriptStayBelowTheDestination)
+{
+    const char* hostile[] = {"..", "../x", "/abs", "a/../../b", "a\\..\\b", "."};
+    const fs::path d = work / "dest";
+    for (const char* name : hostile) {
+        struct Where {
+            const char* what;
+            std::function<void(MXMLItem&)> set;
+        };
+        const Where places[] = {
+            {"file",
+             [&](MXMLItem& f) { f.FindSubItem("file")->SetAttribute("name", MString::FromUTF8(name)); }},
+            {"dir",
+             [&](MXMLItem& f) { f.FindSubItem("dir")->SetAttribute("name", MString::FromUTF8(name)); }},
+        };
+        for (const Where& place : places) {
+            FixturePayload fresh("basic");
+            for (int32_t i = 0; i < fresh.library.GetChildCount(); ++i)
+                fresh.library.GetChild(i)->SetAttribute("enabled", MString("0"));
+            MXMLItem& files = *fresh.library.FindSubItem("files", "name", "Main");
+            files.SetAttribute("enabled", MString("1"));
+            files.SetAttribute("currentpath", MString::FromUTF8(d.string()));
+            place.set(files);
+            uint32_t code = 0;
+            MInstallProcessor processor;
+            ExceptionMessage(
+                [&] { processor.PerformInstallation(fresh.library, &fresh.library, &display, false); },
+                &code);
+            EXPECT_EQ(code, 2u) << place.what << " " << name;
+        }
+        // The file name part of "path" names the file.
+        MXMLItem& plugin = Enable("Plugin", work / "plugins");
+        plugin.SetAttribute("path", MString::FromUTF8(std::string("build/") + name));
+        uint32_t code = 0;
+        ExceptionMessage([&] { Run(); }, &code);
+        const MString part = MFile::GetFileName(MString::FromUTF8(std::string("build/") + name));
+        EXPECT_EQ(code, part == MString("..") || part == MString(".") ? 2u : 0u) << "path " << name;
+        plugin.SetAttribute("enabled", MString("0"));
+    }
+    // A hostile replacement extension still lands below the copy's folder.
+    MXMLItem& plugin = Enable("Plugin", work / "plugins");
+    plugin.SetAttribute("path", MString("Plugin.dll"));
+    MXMLItem& copy = *plugin.FindSubItem("copy");
+    copy.SetAttribute("enabled", MString("1"));
+    copy.SetAttribute("currentpath", MString::FromUTF8((work / "bundles").string()));
+    copy.FindSubItem("extension")->SetAttribute("dst", MString("/../../../canary/one"));
+    ExceptionMessage([&] { Run(); });
+    EXPECT_FALSE(fs::exists(work.parent_path() / "canary"));
+}
+
+TEST_F(Processor, SymbolicLinksAreNeverFollowed)
+{
+    const fs::path d = work / "dest";
+    Enable("Main", d);
+    fs::create_directories(d);
+    // A link at a target is replaced by the file, never written through.
+    fs::create_symlink(canary / "one.txt", d / "one.txt");
+    // A link on the way to a target is refused; the question is answered Ignore.
+    fs::create_symlink(canary, d / "docs");
+    display.answer = [] { return MInstallDisplay::Ignore; };
+    Run();
+    EXPECT_FALSE(fs::is_symlink(d / "one.txt"));
+    EXPECT_EQ(ReadBytes(d / "one.txt"), Source("src/one.txt"));
+    EXPECT_EQ(display.questions.size(), 2u) << "two.txt and blob.bin lie behind the link";
+    EXPECT_FALSE(fs::exists(canary / "deep"));
+
+    // Uninstalling does not delete through the link either.
+    Run(true);
+    EXPECT_GE(errors, 1);
+    EXPECT_TRUE(fs::is_symlink(d / "docs"));
+
+    // A fixed tree leaves a link at its target alone.
+    fs::remove_all(d);
+    fs::create_directories(d);
+    fs::create_symlink(canary / "one.txt", d / "one.txt");
+    Files("Main").SetAttribute("rewritable", MString("0"));
+    Run();
+    EXPECT_TRUE(fs::is_symlink(d / "one.txt"));
+}
+
+TEST_F(Processor, ModeBitsAreAppliedWithoutSpecialOrWorldWritableBits)
+{
+    KeepOnly("tool.sh");
+    Enable("Main", work / "dest");
+    Files("Main").FindSubItem("file")->SetAttribute("mode", MString("4777"));
+    Run();
+    EXPECT_EQ(fs::status(work / "dest/tool.sh").permissions(), fs::perms(0755));
+}
+
+} // namespace

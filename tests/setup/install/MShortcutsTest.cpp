@@ -1,0 +1,179 @@
+#include "setup/install/MShortcuts.h"
+
+#include "foundation/streams/MMemoryStream.h"
+#include "foundation/xml/MXMLItem.h"
+#include "setup/script/MPathMacros.h"
+#include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+using namespace test;
+
+void Parse(MXMLItem& root, const std::string& xml)
+{
+    MMemoryStream stream(xml.data(), int32_t(xml.size()));
+    root.LoadFromStream(stream);
+}
+
+// The validator's complaints about one desktop entry; empty when it passes.
+std::string Validate(const fs::path& entry)
+{
+    const std::string command = "desktop-file-validate '" + entry.string() + "' 2>&1";
+    std::string output;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[256];
+        while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
+            output.append(chunk, n);
+        if (pclose(pipe) != 0 && output.empty())
+            output = "failed";
+    }
+    return output;
+}
+
+class Shortcuts : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = SandboxRoot() / "shortcuts" / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(root);
+        menu = root / "menu";
+        desktop = root / "desktop";
+        main = root / "product";
+        fs::create_directories(menu);
+        fs::create_directories(desktop);
+        WriteBytes(main / "setup.exe", "#!/bin/sh\n");
+        WriteBytes(main / "bin/program", "#!/bin/sh\n");
+        macros.Add("destination", MString::FromUTF8(main.string()));
+    }
+    void Create(MXMLItem& script)
+    {
+        MShortcuts::CreateShortcuts(MString::FromUTF8(menu.string()), MString::FromUTF8(desktop.string()),
+                                    script, macros, MString::FromUTF8(main.string()));
+    }
+    void Remove(MXMLItem& script)
+    {
+        MShortcuts::RemoveShortcuts(MString::FromUTF8(menu.string()), MString::FromUTF8(desktop.string()),
+                                    script);
+    }
+
+    fs::path root, menu, desktop, main;
+    MPathMacros macros;
+};
+
+TEST_F(Shortcuts, CreatesLinksFoldersAndDesktopEntries)
+{
+    MXMLItem script;
+    Parse(script, R"(<install>
+        <shortcut name="Top" destination="{destination}/bin/program"/>
+        <shortcut name="Missing" destination="{destination}/bin/none"/>
+        <shortcutdirectory name="Product">
+            <shortcut name="Program" destination="{destination}/bin/program" arguments="--start now">Runs it</shortcut>
+            <shortcut name="Web" destination="https://www.example.invalid/product"/>
+            <shortcut name="Uninstall" preset="uninstall"/>
+            <shortcut name="Update" preset="Update"/>
+            <shortcut name="Odd" preset="other"/>
+            <shortcutdirectory name="Nested">
+                <shortcut name="On the desktop" destination="{destination}/bin/program" desktop="1"/>
+            </shortcutdirectory>
+        </shortcutdirectory>
+    </install>)");
+    Create(script);
+
+    struct Case {
+        fs::path entry;
+        bool exists;
+        const char* contains;
+    };
+    const Case cases[] = {
+        {menu / "Top.desktop", true, "Exec="},
+        {menu / "Missing.desktop", false, ""},
+        {menu / "Product/Program.desktop", true, "Comment=Runs it"},
+        {menu / "Product/Web.desktop", true, "URL=https://www.example.invalid/product"},
+        {menu / "Product/Uninstall.desktop", true, "setup.exe uninstall"},
+        {menu / "Product/Update.desktop", true, "setup.exe Update"},
+        {menu / "Product/Odd.desktop", false, ""}, // an empty target makes no working link
+        {desktop / "On the desktop.desktop", true, "Exec="},
+        {menu / "Product/Nested/On the desktop.desktop", false, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(c.entry), c.exists) << c.entry;
+        if (!c.exists)
+            continue;
+        EXPECT_NE(ReadBytes(c.entry).find(c.contains), std::string::npos)
+            << c.entry << ": " << ReadBytes(c.entry);
+        EXPECT_EQ(Validate(c.entry), "") << c.entry;
+    }
+    EXPECT_TRUE(fs::is_directory(menu / "Product/Nested"))
+        << "the folder is made even when its link is elsewhere";
+
+    // Removal: the folder holding a foreign file stays, the others go.
+    WriteBytes(menu / "Product/foreign.txt", "not ours");
+    Remove(script);
+    EXPECT_FALSE(fs::exists(menu / "Top.desktop"));
+    EXPECT_FALSE(fs::exists(desktop / "On the desktop.desktop"));
+    EXPECT_FALSE(fs::exists(menu / "Product/Nested"));
+    EXPECT_FALSE(fs::exists(menu / "Product/Program.desktop"));
+    EXPECT_TRUE(fs::exists(menu / "Product/foreign.txt"));
+}
+
+TEST_F(Shortcuts, RemovalPrefersTheWebLinkFile)
+{
+    MXMLItem script;
+    Parse(script, R"(<install><shortcut name="Both" destination="x"/></install>)");
+    WriteBytes(menu / "Both.url", "web");
+    WriteBytes(menu / "Both.desktop", "entry");
+    Remove(script);
+    EXPECT_FALSE(fs::exists(menu / "Both.url"));
+    EXPECT_TRUE(fs::exists(menu / "Both.desktop"));
+}
+
+TEST_F(Shortcuts, AScriptWithoutShortcutsChangesNothing)
+{
+    MXMLItem script;
+    Parse(script, "<install><files name=\"x\"/></install>");
+    Create(script);
+    Remove(script);
+    EXPECT_TRUE(fs::is_empty(menu));
+    EXPECT_TRUE(fs::is_empty(desktop));
+}
+
+TEST_F(Shortcuts, NamesThatLeaveTheirFolderAreRefused)
+{
+    const char* hostile[] = {"..", "../x", "/abs", "a/../../b", "a\\..\\b"};
+    for (const char* name : hostile) {
+        for (const char* pattern :
+             {R"(<install><shortcut name="%s" destination="{destination}/bin/program"/></install>)",
+              R"(<install><shortcutdirectory name="%s"/></install>)"}) {
+            char xml[256];
+            std::snprintf(xml, sizeof xml, pattern, name);
+            MXMLItem script;
+            Parse(script, xml);
+            uint32_t code = 0;
+            ExceptionMessage([&] { Create(script); }, &code);
+            EXPECT_EQ(code, 2u) << xml;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(menu));
+    EXPECT_EQ(NamesIn(root), (std::vector<std::string> {"desktop", "menu", "product"}));
+}
+
+TEST_F(Shortcuts, MissingRequiredAttributesStopTheWalk)
+{
+    for (const char* xml :
+         {R"(<install><shortcut destination="{destination}/bin/program"/></install>)",
+          R"(<install><shortcut name="x"/></install>)", R"(<install><shortcutdirectory/></install>)"}) {
+        MXMLItem script;
+        Parse(script, xml);
+        EXPECT_NE(ExceptionMessage([&] { Create(script); }).find("Could not find required attribute"),
+                  std::string::npos)
+            << xml;
+    }
+}
+
+} // namespace
