@@ -9,6 +9,7 @@
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
+#include "foundation/xml/MXMLItemIterator.h"
 #include "platform/FileSystem.h"
 #include "presets/files/MPresetMerge.h"
 #include "setup/install/MInstallDisplay.h"
@@ -131,9 +132,10 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
     display_->ProcessPendingMessages();
 
     Log("Performing installation");
-    for (int32_t i = 0; i < root.GetChildCount(); ++i) {
-        MXMLItem& files = *root.GetChild(i);
-        if (files.GetName() != "files" || (uninstall && !GetFlag(files, "uninstall")))
+    MXMLItemIterator elements(&root, "files");
+    while (MXMLItem* element = elements.Next()) {
+        MXMLItem& files = *element;
+        if (uninstall && !GetFlag(files, "uninstall"))
             continue;
         if (GetFlag(files, "enabled")) {
             const MString destination = GetText(files, "currentpath");
@@ -152,21 +154,20 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
                 }
             }
         }
-        for (int32_t j = 0; j < files.GetChildCount(); ++j) {
-            MXMLItem& copy = *files.GetChild(j);
-            if (copy.GetName() != "copy" || !GetFlag(copy, "enabled") || !GetFlag(copy, "windows"))
+        MXMLItemIterator copies(&files, "copy");
+        while (MXMLItem* item = copies.Next()) {
+            MXMLItem& copy = *item;
+            if (!GetFlag(copy, "enabled") || !GetFlag(copy, "windows"))
                 continue;
             const MString destination = GetText(copy, "currentpath");
             MCopyOptions options;
             options.uninstall = uninstall;
             options.ignoreSubdirectories = GetFlag(copy, "ignoresubdirs") && destination.Find(u'.') < 0;
             options.root = destination;
-            for (int32_t k = 0; k < copy.GetChildCount(); ++k) {
-                MXMLItem& extension = *copy.GetChild(k);
-                if (extension.GetName() != "extension")
-                    continue;
-                options.sourceExtensions.Add(GetText(extension, "src"));
-                options.destinationExtensions.Add(GetText(extension, "dst"));
+            MXMLItemIterator extensions(&copy, "extension");
+            while (MXMLItem* extension = extensions.Next()) {
+                options.sourceExtensions.Add(GetText(*extension, "src"));
+                options.destinationExtensions.Add(GetText(*extension, "dst"));
             }
             ProcessFileTree(destination, files, true, options);
             if (uninstall && GetFlag(copy, "createpath")) {
@@ -182,10 +183,9 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
 
 void MInstallProcessor::CountFiles(MXMLItem& root, bool uninstall)
 {
-    for (int32_t i = 0; i < root.GetChildCount(); ++i) {
-        MXMLItem& files = *root.GetChild(i);
-        if (files.GetName() != "files")
-            continue;
+    MXMLItemIterator elements(&root, "files");
+    while (MXMLItem* element = elements.Next()) {
+        MXMLItem& files = *element;
         MXMLItem::ItemList collected;
         files.CollectSubItems("file", collected);
         int32_t count = 0;
@@ -208,9 +208,10 @@ void MInstallProcessor::CountFiles(MXMLItem& root, bool uninstall)
             totalFiles_ += count;
             totalBytes_ += bytes;
         }
-        for (int32_t j = 0; j < files.GetChildCount(); ++j) {
-            MXMLItem& copy = *files.GetChild(j);
-            if (copy.GetName() != "copy" || !GetFlag(copy, "enabled"))
+        MXMLItemIterator copies(&files, "copy");
+        while (MXMLItem* item = copies.Next()) {
+            MXMLItem& copy = *item;
+            if (!GetFlag(copy, "enabled"))
                 continue;
             if (!uninstall && GetFlag(copy, "createpath"))
                 MFile::CreatePath(GetText(copy, "currentpath"));

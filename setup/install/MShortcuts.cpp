@@ -3,6 +3,7 @@
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
 #include "foundation/xml/MXMLItem.h"
+#include "foundation/xml/MXMLItemIterator.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
 
@@ -23,10 +24,9 @@ namespace MShortcuts {
 void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
                      const MPathMacros& macros, const MString& mainPath)
 {
-    for (int32_t i = 0; i < element.GetChildCount(); ++i) {
-        MXMLItem& shortcut = *element.GetChild(i);
-        if (shortcut.GetName() != "shortcut")
-            continue;
+    MXMLItemIterator shortcuts(&element, "shortcut");
+    while (MXMLItem* shortcutItem = shortcuts.Next()) {
+        MXMLItem& shortcut = *shortcutItem;
         MString destination;
         MString arguments;
         if (shortcut.HasAttribute("preset")) {
@@ -50,10 +50,9 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
             // One link that cannot be made does not stop the others.
         }
     }
-    for (int32_t i = 0; i < element.GetChildCount(); ++i) {
-        MXMLItem& folder = *element.GetChild(i);
-        if (folder.GetName() != "shortcutdirectory")
-            continue;
+    MXMLItemIterator folders(&element, "shortcutdirectory");
+    while (MXMLItem* folderItem = folders.Next()) {
+        MXMLItem& folder = *folderItem;
         const MString path = MFile::JoinPathContained(base, GetText(folder, "name"));
         MFile::CreatePath(path);
         CreateShortcuts(path, desktop, folder, macros, mainPath);
@@ -62,20 +61,18 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
 
 void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element)
 {
-    for (int32_t i = 0; i < element.GetChildCount(); ++i) {
-        MXMLItem& shortcut = *element.GetChild(i);
-        if (shortcut.GetName() != "shortcut")
-            continue;
+    MXMLItemIterator shortcuts(&element, "shortcut");
+    while (MXMLItem* shortcutItem = shortcuts.Next()) {
+        MXMLItem& shortcut = *shortcutItem;
         try {
             MFile::DeleteShortcut(LinkPath(shortcut, base, desktop));
         } catch (const MException&) {
             // Already gone, or not ours to delete.
         }
     }
-    for (int32_t i = 0; i < element.GetChildCount(); ++i) {
-        MXMLItem& folder = *element.GetChild(i);
-        if (folder.GetName() != "shortcutdirectory")
-            continue;
+    MXMLItemIterator folders(&element, "shortcutdirectory");
+    while (MXMLItem* folderItem = folders.Next()) {
+        MXMLItem& folder = *folderItem;
         const MString path = MFile::JoinPathContained(base, GetText(folder, "name"));
         RemoveShortcuts(path, desktop, folder);
         try {

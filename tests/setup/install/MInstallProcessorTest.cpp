@@ -23,6 +23,21 @@ std::map<std::string, std::string> Snapshot(const fs::path& root)
     return entries;
 }
 
+void DisableAll(MXMLItem& library)
+{
+    for (int32_t i = 0; i < library.GetChildCount(); ++i)
+        if (library.GetChild(i)->GetName() == "files")
+            library.GetChild(i)->SetAttribute("enabled", MString("0"));
+}
+
+MXMLItem& EnableIn(MXMLItem& library, const char* name, const fs::path& destination)
+{
+    MXMLItem& files = *library.FindSubItem("files", "name", name);
+    files.SetAttribute("enabled", MString("1"));
+    files.SetAttribute("currentpath", MString::FromUTF8(destination.string()));
+    return files;
+}
+
 // Each test installs the "basic" fixture into its own folder of the sandbox;
 // a canary tree outside every destination must never change.
 class Processor : public testing::Test {
@@ -39,26 +54,14 @@ protected:
         WriteBytes(canary / "two.txt", "canary bytes");
         WriteBytes(canary / "one.txt", "canary one");
         canaryBefore = Snapshot(canary);
-        for (MXMLItem* files : FilesElements())
-            files->SetAttribute("enabled", MString("0"));
+        DisableAll(payload.library);
     }
     void TearDown() override { EXPECT_EQ(Snapshot(canary), canaryBefore) << "the canary tree changed"; }
 
-    std::vector<MXMLItem*> FilesElements()
-    {
-        std::vector<MXMLItem*> list;
-        for (int32_t i = 0; i < payload.library.GetChildCount(); ++i)
-            if (payload.library.GetChild(i)->GetName() == "files")
-                list.push_back(payload.library.GetChild(i));
-        return list;
-    }
     MXMLItem& Files(const char* name) { return *payload.library.FindSubItem("files", "name", name); }
     MXMLItem& Enable(const char* name, const fs::path& destination)
     {
-        MXMLItem& files = Files(name);
-        files.SetAttribute("enabled", MString("1"));
-        files.SetAttribute("currentpath", MString::FromUTF8(destination.string()));
-        return files;
+        return EnableIn(payload.library, name, destination);
     }
     // Leaves only the named file in the Main element.
     void KeepOnly(const char* name)
@@ -430,11 +433,8 @@ TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
     WriteBytes(copy, bytes);
 
     FixturePayload damaged("basic", copy);
-    for (int32_t i = 0; i < damaged.library.GetChildCount(); ++i)
-        damaged.library.GetChild(i)->SetAttribute("enabled", MString("0"));
-    MXMLItem& files = *damaged.library.FindSubItem("files", "name", "Main");
-    files.SetAttribute("enabled", MString("1"));
-    files.SetAttribute("currentpath", MString::FromUTF8((work / "dest").string()));
+    DisableAll(damaged.library);
+    EnableIn(damaged.library, "Main", work / "dest");
     MInstallProcessor processor;
     EXPECT_EQ(ExceptionMessage(
                   [&] { processor.PerformInstallation(damaged.library, &damaged.library, &display, false); }),
@@ -443,10 +443,32 @@ TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
     EXPECT_TRUE(fs::exists(work / "dest/docs/deep/blob.bin")) << "the partial file stays";
     EXPECT_EQ(ReadBytes(work / "dest/one.txt"), Source("src/one.txt"));
 
-    // A payload cut short is no library at all.
+    // The last item cut short: the directory and its tail are intact, the item ends early.
+    bytes = ReadBytes(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib");
+    uint64_t directorySize = 0;
+    for (int i = 0; i < 8; ++i)
+        directorySize |= uint64_t(uint8_t(bytes[bytes.size() - 12 + size_t(i)])) << (8 * i);
+    const size_t directoryStart = bytes.size() - 28 - size_t(directorySize);
+    bytes.erase(directoryStart - 30, 30); // inside the Plugin element's item, the last one
+    WriteBytes(copy, bytes);
+    FixturePayload cut("basic", copy);
+    DisableAll(cut.library);
+    EnableIn(cut.library, "Main", work / "cut");
+    EnableIn(cut.library, "Plugin", work / "cut-plugin");
+    MInstallProcessor again;
+    const std::string message
+        = ExceptionMessage([&] { again.PerformInstallation(cut.library, &cut.library, &display, false); });
+    EXPECT_TRUE(message == "Resource library file is corrupt."
+                || message == "Source compressed stream has invalid content.")
+        << message;
+    EXPECT_EQ(Log().back(), "Error writing the file");
+    EXPECT_EQ(ReadBytes(work / "cut/docs/two.txt"), Source("src/docs/two.txt")) << "earlier files stay";
+
+    // Cut at the end, the payload is no library at all.
     bytes.resize(bytes.size() - 5);
     WriteBytes(copy, bytes);
-    EXPECT_NE(ExceptionMessage([&] { FixturePayload cut("basic", copy); }), "no exception");
+    EXPECT_EQ(ExceptionMessage([&] { FixturePayload short_("basic", copy); }),
+              "Invalid large resource library format.");
 }
 
 TEST_F(Processor, NamesFromTheScriptStayBelowTheDestination)
@@ -466,12 +488,8 @@ TEST_F(Processor, NamesFromTheScriptStayBelowTheDestination)
         };
         for (const Where& place : places) {
             FixturePayload fresh("basic");
-            for (int32_t i = 0; i < fresh.library.GetChildCount(); ++i)
-                fresh.library.GetChild(i)->SetAttribute("enabled", MString("0"));
-            MXMLItem& files = *fresh.library.FindSubItem("files", "name", "Main");
-            files.SetAttribute("enabled", MString("1"));
-            files.SetAttribute("currentpath", MString::FromUTF8(d.string()));
-            place.set(files);
+            DisableAll(fresh.library);
+            place.set(EnableIn(fresh.library, "Main", d));
             uint32_t code = 0;
             MInstallProcessor processor;
             ExceptionMessage(

@@ -4,11 +4,15 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MMultiFileStream.h"
 #include "foundation/xml/MXMLItemIterator.h"
+#include "setup/install/MInstallProcessor.h"
+#include "setup/install/MShortcuts.h"
+#include "setup/script/MPathMacros.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/support/PythonOracle.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -77,6 +81,58 @@ TEST(SampleProduct, EveryItemOfTheSelfExtractingProgramEqualsItsSource)
     }
     EXPECT_EQ(index, sources.size());
     EXPECT_EQ(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+}
+
+TEST(SampleProduct, InstallsRunsAndUninstallsWithoutAWindow)
+{
+    const fs::path work = SandboxRoot() / "sample";
+    fs::remove_all(work);
+    fs::create_directories(UserData());
+    MSfx sfx(MString::FromUTF8((fs::path(TARNWICK_SAMPLE_BUILD) / "tarnwick-sample-setup").string()));
+    MLargeResourceLibrary library;
+    library.Open(sfx);
+
+    MPathMacros macros;
+    macros.Create(false);
+    macros.Add("destination", MString::FromUTF8((work / "Tarnwick Sample").string()));
+    macros.Add("shared", MString::FromUTF8((work / "shared").string()));
+    MXMLItemTreeIterator walk(&library);
+    while (MXMLItem* item = walk.Next()) {
+        if (item->GetName() != "files" && item->GetName() != "copy")
+            continue;
+        item->SetAttribute("enabled", MString("1"));
+        item->SetAttribute("currentpath", macros.Expand(item->GetAttribute("destination")));
+    }
+    RecordingDisplay display;
+    MInstallProcessor processor;
+    processor.PerformInstallation(library, &library, &display, false);
+
+    const fs::path program = work / "Tarnwick Sample/bin/tarnwick-sample";
+    const fs::path sources(TARNWICK_SAMPLE_SOURCES);
+    EXPECT_EQ(ReadBytes(program), ReadBytes(sources / "program/tarnwick-sample"));
+    EXPECT_EQ(ReadBytes(work / "Tarnwick Sample/doc/guide/advanced/options.md"),
+              ReadBytes(sources / "doc/guide/advanced/options.md"));
+    EXPECT_EQ(ReadBytes(work / "shared/text/guide/start.txt"), ReadBytes(sources / "doc/guide/start.md"));
+    EXPECT_EQ(ReadBytes(UserData() / "MSamplepresets.xml"),
+              ReadBytes(sources / "presets/MSamplepresets.xml"));
+    EXPECT_EQ(std::system(("'" + program.string() + "' > /dev/null").c_str()), 0) << "the program runs";
+
+    const fs::path menu = work / "menu";
+    const fs::path desktop = work / "desktop";
+    fs::create_directories(desktop);
+    MShortcuts::CreateShortcuts(MString::FromUTF8(menu.string()), MString::FromUTF8(desktop.string()),
+                                library, macros, MString::FromUTF8(program.parent_path().string()));
+    EXPECT_TRUE(fs::exists(menu / "Tarnwick Sample/Tarnwick Sample.desktop"));
+    EXPECT_TRUE(fs::exists(menu / "Tarnwick Sample/Tarnwick Sample on the web.desktop"));
+    EXPECT_TRUE(fs::exists(desktop / "Tarnwick Sample.desktop"));
+
+    processor.PerformInstallation(library, nullptr, &display, true);
+    MShortcuts::RemoveShortcuts(MString::FromUTF8(menu.string()), MString::FromUTF8(desktop.string()),
+                                library);
+    EXPECT_FALSE(fs::exists(work / "Tarnwick Sample"));
+    EXPECT_FALSE(fs::exists(menu / "Tarnwick Sample"));
+    EXPECT_TRUE(fs::exists(UserData() / "MSamplepresets.xml")) << "the user's presets stay";
+    EXPECT_EQ(processor.GetErrorCount(), 1) << "only the user data folder, which holds more, stays";
 }
 
 TEST(SampleProduct, ExternalDataAndTheThreePartSetHoldTheSamePayload)
