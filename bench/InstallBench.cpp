@@ -8,6 +8,8 @@
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/xml/MXMLItem.h"
 #include "setup/install/MInstallProcessor.h"
+#include "setup/install/MRegistration.h"
+#include "setup/script/MPathMacros.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,5 +113,51 @@ void InstallPayload(benchmark::State& state)
     bench::ReportAgainstPeer(state, oursSeconds, peerSeconds, tree.size);
 }
 BENCHMARK(InstallPayload)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// The whole sequence over the same payload: processor, the bare setup program
+// (this benchmark's own file, which has no payload), the uninstall entry and
+// the state file.
+void InstallSequence(benchmark::State& state)
+{
+    const Tree& tree = Payload();
+    if (tree.library.empty()) {
+        state.SkipWithError("the payload or the archive could not be made");
+        return;
+    }
+    const fs::path ours = bench::PathOf("installed");
+    const fs::path theirs = bench::PathOf("extracted");
+    fs::create_directories(bench::PathOf("system/home/.local/share/Tarnwick"));
+    MPathMacros macros;
+    double oursSeconds = 0, peerSeconds = 0;
+    for (auto _ : state) {
+        fs::remove_all(ours);
+        fs::remove_all(theirs);
+        fs::create_directories(theirs);
+        const auto start = bench::Clock::now();
+        {
+            MStdFileStream stream(MString::FromUTF8(tree.library), MStdFileStream::ModeRead);
+            MLargeResourceLibrary library;
+            library.Open(stream);
+            MXMLItem& files = *library.FindSubItem("files");
+            files.SetAttribute("enabled", MString("1"));
+            files.SetAttribute("destination", MString::FromUTF8(ours.string()));
+            MRegistration::MInstallationContext context;
+            context.Script = &library;
+            context.Library = &library;
+            context.ProgramPath = MString::FromUTF8(fs::read_symlink("/proc/self/exe").string());
+            context.MainPath = MString::FromUTF8(ours.string());
+            context.Macros = &macros;
+            MInstallProcessor processor;
+            MRegistration::PerformInstallation(context, processor, nullptr);
+        }
+        const double seconds = bench::SecondsSince(start);
+        state.SetIterationTime(seconds);
+        oursSeconds += seconds;
+        peerSeconds
+            += bench::TimeCommand(state, "tar xjf '" + tree.archive + "' -C '" + theirs.string() + "'");
+    }
+    bench::ReportAgainstPeer(state, oursSeconds, peerSeconds, tree.size);
+}
+BENCHMARK(InstallSequence)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -342,6 +342,50 @@ TEST_F(Registration, SequenceFailuresLeaveNoEntryAndNoState)
     }
 }
 
+TEST_F(Registration, AReinstallMergesChangedPresetsAndKeepsUserFiles)
+{
+    Answer(Cases[0]);
+    Install();
+    const fs::path presets = UserData() / "MSamplepresets.xml";
+    const std::string mine = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MSamplepresets>"
+                             "<preset name=\"Mine\" gain=\"0.9\"/></MSamplepresets>\n";
+    WriteBytes(presets, mine);
+    WriteBytes(work / "Sample/doc/my notes.txt", "kept");
+
+    MLargeResourceLibrary again;
+    MSfx program(MString::FromUTF8(Program.string()));
+    again.Open(program);
+    MXMLItem state;
+    state.LoadFromFile(MString::FromUTF8((work / "Sample/setup.state").string()));
+    // The pages answer as before: the state holds their answers.
+    const auto copyAnswers = [](MXMLItem& from, MXMLItem& to) {
+        for (int32_t a = 0; a < from.GetAttributeCount(); ++a)
+            to.SetAttribute(from.GetAttributeAt(a).GetName(), from.GetAttributeAt(a).GetValue());
+    };
+    for (int32_t i = 0; i < again.GetChildCount(); ++i) {
+        MXMLItem& element = *again.GetChild(i);
+        const char* key = element.GetName() == "directory" ? "id" : "name";
+        MXMLItem* answered = state.FindSubItem(element.GetName(), key, element.GetAttribute(key, ""));
+        if (!answered)
+            continue;
+        copyAnswers(*answered, element);
+        if (element.FindSubItem("copy") && answered->FindSubItem("copy"))
+            copyAnswers(*answered->FindSubItem("copy"), *element.FindSubItem("copy"));
+    }
+    context.Script = &again;
+    context.Library = &again;
+    MInstallProcessor processor;
+    MRegistration::PerformInstallation(context, processor, &display);
+
+    EXPECT_EQ(ReadBytes(UserData() / "MSamplepresets.xmlbackup"), mine);
+    MXMLItem merged;
+    merged.LoadFromFile(MString::FromUTF8(presets.string()));
+    EXPECT_NE(merged.FindSubItem("preset", "name", "Mine"), nullptr);
+    EXPECT_NE(merged.FindSubItem("preset", "name", "Default"), nullptr);
+    EXPECT_EQ(ReadBytes(work / "Sample/doc/my notes.txt"), "kept");
+    EXPECT_EQ(ReadBytes(work / "Sample/setup.exe"), StubBytes());
+}
+
 TEST_F(Registration, WithoutAnAvailableDirectoryTheDataFolderIsTheMainPath)
 {
     Answer(Cases[0]);

@@ -209,6 +209,18 @@ TEST_F(Update, RequestFailures)
         EXPECT_EQ(server.Requests().size(), c.steps.size()) << c.label;
     }
 
+    // A body that passes the cap without announcing its length stops there.
+    {
+        const std::string endless
+            = "HTTP/1.0 200 OK\r\n\r\n<index>" + std::string(size_t(MWebServer::MaxIndexSize), ' ');
+        LoopbackServer server({Reply(endless)});
+        UseServer(server);
+        uint32_t code = 0;
+        EXPECT_EQ(ExceptionMessage([&] { Client()->LoadUpdateIndex(); }, &code),
+                  "The download is larger than the installer accepts.");
+        EXPECT_EQ(code, 256u);
+    }
+
     uint16_t closedPort = 0;
     {
         LoopbackServer closed({});
