@@ -78,7 +78,10 @@ const Tree& Payload()
     return tree;
 }
 
-void InstallPayload(benchmark::State& state)
+// Times install(library, destination) on a fresh payload library in each
+// round against "tar xjf" of the same files.
+template <typename Install>
+void RunAgainstTar(benchmark::State& state, Install install)
 {
     const Tree& tree = Payload();
     if (tree.library.empty()) {
@@ -98,11 +101,8 @@ void InstallPayload(benchmark::State& state)
             MStdFileStream stream(MString::FromUTF8(tree.library), MStdFileStream::ModeRead);
             MLargeResourceLibrary library;
             library.Open(stream);
-            MXMLItem& files = *library.FindSubItem("files");
-            files.SetAttribute("enabled", MString("1"));
-            files.SetAttribute("currentpath", MString::FromUTF8(ours.string()));
-            MInstallProcessor processor;
-            processor.PerformInstallation(library, &library, nullptr, false);
+            library.FindSubItem("files")->SetAttribute("enabled", MString("1"));
+            install(library, MString::FromUTF8(ours.string()));
         }
         const double seconds = bench::SecondsSince(start);
         state.SetIterationTime(seconds);
@@ -112,6 +112,15 @@ void InstallPayload(benchmark::State& state)
     }
     bench::ReportAgainstPeer(state, oursSeconds, peerSeconds, tree.size);
 }
+
+void InstallPayload(benchmark::State& state)
+{
+    RunAgainstTar(state, [](MLargeResourceLibrary& library, const MString& destination) {
+        library.FindSubItem("files")->SetAttribute("currentpath", destination);
+        MInstallProcessor processor;
+        processor.PerformInstallation(library, &library, nullptr, false);
+    });
+}
 BENCHMARK(InstallPayload)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // The whole sequence over the same payload: processor, the bare setup program
@@ -119,44 +128,18 @@ BENCHMARK(InstallPayload)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(
 // the state file.
 void InstallSequence(benchmark::State& state)
 {
-    const Tree& tree = Payload();
-    if (tree.library.empty()) {
-        state.SkipWithError("the payload or the archive could not be made");
-        return;
-    }
-    const fs::path ours = bench::PathOf("installed");
-    const fs::path theirs = bench::PathOf("extracted");
-    fs::create_directories(bench::PathOf("system/home/.local/share/Tarnwick"));
-    MPathMacros macros;
-    double oursSeconds = 0, peerSeconds = 0;
-    for (auto _ : state) {
-        fs::remove_all(ours);
-        fs::remove_all(theirs);
-        fs::create_directories(theirs);
-        const auto start = bench::Clock::now();
-        {
-            MStdFileStream stream(MString::FromUTF8(tree.library), MStdFileStream::ModeRead);
-            MLargeResourceLibrary library;
-            library.Open(stream);
-            MXMLItem& files = *library.FindSubItem("files");
-            files.SetAttribute("enabled", MString("1"));
-            files.SetAttribute("destination", MString::FromUTF8(ours.string()));
-            MRegistration::MInstallationContext context;
-            context.Script = &library;
-            context.Library = &library;
-            context.ProgramPath = MString::FromUTF8(fs::read_symlink("/proc/self/exe").string());
-            context.MainPath = MString::FromUTF8(ours.string());
-            context.Macros = &macros;
-            MInstallProcessor processor;
-            MRegistration::PerformInstallation(context, processor, nullptr);
-        }
-        const double seconds = bench::SecondsSince(start);
-        state.SetIterationTime(seconds);
-        oursSeconds += seconds;
-        peerSeconds
-            += bench::TimeCommand(state, "tar xjf '" + tree.archive + "' -C '" + theirs.string() + "'");
-    }
-    bench::ReportAgainstPeer(state, oursSeconds, peerSeconds, tree.size);
+    const MPathMacros macros;
+    RunAgainstTar(state, [&](MLargeResourceLibrary& library, const MString& destination) {
+        library.FindSubItem("files")->SetAttribute("destination", destination);
+        MRegistration::MInstallationContext context;
+        context.Script = &library;
+        context.Library = &library;
+        context.ProgramPath = MString::FromUTF8(fs::read_symlink("/proc/self/exe").string());
+        context.MainPath = destination;
+        context.Macros = &macros;
+        MInstallProcessor processor;
+        MRegistration::PerformInstallation(context, processor, nullptr);
+    });
 }
 BENCHMARK(InstallSequence)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 

@@ -57,14 +57,28 @@ void SetCurrentPath(MXMLItem& element, const MPathMacros& macros)
 
 } // namespace
 
-MString FindMainPath(MXMLItem& script)
+MString PrepareDirectories(MXMLItem& script, MPathMacros& macros,
+                           const std::function<void(const MString&)>& showError)
 {
+    MString mainPath = MFile::GetSystemPath(0);
+    bool first = true;
     for (int32_t i = 0; i < script.GetChildCount(); ++i) {
         MXMLItem& directory = *script.GetChild(i);
-        if (directory.GetName() == "directory" && directory.GetAttribute("Available", 1) != 0)
-            return directory.GetAttribute("path");
+        if (directory.GetName() != "directory" || directory.GetAttribute("Available", 1) == 0)
+            continue;
+        try {
+            const MString path = directory.GetAttribute("path");
+            if (first)
+                mainPath = path;
+            first = false;
+            macros.Add(directory.GetAttribute("id"), path);
+            MFile::CreatePath(path);
+        } catch (const MException& error) {
+            if (showError)
+                showError(error.GetMessage());
+        }
     }
-    return MFile::GetSystemPath(0);
+    return mainPath;
 }
 
 void SetDestinations(MXMLItem& script, const MPathMacros& macros)

@@ -32,9 +32,12 @@ struct MInstallationContext {
     MString SetupExePath; // set by the sequence
 };
 
-// The main path: the "path" of the first directory whose "Available" is
-// nonzero (default 1), else the data folder.
-MString FindMainPath(MXMLItem& script);
+// Before the installation: every directory whose "Available" is nonzero
+// (default 1) gets its macro ("{id}") and is created. A directory that fails is handed to showError and the
+// others are still prepared. Returns the main path: the first such directory's
+// "path", else the data folder.
+MString PrepareDirectories(MXMLItem& script, MPathMacros& macros,
+                           const std::function<void(const MString&)>& showError);
 // Stores "currentpath" (the expanded "destination") in every enabled files
 // element and every enabled copy.
 void SetDestinations(MXMLItem& script, const MPathMacros& macros);

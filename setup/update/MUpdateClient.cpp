@@ -171,6 +171,11 @@ int32_t MUpdateClient::ProcessUpdates(MInstallProcessor& processor, MInstallDisp
                                       const std::function<bool(int32_t)>& isPackageChecked,
                                       const std::function<bool()>& stopRequested)
 {
+    int32_t count = updates_.GetCount();
+    for (int32_t i = 0; i < packages_.GetCount(); ++i)
+        count += !isPackageChecked || isPackageChecked(i) ? 1 : 0;
+    if (display)
+        display->SetTotalProgress(count, 0);
     for (int32_t i = 0; i < updates_.GetCount(); ++i) {
         if (stopRequested && stopRequested())
             return 0;

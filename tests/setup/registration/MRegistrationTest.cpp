@@ -102,17 +102,13 @@ protected:
     void Install()
     {
         macros.Create(true);
-        for (int32_t i = 0; i < library.GetChildCount(); ++i) {
-            MXMLItem& directory = *library.GetChild(i);
-            if (directory.GetName() == "directory" && directory.GetAttribute("Available", 1) != 0)
-                macros.Add(directory.GetAttribute("id"), directory.GetAttribute("path"));
-        }
         for (const auto& [id, value] : extraMacros)
             macros.Add(id, value);
+        const MString mainPath = MRegistration::PrepareDirectories(library, macros, nullptr);
         context.Script = &library;
         context.Library = &library;
         context.ProgramPath = MString::FromUTF8(Program.string());
-        context.MainPath = MRegistration::FindMainPath(library);
+        context.MainPath = mainPath;
         context.Macros = &macros;
         context.AdminRights = adminRights;
         MInstallProcessor processor;
@@ -384,6 +380,37 @@ TEST_F(Registration, AReinstallMergesChangedPresetsAndKeepsUserFiles)
     EXPECT_NE(merged.FindSubItem("preset", "name", "Default"), nullptr);
     EXPECT_EQ(ReadBytes(work / "Sample/doc/my notes.txt"), "kept");
     EXPECT_EQ(ReadBytes(work / "Sample/setup.exe"), StubBytes());
+}
+
+TEST_F(Registration, DirectoriesArePreparedOneByOne)
+{
+    WriteBytes(work / "file", "a file where a folder should go");
+    MXMLItem script;
+    MMemoryStream xml;
+    const std::string text = "<install><directory id=\"off\" Available=\"0\"/>"
+                             "<directory id=\"first\" path=\""
+        + (work / "one/deep").string()
+        + "\"/>"
+          "<directory id=\"bad\" path=\""
+        + (work / "file/below").string()
+        + "\"/>"
+          "<directory id=\"nopath\"/>"
+          "<directory id=\"second\" Available=\"1\" path=\""
+        + (work / "two").string() + "\"/></install>";
+    xml.Write(text.data(), int32_t(text.size()));
+    xml.Rewind();
+    script.LoadFromStream(xml);
+    std::vector<std::string> errors;
+    const MString mainPath = MRegistration::PrepareDirectories(
+        script, macros, [&](const MString& message) { errors.push_back(message.ToUTF8()); });
+    EXPECT_EQ(mainPath.ToUTF8(), (work / "one/deep").string());
+    EXPECT_TRUE(fs::is_directory(work / "one/deep"));
+    EXPECT_TRUE(fs::is_directory(work / "two"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("Could not create path", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1], "Could not find required attribute (path).");
+    EXPECT_EQ(macros.Expand("{first}|{second}|{off}").ToUTF8(),
+              (work / "one/deep").string() + "|" + (work / "two").string() + "|{off}");
 }
 
 TEST_F(Registration, WithoutAnAvailableDirectoryTheDataFolderIsTheMainPath)
