@@ -8,6 +8,8 @@
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/xml/MXMLItem.h"
 #include "setup/install/MInstallProcessor.h"
+#include "setup/install/MRegistration.h"
+#include "setup/script/MPathMacros.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +78,10 @@ const Tree& Payload()
     return tree;
 }
 
-void InstallPayload(benchmark::State& state)
+// Times install(library, destination) on a fresh payload library in each
+// round against "tar xjf" of the same files.
+template <typename Install>
+void RunAgainstTar(benchmark::State& state, Install install)
 {
     const Tree& tree = Payload();
     if (tree.library.empty()) {
@@ -96,11 +101,8 @@ void InstallPayload(benchmark::State& state)
             MStdFileStream stream(MString::FromUTF8(tree.library), MStdFileStream::ModeRead);
             MLargeResourceLibrary library;
             library.Open(stream);
-            MXMLItem& files = *library.FindSubItem("files");
-            files.SetAttribute("enabled", MString("1"));
-            files.SetAttribute("currentpath", MString::FromUTF8(ours.string()));
-            MInstallProcessor processor;
-            processor.PerformInstallation(library, &library, nullptr, false);
+            library.FindSubItem("files")->SetAttribute("enabled", MString("1"));
+            install(library, MString::FromUTF8(ours.string()));
         }
         const double seconds = bench::SecondsSince(start);
         state.SetIterationTime(seconds);
@@ -110,6 +112,35 @@ void InstallPayload(benchmark::State& state)
     }
     bench::ReportAgainstPeer(state, oursSeconds, peerSeconds, tree.size);
 }
+
+void InstallPayload(benchmark::State& state)
+{
+    RunAgainstTar(state, [](MLargeResourceLibrary& library, const MString& destination) {
+        library.FindSubItem("files")->SetAttribute("currentpath", destination);
+        MInstallProcessor processor;
+        processor.PerformInstallation(library, &library, nullptr, false);
+    });
+}
 BENCHMARK(InstallPayload)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// The whole sequence over the same payload: processor, the bare setup program
+// (this benchmark's own file, which has no payload), the uninstall entry and
+// the state file.
+void InstallSequence(benchmark::State& state)
+{
+    const MPathMacros macros;
+    RunAgainstTar(state, [&](MLargeResourceLibrary& library, const MString& destination) {
+        library.FindSubItem("files")->SetAttribute("destination", destination);
+        MRegistration::MInstallationContext context;
+        context.Script = &library;
+        context.Library = &library;
+        context.ProgramPath = MString::FromUTF8(fs::read_symlink("/proc/self/exe").string());
+        context.MainPath = destination;
+        context.Macros = &macros;
+        MInstallProcessor processor;
+        MRegistration::PerformInstallation(context, processor, nullptr);
+    });
+}
+BENCHMARK(InstallSequence)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

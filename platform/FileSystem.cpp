@@ -151,6 +151,12 @@ std::FILE* CreateFileNoFollow(const std::string& path)
     return file;
 }
 
+bool IsOnlyAdministratorWritable(const std::string& path)
+{
+    struct stat info;
+    return StatLink(path, info) && info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool SetFileMode(const std::string& path, unsigned mode)
 {
     struct stat info;

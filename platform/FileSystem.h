@@ -50,6 +50,9 @@ bool SetFileMode(const std::string& path, unsigned mode);
 std::string UserHomeDirectory();
 // Effective user id 0.
 bool HasAdministratorRights();
+// The entry itself (a link is not followed) belongs to user id 0 and neither
+// its group nor others may write it: only the administrator can have made it.
+bool IsOnlyAdministratorWritable(const std::string& path);
 
 // Lists one directory without "." and "..". A link reports the kind of what it
 // leads to, so a link to a folder counts as a directory.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,21 @@ inline void WriteBytes(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The validator's complaints about one desktop entry; empty when it passes.
+inline std::string ValidateDesktopEntry(const fs::path& entry)
+{
+    const std::string command = "desktop-file-validate '" + entry.string() + "' 2>&1";
+    std::string output;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[256];
+        while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
+            output.append(chunk, n);
+        if (pclose(pipe) != 0 && output.empty())
+            output = "failed";
+    }
+    return output;
 }
 
 inline fs::path SandboxRoot() { return fs::path(std::getenv("TARNWICK_SYSTEM_ROOT")); }

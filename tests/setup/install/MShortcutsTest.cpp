@@ -21,21 +21,6 @@ void Parse(MXMLItem& root, const std::string& xml)
     root.LoadFromStream(stream);
 }
 
-// The validator's complaints about one desktop entry; empty when it passes.
-std::string Validate(const fs::path& entry)
-{
-    const std::string command = "desktop-file-validate '" + entry.string() + "' 2>&1";
-    std::string output;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char chunk[256];
-        while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
-            output.append(chunk, n);
-        if (pclose(pipe) != 0 && output.empty())
-            output = "failed";
-    }
-    return output;
-}
-
 class Shortcuts : public testing::Test {
 protected:
     void SetUp() override
@@ -107,7 +92,7 @@ TEST_F(Shortcuts, CreatesLinksFoldersAndDesktopEntries)
             continue;
         EXPECT_NE(ReadBytes(c.entry).find(c.contains), std::string::npos)
             << c.entry << ": " << ReadBytes(c.entry);
-        EXPECT_EQ(Validate(c.entry), "") << c.entry;
+        EXPECT_EQ(ValidateDesktopEntry(c.entry), "") << c.entry;
     }
     EXPECT_TRUE(fs::is_directory(menu / "Product/Nested"))
         << "the folder is made even when its link is elsewhere";

@@ -1,0 +1,214 @@
+#include "setup/install/MRegistration.h"
+
+#include "foundation/core/MException.h"
+#include "foundation/resources/MSfx.h"
+#include "foundation/streams/MAtomicFileStream.h"
+#include "foundation/system/MFile.h"
+#include "foundation/system/MFileSystemError.h"
+#include "foundation/system/MRegistryKey.h"
+#include "foundation/text/MTranslation.h"
+#include "foundation/xml/MXMLItem.h"
+#include "platform/FileSystem.h"
+#include "setup/install/MInstallDisplay.h"
+#include "setup/install/MInstallProcessor.h"
+#include "setup/install/MShortcuts.h"
+#include "setup/script/MInstallScript.h"
+#include "setup/script/MPathMacros.h"
+#include "setup/update/MWebServer.h"
+
+#include <memory>
+
+using namespace MInstallScript;
+
+namespace MRegistration {
+
+namespace {
+
+// System folders of the shortcuts, for all users or for the current one.
+enum : int { AllStartMenuPrograms = 9, UserStartMenuPrograms = 10, AllStartMenu = 7, UserStartMenu = 8 };
+enum : int { AllDesktop = 11, UserDesktop = 12 };
+
+MString DesktopFolder(int32_t adminRights)
+{
+    return MFile::GetSystemPath(adminRights ? AllDesktop : UserDesktop);
+}
+
+void ShowStatus(MInstallDisplay* display, const char* text)
+{
+    if (display) {
+        display->SetStatusText(TranslateText(text));
+        display->ProcessPendingMessages();
+    }
+}
+
+// One key name: a name with a separator or a relative step would reach a key
+// outside the uninstall key.
+bool IsSingleKeyName(const MString& name)
+{
+    return !name.IsEmpty() && name != "." && name != ".." && name.Find(u'\\') < 0 && name.Find(u'/') < 0
+        && name.Find(u'\0') < 0;
+}
+
+void SetCurrentPath(MXMLItem& element, const MPathMacros& macros)
+{
+    if (GetFlag(element, "enabled"))
+        element.SetAttribute("currentpath", macros.Expand(GetText(element, "destination")));
+}
+
+} // namespace
+
+MString PrepareDirectories(MXMLItem& script, MPathMacros& macros,
+                           const std::function<void(const MString&)>& showError)
+{
+    MString mainPath = MFile::GetSystemPath(0);
+    bool first = true;
+    for (int32_t i = 0; i < script.GetChildCount(); ++i) {
+        MXMLItem& directory = *script.GetChild(i);
+        if (directory.GetName() != "directory" || directory.GetAttribute("Available", 1) == 0)
+            continue;
+        try {
+            const MString path = directory.GetAttribute("path");
+            if (first)
+                mainPath = path;
+            first = false;
+            macros.Add(directory.GetAttribute("id"), path);
+            MFile::CreatePath(path);
+        } catch (const MException& error) {
+            if (showError)
+                showError(error.GetMessage());
+        }
+    }
+    return mainPath;
+}
+
+void SetDestinations(MXMLItem& script, const MPathMacros& macros)
+{
+    for (int32_t i = 0; i < script.GetChildCount(); ++i) {
+        MXMLItem& files = *script.GetChild(i);
+        if (files.GetName() != "files")
+            continue;
+        SetCurrentPath(files, macros);
+        for (int32_t j = 0; j < files.GetChildCount(); ++j)
+            if (files.GetChild(j)->GetName() == "copy")
+                SetCurrentPath(*files.GetChild(j), macros);
+    }
+}
+
+MString GetUninstallKeyName(MXMLItem& script, bool forDeletion)
+{
+    const MString product = script.GetAttribute("name");
+    const MString name = script.GetAttribute("installationname", product);
+    if (!IsSingleKeyName(name))
+        throw MException((forDeletion ? "Cannot delete registry key " : "Cannot create registry key ") + name
+                         + ".");
+    return name;
+}
+
+void WriteSetupProgram(const MString& programPath, const MString& target)
+{
+    MSfx program(programPath);
+    std::unique_ptr<MStream> stub(program.OpenStub());
+    MAtomicFileStream file(target);
+    stub->CopyTo(file);
+    file.Commit();
+    if (!platform::SetFileMode(target.ToUTF8(), 0755))
+        MThrowFileSystemError("Could not create file \"{0}\".", target);
+}
+
+void WriteUninstallEntry(MXMLItem& script, const MString& setupExePath)
+{
+    const MString name = GetUninstallKeyName(script, false);
+    const MString product = script.GetAttribute("name");
+    MRegistryKey key;
+    // A fresh store has no uninstall key yet; it is made with the first entry.
+    key.Create(HKEY_LOCAL_MACHINE, UninstallKey);
+    const MRegistryHandle parent = key.GetHandle();
+    key.Create(parent, name);
+    key.SetValue("DisplayName", product);
+    key.SetValue("InstallLocation", MFile::GetDirectory(setupExePath));
+    key.SetValue("UninstallString", setupExePath);
+    key.SetValue("DisplayIcon", setupExePath);
+    key.SetValue("Publisher", MString("Tarnwick"));
+    key.SetValue("URLInfoAbout", MWebServer::GetWebAddress());
+    key.SetValue("NoModify", 1u);
+    key.SetValue("NoRepair", 1u);
+}
+
+void RemoveUninstallEntry(MXMLItem& state)
+{
+    const MString name = GetUninstallKeyName(state, true);
+    MRegistryKey key;
+    key.Open(HKEY_LOCAL_MACHINE, UninstallKey);
+    MRegistryKey::DeleteKey(key.GetHandle(), name);
+}
+
+void SaveState(MXMLItem& script, const MString& mainPath, int32_t adminRights)
+{
+    script.SetAttribute("mainpath", mainPath);
+    script.SetAttribute("adminrights", int(adminRights));
+    script.SaveToFile(MFile::JoinPath(mainPath, StateFileName), false, "utf-8");
+}
+
+void PerformInstallation(MInstallationContext& context, MInstallProcessor& processor,
+                         MInstallDisplay* display)
+{
+    MXMLItem& script = *context.Script;
+    SetDestinations(script, *context.Macros);
+    processor.PerformInstallation(script, context.Library, display, false);
+    if (display)
+        display->ProcessPendingMessages();
+    context.SetupExePath = MFile::JoinPath(context.MainPath, SetupFileName);
+    WriteSetupProgram(context.ProgramPath, context.SetupExePath);
+    WriteUninstallEntry(script, context.SetupExePath);
+    ShowStatus(display, "Creating shortcuts...");
+    const int programs = context.AdminRights ? AllStartMenuPrograms : UserStartMenuPrograms;
+    MShortcuts::CreateShortcuts(MFile::GetSystemPath(programs), DesktopFolder(context.AdminRights), script,
+                                *context.Macros, context.MainPath);
+    SaveState(script, context.MainPath, context.AdminRights);
+}
+
+void LoadState(const MString& directory, MXMLItem& state)
+{
+    const MString path = MFile::JoinPath(directory, StateFileName);
+    // The state names what the removal deletes; as the administrator only a
+    // state that no one else could have written is followed.
+    if (platform::HasAdministratorRights()
+        && !(platform::IsOnlyAdministratorWritable(path.ToUTF8())
+             && platform::IsOnlyAdministratorWritable(MFile::MakeAbsolutePath(directory).ToUTF8())))
+        throw MException(TranslateText("The software definition file could have been changed by another "
+                                       "user. Nothing has been removed."));
+    state.LoadFromFile(path);
+}
+
+void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
+                           const std::function<void(const MString&)>& showError)
+{
+    const int32_t adminRights = MString(state.GetAttribute("adminrights")).ToInt();
+    const MString mainPath = state.GetAttribute("mainpath");
+    ShowStatus(display, "Removing files...");
+    processor.PerformInstallation(state, nullptr, display, true);
+
+    const MString desktop = DesktopFolder(adminRights);
+    try {
+        MShortcuts::RemoveShortcuts(
+            MFile::GetSystemPath(adminRights ? AllStartMenuPrograms : UserStartMenuPrograms), desktop, state);
+    } catch (const MException&) {
+        try {
+            MShortcuts::RemoveShortcuts(MFile::GetSystemPath(adminRights ? AllStartMenu : UserStartMenu),
+                                        desktop, state);
+        } catch (const MException&) {
+            processor.AddError();
+        }
+    }
+
+    try {
+        RemoveUninstallEntry(state);
+    } catch (const MException& error) {
+        if (showError)
+            showError(error.GetMessage());
+    }
+    MFile::Delete(MFile::JoinPath(mainPath, StateFileName));
+    ShowStatus(display, "Done.");
+}
+
+} // namespace MRegistration

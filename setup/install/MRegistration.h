@@ -1,0 +1,71 @@
+#pragma once
+
+#include "foundation/text/MString.h"
+
+#include <cstdint>
+#include <functional>
+
+class MInstallDisplay;
+class MInstallProcessor;
+class MLargeResourceLibrary;
+class MPathMacros;
+class MXMLItem;
+
+// The registration of an installation and its removal: the bare setup
+// program beside the installed files, the uninstall entry, the shortcuts and
+// "setup.state". The windows drive these steps and show what they report.
+namespace MRegistration {
+
+// The key below the machine store that holds one entry per product.
+constexpr const char* UninstallKey = "software\\microsoft\\windows\\currentversion\\uninstall";
+constexpr const char* StateFileName = "setup.state";
+constexpr const char* SetupFileName = "setup.exe";
+
+// What the installation sequence needs from the wizard.
+struct MInstallationContext {
+    MXMLItem* Script = nullptr; // the install script root, annotated by the pages
+    MLargeResourceLibrary* Library = nullptr; // the payload the script belongs to
+    MString ProgramPath; // the running setup program, copied without its payload
+    MString MainPath; // the first available directory, or the data folder
+    const MPathMacros* Macros = nullptr;
+    int32_t AdminRights = 1;
+    MString SetupExePath; // set by the sequence
+};
+
+// Before the installation: every directory whose "Available" is nonzero
+// (default 1) gets its macro ("{id}") and is created. A directory that fails is handed to showError and the
+// others are still prepared. Returns the main path: the first such directory's
+// "path", else the data folder.
+MString PrepareDirectories(MXMLItem& script, MPathMacros& macros,
+                           const std::function<void(const MString&)>& showError);
+// Stores "currentpath" (the expanded "destination") in every enabled files
+// element and every enabled copy.
+void SetDestinations(MXMLItem& script, const MPathMacros& macros);
+// The product's sub-key: "installationname", else "name". It must be a single
+// key name; otherwise creating (or deleting) fails with the store's message.
+MString GetUninstallKeyName(MXMLItem& script, bool forDeletion);
+// Copies the program without payload to the path through a temporary file
+// renamed over it (an older copy may be running), mode 0755.
+void WriteSetupProgram(const MString& programPath, const MString& target);
+void WriteUninstallEntry(MXMLItem& script, const MString& setupExePath);
+// Throws the store's message when there is no entry.
+void RemoveUninstallEntry(MXMLItem& state);
+// Adds "mainpath" and "adminrights" and saves the root in the main path.
+void SaveState(MXMLItem& script, const MString& mainPath, int32_t adminRights);
+
+// Destinations, processor, setup program, uninstall entry, shortcuts and
+// state, in that order; throws at the first step that fails.
+void PerformInstallation(MInstallationContext& context, MInstallProcessor& processor,
+                         MInstallDisplay* display);
+
+// Reads "setup.state" of the directory. Run by the administrator, a state
+// file or folder that another user could have written is refused.
+void LoadState(const MString& directory, MXMLItem& state);
+// The removal recorded in the state: files, shortcuts (with the start menu
+// as fallback), the uninstall entry and the state file. A failing entry is
+// handed to showError and the removal goes on; failed deletions are counted
+// by the processor.
+void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
+                           const std::function<void(const MString&)>& showError);
+
+} // namespace MRegistration

@@ -1,0 +1,281 @@
+#include "setup/update/MUpdateClient.h"
+
+#include "foundation/core/MException.h"
+#include "foundation/net/MHTTPStream.h"
+#include "foundation/resources/MLargeResourceLibrary.h"
+#include "foundation/streams/MMemoryStream.h"
+#include "foundation/system/MFile.h"
+#include "foundation/text/MStringFormatter.h"
+#include "foundation/text/MTranslation.h"
+#include "setup/install/MInstallDisplay.h"
+#include "setup/install/MInstallProcessor.h"
+#include "setup/install/MRegistration.h"
+#include "setup/script/MInstallScript.h"
+#include "setup/update/MWebServer.h"
+
+#include <memory>
+#include <vector>
+
+using namespace MInstallScript;
+
+namespace {
+
+constexpr int32_t ReadChunk = 1024;
+constexpr int32_t MaxRedirects = 5;
+
+MString Formatted(const char* pattern, const MString& argument)
+{
+    return MStringFormatter(TranslateText(pattern)).Arg(argument).ToString();
+}
+
+// A recorded path that ends in a file name is cut back to its folder.
+void RemoveLastFileFromPath(MXMLItem& element)
+{
+    const MString path = element.GetAttribute("currentpath", "");
+    if (MFile::GetFileName(path).Find(u'.') >= 0)
+        element.SetAttribute("currentpath", MFile::GetDirectory(path));
+}
+
+void RepairRecordedPaths(MXMLItem& files)
+{
+    if (GetFlag(files, "enabled"))
+        RemoveLastFileFromPath(files);
+    for (int32_t i = 0; i < files.GetChildCount(); ++i) {
+        MXMLItem& copy = *files.GetChild(i);
+        if (copy.GetName() == "copy" && GetFlag(copy, "enabled"))
+            RemoveLastFileFromPath(copy);
+    }
+}
+
+std::vector<MXMLItem*> FilesElements(MXMLItem& root)
+{
+    std::vector<MXMLItem*> list;
+    for (int32_t i = 0; i < root.GetChildCount(); ++i)
+        if (root.GetChild(i)->GetName() == "files")
+            list.push_back(root.GetChild(i));
+    return list;
+}
+
+[[noreturn]] void ThrowTooLarge()
+{
+    throw MException(TranslateText("The download is larger than the installer accepts."), 256);
+}
+
+} // namespace
+
+MUpdateClient::MUpdateClient(MXMLItem& state) : state_(state)
+{
+    mainPath_ = state_.GetAttribute("mainpath");
+    try {
+        installedTime_.Parse(state_.GetAttribute("time"));
+    } catch (const MException&) {
+        // Without a build time every update is newer.
+        installedTime_ = MDateTime();
+    }
+}
+
+void MUpdateClient::BuildServerAddress()
+{
+    if (state_.HasAttribute("updateaddress")) {
+        MString address = state_.GetAttribute();
+        // An address written with its scheme names the same server.
+        const int32_t scheme = address.FindNoCase("://");
+        if (scheme >= 0)
+            address = address.Mid(scheme + 3);
+        const int32_t slash = address.Find(u'/');
+        server_ = slash < 0 ? address : address.Mid(0, slash);
+        requestPath_ = slash < 0 ? MString() : address.Mid(slash);
+        if (requestPath_.IsEmpty() || requestPath_.GetChar(requestPath_.GetLength() - 1) != u'/')
+            requestPath_.Append("/");
+        requestPath_.Append("?");
+    } else {
+        const MString id = state_.GetAttribute("id");
+        server_ = MWebServer::GetHost();
+        requestPath_ = MStringFormatter("/downloadupdate/?name={0}&").Arg(id).ToString();
+    }
+}
+
+void MUpdateClient::DownloadFromUpdateServer(const MString& query, MStream& output, MInstallDisplay* progress,
+                                             int64_t maxSize)
+{
+    if (progress)
+        progress->SetItemProgress(100, 0);
+    MString host, unusedPath;
+    uint16_t port = 80;
+    MHTTPStream::SplitURL(server_, host, unusedPath, port);
+    MHTTPStream http;
+    try {
+        // The request line escapes blanks, controls and non-ASCII bytes of the path.
+        http.Get(host, requestPath_ + query, nullptr, port);
+    } catch (const MException&) {
+        throw MException(
+            TranslateText("Could not connect to the update server. The computer probably does not "
+                          "have internet access. Please check ")
+            + MWebServer::GetWebAddress() + TranslateText(" for potential updates."));
+    }
+    if (!http.SendRequest(MaxRedirects))
+        throw MException(TranslateText("Could not download a file from the update server."));
+    const int64_t size = http.GetSize();
+    if (size > maxSize)
+        ThrowTooLarge();
+    uint8_t buffer[ReadChunk];
+    int64_t received = 0;
+    for (;;) {
+        const int32_t count = http.Read(buffer, ReadChunk);
+        if (count <= 0)
+            break;
+        received += count;
+        if (received > maxSize)
+            ThrowTooLarge();
+        output.Write(buffer, count);
+        if (progress)
+            progress->SetItemProgress(size, received);
+    }
+}
+
+bool MUpdateClient::LoadUpdateIndex()
+{
+    MMemoryStream data;
+    DownloadFromUpdateServer("op=getindex", data, nullptr, MWebServer::MaxIndexSize);
+    data.Rewind();
+    bool parsed = false;
+    try {
+        parsed = index_.LoadFromStream(data);
+    } catch (const MException&) {
+    }
+    if (!parsed)
+        throw MException(TranslateText("Could not connect the server. Please try again later."));
+
+    updates_.DeleteAll();
+    packages_.DeleteAll();
+    for (int32_t i = 0; i < index_.GetChildCount(); ++i) {
+        MXMLItem& offer = *index_.GetChild(i);
+        if (offer.GetName() != "update")
+            continue;
+        const MString timeText = offer.GetAttribute("time");
+        MDateTime time;
+        time.Parse(timeText);
+        if (offer.GetAttribute("package", 0) != 0) {
+            // Installed packages are known by the text of their time.
+            if (!state_.FindSubItem("package", "time", timeText))
+                packages_.Add(&offer);
+        } else if (time.IsLaterThan(installedTime_)) {
+            updates_.Add(&offer);
+        }
+    }
+    return updates_.GetCount() > 0 || packages_.GetCount() > 0;
+}
+
+int32_t MUpdateClient::ProcessUpdates(MInstallProcessor& processor, MInstallDisplay* display,
+                                      MUpdateNotifier* notifier,
+                                      const std::function<bool(int32_t)>& isPackageChecked,
+                                      const std::function<bool()>& stopRequested)
+{
+    int32_t count = updates_.GetCount();
+    for (int32_t i = 0; i < packages_.GetCount(); ++i)
+        count += !isPackageChecked || isPackageChecked(i) ? 1 : 0;
+    if (display)
+        display->SetTotalProgress(count, 0);
+    for (int32_t i = 0; i < updates_.GetCount(); ++i) {
+        if (stopRequested && stopRequested())
+            return 0;
+        if (DownloadUpdate(*updates_.GetItem(i), processor, display, notifier))
+            return 1;
+    }
+    for (int32_t i = 0; i < packages_.GetCount(); ++i) {
+        if (stopRequested && stopRequested())
+            return 0;
+        if (isPackageChecked && !isPackageChecked(i))
+            continue;
+        if (DownloadUpdate(*packages_.GetItem(i), processor, display, notifier))
+            return 1;
+    }
+    return 0;
+}
+
+bool MUpdateClient::DownloadUpdate(MXMLItem& offer, MInstallProcessor& processor, MInstallDisplay* display,
+                                   MUpdateNotifier* notifier)
+{
+    const MString name = offer.GetAttribute("name");
+    if (display) {
+        display->SetStatusText(Formatted("<b>Installing {0}...", name));
+        display->SetFileText(Formatted("Downloading {0}...", name));
+    }
+    const MString query
+        = "op=getupdate&updatename=" + MFile::GetFileNameWithoutExtension(offer.GetAttribute("filename"));
+    MMemoryStream data;
+    DownloadFromUpdateServer(query, data, display, MWebServer::MaxPackageSize);
+    return InstallUpdate(offer, data, processor, display, notifier);
+}
+
+bool MUpdateClient::InstallUpdate(MXMLItem& offer, MStream& data, MInstallProcessor& processor,
+                                  MInstallDisplay* display, MUpdateNotifier* notifier, bool normalMode)
+{
+    const bool package = offer.GetAttribute("package", 0) != 0;
+    const MString name = offer.GetAttribute("name");
+    if (display)
+        display->SetStatusText(Formatted("<b>Installing <i>{0}</i>...", name));
+    // Its construction starts the log afresh, so the log holds this offer's lines.
+    MInstallProcessor logStarter;
+
+    data.Rewind();
+    MLargeResourceLibrary library;
+    try {
+        library.Open(data);
+    } catch (const MException&) {
+        throw MException(TranslateText("The update has not been downloaded correctly. Please try again."));
+    }
+    if (display)
+        display->SetFileText(Formatted("Installing {0}...", name));
+    GraftFileTrees(state_, library);
+    processor.PerformInstallation(state_, &library, display, false);
+    if (display)
+        display->SetFileText(TranslateText("Updating installation state..."));
+
+    if (package) {
+        MXMLItem* record = new MXMLItem(state_, "package");
+        record->Assign(offer);
+        record->SetName("package");
+    } else {
+        state_.SetAttribute("time", offer.GetAttribute("time"));
+    }
+    state_.SaveToFile(MRegistration::StateFileName, false, "utf-8");
+    if (notifier)
+        notifier->OfferInstalled();
+
+    if (notifier && offer.HasAttribute("showinfo"))
+        notifier->ShowInformation(offer.GetAttribute());
+    const bool restart = offer.GetAttribute("restart", 0) != 0;
+    if (notifier && normalMode && restart)
+        notifier->ShowInformation(TranslateText(
+            "The update requires the installer to exit. Please run the update installer again later."));
+    if (offer.HasAttribute("execute")) {
+        // The name comes over the network: it must stay below the main path,
+        // and it is started as a program, never through a shell.
+        const MString program = MFile::JoinPathContained(mainPath_, offer.GetAttribute());
+        MFile::Execute(program, nullptr, mainPath_, !restart);
+    }
+    return restart;
+}
+
+void MUpdateClient::GraftFileTrees(MXMLItem& installed, MXMLItem& package)
+{
+    const std::vector<MXMLItem*> installedFiles = FilesElements(installed);
+    const std::vector<MXMLItem*> packageFiles = FilesElements(package);
+    for (size_t i = 0; i < installedFiles.size() && i < packageFiles.size(); ++i) {
+        MXMLItem& target = *installedFiles[i];
+        MXMLItem& source = *packageFiles[i];
+        if (GetFlag(source, "removelastfilefrompath")) {
+            try {
+                RepairRecordedPaths(target);
+            } catch (const MException&) {
+                throw MException("Installation log is not complete. Please download and use the newest "
+                                 "installer. There is no need to remove current installation.");
+            }
+        }
+        target.RemoveSubItems("file");
+        target.RemoveSubItems("dir");
+        source.RemoveSubItems("copy");
+        target.CopySubItems(source);
+    }
+}

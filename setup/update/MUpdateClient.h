@@ -1,0 +1,85 @@
+#pragma once
+
+#include "foundation/containers/MList.h"
+#include "foundation/system/MDateTime.h"
+#include "foundation/xml/MXMLItem.h"
+
+#include <cstdint>
+#include <functional>
+
+class MInstallDisplay;
+class MInstallProcessor;
+class MStream;
+
+// What the update processing hands to its window: texts for information
+// boxes ("showinfo" and the restart notice, STML), shown before it goes on.
+class MUpdateNotifier {
+public:
+    virtual void ShowInformation(const MString& text) = 0;
+    // One more offer is installed and recorded.
+    virtual void OfferInstalled() = 0;
+
+protected:
+    ~MUpdateNotifier() = default;
+};
+
+// The update side of an installation: the request to the maker's server,
+// the index and its filter against the installed state, and the download
+// and installation of one offer into the installed trees.
+class MUpdateClient {
+public:
+    using ItemList = MList<MXMLItem*>;
+
+    // The installed state ("setup.state" of the current directory) is
+    // borrowed; the processing changes and saves it.
+    explicit MUpdateClient(MXMLItem& state);
+
+    // The server and request path from "updateaddress", else the maker's
+    // server and the product id; throws when there is neither.
+    void BuildServerAddress();
+    // One GET of the request path followed by the query; the body goes to
+    // output, at most maxSize bytes. Progress goes to the item bar.
+    void DownloadFromUpdateServer(const MString& query, MStream& output, MInstallDisplay* progress,
+                                  int64_t maxSize);
+    // Downloads the index and lists the offers newer than the installation;
+    // false when there is none.
+    bool LoadUpdateIndex();
+
+    // Downloads the offer and installs it; true when it asks for a restart.
+    bool DownloadUpdate(MXMLItem& offer, MInstallProcessor& processor, MInstallDisplay* display,
+                        MUpdateNotifier* notifier);
+    // Installs the package in data (a large resource library) over the
+    // installed trees, records it and saves the state. The restart notice is
+    // shown only in normal mode (not for a package an update program carries).
+    bool InstallUpdate(MXMLItem& offer, MStream& data, MInstallProcessor& processor, MInstallDisplay* display,
+                       MUpdateNotifier* notifier, bool normalMode = true);
+
+    // The listed updates, then the packages that isPackageChecked(index)
+    // ticks, each after asking stopRequested; 1 after an offer that asked for
+    // a restart, else 0. Throws at the first offer that fails.
+    int32_t ProcessUpdates(MInstallProcessor& processor, MInstallDisplay* display, MUpdateNotifier* notifier,
+                           const std::function<bool(int32_t)>& isPackageChecked,
+                           const std::function<bool()>& stopRequested);
+
+    // Pairs the installed files elements with the package's and puts the
+    // package's trees in place of the installed ones.
+    static void GraftFileTrees(MXMLItem& installed, MXMLItem& package);
+
+    const MString& GetServer() const { return server_; }
+    const MString& GetRequestPath() const { return requestPath_; }
+    const MString& GetMainPath() const { return mainPath_; }
+    const MDateTime& GetInstalledTime() const { return installedTime_; }
+    MXMLItem& GetIndex() { return index_; }
+    ItemList& GetUpdates() { return updates_; }
+    ItemList& GetPackages() { return packages_; }
+
+private:
+    MXMLItem& state_;
+    MString mainPath_;
+    MDateTime installedTime_;
+    MXMLItem index_;
+    MString server_; // "host" or "host:port"
+    MString requestPath_;
+    ItemList updates_;
+    ItemList packages_;
+};

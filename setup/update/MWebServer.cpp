@@ -1,0 +1,16 @@
+#include "setup/update/MWebServer.h"
+
+#include <cstdlib>
+
+namespace MWebServer {
+
+MString GetHost()
+{
+    if (const char* host = std::getenv("TARNWICK_WEB_SERVER"); host && *host)
+        return MString::FromUTF8(host);
+    return TARNWICK_WEB_SERVER_HOST;
+}
+
+MString GetWebAddress() { return TARNWICK_WEB_ADDRESS; }
+
+} // namespace MWebServer

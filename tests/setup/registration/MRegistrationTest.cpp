@@ -1,0 +1,432 @@
+#include "setup/install/MRegistration.h"
+
+#include "foundation/resources/MLargeResourceLibrary.h"
+#include "foundation/resources/MSfx.h"
+#include "foundation/streams/MMemoryStream.h"
+#include "foundation/system/MRegistryKey.h"
+#include "foundation/xml/MXMLItemIterator.h"
+#include "setup/install/MInstallProcessor.h"
+#include "setup/script/MPathMacros.h"
+#include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/PythonOracle.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using namespace test;
+
+const fs::path Program = fs::path(TARNWICK_SAMPLE_BUILD) / "tarnwick-sample-setup";
+const fs::path Sources = fs::path(TARNWICK_SAMPLE_SOURCES);
+const char* const EntryPath = "software\\microsoft\\windows\\currentversion\\uninstall\\Tarnwick Sample";
+
+std::map<std::string, std::string> Snapshot(const fs::path& root)
+{
+    std::map<std::string, std::string> entries;
+    if (fs::exists(root))
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            entries[entry.path().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "<dir>";
+    return entries;
+}
+
+fs::path Hive() { return fs::path(MFile::GetSystemPath(0).ToUTF8()) / "Registry.xml"; }
+
+std::string StubBytes()
+{
+    MSfx sfx(MString::FromUTF8(Program.string()));
+    std::unique_ptr<MStream> stub(sfx.OpenStub());
+    MMemoryStream bytes;
+    stub->CopyTo(bytes);
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
+}
+
+// The wizard's answers, written into the script as the pages would.
+struct Answers {
+    const char* label;
+    bool documentation; // the optional files element (and its copy)
+    bool sharedAvailable;
+    int32_t adminRights;
+};
+
+// Installs the sample product from its self-extracting program into a folder
+// of the sandbox, then removes it again from the state file.
+class Registration : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        work = SandboxRoot() / "registration" / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(work);
+        fs::create_directories(work);
+        fs::remove_all(UserData());
+        fs::create_directories(UserData());
+        fs::remove(Hive());
+        // A desktop session has its desktop folders.
+        fs::create_directories(MFile::GetSystemPath(11).ToUTF8());
+        fs::create_directories(MFile::GetSystemPath(12).ToUTF8());
+        canary = SandboxRoot() / "canary-registration";
+        fs::remove_all(canary);
+        WriteBytes(canary / "keep.txt", "canary bytes");
+        canaryBefore = Snapshot(canary);
+        ASSERT_TRUE(sfx.IsOpen());
+        library.Open(sfx);
+    }
+    void TearDown() override
+    {
+        fs::current_path(SandboxRoot());
+        EXPECT_EQ(Snapshot(canary), canaryBefore) << "the canary tree changed";
+    }
+
+    void Answer(const Answers& answers)
+    {
+        MXMLItem* destination = library.FindSubItem("directory", "id", "destination");
+        destination->SetAttribute("Available", 1);
+        destination->SetAttribute("path", MString::FromUTF8((work / "Sample").string()));
+        MXMLItem* shared = library.FindSubItem("directory", "id", "shared");
+        shared->SetAttribute("Available", answers.sharedAvailable ? 1 : 0);
+        if (answers.sharedAvailable)
+            shared->SetAttribute("path", MString::FromUTF8((work / "Shared").string()));
+        library.FindSubItem("files", "name", "Program")->SetAttribute("enabled", 1);
+        MXMLItem* docs = library.FindSubItem("files", "name", "Documentation");
+        docs->SetAttribute("enabled", answers.documentation ? 1 : 0);
+        docs->GetSubItem("copy")->SetAttribute("enabled",
+                                               answers.documentation && answers.sharedAvailable ? 1 : 0);
+        library.FindSubItem("files", "name", "Presets")->SetAttribute("enabled", 1);
+        adminRights = answers.adminRights;
+    }
+
+    void Install()
+    {
+        macros.Create(true);
+        for (const auto& [id, value] : extraMacros)
+            macros.Add(id, value);
+        const MString mainPath = MRegistration::PrepareDirectories(library, macros, nullptr);
+        context.Script = &library;
+        context.Library = &library;
+        context.ProgramPath = MString::FromUTF8(Program.string());
+        context.MainPath = mainPath;
+        context.Macros = &macros;
+        context.AdminRights = adminRights;
+        MInstallProcessor processor;
+        MRegistration::PerformInstallation(context, processor, &display);
+    }
+
+    // Removes the installation as the uninstaller does, from the main path.
+    int32_t Uninstall(std::vector<std::string>* errors = nullptr)
+    {
+        fs::current_path(work / "Sample");
+        MXMLItem state;
+        MRegistration::LoadState(".", state);
+        MInstallProcessor processor;
+        MRegistration::PerformUninstallation(state, processor, nullptr, [&](const MString& message) {
+            if (errors)
+                errors->push_back(message.ToUTF8());
+        });
+        return processor.GetErrorCount();
+    }
+
+    fs::path StartMenu() const { return fs::path(MFile::GetSystemPath(adminRights ? 9 : 10).ToUTF8()); }
+    fs::path Desktop() const { return fs::path(MFile::GetSystemPath(adminRights ? 11 : 12).ToUTF8()); }
+
+    MSfx sfx {MString::FromUTF8(Program.string())};
+    MLargeResourceLibrary library;
+    MPathMacros macros;
+    std::vector<std::pair<MString, MString>> extraMacros; // for directories not available
+    MRegistration::MInstallationContext context;
+    RecordingDisplay display;
+    int32_t adminRights = 1;
+    fs::path work;
+    fs::path canary;
+    std::map<std::string, std::string> canaryBefore;
+};
+
+const Answers Cases[] = {
+    {"everything, for all users", true, true, 1},
+    {"without documentation, for the user", false, true, 0},
+    {"documentation without the shared folder", true, false, 1},
+};
+
+TEST_F(Registration, InstallsRegistersAndRemovesTheSampleProduct)
+{
+    for (const Answers& answers : Cases) {
+        SCOPED_TRACE(answers.label);
+        TearDown();
+        SetUp();
+        Answer(answers);
+        Install();
+        const fs::path main = work / "Sample";
+        EXPECT_EQ(context.SetupExePath.ToUTF8(), (main / "setup.exe").string());
+
+        // Files equal their sources, with their modes.
+        EXPECT_EQ(ReadBytes(main / "bin/tarnwick-sample"), ReadBytes(Sources / "program/tarnwick-sample"));
+        EXPECT_NE(fs::status(main / "bin/tarnwick-sample").permissions() & fs::perms::owner_exec,
+                  fs::perms::none);
+        EXPECT_EQ(fs::exists(main / "doc/guide/advanced/options.md"), answers.documentation);
+        if (answers.documentation) {
+            EXPECT_EQ(ReadBytes(main / "doc/readme.md"), ReadBytes(Sources / "doc/readme.md"));
+        }
+        EXPECT_EQ(fs::exists(work / "Shared/text/readme.txt"),
+                  answers.documentation && answers.sharedAvailable);
+        EXPECT_EQ(ReadBytes(UserData() / "MSamplepresets.xml"),
+                  ReadBytes(Sources / "presets/MSamplepresets.xml"));
+
+        // The bare program, executable by everyone and writable by the owner only.
+        EXPECT_EQ(ReadBytes(main / "setup.exe"), StubBytes());
+        EXPECT_EQ(fs::status(main / "setup.exe").permissions() & fs::perms::all, fs::perms(0755));
+
+        // The state: run-time attributes and every item's place in the payload.
+        MXMLItem state;
+        state.LoadFromFile(MString::FromUTF8((main / "setup.state").string()));
+        EXPECT_EQ(state.GetAttribute("mainpath").ToUTF8(), main.string());
+        EXPECT_EQ(state.GetAttribute("adminrights").ToInt(), answers.adminRights);
+        EXPECT_EQ(state.FindSubItem("files", "name", "Program")->GetAttribute("currentpath").ToUTF8(),
+                  main.string());
+        EXPECT_EQ(state.FindSubItem("directory", "id", "shared")->GetAttribute("Available", -1),
+                  answers.sharedAvailable ? 1 : 0);
+        int32_t items = 0;
+        MXMLItemTreeIterator walk(&state);
+        while (MXMLItem* item = walk.Next())
+            if (item->GetName() == "file") {
+                ++items;
+                EXPECT_TRUE(item->HasAttribute("filestart") && item->HasAttribute("filesize"))
+                    << item->GetAttribute("name", "").ToUTF8();
+            }
+        EXPECT_EQ(items, 5);
+
+        // The uninstall entry, through the store and through an XML parser of its file.
+        MRegistryKey key;
+        key.Open(HKEY_LOCAL_MACHINE, EntryPath);
+        EXPECT_EQ(key.GetValue("UninstallString").ToUTF8(), (main / "setup.exe").string());
+        EXPECT_EQ(MFile::GetSoftwareInstallationPath("Tarnwick Sample").ToUTF8(), main.string());
+        const std::string expected = "DisplayName 1 Tarnwick Sample\nInstallLocation 1 " + main.string()
+            + "\nUninstallString 1 " + (main / "setup.exe").string() + "\nDisplayIcon 1 "
+            + (main / "setup.exe").string()
+            + "\nPublisher 1 Tarnwick\nURLInfoAbout 1 https://www.tarnwick.invalid\nNoModify 4 1\nNoRepair 4 "
+              "1\n";
+        EXPECT_EQ(RunPythonScript("setup/registration/hive_reader.py", {Hive().string(), EntryPath}),
+                  expected);
+
+        // Shortcuts that the desktop's validator accepts.
+        const fs::path folder = StartMenu() / "Tarnwick Sample";
+        for (const char* link : {"Tarnwick Sample.desktop", "Uninstall Tarnwick Sample.desktop",
+                                 "Tarnwick Sample on the web.desktop"})
+            EXPECT_EQ(ValidateDesktopEntry(folder / link), "") << link;
+        EXPECT_EQ(ValidateDesktopEntry(Desktop() / "Tarnwick Sample.desktop"), "");
+        EXPECT_NE(display.status.end(),
+                  std::find(display.status.begin(), display.status.end(), "Creating shortcuts..."));
+        const std::string log = ReadBytes(UserData() / "InstallerLog.txt");
+        EXPECT_NE(log.find("Performing installation\n"), std::string::npos);
+        EXPECT_EQ(log.find('\0'), std::string::npos);
+
+        // Removal from the state file.
+        // Two folders stay: the main path with the running setup program, and
+        // the user data folder, which a tree that is not rewritable leaves alone.
+        std::vector<std::string> errors;
+        EXPECT_EQ(Uninstall(&errors), 2);
+        EXPECT_TRUE(fs::exists(main / "setup.exe"));
+        EXPECT_TRUE(errors.empty());
+        EXPECT_FALSE(fs::exists(main / "bin"));
+        EXPECT_FALSE(fs::exists(main / "doc"));
+        EXPECT_FALSE(fs::exists(work / "Shared/text"));
+        EXPECT_FALSE(fs::exists(main / "setup.state"));
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_FALSE(fs::exists(Desktop() / "Tarnwick Sample.desktop"));
+        EXPECT_EQ(ExceptionMessage([&] { key.Open(HKEY_LOCAL_MACHINE, EntryPath); }),
+                  std::string("Cannot open registry key ") + EntryPath + ".");
+    }
+}
+
+TEST_F(Registration, RemovalKeepsWhatIsNotItsOwn)
+{
+    Answer(Cases[0]);
+    Install();
+    const fs::path main = work / "Sample";
+    WriteBytes(main / "doc/guide/notes.txt", "the user's own notes");
+    const fs::path folder = StartMenu() / "Tarnwick Sample";
+    WriteBytes(folder / "Another product.desktop", "[Desktop Entry]\n");
+    // The entry is already gone: the error is reported and the removal goes on.
+    MRegistryKey key;
+    key.Open(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows\\currentversion\\uninstall");
+    MRegistryKey::DeleteKey(key.GetHandle(), "Tarnwick Sample");
+
+    std::vector<std::string> errors;
+    EXPECT_GT(Uninstall(&errors), 0);
+    EXPECT_EQ(errors, std::vector<std::string> {"Cannot delete registry key Tarnwick Sample."});
+    EXPECT_EQ(ReadBytes(main / "doc/guide/notes.txt"), "the user's own notes");
+    EXPECT_TRUE(fs::exists(folder / "Another product.desktop"));
+    EXPECT_FALSE(fs::exists(folder / "Tarnwick Sample.desktop"));
+    EXPECT_FALSE(fs::exists(main / "bin/tarnwick-sample"));
+    EXPECT_FALSE(fs::exists(main / "setup.state"));
+}
+
+TEST_F(Registration, RemovalDoesNotFollowALinkedFolderOutOfTheInstallation)
+{
+    Answer(Cases[0]);
+    Install();
+    const fs::path guide = work / "Sample/doc/guide";
+    fs::remove_all(guide);
+    fs::create_directory_symlink(canary, guide);
+    WriteBytes(canary / "start.md", "not the installed guide");
+    canaryBefore = Snapshot(canary);
+    Uninstall();
+    EXPECT_TRUE(fs::is_symlink(guide) || !fs::exists(guide));
+    EXPECT_FALSE(fs::exists(work / "Sample/setup.state"));
+}
+
+TEST_F(Registration, AStateThatAnotherUserCouldHaveWrittenIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the state's owner is checked only for the administrator";
+    Answer(Cases[0]);
+    Install();
+    const fs::path main = work / "Sample";
+    const std::map<std::string, std::string> installed = Snapshot(main);
+    const std::string refused
+        = "The software definition file could have been changed by another user. Nothing has been removed.";
+    const std::function<void()> steps[] = {
+        [&] { fs::permissions(main / "setup.state", fs::perms::group_write, fs::perm_options::add); },
+        [&] { ASSERT_EQ(chown((main / "setup.state").c_str(), 65534, 65534), 0); },
+        [&] { fs::permissions(main, fs::perms::others_write, fs::perm_options::add); },
+    };
+    for (const auto& tamper : steps) {
+        tamper();
+        EXPECT_EQ(ExceptionMessage([&] { Uninstall(); }), refused);
+        EXPECT_EQ(Snapshot(main), installed);
+        ASSERT_EQ(chown((main / "setup.state").c_str(), 0, 0), 0);
+        fs::permissions(main / "setup.state", fs::perms(0644));
+        fs::permissions(main, fs::perms(0755));
+    }
+    EXPECT_EQ(Uninstall(), 2);
+    EXPECT_FALSE(fs::exists(main / "setup.state"));
+}
+
+TEST_F(Registration, SequenceFailuresLeaveNoEntryAndNoState)
+{
+    struct Case {
+        const char* label;
+        const char* attribute;
+        const char* value; // null removes the attribute
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no name", "name", nullptr, "Could not find required attribute (name)."},
+        {"a nested key", "installationname", "a\\b", "Cannot create registry key a\\b."},
+        {"the key above", "installationname", "..", "Cannot create registry key ..."},
+        {"an empty name", "installationname", "", "Cannot create registry key ."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        // Another product's entry stays as it is.
+        MRegistryKey other;
+        other.Create(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows\\currentversion\\uninstall\\Other");
+        other.SetValue("DisplayName", MString("Other"));
+        const std::string hive = ReadBytes(Hive());
+        Answer(Cases[0]);
+        if (c.value)
+            library.SetAttribute(c.attribute, MString(c.value));
+        else
+            library.RemoveAttribute(c.attribute);
+        EXPECT_EQ(ExceptionMessage([&] { Install(); }), c.message);
+        EXPECT_EQ(ReadBytes(Hive()), hive);
+        EXPECT_FALSE(fs::exists(work / "Sample/setup.state"));
+    }
+}
+
+TEST_F(Registration, AReinstallMergesChangedPresetsAndKeepsUserFiles)
+{
+    Answer(Cases[0]);
+    Install();
+    const fs::path presets = UserData() / "MSamplepresets.xml";
+    const std::string mine = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MSamplepresets>"
+                             "<preset name=\"Mine\" gain=\"0.9\"/></MSamplepresets>\n";
+    WriteBytes(presets, mine);
+    WriteBytes(work / "Sample/doc/my notes.txt", "kept");
+
+    MLargeResourceLibrary again;
+    MSfx program(MString::FromUTF8(Program.string()));
+    again.Open(program);
+    MXMLItem state;
+    state.LoadFromFile(MString::FromUTF8((work / "Sample/setup.state").string()));
+    // The pages answer as before: the state holds their answers.
+    const auto copyAnswers = [](MXMLItem& from, MXMLItem& to) {
+        for (int32_t a = 0; a < from.GetAttributeCount(); ++a)
+            to.SetAttribute(from.GetAttributeAt(a).GetName(), from.GetAttributeAt(a).GetValue());
+    };
+    for (int32_t i = 0; i < again.GetChildCount(); ++i) {
+        MXMLItem& element = *again.GetChild(i);
+        const char* key = element.GetName() == "directory" ? "id" : "name";
+        MXMLItem* answered = state.FindSubItem(element.GetName(), key, element.GetAttribute(key, ""));
+        if (!answered)
+            continue;
+        copyAnswers(*answered, element);
+        if (element.FindSubItem("copy") && answered->FindSubItem("copy"))
+            copyAnswers(*answered->FindSubItem("copy"), *element.FindSubItem("copy"));
+    }
+    context.Script = &again;
+    context.Library = &again;
+    MInstallProcessor processor;
+    MRegistration::PerformInstallation(context, processor, &display);
+
+    EXPECT_EQ(ReadBytes(UserData() / "MSamplepresets.xmlbackup"), mine);
+    MXMLItem merged;
+    merged.LoadFromFile(MString::FromUTF8(presets.string()));
+    EXPECT_NE(merged.FindSubItem("preset", "name", "Mine"), nullptr);
+    EXPECT_NE(merged.FindSubItem("preset", "name", "Default"), nullptr);
+    EXPECT_EQ(ReadBytes(work / "Sample/doc/my notes.txt"), "kept");
+    EXPECT_EQ(ReadBytes(work / "Sample/setup.exe"), StubBytes());
+}
+
+TEST_F(Registration, DirectoriesArePreparedOneByOne)
+{
+    WriteBytes(work / "file", "a file where a folder should go");
+    MXMLItem script;
+    MMemoryStream xml;
+    const std::string text = "<install><directory id=\"off\" Available=\"0\"/>"
+                             "<directory id=\"first\" path=\""
+        + (work / "one/deep").string()
+        + "\"/>"
+          "<directory id=\"bad\" path=\""
+        + (work / "file/below").string()
+        + "\"/>"
+          "<directory id=\"nopath\"/>"
+          "<directory id=\"second\" Available=\"1\" path=\""
+        + (work / "two").string() + "\"/></install>";
+    xml.Write(text.data(), int32_t(text.size()));
+    xml.Rewind();
+    script.LoadFromStream(xml);
+    std::vector<std::string> errors;
+    const MString mainPath = MRegistration::PrepareDirectories(
+        script, macros, [&](const MString& message) { errors.push_back(message.ToUTF8()); });
+    EXPECT_EQ(mainPath.ToUTF8(), (work / "one/deep").string());
+    EXPECT_TRUE(fs::is_directory(work / "one/deep"));
+    EXPECT_TRUE(fs::is_directory(work / "two"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("Could not create path", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1], "Could not find required attribute (path).");
+    EXPECT_EQ(macros.Expand("{first}|{second}|{off}").ToUTF8(),
+              (work / "one/deep").string() + "|" + (work / "two").string() + "|{off}");
+}
+
+TEST_F(Registration, WithoutAnAvailableDirectoryTheDataFolderIsTheMainPath)
+{
+    Answer(Cases[0]);
+    library.FindSubItem("directory", "id", "destination")->SetAttribute("Available", 0);
+    library.FindSubItem("directory", "id", "shared")->SetAttribute("Available", 0);
+    extraMacros = {{"destination", MString::FromUTF8((work / "Sample").string())},
+                   {"shared", MString::FromUTF8((work / "Shared").string())}};
+    Install();
+    const fs::path data = MFile::GetSystemPath(0).ToUTF8();
+    EXPECT_EQ(context.MainPath.ToUTF8(), data.string());
+    EXPECT_TRUE(fs::exists(data / "setup.exe"));
+    EXPECT_TRUE(fs::exists(data / "setup.state"));
+    fs::remove(data / "setup.exe");
+    fs::remove(data / "setup.state");
+}
+
+} // namespace

@@ -1,0 +1,387 @@
+#include "setup/update/MUpdateClient.h"
+
+#include "foundation/streams/MMemoryStream.h"
+#include "setup/install/MInstallProcessor.h"
+#include "setup/update/MWebServer.h"
+#include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace test;
+
+const fs::path PackageFile = fs::path(TARNWICK_SETUP_FIXTURES) / "update-package/payload.lib";
+const char* const InstalledTime = "2026-12-01 12:00:00";
+
+std::string Ok(const std::string& body)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string FirstLines(const std::string& request)
+{
+    const size_t second = request.find('\n', request.find('\n') + 1);
+    return request.substr(0, second + 1);
+}
+
+void Parse(MXMLItem& item, const std::string& xml)
+{
+    MMemoryStream stream(xml.data(), int32_t(xml.size()));
+    item.LoadFromStream(stream);
+}
+
+class Notifier : public MUpdateNotifier {
+public:
+    void ShowInformation(const MString& text) override { boxes.push_back(text.ToUTF8()); }
+    void OfferInstalled() override { ++installed; }
+    std::vector<std::string> boxes;
+    int installed = 0;
+};
+
+// An installation in the sandbox with its "setup.state" current, and the
+// update server on a loopback port.
+class Update : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        work = SandboxRoot() / "update" / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(work);
+        main = work / "Main";
+        fs::create_directories(main);
+        fs::create_directories(UserData());
+        fs::current_path(main);
+        LoadState("");
+    }
+    void TearDown() override
+    {
+        fs::current_path(SandboxRoot());
+        unsetenv("TARNWICK_WEB_SERVER");
+    }
+
+    // A state whose first files element recorded a path ending in a file name.
+    void LoadState(const std::string& rootAttributes)
+    {
+        Parse(state,
+              "<install name=\"Product\" id=\"sample-1\" mainpath=\"" + main.string() + "\" " + rootAttributes
+                  + "><files name=\"Main\" enabled=\"1\" currentpath=\"" + (main / "lib.dll").string()
+                  + "\"><file name=\"old.txt\" op=\"create\"/><dir name=\"old\" op=\"create\"/></files>"
+                    "</install>");
+    }
+    void UseServer(const LoopbackServer& server)
+    {
+        setenv("TARNWICK_WEB_SERVER", ("127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
+    }
+    std::unique_ptr<MUpdateClient> Client()
+    {
+        auto client = std::make_unique<MUpdateClient>(state);
+        client->BuildServerAddress();
+        return client;
+    }
+    std::string Offer(const std::string& attributes)
+    {
+        return "<update name=\"Fix\" size=\"10\" filename=\"fix.1.zip\" " + attributes + "/>";
+    }
+
+    fs::path work;
+    fs::path main;
+    MXMLItem state;
+    MInstallProcessor processor;
+    RecordingDisplay display;
+    Notifier notifier;
+};
+
+TEST_F(Update, ServerAddressForms)
+{
+    setenv("TARNWICK_WEB_SERVER", "updates.example.invalid", 1);
+    struct Case {
+        const char* rootAttributes;
+        const char* server;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"", "updates.example.invalid", "/downloadupdate/?name=sample-1&"},
+        {"updateaddress=\"H\"", "H", "/?"},
+        {"updateaddress=\"H/a/b\"", "H", "/a/b/?"},
+        {"updateaddress=\"H/a/\"", "H", "/a/?"},
+        {"updateaddress=\"H:8080/x\"", "H:8080", "/x/?"},
+        {"updateaddress=\"http://H/a\"", "H", "/a/?"},
+    };
+    for (const Case& c : cases) {
+        LoadState(c.rootAttributes);
+        const auto client = Client();
+        EXPECT_EQ(client->GetServer().ToUTF8(), c.server) << c.rootAttributes;
+        EXPECT_EQ(client->GetRequestPath().ToUTF8(), c.path) << c.rootAttributes;
+    }
+    LoadState("");
+    state.RemoveAttribute("id");
+    MUpdateClient client(state);
+    EXPECT_EQ(ExceptionMessage([&] { client.BuildServerAddress(); }),
+              "Could not find required attribute (id).");
+}
+
+TEST_F(Update, IndexRequestBytes)
+{
+    LoopbackServer server(
+        {Reply(Ok("<index/>")), Reply(Ok("<index/>")), Reply(Ok("<index/>")), Reply(Ok("<index/>"))});
+    UseServer(server);
+    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+    const char* forms[] = {nullptr, "/a/b", "/a/", ""};
+    for (const char* form : forms) {
+        LoadState(form ? "updateaddress=\"" + host + form + "\"" : "");
+        EXPECT_FALSE(Client()->LoadUpdateIndex());
+    }
+    const auto& requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    const std::string hostLine = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\n";
+    EXPECT_EQ(FirstLines(requests[0]),
+              "GET /downloadupdate/?name=sample-1&op=getindex HTTP/1.0\n" + hostLine);
+    EXPECT_EQ(FirstLines(requests[1]), "GET /a/b/?op=getindex HTTP/1.0\n" + hostLine);
+    EXPECT_EQ(FirstLines(requests[2]), "GET /a/?op=getindex HTTP/1.0\n" + hostLine);
+    EXPECT_EQ(FirstLines(requests[3]), "GET /?op=getindex HTTP/1.0\n" + hostLine);
+}
+
+TEST_F(Update, TheIndexListsWhatIsNewerThanTheInstallation)
+{
+    const std::string index = "<index>" + Offer("time=\"2026-12-01 12:00:00\"")
+        + Offer("time=\"2026-12-01 12:00:01\"") + Offer("time=\"2026-11-30 12:00:00\"")
+        + Offer("time=\"2026-12-02 08:00:00\" package=\"1\"")
+        + Offer("time=\"2026-12-03 08:00:00\" package=\"1\"")
+        + "<other time=\"2030-01-01 00:00:00\"/></index>";
+    struct Case {
+        std::string rootAttributes;
+        std::string recordedPackageTime;
+        int updates;
+        int packages;
+    };
+    const Case cases[] = {
+        {std::string("time=\"") + InstalledTime + "\"", "", 1, 2},
+        {"", "", 3, 2},
+        {"time=\"not a time\"", "2026-12-02 08:00:00", 3, 1},
+        {"time=\"2027-01-01 00:00:00\"", "2026-12-02 08:00:00", 0, 1},
+    };
+    std::vector<ServerStep> steps;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        steps.push_back(Reply(Ok(index)));
+    LoopbackServer server(steps);
+    UseServer(server);
+    for (const Case& c : cases) {
+        LoadState(c.rootAttributes);
+        if (!c.recordedPackageTime.empty())
+            (new MXMLItem(state, "package"))->SetAttribute("time", MString::FromUTF8(c.recordedPackageTime));
+        const auto client = Client();
+        EXPECT_EQ(client->LoadUpdateIndex(), c.updates + c.packages > 0);
+        EXPECT_EQ(client->GetUpdates().GetCount(), c.updates) << c.rootAttributes;
+        EXPECT_EQ(client->GetPackages().GetCount(), c.packages) << c.rootAttributes;
+    }
+}
+
+TEST_F(Update, RequestFailures)
+{
+    const std::string redirect = "HTTP/1.0 302 Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n";
+    struct Case {
+        const char* label;
+        std::vector<ServerStep> steps;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"not found",
+         {Reply("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n")},
+         "Could not download a file from the update server."},
+        {"no XML", {Reply(Ok("plain text"))}, "Could not connect the server. Please try again later."},
+        {"five redirects", {}, "no exception"},
+        {"six redirects", {}, "Could not download a file from the update server."},
+    };
+    for (int i = 0; i < 5; ++i)
+        cases[2].steps.push_back(Reply(redirect));
+    cases[2].steps.push_back(Reply(Ok("<index>" + Offer("time=\"2030-01-01 00:00:00\"") + "</index>")));
+    for (int i = 0; i < 6; ++i)
+        cases[3].steps.push_back(Reply(redirect));
+    for (Case& c : cases) {
+        LoopbackServer server(c.steps);
+        UseServer(server);
+        EXPECT_EQ(ExceptionMessage([&] { Client()->LoadUpdateIndex(); }), c.message) << c.label;
+        EXPECT_EQ(server.Requests().size(), c.steps.size()) << c.label;
+    }
+
+    // A body that passes the cap without announcing its length stops there.
+    {
+        const std::string endless
+            = "HTTP/1.0 200 OK\r\n\r\n<index>" + std::string(size_t(MWebServer::MaxIndexSize), ' ');
+        LoopbackServer server({Reply(endless)});
+        UseServer(server);
+        uint32_t code = 0;
+        EXPECT_EQ(ExceptionMessage([&] { Client()->LoadUpdateIndex(); }, &code),
+                  "The download is larger than the installer accepts.");
+        EXPECT_EQ(code, 256u);
+    }
+
+    uint16_t closedPort = 0;
+    {
+        LoopbackServer closed({});
+        closedPort = closed.Port();
+    }
+    setenv("TARNWICK_WEB_SERVER", ("127.0.0.1:" + std::to_string(closedPort)).c_str(), 1);
+    EXPECT_EQ(ExceptionMessage([&] { Client()->LoadUpdateIndex(); }),
+              "Could not connect to the update server. The computer probably does not have internet access. "
+              "Please check https://www.tarnwick.invalid for potential updates.");
+}
+
+TEST_F(Update, APackageIsDownloadedGraftedInstalledAndRecorded)
+{
+    const std::string package = ReadBytes(PackageFile);
+    ASSERT_FALSE(package.empty());
+    LoopbackServer server({Reply(Ok(package)), Reply(Ok(package))});
+    UseServer(server);
+    const auto client = Client();
+    MXMLItem offers;
+    Parse(offers,
+          "<index>" + Offer("time=\"2026-12-05 10:00:00\" filename=\"A.B.zip\"")
+              + Offer("time=\"2026-12-06 10:00:00\" package=\"1\" showinfo=\"&lt;b&gt;Read me\"")
+              + "</index>");
+    MXMLItem& update = *offers.GetChild(0);
+    MXMLItem& packageOffer = *offers.GetChild(1);
+
+    EXPECT_FALSE(client->DownloadUpdate(update, processor, &display, &notifier));
+    EXPECT_EQ(ReadBytes(main / "new.txt"), "The updated text.\n");
+    EXPECT_NE(fs::status(main / "bin/tool").permissions() & fs::perms::owner_exec, fs::perms::none);
+    MXMLItem saved;
+    saved.LoadFromFile(MString::FromUTF8((main / "setup.state").string()));
+    EXPECT_EQ(saved.GetAttribute("time").ToUTF8(), "2026-12-05 10:00:00");
+    MXMLItem& files = *saved.GetSubItem("files");
+    // The recorded path lost its file name; the installed trees are the package's.
+    EXPECT_EQ(files.GetAttribute("currentpath").ToUTF8(), main.string());
+    EXPECT_EQ(files.FindSubItem("file", "name", "old.txt"), nullptr);
+    EXPECT_EQ(files.FindSubItem("dir", "name", "old"), nullptr);
+    EXPECT_EQ(files.FindSubItem("copy"), nullptr);
+    EXPECT_NE(files.FindSubItem("file", "name", "new.txt"), nullptr);
+    EXPECT_EQ(saved.FindSubItem("files", "name", "Extra"), nullptr);
+
+    EXPECT_FALSE(client->DownloadUpdate(packageOffer, processor, &display, &notifier));
+    saved.LoadFromFile(MString::FromUTF8((main / "setup.state").string()));
+    MXMLItem* record = saved.FindSubItem("package");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetAttribute("time").ToUTF8(), "2026-12-06 10:00:00");
+    EXPECT_EQ(saved.GetAttribute("time").ToUTF8(), "2026-12-05 10:00:00");
+    EXPECT_EQ(notifier.installed, 2);
+    EXPECT_EQ(notifier.boxes, std::vector<std::string> {"<b>Read me"});
+
+    const auto& requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].substr(0, requests[0].find('\n')),
+              "GET /downloadupdate/?name=sample-1&op=getupdate&updatename=A.B HTTP/1.0");
+    // The log holds readable lines only, although two processors wrote it.
+    const std::string log = ReadBytes(UserData() / "InstallerLog.txt");
+    EXPECT_NE(log.find("Performing installation"), std::string::npos);
+    EXPECT_EQ(log.find('\0'), std::string::npos);
+}
+
+TEST_F(Update, PostInstallActions)
+{
+    struct Case {
+        const char* label;
+        const char* attributes;
+        std::string message;
+        bool marker;
+        bool restart;
+    };
+    const Case cases[] = {
+        {"a program below the main path", "execute=\"bin/tool\"", "no exception", true, false},
+        {"restart", "restart=\"1\"", "no exception", false, true},
+        {"a step out", "execute=\"../x\"", "", false, false},
+        {"an absolute program", "execute=\"/bin/sh\"", "", false, false},
+    };
+    const std::string package = ReadBytes(PackageFile);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(main / "marker");
+        notifier.boxes.clear();
+        MXMLItem offer;
+        Parse(offer, Offer(std::string("time=\"2026-12-05 10:00:00\" ") + c.attributes));
+        MMemoryStream data(package.data(), int32_t(package.size()));
+        bool restart = false;
+        uint32_t code = 0;
+        const std::string message = ExceptionMessage(
+            [&] {
+                restart = MUpdateClient(state).InstallUpdate(offer, data, processor, &display, &notifier);
+            },
+            &code);
+        if (c.message.empty())
+            EXPECT_EQ(code, 2u) << message; // refused by the contained join
+        else
+            EXPECT_EQ(message, c.message);
+        EXPECT_EQ(fs::exists(main / "marker"), c.marker);
+        EXPECT_EQ(restart, c.restart);
+        EXPECT_EQ(notifier.boxes.size(), c.restart ? 1u : 0u);
+        fs::current_path(main);
+    }
+}
+
+TEST_F(Update, ARestartEndsTheProcessingAfterItsOffer)
+{
+    const std::string package = ReadBytes(PackageFile);
+    const std::string index = "<index>" + Offer("time=\"2026-12-05 10:00:00\" restart=\"1\"")
+        + Offer("time=\"2026-12-06 10:00:00\"") + "</index>";
+    LoopbackServer server({Reply(Ok(index)), Reply(Ok(package))});
+    UseServer(server);
+    const auto client = Client();
+    ASSERT_TRUE(client->LoadUpdateIndex());
+    EXPECT_EQ(client->ProcessUpdates(processor, &display, &notifier, nullptr, nullptr), 1);
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(notifier.boxes,
+              std::vector<std::string> {
+                  "The update requires the installer to exit. Please run the update installer again later."});
+
+    // A stop asked for before the first offer installs nothing.
+    EXPECT_EQ(client->ProcessUpdates(processor, &display, &notifier, nullptr, [] { return true; }), 0);
+    EXPECT_EQ(notifier.installed, 1);
+}
+
+TEST_F(Update, BadDownloads)
+{
+    const std::string overCap
+        = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(MWebServer::MaxPackageSize + 1) + "\r\n\r\n";
+    LoopbackServer server({{ServerStep::Action::ReplyAndHold, overCap}, Reply(Ok("not a library at all"))});
+    UseServer(server);
+    const auto client = Client();
+    MXMLItem offer;
+    Parse(offer, Offer("time=\"2026-12-05 10:00:00\""));
+    uint32_t code = 0;
+    EXPECT_EQ(ExceptionMessage([&] { client->DownloadUpdate(offer, processor, &display, &notifier); }, &code),
+              "The download is larger than the installer accepts.");
+    EXPECT_EQ(code, 256u);
+    EXPECT_EQ(ExceptionMessage([&] { client->DownloadUpdate(offer, processor, &display, &notifier); }),
+              "The update has not been downloaded correctly. Please try again.");
+    EXPECT_FALSE(fs::exists(main / "setup.state"));
+}
+
+TEST(UpdateGraft, PairsFilesElementsByPosition)
+{
+    MXMLItem installed;
+    Parse(installed,
+          "<install>"
+          "<files name=\"A\" enabled=\"0\" currentpath=\"/x/lib.dll\"><file name=\"a\"/>"
+          "<copy enabled=\"1\" currentpath=\"/y/b.c/z.so\"/><copy enabled=\"0\" "
+          "currentpath=\"/w/v.so\"/></files>"
+          "<files name=\"B\" enabled=\"1\" currentpath=\"/q\"><dir name=\"keep\"/></files>"
+          "</install>");
+    MXMLItem package;
+    Parse(package,
+          "<install><files removelastfilefrompath=\"1\"><file name=\"n\"/><copy/></files></install>");
+    MUpdateClient::GraftFileTrees(installed, package);
+    MXMLItem& a = *installed.GetChild(0);
+    EXPECT_EQ(a.GetAttribute("currentpath").ToUTF8(), "/x/lib.dll"); // disabled: kept
+    EXPECT_EQ(a.GetChild(0)->GetAttribute("currentpath").ToUTF8(), "/y/b.c");
+    EXPECT_EQ(a.GetChild(1)->GetAttribute("currentpath").ToUTF8(), "/w/v.so");
+    ASSERT_EQ(a.GetChildCount(), 3);
+    EXPECT_EQ(a.GetChild(2)->GetAttribute("name").ToUTF8(), "n");
+    // The second installed element has no partner and keeps its tree.
+    EXPECT_NE(installed.GetChild(1)->FindSubItem("dir", "name", "keep"), nullptr);
+}
+
+} // namespace
