@@ -4,8 +4,8 @@
 
 int32_t MSetupApplication::PerformMain()
 {
-    GetConsole().WriteLine("Tarnwick setup: the framework foundation is being built; the installer cannot "
-                           "install anything yet.");
+    GetConsole().WriteLine("Tarnwick setup: the installer's windows are not built yet, so nothing is "
+                           "installed.");
     GetConsole().Flush();
     return 0;
 }
