@@ -48,14 +48,8 @@ void MSTMLFillGradient(const MSTMLRenderContext& context, const MRect& r, MColor
 {
     if (r.IsEmpty())
         return;
-    const MColor shifted = c.GetContrastShifted(16);
     // Upper half toward the shifted colour, lower half back.
-    const int32_t middle = r.y1 + (r.GetHeight() - 1) / 2;
-    context.drawer->FillRectangleGradient(MRect(r.x1, r.y1, r.x2, middle), c, shifted, 0,
-                                          MColorOp::Alphablend);
-    if (middle < r.y2)
-        context.drawer->FillRectangleGradient(MRect(r.x1, middle + 1, r.x2, r.y2), shifted, c, 0,
-                                              MColorOp::Alphablend);
+    context.drawer->FillRectangleMirrorGradient(r, c, c.GetContrastShifted(16), 2, MColorOp::Alphablend);
 }
 
 int32_t MSTMLClampSize(int64_t value)
