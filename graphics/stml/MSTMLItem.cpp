@@ -1,7 +1,9 @@
 #include "graphics/stml/MSTMLItem.h"
+
 #include "foundation/text/MNumberText.h"
 #include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/bitmap/MBitmap.h"
+#include "graphics/drawer/MBitmapLayout.h"
 #include "graphics/drawer/MDrawer.h"
 #include "graphics/drawer/MStdNames.h"
 #include "graphics/font/MTextLayoutImpl.h"
@@ -416,13 +418,6 @@ int32_t MSTMLSize::ResolveCellWidth(const MSTMLRenderContext& context, int32_t a
 
 namespace {
 
-const char* const horizontalPlacementNames[] = {"Left", "Center", "Right"};
-const char* const verticalPlacementNames[] = {"Top", "Center", "Bottom"};
-const MEnumNameTable horizontalPlacementTable(horizontalPlacementNames);
-const MEnumNameTable verticalPlacementTable(verticalPlacementNames);
-
-int32_t FindOrZero(const MEnumNameTable& table, const MString& name) { return std::max(0, table.Find(name)); }
-
 int32_t PlaceStart(int32_t placement, int32_t first, int32_t last, int32_t size)
 {
     if (size >= last - first + 1)
@@ -436,11 +431,9 @@ int32_t PlaceStart(int32_t placement, int32_t first, int32_t last, int32_t size)
 
 } // namespace
 
-int32_t MSTMLParseHorizontalPlacement(const MString& name)
-{
-    return FindOrZero(horizontalPlacementTable, name);
-}
-int32_t MSTMLParseVerticalPlacement(const MString& name) { return FindOrZero(verticalPlacementTable, name); }
+// The object layout names: a text that is no name places at the start.
+int32_t MSTMLParseHorizontalPlacement(const MString& name) { return MHorizontalObjectLayout::Parse(name); }
+int32_t MSTMLParseVerticalPlacement(const MString& name) { return MVerticalObjectLayout::Parse(name); }
 
 MPoint MSTMLObject::GetNaturalSize(const MSTMLRenderContext&) const { return MPoint(1, 1); }
 
