@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,19 +134,25 @@ TEST(MBlowfishStream, MessagesKeepTheirLengthAndRoundTrip)
 
 TEST(MBlowfishStream, KeyServices)
 {
-    // A 4-character text key is those 4 bytes followed by 52 zero bytes.
-    MMemoryStream textOut, bytesOut;
-    MBlowfishStream fromText(textOut), fromBytes(bytesOut);
-    fromText.SetKeyAsText(MString::FromUTF8("Ab9z"), 0);
-    const std::string padded = std::string("Ab9z") + std::string(52, '\0');
-    fromBytes.SetKeyFromBytes(padded.data());
+    // A text key is its first 56 characters as bytes, a shorter one padded with zero bytes.
+    const std::string longText = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWX";
+    const std::pair<std::string, std::string> textKeys[] = {
+        {"Ab9z", std::string("Ab9z") + std::string(52, '\0')},
+        {longText, longText.substr(0, 56)},
+    };
     const std::string plain = Pattern(40);
-    fromText.Write(plain.data(), int32_t(plain.size()));
-    fromBytes.Write(plain.data(), int32_t(plain.size()));
-    EXPECT_EQ(Contents(textOut), Contents(bytesOut));
-    MMemoryStream retrieved;
-    fromText.RetrieveKey(retrieved, 0);
-    EXPECT_EQ(Contents(retrieved), padded);
+    for (const auto& [text, key] : textKeys) {
+        MMemoryStream textOut, bytesOut;
+        MBlowfishStream fromText(textOut), fromBytes(bytesOut);
+        fromText.SetKeyAsText(MString::FromUTF8(text), 0);
+        fromBytes.SetKeyFromBytes(key.data());
+        fromText.Write(plain.data(), int32_t(plain.size()));
+        fromBytes.Write(plain.data(), int32_t(plain.size()));
+        EXPECT_EQ(Contents(textOut), Contents(bytesOut)) << text;
+        MMemoryStream retrieved;
+        fromText.RetrieveKey(retrieved, 0);
+        EXPECT_EQ(Contents(retrieved), key) << text;
+    }
 
     // Generated keys differ from each other and survive RetrieveKey and SetKey.
     MMemoryStream sink, first, second;

@@ -55,6 +55,15 @@ std::string Hex(const std::string& bytes)
     return text + "\n";
 }
 
+// An empty reply whose head holds the given number of header lines.
+std::string ReplyWithHeaderLines(int32_t count)
+{
+    std::string reply = "HTTP/1.0 200 OK\r\n";
+    for (int32_t i = 0; i < count; ++i)
+        reply += "A: b\r\n";
+    return reply + "\r\n";
+}
+
 // The reply body, read until the server closes.
 std::string Body(MHTTPStream& http)
 {
@@ -252,8 +261,9 @@ sys.stdout.write(''.join(s.encode('utf-8').hex() + '\n' for s in out))
 TEST(HTTPStream, ReplyHeadersAndBody)
 {
     test::Watchdog watchdog("reply head", std::chrono::seconds(60));
+    const std::string fullHead = ReplyWithHeaderLines(MHTTPStream::MaxReplyHeaderLines);
     struct Case {
-        const char* reply;
+        std::string reply;
         bool success;
         int32_t status;
         const char* statusText;
@@ -271,16 +281,18 @@ TEST(HTTPStream, ReplyHeadersAndBody)
         {"HTTP/1.0 404 Not Found\r\nContent-Length: 3\r\n\r\nno!", false, 404, "Not Found", 3, "no!"},
         {"HTTP/1.0 204\r\n\r\n", true, 204, "", 0, ""},
         {"HTTP/1.0 500 Internal Server Error\r\n\r\n", false, 500, "Internal Server Error", 0, ""},
+        {fullHead, true, 200, "OK", 0, ""}, // as many header lines as allowed
     };
     for (const Case& c : cases) {
         LoopbackServer server({Reply(c.reply)});
         MHTTPStream http;
         http.Get("127.0.0.1", "/", nullptr, server.Port());
-        EXPECT_EQ(http.SendRequest(3), c.success) << c.reply;
-        EXPECT_EQ(http.GetStatusCode(), c.status) << c.reply;
-        EXPECT_EQ(http.GetStatusText().ToUTF8(), c.statusText) << c.reply;
-        EXPECT_EQ(http.GetSize(), c.size) << c.reply;
-        EXPECT_EQ(Body(http), c.body) << c.reply;
+        const std::string what = c.reply.substr(0, 60);
+        EXPECT_EQ(http.SendRequest(3), c.success) << what;
+        EXPECT_EQ(http.GetStatusCode(), c.status) << what;
+        EXPECT_EQ(http.GetStatusText().ToUTF8(), c.statusText) << what;
+        EXPECT_EQ(http.GetSize(), c.size) << what;
+        EXPECT_EQ(Body(http), c.body) << what;
     }
 }
 
@@ -303,10 +315,6 @@ TEST(HTTPStream, ReplyHeaderLookupIgnoresCase)
 TEST(HTTPStream, MalformedRepliesThrowTheirMessages)
 {
     test::Watchdog watchdog("malformed replies", std::chrono::seconds(60));
-    std::string manyLines = "HTTP/1.0 200 OK\r\n";
-    for (int i = 0; i < 300; ++i)
-        manyLines += "A: b\r\n";
-    manyLines += "\r\n";
     struct Case {
         std::string reply;
         const char* message;
@@ -324,7 +332,7 @@ TEST(HTTPStream, MalformedRepliesThrowTheirMessages)
         {"HTTP/1.0 200 OK\r\nX: " + std::string(70000, 'a') + "\r\n\r\n",
          "HTTP reply header line is too long."},
         {"HTTP/1.0 200 " + std::string(70000, 'a') + "\r\n\r\n", "HTTP reply header line is too long."},
-        {manyLines, "Too many HTTP reply header lines."},
+        {ReplyWithHeaderLines(MHTTPStream::MaxReplyHeaderLines + 1), "Too many HTTP reply header lines."},
         {"HTTP/1.0 302 Found\r\n\r\n", "Requested HTTP header not found."}, // a redirect without a target
     };
     for (const Case& c : cases) {

@@ -272,8 +272,14 @@ TEST(MFileSystem, CopyOrMoveIntoTheOwnTreeIsRefused)
         EXPECT_EQ(MessageOf([&] { MFile::Move(dir["tree"], target); }), expected);
         EXPECT_EQ(Snapshot(fixture.tree), treeBefore) << "nothing changed for " << target.ToUTF8();
     }
-    MFile::CopyTree(dir["tree/sub"], dir["tree/sub-copy"]); // a sibling is no part of the source
+    // A sibling whose name begins with the source's is no part of it, before it exists and after.
+    MFile::CopyTree(dir["tree/sub"], dir["tree/sub-copy"]);
     EXPECT_EQ(ReadFile(fixture.tree / "sub-copy/b.txt"), "beta");
+    MakeFile(fixture.tree / "sub/new.txt", "new");
+    MFile::CopyTree(dir["tree/sub"], dir["tree/sub-copy"]);
+    EXPECT_EQ(ReadFile(fixture.tree / "sub-copy/new.txt"), "new");
+    MFile::Move(dir["tree/sub"], dir["tree/sub-copy"]);
+    EXPECT_FALSE(fs::exists(fixture.tree / "sub/b.txt"));
 }
 
 TEST(MFileSystem, MoveCarriesTreesAndLinks)

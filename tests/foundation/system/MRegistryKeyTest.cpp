@@ -198,6 +198,8 @@ TEST_F(MRegistryKeyTest, CorruptStoreIsNeverRewritten)
     held.Create(HKEY_CURRENT_USER, "Held");
     const char* corruptions[] = {
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Registry><Key Name=\"Held\"",
+        // Cut off after a whole key: would read as a store without the rest.
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Registry>\n<Key Name=\"Held\"/>\n",
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Registry><Key Name=\"Held\"><Value Name=\"v\" "
         "Type=\"1\" Data=\"4G00\"/></Key></Registry>\n",
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Registry><Key><Value Name=\"v\"/></Key></Registry>\n",

@@ -263,6 +263,11 @@ TEST(MImageFiles, TGAHeaderAndPacketEdgeCases)
          TGAHeader(0, 1, 1, 2, 24, 3, 1, 8, 32) + bgr1 + bgr2 + std::string("\x01\x00\x05", 3),
          MPoint(3, 1),
          {{c2}, {c1}, {MColor()}}},
+        {"map of 256 entries",
+         TGAHeader(0, 1, 1, 256, 24, 1, 1, 8, 32) + std::string(200 * 3, '\0') + bgr4
+             + std::string(55 * 3, '\0') + "\xC8",
+         MPoint(1, 1),
+         {{c4}}},
     };
     for (const Case& c : cases) {
         MBitmap bitmap;
