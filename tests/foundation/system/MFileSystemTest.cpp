@@ -273,12 +273,12 @@ TEST(MFileSystem, CopyOrMoveIntoTheOwnTreeIsRefused)
         EXPECT_EQ(Snapshot(fixture.tree), treeBefore) << "nothing changed for " << target.ToUTF8();
     }
     // A sibling whose name begins with the source's is no part of it, before it exists and after.
-    MFile::CopyTree(dir["tree/sub"], dir["tree/sub-copy"]);
+    EXPECT_EQ(MessageOf([&] { MFile::CopyTree(dir["tree/sub"], dir["tree/sub-copy"]); }), "");
     EXPECT_EQ(ReadFile(fixture.tree / "sub-copy/b.txt"), "beta");
     MakeFile(fixture.tree / "sub/new.txt", "new");
-    MFile::CopyTree(dir["tree/sub"], dir["tree/sub-copy"]);
+    EXPECT_EQ(MessageOf([&] { MFile::CopyTree(dir["tree/sub"], dir["tree/sub-copy"]); }), "");
     EXPECT_EQ(ReadFile(fixture.tree / "sub-copy/new.txt"), "new");
-    MFile::Move(dir["tree/sub"], dir["tree/sub-copy"]);
+    EXPECT_EQ(MessageOf([&] { MFile::Move(dir["tree/sub"], dir["tree/sub-copy"]); }), "");
     EXPECT_FALSE(fs::exists(fixture.tree / "sub/b.txt"));
 }
 

@@ -271,7 +271,7 @@ TEST(MImageFiles, TGAHeaderAndPacketEdgeCases)
     };
     for (const Case& c : cases) {
         MBitmap bitmap;
-        LoadBytes(bitmap, c.file, &MBitmap::LoadTGA);
+        EXPECT_EQ(Message([&] { LoadBytes(bitmap, c.file, &MBitmap::LoadTGA); }), "no exception") << c.what;
         EXPECT_EQ(bitmap.GetSize(), c.size) << c.what;
         EXPECT_EQ(PixelsOf(bitmap), c.pixels) << c.what;
     }
