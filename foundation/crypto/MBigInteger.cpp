@@ -3,7 +3,6 @@
 #include "foundation/core/MException.h"
 #include "foundation/crypto/MKeyMaterial.h"
 #include "foundation/streams/MStream.h"
-#include "foundation/system/MRandom.h"
 #include "foundation/text/MTranslation.h"
 
 #include <algorithm>
@@ -336,11 +335,20 @@ void Store(MBigInteger& target, const Digits& value, int32_t length)
     std::fill(d + n, d + length, 0);
 }
 
-// Fills the digits from the top one down with the low words of a generator's draws.
-void FillFromGenerator(Digits& d, MRandom64& generator)
+// A Rabin-Miller witness of w, uniform in [2, w - 2]: a draw of the system's
+// random source two digits longer than w - 3, reduced modulo w - 3 (a bias
+// below 2^-64), plus 2. One draw per round, whatever w's top digit; 1 and
+// w - 1 would pass any w.
+Digits DrawWitness(const Digits& wMinusThree)
 {
-    for (size_t i = d.size(); i-- > 0;)
-        d[i] = Digit(generator.Next());
+    Digits draw(wMinusThree.size() + 2);
+    MFillKeyMaterial(draw.data(), int32_t(draw.size() * sizeof(Digit)));
+    Trim(draw);
+    Digits quotient, witness;
+    DivideTrimmed(draw, wMinusThree, quotient, witness);
+    witness = Sum(witness, Digits {2});
+    Trim(witness);
+    return witness;
 }
 
 const Digit trialPrimes[27] = {3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37,  41,  43, 47,
@@ -529,20 +537,11 @@ bool MBigInteger::IsProbablePrime(int32_t rounds) const
     }
     Trim(q);
 
-    // Witnesses come from the framework generator, a local one seeded from the
-    // clock. Drawn to w's bit length and redrawn until 0 < b < w, so a small w
-    // needs few draws and no round is wasted on b = 0.
-    MRandom64 generator;
-    const Digit topMask = Digit(0xFFFFFFFFu >> std::countl_zero(w.back()));
-    Digits b(w.size());
+    // Trial division leaves no odd w below 109, so w - 3 is well above 1.
+    Digits wMinusThree = Difference(w, Digits {3});
+    Trim(wMinusThree);
     for (int32_t round = 0; round < rounds; ++round) {
-        do {
-            FillFromGenerator(b, generator);
-            b.back() &= topMask;
-        } while (CompareDigits(b.data(), int32_t(b.size()), w.data(), int32_t(w.size())) >= 0
-                 || Significant(b.data(), int32_t(b.size())) == 0);
-
-        Digits z = Power(b, q, w);
+        Digits z = Power(DrawWitness(wMinusThree), q, w);
         if (IsOne(z) || Equals(z, wMinusOne))
             continue;
         bool passed = false;

@@ -2,9 +2,11 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "tests/foundation/crypto/OracleSupport.h"
 #include "tests/foundation/streams/StreamTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -124,6 +126,8 @@ TEST(MBigInteger, CompareIgnoresHighZeroDigits)
 
 TEST(MBigInteger, IsProbablePrimeAgreesWithPython)
 {
+    // Each round draws one witness, so no number keeps a round waiting for one.
+    test::Watchdog watchdog("prime tests", std::chrono::seconds(60));
     for (const auto& c : Cases().at("prime")) {
         const MBigInteger w = FromHex(c[1]);
         // The trial primes 3 to 107 reject themselves; every other answer is python's.
@@ -135,6 +139,7 @@ TEST(MBigInteger, IsProbablePrimeAgreesWithPython)
         EXPECT_TRUE(FromHex("6d").IsProbablePrime(rounds)) << "109 with " << rounds << " rounds";
         EXPECT_FALSE(FromHex("3").IsProbablePrime(rounds));
         EXPECT_FALSE(FromHex("6b").IsProbablePrime(rounds)) << "107";
+        EXPECT_FALSE(FromHex("100000001").IsProbablePrime(rounds)) << "2^32 + 1 with " << rounds << " rounds";
     }
     EXPECT_FALSE(MBigInteger().IsProbablePrime(5));
 }

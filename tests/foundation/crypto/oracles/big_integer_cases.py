@@ -163,5 +163,17 @@ while len(table) < 60:
         while not is_prime(w):
             w += 2
         table.append(w)
+# Numbers whose top digit is small: 2^32 + 1 (a composite), 2^32 + 15 and
+# 2^64 + 13 (primes); then odd numbers of one to three digits, half of them
+# with a top digit below 16, a quarter moved on to the next prime.
+table += [B + 1, B + 15, B * B + 13]
+for _ in range(300):
+    n = rng.randint(1, 3)
+    w = number(n) if rng.random() < 0.5 else rng.randrange(1, 16) * B ** (n - 1) + rng.randrange(B ** (n - 1))
+    w |= 1
+    if rng.random() < 0.25:
+        while not is_prime(w):
+            w += 2
+    table.append(w)
 for w in table:
     show("prime", w, "1" if is_prime(w) else "0")
