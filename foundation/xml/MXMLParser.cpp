@@ -6,10 +6,16 @@
 
 namespace MLibraryInternals {
 
+MXMLParser::~MXMLParser()
+{
+    while (!openTexts_.empty())
+        CloseCurrent();
+}
+
 bool MXMLParser::OnElement(const MString& name, MList<MAttribute, MListOwnsItems>* attributes, bool closing)
 {
     if (!closing) {
-        if (depth_ >= MaxDepth)
+        if (int32_t(openTexts_.size()) >= MaxDepth)
             MThrowInvalidMarkup("Elements are nested too deeply.");
         if (!current_) {
             current_ = root_;
@@ -18,15 +24,14 @@ bool MXMLParser::OnElement(const MString& name, MList<MAttribute, MListOwnsItems
         } else {
             current_ = new MXMLItem(current_, name);
         }
-        ++depth_;
+        openTexts_.emplace_back();
         current_->TakeAttributes(*attributes);
         return false;
     }
     // No element open: a closing tag first, or the parse went on after the end.
     if (!current_ || current_->GetName() != name)
         MThrowInvalidMarkup("Invalid closing element name.");
-    --depth_;
-    current_ = current_ == root_ ? nullptr : current_->GetParent();
+    CloseCurrent();
     return current_ == nullptr;
 }
 
@@ -38,12 +43,17 @@ bool MXMLParser::OnText(const MString& text)
         return false;
     if (!current_)
         throw MException(TranslateText("Text outside of any element."), MErrorGeneral);
-    MString joined = current_->GetText();
-    if (!joined.IsEmpty())
-        joined.AppendChar(u' ');
-    joined.Append(trimmed);
-    current_->SetText(joined);
+    openTexts_.back().Add(trimmed);
     return false;
+}
+
+// An element's text is its pieces joined by single spaces.
+void MXMLParser::CloseCurrent()
+{
+    if (!openTexts_.back().IsEmpty())
+        current_->SetText(openTexts_.back().Join(" "));
+    openTexts_.pop_back();
+    current_ = current_ == root_ ? nullptr : current_->GetParent();
 }
 
 } // namespace MLibraryInternals

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "foundation/containers/MStringList.h"
 #include "foundation/xml/MMLParser.h"
+
+#include <vector>
 
 class MXMLItem;
 
@@ -17,6 +20,8 @@ public:
 
     // The root is not owned; the loader has cleared it.
     explicit MXMLParser(MXMLItem& root) : root_(&root) {}
+    // Elements left open (a cut-off document, a failed parse) get their text too.
+    ~MXMLParser() override;
 
     bool OnElement(const MString& name, MList<MAttribute, MListOwnsItems>* attributes, bool closing) override;
     bool OnText(const MString& text) override;
@@ -25,9 +30,14 @@ public:
     bool HasRootElement() const { return rootOpened_; }
 
 private:
+    void CloseCurrent();
+
     MXMLItem* root_;
     MXMLItem* current_ = nullptr;
-    int32_t depth_ = 0;
+    // The text pieces of each open element, outermost first: they are joined
+    // once when the element closes, as joining each piece onto the text read
+    // so far would copy that text again for every piece.
+    std::vector<MStringList> openTexts_;
     bool rootOpened_ = false;
 };
 

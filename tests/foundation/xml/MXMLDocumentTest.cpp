@@ -315,6 +315,10 @@ TEST(MXMLDocument, TolerantEndsAndEmptyInput)
     EXPECT_TRUE(result);
     EXPECT_EQ(Tree(item), "a(x=1){b\"text\"{c}}");
 
+    // A failed parse keeps what it read, texts included.
+    EXPECT_EQ(Load(item, "<a>one<b>two</c>"), "Invalid file contents. Invalid closing element name.");
+    EXPECT_EQ(Tree(item), "a\"one\"{b\"two\"}");
+
     // After the document element nothing is read, however malformed.
     EXPECT_EQ(Load(item, "<a/>\n</b> text <<<!-- \"", &result), "");
     EXPECT_EQ(Tree(item), "a");
@@ -327,6 +331,22 @@ TEST(MXMLDocument, TolerantEndsAndEmptyInput)
     EXPECT_EQ(Tree(item), "a(v=\xC3)\"x\"");
     EXPECT_EQ(Load(item, "<a>\xC3"), "") << "a sequence cut off by the end of the data";
     EXPECT_EQ(Tree(item), "a\"\xC3\"");
+}
+
+TEST(MXMLDocument, TextInManyPiecesIsJoinedInOrder)
+{
+    // 10,000 text pieces between empty elements: one text, the pieces joined by single spaces.
+    std::string document = "<r>", text;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string piece = "piece" + std::to_string(i);
+        document += piece + " <e/>";
+        text += (i == 0 ? "" : " ") + piece;
+    }
+    document += "</r>";
+    MXMLItem item;
+    ASSERT_EQ(Load(item, document), "");
+    EXPECT_EQ(U8(item.GetText()), text);
+    EXPECT_EQ(item.GetChildCount(), 10000);
 }
 
 TEST(MXMLDocument, FilesAreReplacedWhole)
