@@ -2,8 +2,11 @@
 // against xmllint on the same file: parsing against "xmllint --noout",
 // parsing and writing indented against "xmllint --format". Both sides read
 // the file from disk and write to disk; xmllint's times include starting it.
+// Besides, an element whose text comes in 80,000 pieces between child
+// elements against the same pieces each inside its own child.
 
 #include "bench/PeerTools.h"
+#include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/xml/MXMLItem.h"
 
@@ -99,5 +102,52 @@ void ParseAndWriteAgainstXmllintFormat(benchmark::State& state)
     bench::ReportAgainstPeer(state, ours, peer, DocumentSize());
 }
 BENCHMARK(ParseAndWriteAgainstXmllintFormat)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Two documents of the same size: "<r>piece0 <e/>  piece1 <e/>  ...</r>"
+// (one text of 80,000 pieces) and "<r><e>piece0</e><e>piece1</e>...</r>".
+std::string PiecesDocument(bool textInside)
+{
+    std::string xml = "<r>";
+    for (int i = 0; i < 80000; ++i) {
+        const std::string piece = "piece" + std::to_string(i);
+        xml += textInside ? "<e>" + piece + "</e>" : piece + " <e/>  ";
+    }
+    return xml + "</r>";
+}
+
+double SecondsToParse(const std::string& xml)
+{
+    const auto start = bench::Clock::now();
+    MMemoryStream stream(xml.data(), int32_t(xml.size()));
+    MXMLItem item;
+    item.LoadFromStream(stream);
+    benchmark::DoNotOptimize(item.GetChildCount());
+    return bench::SecondsSince(start);
+}
+
+// ratio: the time of the pieces over the time of the texts inside (goal: at most 1.5).
+void TextPiecesAgainstTextInsideElements(benchmark::State& state)
+{
+    const std::string pieces = PiecesDocument(false), inside = PiecesDocument(true);
+    // One untimed parse of each first, so neither pays for the allocator's first growth.
+    SecondsToParse(pieces);
+    SecondsToParse(inside);
+    double piecesSeconds = 0, insideSeconds = 0;
+    for (auto _ : state) {
+        const double seconds = SecondsToParse(pieces);
+        state.SetIterationTime(seconds);
+        piecesSeconds += seconds;
+        insideSeconds += SecondsToParse(inside);
+    }
+    const double runs = double(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pieces.size()));
+    state.counters["pieces_s"] = piecesSeconds / runs;
+    state.counters["inside_s"] = insideSeconds / runs;
+    state.counters["ratio"] = insideSeconds > 0 ? piecesSeconds / insideSeconds : 0;
+}
+BENCHMARK(TextPiecesAgainstTextInsideElements)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -43,15 +43,17 @@ bool MXMLParser::OnText(const MString& text)
         return false;
     if (!current_)
         throw MException(TranslateText("Text outside of any element."), MErrorGeneral);
-    openTexts_.back().Add(trimmed);
+    // The pieces of an element's text are joined by single spaces.
+    MString& collected = openTexts_.back();
+    if (!collected.IsEmpty())
+        collected.AppendChar(u' ');
+    collected.Append(trimmed);
     return false;
 }
 
-// An element's text is its pieces joined by single spaces.
 void MXMLParser::CloseCurrent()
 {
-    if (!openTexts_.back().IsEmpty())
-        current_->SetText(openTexts_.back().Join(" "));
+    current_->SetText(openTexts_.back());
     openTexts_.pop_back();
     current_ = current_ == root_ ? nullptr : current_->GetParent();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/containers/MStringList.h"
+#include "foundation/text/MString.h"
 #include "foundation/xml/MMLParser.h"
 
 #include <vector>
@@ -34,10 +34,11 @@ private:
 
     MXMLItem* root_;
     MXMLItem* current_ = nullptr;
-    // The text pieces of each open element, outermost first: they are joined
-    // once when the element closes, as joining each piece onto the text read
-    // so far would copy that text again for every piece.
-    std::vector<MStringList> openTexts_;
+    // The text of each open element, outermost first, gathered here and set
+    // on the element once it closes: each piece is appended once to a buffer
+    // that grows geometrically, where joining it onto the element's text
+    // would copy all the text so far again for every piece.
+    std::vector<MString> openTexts_;
     bool rootOpened_ = false;
 };
 
