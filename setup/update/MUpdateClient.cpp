@@ -239,7 +239,8 @@ bool MUpdateClient::InstallUpdate(MXMLItem& offer, MStream& data, MInstallProces
     } else {
         state_.SetAttribute("time", offer.GetAttribute("time"));
     }
-    state_.SaveToFile(MRegistration::StateFileName, false, "utf-8");
+    // By its full path: the process's current directory belongs to no one part of it.
+    state_.SaveToFile(MFile::JoinPath(mainPath_, MRegistration::StateFileName), false, "utf-8");
     if (notifier)
         notifier->OfferInstalled();
 

@@ -30,8 +30,8 @@ class MUpdateClient {
 public:
     using ItemList = MList<MXMLItem*>;
 
-    // The installed state ("setup.state" of the current directory) is
-    // borrowed; the processing changes and saves it.
+    // The installed state (its "setup.state" lies in its "mainpath") is
+    // borrowed; the processing changes and saves it there.
     explicit MUpdateClient(MXMLItem& state);
 
     // The server and request path from "updateaddress", else the maker's
