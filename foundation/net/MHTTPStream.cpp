@@ -18,16 +18,6 @@ namespace {
     throw MException(TranslateText(MString::FromLiteral(message)), MErrorHttp);
 }
 
-// Anything but plain http would go out in clear text to the wrong port, so it is refused.
-void CheckScheme(const MString& address)
-{
-    const int32_t end = address.FindNoCase("://");
-    if (end >= 0 && address.Mid(0, end) != "http")
-        throw MException(
-            MStringFormatter(TranslateText("Unsupported address scheme in \"{0}\".")).Arg(address).ToString(),
-            MErrorHttp);
-}
-
 // The text's UTF-8 bytes, each one that keep refuses written as "%XX".
 template <typename Keep>
 MString PercentEncode(const MString& text, Keep keep)
@@ -322,6 +312,16 @@ void MHTTPStream::SplitURL(const MString& address, MString& host, MString& path,
             port = uint16_t(number);
         host = host.Mid(0, colon);
     }
+}
+
+void MHTTPStream::CheckScheme(const MString& address)
+{
+    // Anything but plain http would go out in clear text to the wrong port.
+    const int32_t end = address.FindNoCase("://");
+    if (end >= 0 && address.Mid(0, end) != "http")
+        throw MException(
+            MStringFormatter(TranslateText("Unsupported address scheme in \"{0}\".")).Arg(address).ToString(),
+            MErrorHttp);
 }
 
 MString MHTTPStream::EscapePath(const MString& text)

@@ -52,6 +52,9 @@ public:
     // The scheme is dropped; the path starts at the first "/" (else "/"); a
     // port that is missing, not positive or out of range gives 80.
     static void SplitURL(const MString& address, MString& host, MString& path, uint16_t& port);
+    // An address with a scheme other than "http" throws (code 513): this
+    // client speaks plain HTTP only, and nothing is sent elsewhere in its place.
+    static void CheckScheme(const MString& address);
     // The text as UTF-8 with every byte up to 32 and from 128 as "%XX".
     static MString EscapePath(const MString& text);
     // The text as UTF-8 with every byte but ASCII letters and digits as "%XX".

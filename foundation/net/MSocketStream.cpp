@@ -80,8 +80,9 @@ int32_t MSocketStream::ReceiveSome(void* buffer, int32_t count)
             slice = std::min(slice, CancelPollMs);
         const auto start = std::chrono::steady_clock::now();
         const int32_t raw = platform::ReceiveBytes(socket_, buffer, count, int32_t(slice));
-        waitedMs_ += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                         .count();
+        waitedMs_
+            += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                   .count();
         if (raw > 0)
             periodBytes_ += raw;
         const bool ended = raw == 0 || raw == -1;
@@ -106,7 +107,8 @@ int32_t MSocketStream::Read(void* buffer, int32_t count)
         return 0;
     int32_t received = 0;
     while (received < count) {
-        const int32_t k = MSocketResult(ReceiveSome(static_cast<uint8_t*>(buffer) + received, count - received));
+        const int32_t k
+            = MSocketResult(ReceiveSome(static_cast<uint8_t*>(buffer) + received, count - received));
         if (k < 0) {
             disconnected_ = 1;
             return received > 0 ? received : -1;

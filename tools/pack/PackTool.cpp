@@ -267,8 +267,8 @@ void WriteTextFile(const MString& path, const MString& line, bool ownerOnly)
     file.OpenCreate(path);
     // Restricted before the key goes in.
     if (ownerOnly)
-        std::filesystem::permissions(path.ToUTF8(),
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::permissions(
+            path.ToUTF8(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     file.WriteLine(line);
     file.Close();
 }

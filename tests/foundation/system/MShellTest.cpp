@@ -9,11 +9,11 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -108,8 +108,7 @@ TEST(MShell, TheDirectoryIsTheChildsAlone)
 {
     test::SandboxDir dir;
     fs::create_directories(dir.Path() / "work");
-    MakeFile(dir.Path() / "work/printer",
-             "#!/bin/sh\npwd > '" + (dir.Path() / "pwd.out").string() + "'\n");
+    MakeFile(dir.Path() / "work/printer", "#!/bin/sh\npwd > '" + (dir.Path() / "pwd.out").string() + "'\n");
     fs::permissions(dir.Path() / "work/printer", fs::perms::owner_all);
     const MString before = MFile::GetCurrentDirectory();
     EXPECT_EQ(MFile::Execute("./printer", nullptr, dir["work"], true), 0) << "found in the child's directory";
