@@ -27,9 +27,10 @@ endfunction()
 # relative to the script's folder) packed at build time by tarnwick-pack:
 # OUTDIR/payload.lib and OUTDIR/setup.dat with its digest; with a stub also
 # the self-extracting program OUTDIR/SFX, the stub beside a copy of
-# "setup.dat" in OUTDIR/external and a set of MULTI parts in OUTDIR/multi.
+# "setup.dat" in OUTDIR/external and a set of MULTI parts in OUTDIR/multi;
+# with a secret key SIGN also the library's signature OUTDIR/payload.lib.sig.
 function(tarnwick_payload target script outdir)
-  cmake_parse_arguments(ARG "" "STUB;SFX;MULTI" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "STUB;SFX;MULTI;SIGN" "" ${ARGN})
   get_filename_component(sources ${script} DIRECTORY)
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${sources}/*)
   set(library ${outdir}/payload.lib)
@@ -39,6 +40,11 @@ function(tarnwick_payload target script outdir)
     COMMAND tarnwick-pack library ${script} ${library}
     COMMAND tarnwick-pack setupdat ${library} ${outdir})
   set(depends tarnwick-pack ${inputs})
+  if(ARG_SIGN)
+    list(APPEND outputs ${library}.sig)
+    list(APPEND depends ${ARG_SIGN})
+    list(APPEND commands COMMAND tarnwick-pack sign ${library} ${ARG_SIGN})
+  endif()
   if(ARG_STUB)
     set(stub $<TARGET_FILE:${ARG_STUB}>)
     list(APPEND depends ${ARG_STUB})

@@ -30,7 +30,7 @@ bool WaitForExit(pid_t pid, int& exitCode)
 } // namespace
 
 bool SpawnProcess(const std::string& file, const std::vector<std::string>& arguments, bool searchPath,
-                  bool wait, int& exitCode)
+                  bool wait, int& exitCode, const std::string& directory)
 {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
@@ -38,9 +38,17 @@ bool SpawnProcess(const std::string& file, const std::vector<std::string>& argum
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
+    // Descriptors another library opened without close-on-exec must not reach the program either.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int result = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (result == 0 && !directory.empty())
+        result = posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     pid_t pid = 0;
-    const int result = searchPath ? posix_spawnp(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ)
-                                  : posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (result == 0)
+        result = searchPath ? posix_spawnp(&pid, file.c_str(), &actions, nullptr, argv.data(), environ)
+                            : posix_spawn(&pid, file.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
         errno = result;
         return false;

@@ -7,18 +7,18 @@ set -euo pipefail
 
 packages=(
   # toolchain and test frameworks
-  cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
+  cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the XML oracle of the tests (xmllint)
   libxml2-utils
   # libraries the framework wraps
   zlib1g-dev libbz2-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libflac-dev
-  libglew-dev libfftw3-dev libmpg123-dev
+  libglew-dev libfftw3-dev libmpg123-dev libsodium-dev
   # window system and OpenGL
   libx11-dev libxext-dev libxcursor-dev libxtst-dev libgl-dev libglu1-mesa-dev libosmesa6-dev xvfb xauth
   # fonts
   fonts-dejavu-core fonts-liberation2
   # benchmark peers (never linked into the system)
-  libpixman-1-dev pkg-config
+  libpixman-1-dev
   # test oracles
   python3 bzip2 coreutils openssl python3-cryptography python3-pil pngcheck
   python3-fonttools fontconfig

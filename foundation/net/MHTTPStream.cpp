@@ -2,28 +2,20 @@
 
 #include "foundation/containers/MListSort.h"
 #include "foundation/core/MException.h"
+#include "foundation/streams/MLineScanner.h"
 #include "foundation/system/MFile.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
 [[noreturn]] void ThrowBadReply(const char* message)
 {
     throw MException(TranslateText(MString::FromLiteral(message)), MErrorHttp);
-}
-
-// Anything but plain http would go out in clear text to the wrong port, so it is refused.
-void CheckScheme(const MString& address)
-{
-    const int32_t end = address.FindNoCase("://");
-    if (end >= 0 && address.Mid(0, end) != "http")
-        throw MException(
-            MStringFormatter(TranslateText("Unsupported address scheme in \"{0}\".")).Arg(address).ToString(),
-            MErrorHttp);
 }
 
 // The text's UTF-8 bytes, each one that keep refuses written as "%XX".
@@ -164,18 +156,57 @@ void MHTTPStream::WriteRequestHead()
     writer_.Close();
 }
 
-bool MHTTPStream::ReadReplyLine(MString& line)
+bool MHTTPStream::NextReceivedByte(char& byte)
 {
-    // Bounded, so a reply of endless bytes cannot exhaust memory; read byte by
-    // byte, so no body byte is taken.
-    std::vector<char> buffer(MaxReplyLineLength + 1);
-    const MStreamReadLineResult result = ReadLine(buffer.data(), int32_t(buffer.size()));
-    if (result == MStreamLineContinues)
-        ThrowBadReply("HTTP reply header line is too long.");
-    if (result == MStreamLineEndOfData)
-        return false;
-    line = MString::FromUTF8(buffer.data());
+    constexpr size_t ReceiveBlock = 16384;
+    if (receivedPosition_ == received_.size()) {
+        received_.resize(ReceiveBlock);
+        const int32_t count = ReceiveSome(received_.data(), int32_t(ReceiveBlock));
+        received_.resize(count > 0 ? size_t(count) : 0);
+        receivedPosition_ = 0;
+        if (count <= 0)
+            return false;
+    }
+    byte = received_[receivedPosition_++];
     return true;
+}
+
+bool MHTTPStream::ReadReplyLine(MString& line, int32_t& headBytes)
+{
+    struct Source {
+        MHTTPStream& http;
+        int32_t& headBytes;
+        std::string kept;
+        bool Next(char& b)
+        {
+            // Bounded, so a reply of endless bytes cannot exhaust memory or time.
+            if (headBytes >= MaxReplyHeadSize)
+                ThrowBadReply("HTTP reply header is too long.");
+            if (!http.NextReceivedByte(b))
+                return false;
+            ++headBytes;
+            return true;
+        }
+        bool HasRoom() const { return true; }
+        void Keep(char b) { kept.push_back(b); }
+    } source {*this, headBytes, {}};
+    if (MScanLine<char>(source) == MStreamLineEndOfData)
+        return false;
+    line = MString::FromUTF8(source.kept);
+    return true;
+}
+
+int32_t MHTTPStream::Read(void* buffer, int32_t count)
+{
+    const size_t held = count > 0 ? std::min(size_t(count), received_.size() - receivedPosition_) : 0;
+    if (held == 0)
+        return MTCPClient::Read(buffer, count);
+    std::memcpy(buffer, received_.data() + receivedPosition_, held);
+    receivedPosition_ += held;
+    if (held == size_t(count))
+        return count;
+    const int32_t more = MTCPClient::Read(static_cast<uint8_t*>(buffer) + held, count - int32_t(held));
+    return int32_t(held) + std::max(more, 0);
 }
 
 void MHTTPStream::ReadReplyHead()
@@ -183,8 +214,12 @@ void MHTTPStream::ReadReplyHead()
     // Each reply's headers stand alone: an earlier "Location" must not steer a later redirect.
     replyHeaders_.DeleteAll();
     contentLength_ = 0;
+    // What an earlier reply in a redirect chain left unread belongs to its connection.
+    received_.clear();
+    receivedPosition_ = 0;
+    int32_t headBytes = 0;
     MString line;
-    if (!ReadReplyLine(line))
+    if (!ReadReplyLine(line, headBytes))
         ThrowBadReply("Invalid HTTP reply header.");
     const int32_t space = line.Find(u' ');
     if (space < 0)
@@ -194,7 +229,7 @@ void MHTTPStream::ReadReplyHead()
     statusText_.Trim();
 
     for (int32_t count = 0;; ++count) {
-        if (!ReadReplyLine(line))
+        if (!ReadReplyLine(line, headBytes))
             ThrowBadReply("MHTTPStream reading HTTP reply header.");
         if (line.IsEmpty())
             break;
@@ -277,6 +312,16 @@ void MHTTPStream::SplitURL(const MString& address, MString& host, MString& path,
             port = uint16_t(number);
         host = host.Mid(0, colon);
     }
+}
+
+void MHTTPStream::CheckScheme(const MString& address)
+{
+    // Anything but plain http would go out in clear text to the wrong port.
+    const int32_t end = address.FindNoCase("://");
+    if (end >= 0 && address.Mid(0, end) != "http")
+        throw MException(
+            MStringFormatter(TranslateText("Unsupported address scheme in \"{0}\".")).Arg(address).ToString(),
+            MErrorHttp);
 }
 
 MString MHTTPStream::EscapePath(const MString& text)

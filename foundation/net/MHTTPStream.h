@@ -6,6 +6,8 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MTextWriter.h"
 
+#include <string>
+
 // Form fields and headers: owned name and value pairs.
 using MStringPairList = MList<MStringPair, MListOwnsItems>;
 
@@ -13,8 +15,9 @@ using MStringPairList = MList<MStringPair, MListOwnsItems>;
 // parsed, redirects followed, then the body read through the stream itself.
 class MHTTPStream : public MTCPClient {
 public:
-    // A reply line this long, or more header lines than this, is a bad reply.
-    static constexpr int32_t MaxReplyLineLength = 65536;
+    // A reply head (status line and headers) longer than this, or with more
+    // header lines than this, is a bad reply.
+    static constexpr int32_t MaxReplyHeadSize = 65536;
     static constexpr int32_t MaxReplyHeaderLines = 256;
 
     MHTTPStream() = default;
@@ -43,10 +46,15 @@ public:
     const MString& GetStatusText() const { return statusText_; }
     // The announced body length; 0 when the reply gave none.
     int64_t GetSize() override { return contentLength_; }
+    // The body: first the bytes that came in with the reply head, then the socket's.
+    int32_t Read(void* buffer, int32_t count) override;
 
     // The scheme is dropped; the path starts at the first "/" (else "/"); a
     // port that is missing, not positive or out of range gives 80.
     static void SplitURL(const MString& address, MString& host, MString& path, uint16_t& port);
+    // An address with a scheme other than "http" throws (code 513): this
+    // client speaks plain HTTP only, and nothing is sent elsewhere in its place.
+    static void CheckScheme(const MString& address);
     // The text as UTF-8 with every byte up to 32 and from 128 as "%XX".
     static MString EscapePath(const MString& text);
     // The text as UTF-8 with every byte but ASCII letters and digits as "%XX".
@@ -58,8 +66,11 @@ private:
     void Prepare(Mode mode, const MString& host, const MString& path, uint16_t port);
     void WriteRequestHead();
     void ReadReplyHead();
-    // False when the data ended before the line had a byte.
-    bool ReadReplyLine(MString& line);
+    // False when the data ended before the line had a byte. headBytes counts
+    // the head's bytes against its cap.
+    bool ReadReplyLine(MString& line, int32_t& headBytes);
+    // The next received byte, refilling the buffer with one receive; false at the end.
+    bool NextReceivedByte(char& byte);
     bool FollowRedirect(int32_t redirectsLeft);
 
     MTextWriter writer_;
@@ -74,4 +85,7 @@ private:
     int32_t status_ = -1;
     MString statusText_;
     int32_t mode_ = ModeGet;
+    // Received and not yet read: the head is read in blocks, so this holds the body's first bytes.
+    std::string received_;
+    size_t receivedPosition_ = 0;
 };

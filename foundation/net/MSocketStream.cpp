@@ -4,6 +4,9 @@
 #include "foundation/text/MTranslation.h"
 #include "platform/Socket.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 [[noreturn]] void ThrowSocketError(const char* message)
@@ -40,6 +43,8 @@ void MSocketStream::CloseSocket()
 {
     platform::CloseSocket(socket_);
     socket_ = platform::NoSocket;
+    waitedMs_ = 0;
+    periodBytes_ = 0;
 }
 
 void MSocketStream::SetBlocking()
@@ -62,6 +67,39 @@ void MSocketStream::SetTimeouts(int32_t connectMs, int32_t receiveMs)
         platform::SetSendTimeout(socket_, receiveTimeoutMs_);
 }
 
+int32_t MSocketStream::ReceiveSome(void* buffer, int32_t count)
+{
+    constexpr int64_t CancelPollMs = 100;
+    for (;;) {
+        if (cancelCheck_ && cancelCheck_()) {
+            disconnected_ = 1;
+            ThrowSocketError("The transfer has been cancelled.");
+        }
+        int64_t slice = std::max<int64_t>(receiveTimeoutMs_ - waitedMs_, 1);
+        if (cancelCheck_)
+            slice = std::min(slice, CancelPollMs);
+        const auto start = std::chrono::steady_clock::now();
+        const int32_t raw = platform::ReceiveBytes(socket_, buffer, count, int32_t(slice));
+        waitedMs_
+            += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                   .count();
+        if (raw > 0)
+            periodBytes_ += raw;
+        const bool ended = raw == 0 || raw == -1;
+        if (waitedMs_ >= receiveTimeoutMs_ && !ended) {
+            // Never a short count: that would pass cut-off data as complete.
+            if (periodBytes_ < MinimumBytesPerTimeout) {
+                disconnected_ = 1;
+                ThrowSocketError("Timed out while waiting for data from the network.");
+            }
+            waitedMs_ = 0;
+            periodBytes_ = 0;
+        }
+        if (raw != platform::SocketTimedOut)
+            return raw;
+    }
+}
+
 int32_t MSocketStream::Read(void* buffer, int32_t count)
 {
     EnsureSocket(TranslateText("The network socket stream has not been initialized."));
@@ -69,14 +107,8 @@ int32_t MSocketStream::Read(void* buffer, int32_t count)
         return 0;
     int32_t received = 0;
     while (received < count) {
-        const int32_t raw = platform::ReceiveBytes(socket_, static_cast<uint8_t*>(buffer) + received,
-                                                   count - received, receiveTimeoutMs_);
-        // Never a short count: that would pass cut-off data as complete.
-        if (raw == platform::SocketTimedOut) {
-            disconnected_ = 1;
-            ThrowSocketError("Timed out while waiting for data from the network.");
-        }
-        const int32_t k = MSocketResult(raw);
+        const int32_t k
+            = MSocketResult(ReceiveSome(static_cast<uint8_t*>(buffer) + received, count - received));
         if (k < 0) {
             disconnected_ = 1;
             return received > 0 ? received : -1;

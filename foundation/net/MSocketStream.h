@@ -3,6 +3,8 @@
 #include "foundation/net/MNetEntity.h"
 #include "foundation/streams/MStream.h"
 
+#include <functional>
+
 // A stream over a blocking IPv4 TCP socket; its end point part describes the
 // local host. Read and Write wait at most the receive time-out for the
 // peer, so a stalled peer ends in an exception, never in a hang.
@@ -10,6 +12,10 @@ class MSocketStream : public MStream, public MNetEntity {
 public:
     static constexpr int32_t DefaultConnectTimeoutMs = 30000;
     static constexpr int32_t DefaultReceiveTimeoutMs = 30000;
+    // Every receive time-out's worth of waiting must bring at least this many
+    // bytes (or the end of the data), so a peer that drips bytes times out as
+    // a silent one does, while a reader that pauses between reads does not.
+    static constexpr int32_t MinimumBytesPerTimeout = 4096;
 
     MSocketStream() = default;
     ~MSocketStream() override;
@@ -25,6 +31,9 @@ public:
     void EnsureSocket(const MString& message) const;
     // The receive time-out also bounds each send.
     void SetTimeouts(int32_t connectMs, int32_t receiveMs);
+    // Asked about ten times a second while a read waits; true ends the read
+    // with "The transfer has been cancelled." (code 512).
+    void SetCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
 
     // Returns as soon as count bytes arrived; fewer when the peer closed after
     // sending some, -1 when it closed (or failed) before sending any. A
@@ -36,10 +45,19 @@ public:
     bool IsDisconnected() const { return disconnected_ != 0; }
 
 protected:
+    // One wait and one receive: a count, or -1 when the peer closed or failed.
+    int32_t ReceiveSome(void* buffer, int32_t count);
+
     int socket_ = -1;
     int32_t disconnected_ = 1;
     int32_t connectTimeoutMs_ = DefaultConnectTimeoutMs;
     int32_t receiveTimeoutMs_ = DefaultReceiveTimeoutMs;
+
+private:
+    std::function<bool()> cancelCheck_;
+    // The waiting and the bytes of the current receive time-out period.
+    int64_t waitedMs_ = 0;
+    int64_t periodBytes_ = 0;
 };
 
 // A raw receive or send result as the stream counts it: a failure that only

@@ -63,13 +63,14 @@ void MStdFileStream::Open(const MString& path, uint32_t flags)
             // A file standing there is replaced; a missing file is no error.
             if (!directory)
                 std::filesystem::remove(native, ignored);
-            mode = "w+b";
+            mode = "w+be";
         } else {
-            mode = "r+b";
+            mode = "r+be";
         }
     } else if (flags & ModeRead) {
-        mode = "rb";
+        mode = "rbe";
     }
+    // "e": a program started later does not inherit the file.
     if (mode && !path_.IsEmpty() && !directory)
         readHandle_ = writeHandle_ = std::fopen(path_.ToUTF8().c_str(), mode);
     if (!readHandle_) {

@@ -140,8 +140,9 @@ public:
     // --- Programs and shortcuts --------------------------------------------
 
     // Starts a program (with its parameters, no shell) or opens a document or
-    // address; a directory given becomes the current one and stays so. Waiting
-    // gives the exit code, otherwise 0.
+    // address; a directory given becomes the child's current one (a relative
+    // file is found from there), the caller's stays. Waiting gives the exit
+    // code, otherwise 0.
     static int Execute(const MString& file, const MStringList* parameters, const MString& directory,
                        bool wait);
     // Never fails; the empty address does nothing.

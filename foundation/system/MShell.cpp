@@ -17,9 +17,9 @@ namespace {
 
 // Documents and addresses open with the desktop's opener, found in PATH. It
 // takes one argument, so the parameters are not passed on.
-bool OpenWithDesktop(const MString& file, bool wait, int& exitCode)
+bool OpenWithDesktop(const MString& file, const std::string& directory, bool wait, int& exitCode)
 {
-    return platform::SpawnProcess("xdg-open", {"xdg-open", file.ToUTF8()}, true, wait, exitCode);
+    return platform::SpawnProcess("xdg-open", {"xdg-open", file.ToUTF8()}, true, wait, exitCode, directory);
 }
 
 // A string value of a desktop entry: backslash and the control characters
@@ -117,23 +117,27 @@ std::string ProgramEntry(const MString& arguments, const MString& description, c
 
 int MFile::Execute(const MString& file, const MStringList* parameters, const MString& directory, bool wait)
 {
-    if (!directory.IsEmpty())
-        SetCurrentDirectory(directory);
+    // Only the child starts in the directory: the process's own current
+    // directory is shared by every thread and stays as it is.
+    const std::string childDirectory = directory.ToUTF8();
     int exitCode = 0;
     if (!IsURL(file)) {
-        if (!Exists(file)) {
+        // A relative file is found from the directory, as the child sees it.
+        const bool relative = !directory.IsEmpty() && file.GetChar(0) != u'/' && file.GetChar(0) != u'\\';
+        const MString located = relative ? JoinPath(directory, file) : file;
+        if (!Exists(located)) {
             errno = ENOENT;
             MThrowFileSystemError("Could not execute file \"{0}\".", file);
         }
-        if (platform::IsExecutableFile(file.ToUTF8())) {
+        if (platform::IsExecutableFile(located.ToUTF8())) {
             std::vector<std::string> arguments {file.ToUTF8()};
             for (int32_t i = 0; parameters && i < parameters->GetCount(); ++i)
                 arguments.push_back(parameters->GetItem(i).ToUTF8());
-            if (platform::SpawnProcess(file.ToUTF8(), arguments, false, wait, exitCode))
+            if (platform::SpawnProcess(file.ToUTF8(), arguments, false, wait, exitCode, childDirectory))
                 return exitCode;
         }
     }
-    if (!OpenWithDesktop(file, wait, exitCode))
+    if (!OpenWithDesktop(file, childDirectory, wait, exitCode))
         MThrowFileSystemError("Could not execute file \"{0}\".", file);
     return exitCode;
 }

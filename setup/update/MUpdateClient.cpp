@@ -13,7 +13,9 @@
 #include "setup/script/MInstallScript.h"
 #include "setup/update/MWebServer.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace MInstallScript;
@@ -28,22 +30,39 @@ MString Formatted(const char* pattern, const MString& argument)
     return MStringFormatter(TranslateText(pattern)).Arg(argument).ToString();
 }
 
-// A recorded path that ends in a file name is cut back to its folder.
-void RemoveLastFileFromPath(MXMLItem& element)
+// True when path is root or lies below it, compared byte for byte by components.
+bool IsAtOrBelow(const MString& path, const MString& root)
 {
-    const MString path = element.GetAttribute("currentpath", "");
-    if (MFile::GetFileName(path).Find(u'.') >= 0)
-        element.SetAttribute("currentpath", MFile::GetDirectory(path));
+    std::string p = path.ToUTF8();
+    std::string r = root.ToUTF8();
+    while (r.size() > 1 && r.back() == '/')
+        r.pop_back();
+    if (r.empty() || p.compare(0, r.size(), r) != 0)
+        return false;
+    return p.size() == r.size() || r == "/" || p[r.size()] == '/';
 }
 
-void RepairRecordedPaths(MXMLItem& files)
+// A recorded path that ends in a file name is cut back to its folder. The cut
+// is the server's to ask for, so a path inside the installation stays there.
+void RemoveLastFileFromPath(MXMLItem& element, const MString& mainPath)
+{
+    const MString path = element.GetAttribute("currentpath", "");
+    if (MFile::GetFileName(path).Find(u'.') < 0)
+        return;
+    const MString cut = MFile::GetDirectory(path);
+    if (!mainPath.IsEmpty() && IsAtOrBelow(path, mainPath) && !IsAtOrBelow(cut, mainPath))
+        throw MException("The update moves a path out of the installation.");
+    element.SetAttribute("currentpath", cut);
+}
+
+void RepairRecordedPaths(MXMLItem& files, const MString& mainPath)
 {
     if (GetFlag(files, "enabled"))
-        RemoveLastFileFromPath(files);
+        RemoveLastFileFromPath(files, mainPath);
     for (int32_t i = 0; i < files.GetChildCount(); ++i) {
         MXMLItem& copy = *files.GetChild(i);
         if (copy.GetName() == "copy" && GetFlag(copy, "enabled"))
-            RemoveLastFileFromPath(copy);
+            RemoveLastFileFromPath(copy, mainPath);
     }
 }
 
@@ -61,10 +80,16 @@ std::vector<MXMLItem*> FilesElements(MXMLItem& root)
     throw MException(TranslateText("The download is larger than the installer accepts."), 256);
 }
 
+[[noreturn]] void ThrowNotVerified()
+{
+    throw MException(TranslateText("The update could not be verified. Nothing was installed."));
+}
+
 } // namespace
 
 MUpdateClient::MUpdateClient(MXMLItem& state) : state_(state)
 {
+    SetUpdatePublicKey(MWebServer::GetUpdatePublicKey());
     mainPath_ = state_.GetAttribute("mainpath");
     try {
         installedTime_.Parse(state_.GetAttribute("time"));
@@ -78,7 +103,9 @@ void MUpdateClient::BuildServerAddress()
 {
     if (state_.HasAttribute("updateaddress")) {
         MString address = state_.GetAttribute();
-        // An address written with its scheme names the same server.
+        // An address written with its scheme names the same server; another
+        // scheme than http is never spoken in clear text in its place.
+        MHTTPStream::CheckScheme(address);
         const int32_t scheme = address.FindNoCase("://");
         if (scheme >= 0)
             address = address.Mid(scheme + 3);
@@ -95,8 +122,20 @@ void MUpdateClient::BuildServerAddress()
     }
 }
 
+void MUpdateClient::SetUpdatePublicKey(const MString& hex)
+{
+    updateKey_.reset();
+    if (hex.IsEmpty())
+        return;
+    MSignature::PublicKey key;
+    if (!MSignature::ParseHex(hex, key.data(), key.size()))
+        throw MException(TranslateText("The update key is not 64 hexadecimal digits."),
+                         MErrorInvalidArgument);
+    updateKey_ = key;
+}
+
 void MUpdateClient::DownloadFromUpdateServer(const MString& query, MStream& output, MInstallDisplay* progress,
-                                             int64_t maxSize)
+                                             int64_t maxSize, const std::function<bool()>& stopRequested)
 {
     if (progress)
         progress->SetItemProgress(100, 0);
@@ -104,6 +143,9 @@ void MUpdateClient::DownloadFromUpdateServer(const MString& query, MStream& outp
     uint16_t port = 80;
     MHTTPStream::SplitURL(server_, host, unusedPath, port);
     MHTTPStream http;
+    stopped_ = false;
+    if (stopRequested)
+        http.SetCancelCheck([this, &stopRequested] { return stopped_ = stopRequested(); });
     try {
         // The request line escapes blanks, controls and non-ASCII bytes of the path.
         http.Get(host, requestPath_ + query, nullptr, port);
@@ -133,10 +175,34 @@ void MUpdateClient::DownloadFromUpdateServer(const MString& query, MStream& outp
     }
 }
 
-bool MUpdateClient::LoadUpdateIndex()
+void MUpdateClient::DownloadVerified(const MString& query, MMemoryStream& output, MInstallDisplay* progress,
+                                     int64_t maxSize, const std::function<bool()>& stopRequested)
+{
+    if (!updateKey_)
+        ThrowNotVerified();
+    DownloadFromUpdateServer(query, output, progress, maxSize, stopRequested);
+    MMemoryStream signature;
+    try {
+        DownloadFromUpdateServer(query + ".sig", signature, nullptr, MSignature::SignatureSize,
+                                 stopRequested);
+    } catch (const MException&) {
+        if (stopped_)
+            throw;
+        ThrowNotVerified(); // none, or not one
+    }
+    if (!MSignature::Verify(output.GetData(), size_t(output.GetSize()), signature.GetData(),
+                            size_t(signature.GetSize()), *updateKey_))
+        ThrowNotVerified();
+}
+
+bool MUpdateClient::LoadUpdateIndex(const std::function<bool()>& stopRequested)
 {
     MMemoryStream data;
-    DownloadFromUpdateServer("op=getindex", data, nullptr, MWebServer::MaxIndexSize);
+    // Without a key the index only lists offers: none of them can be installed.
+    if (updateKey_)
+        DownloadVerified("op=getindex", data, nullptr, MWebServer::MaxIndexSize, stopRequested);
+    else
+        DownloadFromUpdateServer("op=getindex", data, nullptr, MWebServer::MaxIndexSize, stopRequested);
     data.Rewind();
     bool parsed = false;
     try {
@@ -176,25 +242,35 @@ int32_t MUpdateClient::ProcessUpdates(MInstallProcessor& processor, MInstallDisp
         count += !isPackageChecked || isPackageChecked(i) ? 1 : 0;
     if (display)
         display->SetTotalProgress(count, 0);
+    // 1 for a restart, 0 to go on, -1 when a stop ended its download.
+    const auto process = [&](MXMLItem& offer) {
+        try {
+            return DownloadUpdate(offer, processor, display, notifier, stopRequested) ? 1 : 0;
+        } catch (const MException&) {
+            if (stopped_)
+                return -1;
+            throw;
+        }
+    };
     for (int32_t i = 0; i < updates_.GetCount(); ++i) {
         if (stopRequested && stopRequested())
             return 0;
-        if (DownloadUpdate(*updates_.GetItem(i), processor, display, notifier))
-            return 1;
+        if (const int result = process(*updates_.GetItem(i)); result != 0)
+            return std::max(result, 0);
     }
     for (int32_t i = 0; i < packages_.GetCount(); ++i) {
         if (stopRequested && stopRequested())
             return 0;
         if (isPackageChecked && !isPackageChecked(i))
             continue;
-        if (DownloadUpdate(*packages_.GetItem(i), processor, display, notifier))
-            return 1;
+        if (const int result = process(*packages_.GetItem(i)); result != 0)
+            return std::max(result, 0);
     }
     return 0;
 }
 
 bool MUpdateClient::DownloadUpdate(MXMLItem& offer, MInstallProcessor& processor, MInstallDisplay* display,
-                                   MUpdateNotifier* notifier)
+                                   MUpdateNotifier* notifier, const std::function<bool()>& stopRequested)
 {
     const MString name = offer.GetAttribute("name");
     if (display) {
@@ -204,7 +280,7 @@ bool MUpdateClient::DownloadUpdate(MXMLItem& offer, MInstallProcessor& processor
     const MString query
         = "op=getupdate&updatename=" + MFile::GetFileNameWithoutExtension(offer.GetAttribute("filename"));
     MMemoryStream data;
-    DownloadFromUpdateServer(query, data, display, MWebServer::MaxPackageSize);
+    DownloadVerified(query, data, display, MWebServer::MaxPackageSize, stopRequested);
     return InstallUpdate(offer, data, processor, display, notifier);
 }
 
@@ -239,7 +315,8 @@ bool MUpdateClient::InstallUpdate(MXMLItem& offer, MStream& data, MInstallProces
     } else {
         state_.SetAttribute("time", offer.GetAttribute("time"));
     }
-    state_.SaveToFile(MRegistration::StateFileName, false, "utf-8");
+    // By its full path: the process's current directory belongs to no one part of it.
+    state_.SaveToFile(MFile::JoinPath(mainPath_, MRegistration::StateFileName), false, "utf-8");
     if (notifier)
         notifier->OfferInstalled();
 
@@ -267,7 +344,7 @@ void MUpdateClient::GraftFileTrees(MXMLItem& installed, MXMLItem& package)
         MXMLItem& source = *packageFiles[i];
         if (GetFlag(source, "removelastfilefrompath")) {
             try {
-                RepairRecordedPaths(target);
+                RepairRecordedPaths(target, installed.GetAttribute("mainpath", ""));
             } catch (const MException&) {
                 throw MException("Installation log is not complete. Please download and use the newest "
                                  "installer. There is no need to remove current installation.");

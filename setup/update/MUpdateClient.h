@@ -1,14 +1,17 @@
 #pragma once
 
 #include "foundation/containers/MList.h"
+#include "foundation/crypto/MSignature.h"
 #include "foundation/system/MDateTime.h"
 #include "foundation/xml/MXMLItem.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class MInstallDisplay;
 class MInstallProcessor;
+class MMemoryStream;
 class MStream;
 
 // What the update processing hands to its window: texts for information
@@ -25,44 +28,56 @@ protected:
 
 // The update side of an installation: the request to the maker's server,
 // the index and its filter against the installed state, and the download
-// and installation of one offer into the installed trees.
+// and installation of one offer into the installed trees. Every download
+// comes with its signature ("<address>.sig", made with the maker's key) and
+// is checked before it is read.
 class MUpdateClient {
 public:
     using ItemList = MList<MXMLItem*>;
 
-    // The installed state ("setup.state" of the current directory) is
-    // borrowed; the processing changes and saves it.
+    // The installed state (its "setup.state" lies in its "mainpath") is
+    // borrowed; the processing changes and saves it there.
     explicit MUpdateClient(MXMLItem& state);
 
     // The server and request path from "updateaddress", else the maker's
-    // server and the product id; throws when there is neither.
+    // server and the product id; throws when there is neither, or when the
+    // address names a scheme other than http.
     void BuildServerAddress();
+    // The key that downloads are checked with, in place of the built-in one
+    // (64 hexadecimal digits; empty for none, which lets nothing be installed).
+    void SetUpdatePublicKey(const MString& hex);
     // One GET of the request path followed by the query; the body goes to
-    // output, at most maxSize bytes. Progress goes to the item bar.
+    // output, at most maxSize bytes. Progress goes to the item bar. When
+    // stopRequested answers true the transfer ends in an exception.
     void DownloadFromUpdateServer(const MString& query, MStream& output, MInstallDisplay* progress,
-                                  int64_t maxSize);
-    // Downloads the index and lists the offers newer than the installation;
-    // false when there is none.
-    bool LoadUpdateIndex();
+                                  int64_t maxSize, const std::function<bool()>& stopRequested = {});
+    // Downloads the index, checks its signature when there is a key, and lists
+    // the offers newer than the installation; false when there is none.
+    bool LoadUpdateIndex(const std::function<bool()>& stopRequested = {});
 
-    // Downloads the offer and installs it; true when it asks for a restart.
+    // Downloads the offer and its signature, checks it and installs it; true
+    // when it asks for a restart. Without a key nothing is downloaded.
     bool DownloadUpdate(MXMLItem& offer, MInstallProcessor& processor, MInstallDisplay* display,
-                        MUpdateNotifier* notifier);
+                        MUpdateNotifier* notifier, const std::function<bool()>& stopRequested = {});
     // Installs the package in data (a large resource library) over the
-    // installed trees, records it and saves the state. The restart notice is
+    // installed trees, records it and saves the state. The data is trusted:
+    // downloads reach it only through DownloadUpdate, a package that an update
+    // program carries comes with the program. The restart notice is
     // shown only in normal mode (not for a package an update program carries).
     bool InstallUpdate(MXMLItem& offer, MStream& data, MInstallProcessor& processor, MInstallDisplay* display,
                        MUpdateNotifier* notifier, bool normalMode = true);
 
     // The listed updates, then the packages that isPackageChecked(index)
-    // ticks, each after asking stopRequested; 1 after an offer that asked for
-    // a restart, else 0. Throws at the first offer that fails.
+    // ticks, each after asking stopRequested, which also ends a download
+    // under way (that offer is not installed); 1 after an offer that asked
+    // for a restart, else 0. Throws at the first offer that fails.
     int32_t ProcessUpdates(MInstallProcessor& processor, MInstallDisplay* display, MUpdateNotifier* notifier,
                            const std::function<bool(int32_t)>& isPackageChecked,
                            const std::function<bool()>& stopRequested);
 
     // Pairs the installed files elements with the package's and puts the
-    // package's trees in place of the installed ones.
+    // package's trees in place of the installed ones. A recorded path that the
+    // package cuts back may not leave the installed "mainpath".
     static void GraftFileTrees(MXMLItem& installed, MXMLItem& package);
 
     const MString& GetServer() const { return server_; }
@@ -74,6 +89,10 @@ public:
     ItemList& GetPackages() { return packages_; }
 
 private:
+    // The download of query followed by the check of its signature.
+    void DownloadVerified(const MString& query, MMemoryStream& output, MInstallDisplay* progress,
+                          int64_t maxSize, const std::function<bool()>& stopRequested);
+
     MXMLItem& state_;
     MString mainPath_;
     MDateTime installedTime_;
@@ -82,4 +101,7 @@ private:
     MString requestPath_;
     ItemList updates_;
     ItemList packages_;
+    std::optional<MSignature::PublicKey> updateKey_;
+    // Set when the last transfer was ended by its stop request.
+    bool stopped_ = false;
 };

@@ -13,4 +13,6 @@ MString GetHost()
 
 MString GetWebAddress() { return TARNWICK_WEB_ADDRESS; }
 
+MString GetUpdatePublicKey() { return TARNWICK_UPDATE_PUBLIC_KEY; }
+
 } // namespace MWebServer

@@ -12,6 +12,9 @@ namespace MWebServer {
 // "host" or "host:port".
 MString GetHost();
 MString GetWebAddress();
+// The maker's public key for update signatures, 64 hexadecimal digits (a build
+// setting); empty when the installer was built without one.
+MString GetUpdatePublicKey();
 
 // Downloads are held in memory: nothing larger is read.
 constexpr int64_t MaxIndexSize = TARNWICK_MAX_INDEX_SIZE;

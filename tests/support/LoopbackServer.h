@@ -8,6 +8,7 @@
 #include "platform/Socket.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -22,12 +23,18 @@ struct ServerStep {
         Silent, // read the request, answer nothing, wait until the client closes
         CloseAtOnce, // accept and close without reading
         ReplyAndHold, // read the request, send the reply, wait until the client closes
+        Drip, // read the request, send the reply one byte per interval until the client closes
     };
     Action action = Action::Reply;
     std::string reply;
+    int32_t dripIntervalMs = 0;
 };
 
 inline ServerStep Reply(std::string bytes) { return {ServerStep::Action::Reply, std::move(bytes)}; }
+inline ServerStep Drip(std::string bytes, int32_t intervalMs)
+{
+    return {ServerStep::Action::Drip, std::move(bytes), intervalMs};
+}
 
 class LoopbackServer {
 public:
@@ -100,6 +107,8 @@ private:
                 ReadRequest(client, request);
             if (step.action == ServerStep::Action::Reply || step.action == ServerStep::Action::ReplyAndHold)
                 SendAll(client, step.reply);
+            if (step.action == ServerStep::Action::Drip)
+                DripAll(client, step.reply, step.dripIntervalMs);
             if (step.action == ServerStep::Action::Silent || step.action == ServerStep::Action::ReplyAndHold)
                 WaitForClose(client);
             platform::CloseSocket(client);
@@ -126,6 +135,16 @@ private:
             if (n <= 0)
                 return;
             sent += size_t(n);
+        }
+    }
+
+    // A client that gave up closes its end: the sends fail soon after, and the drip stops.
+    static void DripAll(platform::SocketHandle client, const std::string& bytes, int32_t intervalMs)
+    {
+        for (const char byte : bytes) {
+            if (platform::SendBytes(client, &byte, 1) != 1)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
         }
     }
 

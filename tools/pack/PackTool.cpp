@@ -19,7 +19,15 @@
 //       "resources"; each "resource..." element with a "file" attribute gets
 //       that file's bytes, deflated when "compressed" is non-zero), as C++
 //       source that registers it as the program's built-in resources.
+//   tarnwick-pack keygen NAME
+//       An Ed25519 key pair: NAME.key (the secret key, readable by its owner
+//       only) and NAME.pub (the public key), each as one line of hexadecimal
+//       digits; the public one is what the installer's build setting
+//       TARNWICK_UPDATE_PUBLIC_KEY takes.
+//   tarnwick-pack sign FILE KEY
+//       FILE.sig: the 64-byte detached signature of FILE made with the secret key KEY.
 #include "foundation/core/MException.h"
+#include "foundation/crypto/MSignature.h"
 #include "foundation/resources/MLargeResourceLibrary.h"
 #include "foundation/resources/MResourceLibrary.h"
 #include "foundation/streams/MMD5Stream.h"
@@ -253,6 +261,44 @@ void WriteResourceBlock(const MString& indexPath, const MString& outputPath)
     output.Close();
 }
 
+void WriteTextFile(const MString& path, const MString& line, bool ownerOnly)
+{
+    MStdFileStream file;
+    file.OpenCreate(path);
+    // Restricted before the key goes in.
+    if (ownerOnly)
+        std::filesystem::permissions(
+            path.ToUTF8(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    file.WriteLine(line);
+    file.Close();
+}
+
+void WriteKeyPair(const MString& name)
+{
+    MSignature::PublicKey publicKey;
+    MSignature::SecretKey secretKey;
+    MSignature::GenerateKeyPair(publicKey, secretKey);
+    WriteTextFile(name + ".key", MSignature::ToHex(secretKey.data(), secretKey.size()), true);
+    WriteTextFile(name + ".pub", MSignature::ToHex(publicKey.data(), publicKey.size()), false);
+}
+
+void WriteSignature(const MString& path, const MString& keyPath)
+{
+    MMemoryStream keyBytes = ReadWholeFile(keyPath);
+    MString keyText = MString::FromUTF8(
+        std::string(reinterpret_cast<const char*>(keyBytes.GetData()), size_t(keyBytes.GetSize())));
+    keyText.Trim();
+    MSignature::SecretKey key;
+    if (!MSignature::ParseHex(keyText, key.data(), key.size()))
+        throw MException("The key file does not hold a secret key of tarnwick-pack keygen.");
+    MMemoryStream bytes = ReadWholeFile(path);
+    const MSignature::Signature signature = MSignature::Sign(bytes.GetData(), size_t(bytes.GetSize()), key);
+    MStdFileStream output;
+    output.OpenCreate(path + ".sig");
+    output.Write(signature.data(), int32_t(signature.size()));
+    output.Close();
+}
+
 int Usage()
 {
     std::fprintf(
@@ -261,7 +307,9 @@ int Usage()
         "       tarnwick-pack sfx PROGRAM LIBRARY OUTPUT\n"
         "       tarnwick-pack setupdat LIBRARY FOLDER\n"
         "       tarnwick-pack multi LIBRARY FOLDER PARTS\n"
-        "       tarnwick-pack resources INDEX.xml OUTPUT.cpp\n");
+        "       tarnwick-pack resources INDEX.xml OUTPUT.cpp\n"
+        "       tarnwick-pack keygen NAME\n"
+        "       tarnwick-pack sign FILE KEY\n");
     return 2;
 }
 
@@ -295,6 +343,10 @@ int Run(const std::vector<std::string>& arguments)
         WriteMultiPart(operands[0], operands[1], operands[2]);
     else if (command == "resources" && operands.size() == 2)
         WriteResourceBlock(operands[0], operands[1]);
+    else if (command == "keygen" && operands.size() == 1)
+        WriteKeyPair(operands[0]);
+    else if (command == "sign" && operands.size() == 2)
+        WriteSignature(operands[0], operands[1]);
     else
         return Usage();
     return 0;

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -315,6 +317,11 @@ TEST(HTTPStream, ReplyHeaderLookupIgnoresCase)
 TEST(HTTPStream, MalformedRepliesThrowTheirMessages)
 {
     test::Watchdog watchdog("malformed replies", std::chrono::seconds(60));
+    // Fewer lines than their limit, but more bytes than the head's.
+    std::string manyShortLines = "HTTP/1.0 200 OK\r\n";
+    for (int i = 0; i < 200; ++i)
+        manyShortLines += "A: " + std::string(400, 'b') + "\r\n";
+    manyShortLines += "\r\n";
     struct Case {
         std::string reply;
         const char* message;
@@ -329,9 +336,9 @@ TEST(HTTPStream, MalformedRepliesThrowTheirMessages)
         {"HTTP/1.0 200 OK\r\nX: y", "MHTTPStream reading HTTP reply header."},
         {"HTTP/1.0 200 OK\r\nX: y\r\n", "MHTTPStream reading HTTP reply header."}, // no empty line
         {"HTTP/1.0 200 OK\r\nX: y\r\n\r", "MHTTPStream reading HTTP reply header."},
-        {"HTTP/1.0 200 OK\r\nX: " + std::string(70000, 'a') + "\r\n\r\n",
-         "HTTP reply header line is too long."},
-        {"HTTP/1.0 200 " + std::string(70000, 'a') + "\r\n\r\n", "HTTP reply header line is too long."},
+        {"HTTP/1.0 200 OK\r\nX: " + std::string(70000, 'a') + "\r\n\r\n", "HTTP reply header is too long."},
+        {"HTTP/1.0 200 " + std::string(70000, 'a') + "\r\n\r\n", "HTTP reply header is too long."},
+        {manyShortLines, "HTTP reply header is too long."},
         {ReplyWithHeaderLines(MHTTPStream::MaxReplyHeaderLines + 1), "Too many HTTP reply header lines."},
         {"HTTP/1.0 302 Found\r\n\r\n", "Requested HTTP header not found."}, // a redirect without a target
     };
@@ -514,5 +521,57 @@ TEST(HTTPStream, BodyCutShortByATimeOutIsNoEndOfData)
     EXPECT_EQ(CodeOf([&] { http.Read(buffer, sizeof buffer); }, &message), MErrorSocket)
         << "a short count here would pass the cut-off body as complete";
     EXPECT_EQ(message, "Timed out while waiting for data from the network.");
+    http.CloseSocket();
+}
+
+TEST(HTTPStream, DrippingServersEndInTheTimeOut)
+{
+    test::Watchdog watchdog("dripping servers", std::chrono::seconds(30));
+    // Each byte comes well within the receive time-out, but far too few of them come.
+    const std::string body = "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(2000, 'x');
+    const std::string head = "HTTP/1.0 200 OK\r\nX: " + std::string(2000, 'a') + "\r\n\r\n";
+    for (const std::string& reply : {body, head}) {
+        LoopbackServer server({test::Drip(reply, 20)});
+        MHTTPStream http;
+        http.SetTimeouts(5000, 300);
+        http.Get("127.0.0.1", "/", nullptr, server.Port());
+        std::string message;
+        EXPECT_EQ(CodeOf(
+                      [&] {
+                          http.SendRequest(0);
+                          Body(http);
+                      },
+                      &message),
+                  MErrorSocket);
+        EXPECT_EQ(message, "Timed out while waiting for data from the network.");
+        http.CloseSocket();
+    }
+}
+
+TEST(HTTPStream, AReaderThatPausesIsNoStalledTransfer)
+{
+    test::Watchdog watchdog("pausing reader", std::chrono::seconds(30));
+    const std::string body(100, 'x');
+    LoopbackServer server({Reply("HTTP/1.0 200 OK\r\n\r\n" + body)});
+    MHTTPStream http;
+    http.SetTimeouts(5000, 100);
+    http.Get("127.0.0.1", "/", nullptr, server.Port());
+    ASSERT_TRUE(http.SendRequest(0));
+    // Longer than the receive time-out between reads, with nothing left to wait for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Body(http), body);
+}
+
+TEST(HTTPStream, CancelEndsAWaitingTransfer)
+{
+    test::Watchdog watchdog("cancel", std::chrono::seconds(30));
+    LoopbackServer server({{ServerStep::Action::Silent, ""}});
+    MHTTPStream http;
+    std::atomic<int> checks = 0;
+    http.SetCancelCheck([&] { return ++checks > 3; });
+    http.Get("127.0.0.1", "/", nullptr, server.Port());
+    std::string message;
+    EXPECT_EQ(CodeOf([&] { http.SendRequest(0); }, &message), MErrorSocket);
+    EXPECT_EQ(message, "The transfer has been cancelled.");
     http.CloseSocket();
 }

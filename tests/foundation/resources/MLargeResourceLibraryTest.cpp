@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -377,6 +378,30 @@ TEST(MLargeResourceLibraryTest, SetupDataCarriesItsDigest)
     const auto md5sum = test::RunTool("(md5sum | cut -c1-32 | tr a-f A-F)", data);
     ASSERT_TRUE(md5sum);
     EXPECT_EQ(test::ReadFile(sources.dir.Path() / "setup.dat.md5"), *md5sum);
+}
+
+TEST(MLargeResourceLibraryTest, KeyPairsAndSignaturesOfThePackagingTool)
+{
+    SourceFiles sources;
+    const std::string name = sources.Path("maker");
+    ASSERT_EQ(test::RunProgram(TARNWICK_PACK_TOOL, {"keygen", name}).exitCode, 0);
+    EXPECT_EQ(std::filesystem::status(name + ".key").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "the secret key is its owner's alone";
+    EXPECT_EQ(test::ReadFile(name + ".pub").size(), 65u) << "64 hexadecimal digits and a line feed";
+
+    const std::string file = sources.Path("one.bin");
+    ASSERT_EQ(test::RunProgram(TARNWICK_PACK_TOOL, {"sign", file, name + ".key"}).exitCode, 0);
+    EXPECT_EQ(test::ReadFile(file + ".sig").size(), 64u);
+    const auto verify = [&](const std::string& data) {
+        return test::RunPythonScript("foundation/resources/ed25519_verify.py",
+                                     {name + ".pub", data, file + ".sig"});
+    };
+    EXPECT_EQ(verify(file), "valid\n");
+    EXPECT_EQ(verify(sources.Path("four.bin")), "invalid\n");
+
+    EXPECT_EQ(test::RunProgram(TARNWICK_PACK_TOOL, {"sign", file, name + ".pub"}).exitCode, 1)
+        << "a public key cannot sign";
 }
 
 } // namespace

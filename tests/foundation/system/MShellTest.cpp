@@ -1,5 +1,6 @@
 #include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
+#include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
 #include "tests/foundation/system/FileTestSupport.h"
 #include "tests/support/Watchdog.h"
@@ -7,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -101,16 +104,46 @@ TEST(MShell, ParametersArriveWhole)
               "[one two]\n[]\n[quote\"d]\n[$HOME]\n[caf\xC3\xA9]\n[caf\xE9]\n");
 }
 
-TEST(MShell, DirectoryBecomesAndStaysCurrent)
+TEST(MShell, TheDirectoryIsTheChildsAlone)
 {
     test::SandboxDir dir;
-    WriteArgumentPrinter(dir.Path() / "work/printer", dir.Path() / "args.out");
+    fs::create_directories(dir.Path() / "work");
+    MakeFile(dir.Path() / "work/printer", "#!/bin/sh\npwd > '" + (dir.Path() / "pwd.out").string() + "'\n");
+    fs::permissions(dir.Path() / "work/printer", fs::perms::owner_all);
     const MString before = MFile::GetCurrentDirectory();
-    const MStringList parameters = List({"x"});
-    EXPECT_EQ(MFile::Execute("./printer", &parameters, dir["work"], true), 0) << "found in the new directory";
-    EXPECT_EQ(ReadFile(dir.Path() / "args.out"), "[x]\n");
-    EXPECT_EQ(MFile::GetCurrentDirectory().ToUTF8(), fs::canonical(dir.Path() / "work").string());
-    MFile::SetCurrentDirectory(before);
+    EXPECT_EQ(MFile::Execute("./printer", nullptr, dir["work"], true), 0) << "found in the child's directory";
+    EXPECT_EQ(ReadFile(dir.Path() / "pwd.out"), fs::canonical(dir.Path() / "work").string() + "\n");
+    EXPECT_EQ(MFile::GetCurrentDirectory(), before) << "the caller's directory is unchanged";
+}
+
+TEST(MShell, TheChildInheritsNoDescriptor)
+{
+    test::SandboxDir dir;
+    MakeFile(dir.Path() / "open.txt", "held open");
+    // One opened by the framework, one by a library that knows nothing of close-on-exec.
+    MStdFileStream framework(dir["open.txt"], MStdFileStream::ModeRead);
+    const int foreign = ::open((dir.Path() / "open.txt").c_str(), O_RDONLY);
+    ASSERT_GE(foreign, 3);
+    int frameworkDescriptors = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        std::error_code error;
+        if (fd == foreign || fs::read_symlink(entry.path(), error) != dir.Path() / "open.txt")
+            continue;
+        ++frameworkDescriptors;
+        EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "the framework's file is close-on-exec";
+    }
+    EXPECT_EQ(frameworkDescriptors, 1);
+    const MStringList parameters
+        = List({"-c", ("ls /proc/self/fd > '" + (dir.Path() / "fds.out").string() + "'").c_str()});
+    EXPECT_EQ(MFile::Execute("/bin/sh", &parameters, "", true), 0);
+    ::close(foreign);
+    // The listing's own descriptor for /proc/self/fd is the one above the three standard ones.
+    std::istringstream listing(ReadFile(dir.Path() / "fds.out"));
+    std::vector<int> descriptors;
+    for (int fd; listing >> fd;)
+        descriptors.push_back(fd);
+    EXPECT_EQ(descriptors, (std::vector<int> {0, 1, 2, 3}));
 }
 
 TEST(MShell, DocumentsAndAddressesGoToTheDesktopOpener)

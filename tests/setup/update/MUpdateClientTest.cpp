@@ -1,5 +1,6 @@
 #include "setup/update/MUpdateClient.h"
 
+#include "foundation/crypto/MSignature.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "setup/install/MInstallProcessor.h"
 #include "setup/update/MWebServer.h"
@@ -17,11 +18,46 @@ namespace {
 using namespace test;
 
 const fs::path PackageFile = fs::path(TARNWICK_SETUP_FIXTURES) / "update-package/payload.lib";
+const fs::path TestKeys = fs::path(TARNWICK_TEST_DATA) / "keys/update";
 const char* const InstalledTime = "2026-12-01 12:00:00";
+const char* const NotVerified = "The update could not be verified. Nothing was installed.";
 
 std::string Ok(const std::string& body)
 {
     return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+const std::string NotFound = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+
+MString KeyText(const char* extension)
+{
+    MString text = MString::FromUTF8(ReadBytes(TestKeys.string() + extension));
+    text.Trim();
+    return text;
+}
+
+// The detached signature of the bytes with the committed test key, or with a secret key given.
+std::string Signature(const std::string& bytes, const MSignature::SecretKey* other = nullptr)
+{
+    MSignature::SecretKey key;
+    EXPECT_TRUE(MSignature::ParseHex(KeyText(".key"), key.data(), key.size()));
+    const MSignature::Signature signature
+        = MSignature::Sign(bytes.data(), bytes.size(), other ? *other : key);
+    return std::string(signature.begin(), signature.end());
+}
+
+// A file and then its signature, as the update server serves them.
+std::vector<ServerStep> Signed(const std::string& bytes)
+{
+    return {Reply(Ok(bytes)), Reply(Ok(Signature(bytes)))};
+}
+
+std::vector<ServerStep> Join(std::initializer_list<std::vector<ServerStep>> parts)
+{
+    std::vector<ServerStep> steps;
+    for (const auto& part : parts)
+        steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
 }
 
 std::string FirstLines(const std::string& request)
@@ -55,14 +91,9 @@ protected:
         main = work / "Main";
         fs::create_directories(main);
         fs::create_directories(UserData());
-        fs::current_path(main);
         LoadState("");
     }
-    void TearDown() override
-    {
-        fs::current_path(SandboxRoot());
-        unsetenv("TARNWICK_WEB_SERVER");
-    }
+    void TearDown() override { unsetenv("TARNWICK_WEB_SERVER"); }
 
     // A state whose first files element recorded a path ending in a file name.
     void LoadState(const std::string& rootAttributes)
@@ -77,9 +108,11 @@ protected:
     {
         setenv("TARNWICK_WEB_SERVER", ("127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
     }
-    std::unique_ptr<MUpdateClient> Client()
+    // A client that checks downloads with the test key, or one without a key.
+    std::unique_ptr<MUpdateClient> Client(bool withKey = true)
     {
         auto client = std::make_unique<MUpdateClient>(state);
+        client->SetUpdatePublicKey(withKey ? KeyText(".pub") : MString());
         client->BuildServerAddress();
         return client;
     }
@@ -123,6 +156,11 @@ TEST_F(Update, ServerAddressForms)
     MUpdateClient client(state);
     EXPECT_EQ(ExceptionMessage([&] { client.BuildServerAddress(); }),
               "Could not find required attribute (id).");
+    // The client speaks plain HTTP only: another scheme is refused, never sent in clear text instead.
+    LoadState("updateaddress=\"https://H/a\"");
+    MUpdateClient secure(state);
+    EXPECT_EQ(ExceptionMessage([&] { secure.BuildServerAddress(); }),
+              "Unsupported address scheme in \"https://H/a\".");
 }
 
 TEST_F(Update, IndexRequestBytes)
@@ -134,7 +172,7 @@ TEST_F(Update, IndexRequestBytes)
     const char* forms[] = {nullptr, "/a/b", "/a/", ""};
     for (const char* form : forms) {
         LoadState(form ? "updateaddress=\"" + host + form + "\"" : "");
-        EXPECT_FALSE(Client()->LoadUpdateIndex());
+        EXPECT_FALSE(Client(false)->LoadUpdateIndex());
     }
     const auto& requests = server.Requests();
     ASSERT_EQ(requests.size(), 4u);
@@ -174,7 +212,7 @@ TEST_F(Update, TheIndexListsWhatIsNewerThanTheInstallation)
         LoadState(c.rootAttributes);
         if (!c.recordedPackageTime.empty())
             (new MXMLItem(state, "package"))->SetAttribute("time", MString::FromUTF8(c.recordedPackageTime));
-        const auto client = Client();
+        const auto client = Client(false);
         EXPECT_EQ(client->LoadUpdateIndex(), c.updates + c.packages > 0);
         EXPECT_EQ(client->GetUpdates().GetCount(), c.updates) << c.rootAttributes;
         EXPECT_EQ(client->GetPackages().GetCount(), c.packages) << c.rootAttributes;
@@ -205,7 +243,7 @@ TEST_F(Update, RequestFailures)
     for (Case& c : cases) {
         LoopbackServer server(c.steps);
         UseServer(server);
-        EXPECT_EQ(ExceptionMessage([&] { Client()->LoadUpdateIndex(); }), c.message) << c.label;
+        EXPECT_EQ(ExceptionMessage([&] { Client(false)->LoadUpdateIndex(); }), c.message) << c.label;
         EXPECT_EQ(server.Requests().size(), c.steps.size()) << c.label;
     }
 
@@ -216,7 +254,7 @@ TEST_F(Update, RequestFailures)
         LoopbackServer server({Reply(endless)});
         UseServer(server);
         uint32_t code = 0;
-        EXPECT_EQ(ExceptionMessage([&] { Client()->LoadUpdateIndex(); }, &code),
+        EXPECT_EQ(ExceptionMessage([&] { Client(false)->LoadUpdateIndex(); }, &code),
                   "The download is larger than the installer accepts.");
         EXPECT_EQ(code, 256u);
     }
@@ -227,16 +265,20 @@ TEST_F(Update, RequestFailures)
         closedPort = closed.Port();
     }
     setenv("TARNWICK_WEB_SERVER", ("127.0.0.1:" + std::to_string(closedPort)).c_str(), 1);
-    EXPECT_EQ(ExceptionMessage([&] { Client()->LoadUpdateIndex(); }),
+    EXPECT_EQ(ExceptionMessage([&] { Client(false)->LoadUpdateIndex(); }),
               "Could not connect to the update server. The computer probably does not have internet access. "
               "Please check https://www.tarnwick.invalid for potential updates.");
 }
 
 TEST_F(Update, APackageIsDownloadedGraftedInstalledAndRecorded)
 {
+    // The package and the signature that the build made for it.
     const std::string package = ReadBytes(PackageFile);
+    const std::string signature = ReadBytes(PackageFile.string() + ".sig");
     ASSERT_FALSE(package.empty());
-    LoopbackServer server({Reply(Ok(package)), Reply(Ok(package))});
+    ASSERT_EQ(signature.size(), 64u);
+    const std::vector<ServerStep> signedPackage = {Reply(Ok(package)), Reply(Ok(signature))};
+    LoopbackServer server(Join({signedPackage, signedPackage}));
     UseServer(server);
     const auto client = Client();
     MXMLItem offers;
@@ -272,9 +314,11 @@ TEST_F(Update, APackageIsDownloadedGraftedInstalledAndRecorded)
     EXPECT_EQ(notifier.boxes, std::vector<std::string> {"<b>Read me"});
 
     const auto& requests = server.Requests();
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[0].substr(0, requests[0].find('\n')),
               "GET /downloadupdate/?name=sample-1&op=getupdate&updatename=A.B HTTP/1.0");
+    EXPECT_EQ(requests[1].substr(0, requests[1].find('\n')),
+              "GET /downloadupdate/?name=sample-1&op=getupdate&updatename=A.B.sig HTTP/1.0");
     // The log holds readable lines only, although two processors wrote it.
     const std::string log = ReadBytes(UserData() / "InstallerLog.txt");
     EXPECT_NE(log.find("Performing installation"), std::string::npos);
@@ -318,7 +362,6 @@ TEST_F(Update, PostInstallActions)
         EXPECT_EQ(fs::exists(main / "marker"), c.marker);
         EXPECT_EQ(restart, c.restart);
         EXPECT_EQ(notifier.boxes.size(), c.restart ? 1u : 0u);
-        fs::current_path(main);
     }
 }
 
@@ -327,12 +370,12 @@ TEST_F(Update, ARestartEndsTheProcessingAfterItsOffer)
     const std::string package = ReadBytes(PackageFile);
     const std::string index = "<index>" + Offer("time=\"2026-12-05 10:00:00\" restart=\"1\"")
         + Offer("time=\"2026-12-06 10:00:00\"") + "</index>";
-    LoopbackServer server({Reply(Ok(index)), Reply(Ok(package))});
+    LoopbackServer server(Join({Signed(index), Signed(package)}));
     UseServer(server);
     const auto client = Client();
     ASSERT_TRUE(client->LoadUpdateIndex());
     EXPECT_EQ(client->ProcessUpdates(processor, &display, &notifier, nullptr, nullptr), 1);
-    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests().size(), 4u);
     EXPECT_EQ(notifier.boxes,
               std::vector<std::string> {
                   "The update requires the installer to exit. Please run the update installer again later."});
@@ -346,7 +389,8 @@ TEST_F(Update, BadDownloads)
 {
     const std::string overCap
         = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(MWebServer::MaxPackageSize + 1) + "\r\n\r\n";
-    LoopbackServer server({{ServerStep::Action::ReplyAndHold, overCap}, Reply(Ok("not a library at all"))});
+    LoopbackServer server(
+        Join({{{ServerStep::Action::ReplyAndHold, overCap}}, Signed("not a library at all")}));
     UseServer(server);
     const auto client = Client();
     MXMLItem offer;
@@ -382,6 +426,130 @@ TEST(UpdateGraft, PairsFilesElementsByPosition)
     EXPECT_EQ(a.GetChild(2)->GetAttribute("name").ToUTF8(), "n");
     // The second installed element has no partner and keeps its tree.
     EXPECT_NE(installed.GetChild(1)->FindSubItem("dir", "name", "keep"), nullptr);
+}
+
+TEST_F(Update, DownloadsAreCheckedAgainstTheirSignatures)
+{
+    const std::string index = "<index>" + Offer("time=\"2030-01-01 00:00:00\"") + "</index>";
+    const std::string package = ReadBytes(PackageFile);
+    std::string tampered = package;
+    tampered[tampered.size() / 2] ^= 1;
+    MSignature::PublicKey otherPublic;
+    MSignature::SecretKey otherSecret;
+    MSignature::GenerateKeyPair(otherPublic, otherSecret);
+    struct Case {
+        const char* label;
+        bool package; // else the index
+        std::vector<ServerStep> steps;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a good index", false, Signed(index), "no exception"},
+        {"an index signed by another key",
+         false,
+         {Reply(Ok(index)), Reply(Ok(Signature(index, &otherSecret)))},
+         NotVerified},
+        {"an index without signature", false, {Reply(Ok(index)), Reply(NotFound)}, NotVerified},
+        {"a signature too long", false, {Reply(Ok(index)), Reply(Ok(Signature(index) + "x"))}, NotVerified},
+        {"a good package", true, Signed(package), "no exception"},
+        {"a changed package", true, {Reply(Ok(tampered)), Reply(Ok(Signature(package)))}, NotVerified},
+        {"a package signed by another key",
+         true,
+         {Reply(Ok(package)), Reply(Ok(Signature(package, &otherSecret)))},
+         NotVerified},
+        {"a package without signature", true, {Reply(Ok(package)), Reply(NotFound)}, NotVerified},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(main);
+        fs::create_directories(main);
+        LoopbackServer server(c.steps);
+        UseServer(server);
+        const auto client = Client();
+        MXMLItem offer;
+        Parse(offer, Offer("time=\"2026-12-05 10:00:00\""));
+        EXPECT_EQ(ExceptionMessage([&] {
+                      if (c.package)
+                          client->DownloadUpdate(offer, processor, &display, &notifier);
+                      else
+                          client->LoadUpdateIndex();
+                  }),
+                  c.message);
+        const bool good = c.message == "no exception";
+        EXPECT_EQ(fs::exists(main / "new.txt"), good && c.package) << "installed only when verified";
+        EXPECT_EQ(fs::exists(main / "setup.state"), good && c.package);
+        EXPECT_EQ(client->GetIndex().GetChildCount(), good && !c.package ? 1 : 0)
+            << "parsed only when verified";
+        EXPECT_EQ(server.Requests().size(), c.steps.size());
+    }
+}
+
+TEST_F(Update, WithoutAKeyOffersAreListedButNotInstalled)
+{
+    const std::string index
+        = "<index>" + Offer("time=\"2030-01-01 00:00:00\" execute=\"bin/tool\"") + "</index>";
+    LoopbackServer server({Reply(Ok(index))});
+    UseServer(server);
+    const auto client = Client(false);
+    ASSERT_TRUE(client->LoadUpdateIndex());
+    EXPECT_EQ(
+        ExceptionMessage([&] { client->ProcessUpdates(processor, &display, &notifier, nullptr, nullptr); }),
+        NotVerified);
+    EXPECT_EQ(server.Requests().size(), 1u) << "no package is even downloaded";
+    EXPECT_FALSE(fs::exists(main / "marker"));
+    EXPECT_FALSE(fs::exists(main / "setup.state"));
+}
+
+TEST_F(Update, AStopEndsADownloadUnderWay)
+{
+    const std::string index = "<index>" + Offer("time=\"2030-01-01 00:00:00\"") + "</index>";
+    // The server takes the package request and never answers.
+    LoopbackServer server(Join({Signed(index), {{ServerStep::Action::Silent, ""}}}));
+    UseServer(server);
+    const auto client = Client();
+    ASSERT_TRUE(client->LoadUpdateIndex());
+    // The first question comes before the offer; later ones come while its download waits.
+    int questions = 0;
+    EXPECT_EQ(
+        client->ProcessUpdates(processor, &display, &notifier, nullptr, [&] { return ++questions > 3; }), 0);
+    EXPECT_GT(questions, 3);
+    EXPECT_EQ(notifier.installed, 0);
+    EXPECT_FALSE(fs::exists(main / "setup.state"));
+}
+
+TEST(UpdateGraft, ACutPathStaysInsideTheInstallation)
+{
+    struct Case {
+        const char* currentPath;
+        const char* expected; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"/opt/P.1/lib.so", "/opt/P.1"},
+        {"/opt/P.1/sub.d", "/opt/P.1"},
+        {"/opt/P.1", nullptr}, // would climb to /opt
+        {"/usr/lib/plug.so", "/usr/lib"}, // recorded outside the main path: the server's cut applies
+    };
+    for (const Case& c : cases) {
+        MXMLItem installed;
+        Parse(installed,
+              std::string("<install mainpath=\"/opt/P.1\"><files enabled=\"1\" currentpath=\"")
+                  + c.currentPath + "\"/></install>");
+        MXMLItem package;
+        Parse(package, "<install><files removelastfilefrompath=\"1\"><file name=\"n\"/></files></install>");
+        const std::string message
+            = ExceptionMessage([&] { MUpdateClient::GraftFileTrees(installed, package); });
+        const std::string path = installed.GetChild(0)->GetAttribute("currentpath").ToUTF8();
+        if (c.expected) {
+            EXPECT_EQ(message, "no exception") << c.currentPath;
+            EXPECT_EQ(path, c.expected) << c.currentPath;
+        } else {
+            EXPECT_EQ(message,
+                      "Installation log is not complete. Please download and use the newest installer. "
+                      "There is no need to remove current installation.")
+                << c.currentPath;
+            EXPECT_EQ(path, c.currentPath) << "unchanged";
+        }
+    }
 }
 
 } // namespace
