@@ -1,6 +1,7 @@
 #include "audio/math/MFFT.h"
 
 #include "foundation/core/MException.h"
+#include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
 #include "tests/support/SimdPath.h"
 
@@ -217,12 +218,9 @@ TEST(MFFT, InvalidLengthsThrowAndChangeNothing)
     MFFTCreate(fft, 16);
     const MFFTSpecification* tables = fft.Specification.get();
     for (int32_t length : {-8, 0, 1, 3, 12, 1000, (1 << 24) + 1, 1 << 25, INT32_MIN}) {
-        try {
-            MFFTCreate(fft, length);
-            ADD_FAILURE() << "length " << length << " was accepted";
-        } catch (const MException& e) {
-            EXPECT_EQ(e.GetCode(), uint32_t(MErrorInvalidArgument)) << length;
-        }
+        uint32_t code = 0;
+        test::ExceptionMessage([&] { MFFTCreate(fft, length); }, &code);
+        EXPECT_EQ(code, uint32_t(MErrorInvalidArgument)) << "length " << length;
         EXPECT_EQ(fft.Length, 16);
         EXPECT_EQ(fft.Order, 4);
         EXPECT_EQ(fft.Specification.get(), tables);
