@@ -52,6 +52,8 @@ struct MFFTSpecification {
     std::vector<int32_t> reversed;
     // Index h + j for the stage of half size h: exp(-i pi j / h).
     AlignedFloats passRe, passIm;
+    // Index h + j for the pass of quarter size h: exp(-3 i pi j / 2h).
+    AlignedFloats tripleRe, tripleIm;
     // Index k <= M/2: exp(-2 pi i k / N).
     AlignedFloats splitRe, splitIm;
     // The merge step's factor: 1/N for a normalised inverse, 1 otherwise.
@@ -67,6 +69,8 @@ MFFTSpecification::MFFTSpecification(int32_t length, bool normalizeInverse)
     : points(length / 2),
       passRe(points),
       passIm(points),
+      tripleRe(points),
+      tripleIm(points),
       splitRe(points / 2 + 1),
       splitIm(points / 2 + 1),
       inverseFactor(normalizeInverse ? 1.0f / float(length) : 1.0f)
@@ -85,6 +89,8 @@ MFFTSpecification::MFFTSpecification(int32_t length, bool normalizeInverse)
         for (int32_t j = 0; j < h; ++j) {
             passRe.values[h + j] = float(std::cos(pi * j / h));
             passIm.values[h + j] = float(-std::sin(pi * j / h));
+            tripleRe.values[h + j] = float(std::cos(1.5 * pi * j / h));
+            tripleIm.values[h + j] = float(-std::sin(1.5 * pi * j / h));
         }
     for (int32_t k = 0; k <= points / 2; ++k) {
         splitRe.values[k] = float(std::cos(2 * pi * k / length));
@@ -189,43 +195,48 @@ void GatherRadix4(SseLanes, const MFFTSpecification& s, const float* src, int32_
     }
 }
 
-// The stages of half size h and 2h in one pass over groups of 4h points.
+// The stages of half size h and 2h in one pass over groups of 4h points: with
+// w = exp(-i pi j / 2h), the points j + h, j + 2h and j + 3h are turned by
+// w^2, w and w^3, then combined without further products.
 template <typename L>
 void Radix4Pass(const MFFTSpecification& s, float* re, float* im, int32_t h)
 {
     using T = typename L::T;
-    const float* w1r = s.passRe.values + h;
-    const float* w1i = s.passIm.values + h;
-    const float* w2r = s.passRe.values + 2 * h;
-    const float* w2i = s.passIm.values + 2 * h;
+    const float* w2r = s.passRe.values + h;
+    const float* w2i = s.passIm.values + h;
+    const float* w1r = s.passRe.values + 2 * h;
+    const float* w1i = s.passIm.values + 2 * h;
+    const float* w3r = s.tripleRe.values + h;
+    const float* w3i = s.tripleIm.values + h;
     for (int32_t g = 0; g < s.points; g += 4 * h)
         for (int32_t j = 0; j < h; j += L::Width) {
             float* r0 = re + g + j;
             float* i0 = im + g + j;
             const T a0r = L::Load(r0), a0i = L::Load(i0);
-            const T a1r = L::Load(r0 + h), a1i = L::Load(i0 + h);
-            const T a2r = L::Load(r0 + 2 * h), a2i = L::Load(i0 + 2 * h);
-            const T a3r = L::Load(r0 + 3 * h), a3i = L::Load(i0 + 3 * h);
-            const T v1r = L::Load(w1r + j), v1i = L::Load(w1i + j);
-            const T v2r = L::Load(w2r + j), v2i = L::Load(w2i + j);
-            // Stage h: (a0, a1) and (a2, a3) with exp(-i pi j / h).
-            T tr = a1r * v1r - a1i * v1i, ti = a1r * v1i + a1i * v1r;
-            const T b0r = a0r + tr, b0i = a0i + ti, b1r = a0r - tr, b1i = a0i - ti;
-            tr = a3r * v1r - a3i * v1i;
-            ti = a3r * v1i + a3i * v1r;
-            const T b2r = a2r + tr, b2i = a2i + ti, b3r = a2r - tr, b3i = a2i - ti;
-            // Stage 2h: (b0, b2) with w = exp(-i pi j / 2h), (b1, b3) with -i w.
-            tr = b2r * v2r - b2i * v2i;
-            ti = b2r * v2i + b2i * v2r;
-            L::Store(r0, b0r + tr);
-            L::Store(i0, b0i + ti);
-            L::Store(r0 + 2 * h, b0r - tr);
-            L::Store(i0 + 2 * h, b0i - ti);
-            const T ur = b3r * v2r - b3i * v2i, ui = b3r * v2i + b3i * v2r;
-            L::Store(r0 + h, b1r + ui);
-            L::Store(i0 + h, b1i - ur);
-            L::Store(r0 + 3 * h, b1r - ui);
-            L::Store(i0 + 3 * h, b1i + ur);
+            T xr = L::Load(r0 + h), xi = L::Load(i0 + h);
+            T wr = L::Load(w2r + j), wi = L::Load(w2i + j);
+            const T a1r = xr * wr - xi * wi, a1i = xr * wi + xi * wr;
+            xr = L::Load(r0 + 2 * h);
+            xi = L::Load(i0 + 2 * h);
+            wr = L::Load(w1r + j);
+            wi = L::Load(w1i + j);
+            const T a2r = xr * wr - xi * wi, a2i = xr * wi + xi * wr;
+            xr = L::Load(r0 + 3 * h);
+            xi = L::Load(i0 + 3 * h);
+            wr = L::Load(w3r + j);
+            wi = L::Load(w3i + j);
+            const T a3r = xr * wr - xi * wi, a3i = xr * wi + xi * wr;
+            const T b0r = a0r + a1r, b0i = a0i + a1i, b1r = a0r - a1r, b1i = a0i - a1i;
+            const T b2r = a2r + a3r, b2i = a2i + a3i, b3r = a2r - a3r, b3i = a2i - a3i;
+            L::Store(r0, b0r + b2r);
+            L::Store(i0, b0i + b2i);
+            L::Store(r0 + 2 * h, b0r - b2r);
+            L::Store(i0 + 2 * h, b0i - b2i);
+            // b1 - i b3 and b1 + i b3.
+            L::Store(r0 + h, b1r + b3i);
+            L::Store(i0 + h, b1i - b3r);
+            L::Store(r0 + 3 * h, b1r - b3i);
+            L::Store(i0 + 3 * h, b1i + b3r);
         }
 }
 
@@ -247,29 +258,35 @@ void Radix2Pass(const MFFTSpecification& s, float* re, float* im, int32_t h)
 }
 
 // The forward complex transform of the M interleaved points of src into re and
-// im in natural order (see GatherRadix4 for realOffset).
+// im in natural order (see GatherRadix4 for realOffset). A last single stage
+// is left to the caller when deferLastStage is set; returns whether it was.
 template <typename L>
-void ComplexTransform(const MFFTSpecification& s, const float* src, int32_t realOffset, float* re, float* im)
+bool ComplexTransform(const MFFTSpecification& s, const float* src, int32_t realOffset, float* re, float* im,
+                      bool deferLastStage)
 {
     const int32_t io = 1 - realOffset;
     if (s.points == 1) {
         re[0] = src[realOffset];
         im[0] = src[io];
-        return;
+        return false;
     }
     if (s.points == 2) {
         re[0] = src[realOffset] + src[2 + realOffset];
         im[0] = src[io] + src[2 + io];
         re[1] = src[realOffset] - src[2 + realOffset];
         im[1] = src[io] - src[2 + io];
-        return;
+        return false;
     }
     GatherRadix4(L(), s, src, realOffset, re, im);
     int32_t h = 4;
     for (; 4 * h <= s.points; h *= 4)
         Radix4Pass<L>(s, re, im, h);
-    if (h < s.points)
-        Radix2Pass<L>(s, re, im, h);
+    if (h == s.points)
+        return false;
+    if (deferLastStage)
+        return true;
+    Radix2Pass<L>(s, re, im, h);
+    return false;
 }
 
 // --- The real split and merge steps ---------------------------------------------
@@ -301,44 +318,122 @@ inline void LoadPairs(const float* p, __m128& r, __m128& i)
     i = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
 }
 
-// Visits the bin pairs (k, M - k) for k = 1 .. M/2 - 1, Width bins of each at
-// once while they fit, then one at a time.
+// Visits k = 1 .. end - 1, Width at once while they fit, then one at a time.
 template <typename L, typename Body>
-void ForBinPairs(int32_t points, Body body)
+void ForBins(int32_t end, Body body)
 {
     int32_t k = 1;
-    for (; k + L::Width <= points / 2; k += L::Width)
+    for (; k + L::Width <= end; k += L::Width)
         body(L(), k);
-    for (; k < points / 2; ++k)
+    for (; k < end; ++k)
         body(ScalarLanes(), k);
 }
 
-// X[k] = E + W O and X[M - k] = conj(E - W O), with E and O the even and odd
-// halves recovered from Z[k] and Z[M - k] and W = exp(-2 pi i k / N).
+// Width values from p on, in reverse lane order when reversed.
 template <typename L>
-void SplitStep(const MFFTSpecification& s, const float* re, const float* im, float* data)
+typename L::T LoadLanes(const float* p, bool reversed)
 {
-    const int32_t m = s.points;
-    data[0] = re[0] + im[0];
-    data[1] = re[0] - im[0];
-    if (m >= 2) {
-        data[m] = re[m / 2];
-        data[m + 1] = -im[m / 2];
-    }
-    ForBinPairs<L>(m, [&](auto lanes, int32_t k) {
-        using Lanes = decltype(lanes);
-        using T = typename Lanes::T;
-        const int32_t mk = m - k - (Lanes::Width - 1);
-        const T half = Lanes::Splat(0.5f);
-        const T zkr = Lanes::LoadUnaligned(re + k), zki = Lanes::LoadUnaligned(im + k);
-        const T zmr = Reverse(Lanes::LoadUnaligned(re + mk)), zmi = Reverse(Lanes::LoadUnaligned(im + mk));
-        const T wr = Lanes::LoadUnaligned(s.splitRe.values + k),
-                wi = Lanes::LoadUnaligned(s.splitIm.values + k);
+    const typename L::T v = L::LoadUnaligned(p);
+    return reversed ? Reverse(v) : v;
+}
+
+// One split pair: X[k] = E + W O and X[M - k] = conj(E - W O), with E and O
+// the even and odd halves recovered from Z[k] and Z[M - k] and
+// W = exp(-2 pi i k / N); offset is added to every value.
+template <typename L>
+struct SplitPair {
+    using T = typename L::T;
+    T kr, ki, mr, mi;
+    SplitPair(T zkr, T zki, T zmr, T zmi, T wr, T wi, T offset)
+    {
+        const T half = L::Splat(0.5f);
         const T er = half * (zkr + zmr), ei = half * (zki - zmi);
         const T orr = half * (zki + zmi), oi = half * (zmr - zkr);
         const T pr = wr * orr - wi * oi, pi = wr * oi + wi * orr;
-        StorePairs(data + 2 * k, er + pr, ei + pi);
-        StorePairs(data + 2 * mk, Reverse(er - pr), Reverse(pi - ei));
+        kr = (er + pr) + offset;
+        ki = (ei + pi) + offset;
+        mr = (er - pr) + offset;
+        mi = (pi - ei) + offset;
+    }
+};
+
+// DC and Nyquist from Z[0], bin M/2 from Z[M/2] (its own conjugate's mirror).
+void SplitEnds(int32_t m, float z0r, float z0i, float zhr, float zhi, float* data, float offset)
+{
+    data[0] = (z0r + z0i) + offset;
+    data[1] = (z0r - z0i) + offset;
+    if (m >= 2) {
+        data[m] = zhr + offset;
+        data[m + 1] = -zhi + offset;
+    }
+}
+
+// The packed spectrum from Z in natural order.
+template <typename L>
+void SplitStep(const MFFTSpecification& s, const float* re, const float* im, float* data, float offset)
+{
+    const int32_t m = s.points;
+    SplitEnds(m, re[0], im[0], re[m / 2], im[m / 2], data, offset);
+    ForBins<L>(m / 2, [&](auto lanes, int32_t k) {
+        using Lanes = decltype(lanes);
+        const int32_t mk = m - k - (Lanes::Width - 1);
+        const SplitPair<Lanes> x(Lanes::LoadUnaligned(re + k), Lanes::LoadUnaligned(im + k),
+                                 LoadLanes<Lanes>(re + mk, true), LoadLanes<Lanes>(im + mk, true),
+                                 Lanes::LoadUnaligned(s.splitRe.values + k),
+                                 Lanes::LoadUnaligned(s.splitIm.values + k), Lanes::Splat(offset));
+        StorePairs(data + 2 * k, x.kr, x.ki);
+        StorePairs(data + 2 * mk, Reverse(x.mr), Reverse(x.mi));
+    });
+}
+
+// The split step fused with the last stage of half size h = M/2, which gives
+// Z[j] = a[j] + w a[j + h] and Z[j + h] = a[j] - w a[j + h] with
+// w = exp(-i pi j / h). Step k makes the bins k, M/2 - k, M/2 + k and M - k.
+template <typename L>
+void SplitStepWithLastStage(const MFFTSpecification& s, const float* re, const float* im, float* data,
+                            float offset)
+{
+    const int32_t m = s.points, h = m / 2;
+    // Z[j] and Z[j + h] for Width values of j from j0 on (reversed: down from j0 + Width - 1).
+    const auto lastStage = [&](auto lanes, int32_t j0, bool reversed, auto& z) {
+        using Lanes = decltype(lanes);
+        const auto ar = LoadLanes<Lanes>(re + j0, reversed), ai = LoadLanes<Lanes>(im + j0, reversed);
+        const auto br = LoadLanes<Lanes>(re + j0 + h, reversed), bi = LoadLanes<Lanes>(im + j0 + h, reversed);
+        const auto wr = LoadLanes<Lanes>(s.passRe.values + h + j0, reversed);
+        const auto wi = LoadLanes<Lanes>(s.passIm.values + h + j0, reversed);
+        const auto tr = br * wr - bi * wi, ti = br * wi + bi * wr;
+        z[0] = ar + tr;
+        z[1] = ai + ti;
+        z[2] = ar - tr;
+        z[3] = ai - ti;
+    };
+    float z0[4];
+    lastStage(ScalarLanes(), 0, false, z0);
+    SplitEnds(m, z0[0], z0[1], z0[2], z0[3], data, offset);
+    // Bins M/4 and 3M/4 pair with each other.
+    const int32_t q = m / 4;
+    float zq[4];
+    lastStage(ScalarLanes(), q, false, zq);
+    const SplitPair<ScalarLanes> middle(zq[0], zq[1], zq[2], zq[3], s.splitRe.values[q], s.splitIm.values[q],
+                                        offset);
+    StorePairs(data + 2 * q, middle.kr, middle.ki);
+    StorePairs(data + 2 * (m - q), middle.mr, middle.mi);
+    ForBins<L>(q, [&](auto lanes, int32_t k) {
+        using Lanes = decltype(lanes);
+        using T = typename Lanes::T;
+        const int32_t w = Lanes::Width, k2 = h - k - (w - 1);
+        const T e = Lanes::Splat(offset);
+        T zk[4], z2[4]; // Z[k], Z[k + h]; Z[h - k], Z[M - k]
+        lastStage(lanes, k, false, zk);
+        lastStage(lanes, k2, true, z2);
+        const SplitPair<Lanes> x(zk[0], zk[1], z2[2], z2[3], Lanes::LoadUnaligned(s.splitRe.values + k),
+                                 Lanes::LoadUnaligned(s.splitIm.values + k), e);
+        StorePairs(data + 2 * k, x.kr, x.ki);
+        StorePairs(data + 2 * (m - k - (w - 1)), Reverse(x.mr), Reverse(x.mi));
+        const SplitPair<Lanes> y(z2[0], z2[1], zk[2], zk[3], LoadLanes<Lanes>(s.splitRe.values + k2, true),
+                                 LoadLanes<Lanes>(s.splitIm.values + k2, true), e);
+        StorePairs(data + 2 * k2, Reverse(y.kr), Reverse(y.ki));
+        StorePairs(data + 2 * (h + k), y.mr, y.mi);
     });
 }
 
@@ -356,7 +451,7 @@ void MergeStep(const MFFTSpecification& s, float* data)
         data[m] = 2 * c * data[m];
         data[m + 1] = -2 * c * data[m + 1];
     }
-    ForBinPairs<L>(m, [&](auto lanes, int32_t k) {
+    ForBins<L>(m / 2, [&](auto lanes, int32_t k) {
         using Lanes = decltype(lanes);
         using T = typename Lanes::T;
         const int32_t mk = m - k - (Lanes::Width - 1);
@@ -390,8 +485,12 @@ void Interleave(int32_t points, const float* re, const float* im, float* data)
 template <typename L>
 void Forward(const MFFTSpecification& s, MFFTWorkBuffer& w, float* data)
 {
-    ComplexTransform<L>(s, data, 0, w.re.values, w.im.values);
-    SplitStep<L>(s, w.re.values, w.im.values, data);
+    // The offset keeps every later magnitude, phase and logarithm away from an exact zero.
+    constexpr float offset = 1e-15f;
+    if (ComplexTransform<L>(s, data, 0, w.re.values, w.im.values, true))
+        SplitStepWithLastStage<L>(s, w.re.values, w.im.values, data, offset);
+    else
+        SplitStep<L>(s, w.re.values, w.im.values, data, offset);
 }
 
 template <typename L>
@@ -400,7 +499,7 @@ void Inverse(const MFFTSpecification& s, MFFTWorkBuffer& w, float* data)
     // With real and imaginary parts exchanged on the way in and out, the
     // forward transform computes the inverse.
     MergeStep<L>(s, data);
-    ComplexTransform<L>(s, data, 1, w.re.values, w.im.values);
+    ComplexTransform<L>(s, data, 1, w.re.values, w.im.values, false);
     Interleave<L>(s.points, w.im.values, w.re.values, data);
 }
 
@@ -468,7 +567,6 @@ void MFFTForward(MFFT& fft, float* data)
         Forward<SseLanes>(*fft.Specification, *fft.WorkBuffer, data);
     else
         Forward<ScalarLanes>(*fft.Specification, *fft.WorkBuffer, data);
-    MVectorAddScalarInPlace(data, fft.Length, 1e-15f);
 }
 
 void MFFTInverse(MFFT& fft, float* data)
