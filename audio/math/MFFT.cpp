@@ -14,11 +14,12 @@
 
 // The real transform of N samples is a complex transform of M = N/2 points
 // z[n] = x[2n] + i x[2n+1], held in two split arrays (real parts, imaginary
-// parts): a bit-reversed gather fused with the first two radix-2 passes, then
-// passes that fuse two radix-2 stages each (a last single stage when the count
-// is odd), then the split step that turns Z into the packed spectrum. The
-// inverse merges the spectrum into Z in place and runs the same complex
-// transform with real and imaginary parts exchanged, which conjugates it.
+// parts): a bit-reversed gather fused with the first two radix-2 stages, then
+// radix-4 passes of two stages each, then the split step that turns Z into the
+// packed spectrum (with a last single stage fused into it when the stage count
+// is odd). The inverse merges the spectrum into Z in place and runs the same
+// complex transform with real and imaginary parts exchanged, which conjugates
+// it.
 //
 // Every step is one template over the element type: float for the scalar
 // path, __m128 for four lanes at once. Both run the same operations in the
@@ -107,7 +108,6 @@ struct ScalarLanes {
     static T Load(const float* p) { return *p; }
     static void Store(float* p, T v) { *p = v; }
     static T LoadUnaligned(const float* p) { return *p; }
-    static void StoreUnaligned(float* p, T v) { *p = v; }
     static T Splat(float v) { return v; }
 };
 
@@ -117,7 +117,6 @@ struct SseLanes {
     static T Load(const float* p) { return _mm_load_ps(p); }
     static void Store(float* p, T v) { _mm_store_ps(p, v); }
     static T LoadUnaligned(const float* p) { return _mm_loadu_ps(p); }
-    static void StoreUnaligned(float* p, T v) { _mm_storeu_ps(p, v); }
     static T Splat(float v) { return _mm_set1_ps(v); }
 };
 
