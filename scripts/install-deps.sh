@@ -21,7 +21,7 @@ packages=(
   libpixman-1-dev pkg-config
   # test oracles
   python3 bzip2 coreutils openssl python3-cryptography python3-pil pngcheck
-  python3-fonttools fontconfig
+  python3-fonttools fontconfig python3-numpy python3-scipy
   # generators of committed tables
   python3-mpmath
   # icons of files and folders
