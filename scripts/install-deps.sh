@@ -18,9 +18,9 @@ packages=(
   # fonts
   fonts-dejavu-core fonts-liberation2
   # benchmark peers (never linked into the system)
-  libpixman-1-dev pkg-config
+  libpixman-1-dev pkg-config libsndfile1-dev
   # test oracles
-  python3 bzip2 coreutils openssl python3-cryptography python3-pil pngcheck
+  python3 bzip2 coreutils openssl python3-cryptography python3-pil python3-numpy pngcheck
   python3-fonttools fontconfig python3-numpy python3-scipy
   # generators of committed tables
   python3-mpmath

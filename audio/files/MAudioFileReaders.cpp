@@ -31,6 +31,7 @@ void LoadFile(MSampleBuffer& buffer, const MString& path, void (*load)(MSampleBu
     load(buffer, stream);
 }
 
+constexpr int32_t BlockSize = 1 << 20;
 const char* const NoWAVSamples = "Could not load WAV samples.";
 const char* const NotAIFF = "The stream is not an AIFF standard file.";
 const char* const NoAIFFSamples = "Could not load AIFF samples.";
@@ -116,12 +117,15 @@ void MWAVReader::ReadSamples(MSampleBuffer& buffer)
     if (IsFloat() && bits_ == 32 && channels_ == 1) {
         reader_.Read(buffer.GetChannel(0), n, NoWAVSamples);
     } else if (IsFloat() && bits_ == 32 && channels_ == 2) {
-        alignas(4) uint8_t block[4096];
-        for (int32_t done = 0; done < n; done += int32_t(sizeof block)) {
-            const int32_t count = std::min(n - done, int32_t(sizeof block));
-            reader_.Read(block, count, NoWAVSamples);
+        // Split in blocks of 1 MiB through the byte buffer: large enough that
+        // the file is read at the speed of one read, small enough to stay cached.
+        const int32_t blockSize = std::min(n, BlockSize);
+        bytes_ = MAllocateBytes(blockSize);
+        for (int32_t done = 0; done < n; done += blockSize) {
+            const int32_t count = std::min(n - done, blockSize);
+            reader_.Read(bytes_.get(), count, NoWAVSamples);
             MDeinterleaveStereo(buffer.GetSampleAddress(0, done / 8), buffer.GetSampleAddress(1, done / 8),
-                                block, count / 4);
+                                bytes_.get(), count / 4);
         }
     } else {
         bytes_ = reader_.ReadBlock(n, NoWAVSamples);

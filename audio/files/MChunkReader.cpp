@@ -19,7 +19,7 @@ void MChunkReader::Require(int64_t count, const char* message) const
 
 void MChunkReader::Read(void* bytes, int32_t count, const char* message)
 {
-    if (stream_.Read(bytes, count) != count)
+    if (count > 0 && stream_.Read(bytes, count) != count)
         MThrowInvalidFileContents(message);
 }
 
@@ -40,9 +40,15 @@ void MChunkReader::Skip(int64_t count)
 std::unique_ptr<uint8_t[]> MChunkReader::ReadBlock(int32_t count, const char* message)
 {
     Require(count, message);
+    std::unique_ptr<uint8_t[]> block = MAllocateBytes(count);
+    Read(block.get(), count, message);
+    return block;
+}
+
+std::unique_ptr<uint8_t[]> MAllocateBytes(int32_t count)
+{
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size_t(count)]);
     if (!block)
         MThrowOutOfMemory();
-    Read(block.get(), count, message);
     return block;
 }

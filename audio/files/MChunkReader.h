@@ -32,6 +32,9 @@ private:
     MStream& stream_;
 };
 
+// An uninitialised block of count bytes; "Out of memory." when there is none.
+std::unique_ptr<uint8_t[]> MAllocateBytes(int32_t count);
+
 // Whether the four bytes at p spell the chunk id.
 inline bool MIsChunkId(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
