@@ -105,6 +105,8 @@ void MWAVReader::ReadHeader()
 void MWAVReader::ReadSamples(MSampleBuffer& buffer)
 {
     const int32_t frameBytes = bits_ / 8 * channels_;
+    if (frameBytes == 0) // the header has not been read
+        MThrowInvalidFileContents("No format chunk found.");
     const int32_t frames = dataSize_ / frameBytes;
     // Checked before the buffer is allocated: a size claim beyond the file
     // ends here, not in a huge allocation.
