@@ -37,6 +37,9 @@ public:
 
     // Releases the blocks; channel count, rate and source notes stay.
     void Free();
+    // The size changes throw "Invalid sample buffer size." (code 2) for
+    // negative counts; a block that cannot be allocated leaves the buffer
+    // empty and throws "Out of memory.".
     // Channels above 8 are dropped; the same shape keeps the samples.
     void SetSize(int32_t channels, int32_t frames);
     // Keeps the samples below the new length; grows the blocks only beyond the capacity.
@@ -48,7 +51,8 @@ public:
     // samples of bits 8, 16, 24, 32 or 64 into the first channels channels,
     // ignoring the last skipChannels samples of every frame and a partial last
     // frame. Channels above 8 are skipped like skipChannels. Another bit count
-    // throws "Invalid source bitrate." before the buffer changes.
+    // throws "Invalid source bitrate." (code 0), no channel, a negative skip
+    // or byte count "Invalid PCM layout." (code 2), before the buffer changes.
     void ImportPCM(const void* src, int32_t byteCount, int32_t bits, int32_t channels, bool isFloat,
                    int32_t skipChannels);
     // The same for signed 8-bit samples, at the 8-bit scale of ImportPCM
