@@ -18,7 +18,7 @@ packages=(
   # fonts
   fonts-dejavu-core fonts-liberation2
   # benchmark peers (never linked into the system)
-  libpixman-1-dev libfftw3-dev
+  libpixman-1-dev libfftw3-dev libsndfile1-dev
   # test oracles
   python3 bzip2 coreutils openssl python3-cryptography python3-pil pngcheck
   python3-fonttools fontconfig python3-numpy python3-scipy

@@ -12,7 +12,11 @@ CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build/fuzz
 for target in build/fuzz/fuzz/fuzz_*; do
   corpus="$(mktemp -d)"
-  cp tests/data/xml/*.xml "$corpus"/
+  # Seeds: the audio fixtures that the tests write, or the XML fixtures.
+  case "$target" in
+    *AudioReaderFuzz) /usr/bin/python3 -I tests/audio/files/write_audio_fixtures.py "$corpus" > /dev/null ;;
+    *) cp tests/data/xml/*.xml "$corpus"/ ;;
+  esac
   "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus"
   rm -rf "$corpus"
 done

@@ -6,3 +6,6 @@
 [[noreturn]] void MThrowIndexOutOfRange();
 // A container that cannot grow: "Out of memory.".
 [[noreturn]] void MThrowOutOfMemory();
+// A file whose contents are not what its reader expects: "Invalid file
+// contents. " followed by the reason, both translated (code 256).
+[[noreturn]] void MThrowInvalidFileContents(const char* reason);

@@ -1,6 +1,7 @@
 #include "foundation/xml/MMLTokenizer.h"
 
 #include "foundation/core/MException.h"
+#include "foundation/core/MStandardErrors.h"
 #include "foundation/streams/MTextReader.h"
 #include "foundation/text/MTranslation.h"
 
@@ -8,7 +9,7 @@
 
 void MThrowInvalidMarkup(const char* reason)
 {
-    throw MException(TranslateText("Invalid file contents. ") + TranslateText(MString(reason)), MErrorStream);
+    MThrowInvalidFileContents(reason);
 }
 
 MMLTokenizer::MMLTokenizer(MTextReader& reader) : reader_(&reader) { InitCharClasses(); }

@@ -1,6 +1,7 @@
 #include "graphics/bitmap/MBitmap.h"
 
 #include "foundation/core/MException.h"
+#include "foundation/core/MStandardErrors.h"
 #include "foundation/streams/MStream.h"
 #include "foundation/text/MTranslation.h"
 #include "graphics/bitmap/MImageInput.h"
@@ -43,7 +44,7 @@ TGAHeader ParseHeader(const uint8_t* h)
 
 [[noreturn]] void ThrowInvalidTGA(const char* sentence)
 {
-    throw MException(TranslateText("Invalid file contents. ") + TranslateText(sentence), MErrorStream);
+    MThrowInvalidFileContents(sentence);
 }
 
 // One pixel in the file's encoding of its depth.

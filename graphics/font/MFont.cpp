@@ -1,6 +1,7 @@
 #include "graphics/font/MFont.h"
 
 #include "foundation/core/MException.h"
+#include "foundation/core/MStandardErrors.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/text/MTranslation.h"
 #include "graphics/font/MFontEngine.h"
@@ -117,7 +118,7 @@ void MFont::OpenFace(const MString& path, const void* data, int32_t size)
         faceBytes_.reset();
         const char* reason
             = error == FT_Err_Unknown_File_Format ? "Unknown font file format." : "Invalid font file format.";
-        throw MException(TranslateText("Invalid file contents. ") + TranslateText(reason), MErrorStream);
+        MThrowInvalidFileContents(reason);
     }
     face_ = face;
     MRegisterOpenFont(this);
