@@ -68,19 +68,24 @@ void MPitchFFTBase<MaxFrame>::FindPeakInTimeDomain(int32_t n, const float* frame
 }
 
 template <int32_t MaxFrame>
-void MPitchFFTBase<MaxFrame>::AnalyseSpectrum(int32_t n, const float* spectrum)
+void MPitchFFTBase<MaxFrame>::AnalyseSpectrum(int32_t n, const float* spectrum, bool allMagnitudes)
 {
-    // Pair 0 stands for (DC, Nyquist); the band never reaches it.
+    // Pair 0 stands for (DC, Nyquist); the band never reaches it. Only the
+    // band's phases are ever read, so only they are computed.
     const int32_t half = n / 2;
-    MVectorPhaseComplex(Phase, spectrum, half);
     const int32_t hi = std::min(HiBin, half);
+    if (hi > LoBin)
+        MVectorPhaseComplex(Phase + LoBin, spectrum + 2 * LoBin, hi - LoBin);
     for (int32_t k = LoBin; k < hi; ++k) {
         double d = Phase[k] - LastPhase[k];
         LastPhase[k] = Phase[k];
         d = WrapPhase(d - ExpectedPhaseStep * k);
         Frequency[k] = (d * OverlapFactor / TwoPi + k) * BinWidth;
     }
-    MVectorMagnitudeComplex(Magnitude, spectrum, half);
+    if (allMagnitudes)
+        MVectorMagnitudeComplex(Magnitude, spectrum, half);
+    else if (hi >= LoBin)
+        MVectorMagnitudeComplex(Magnitude + LoBin, spectrum + 2 * LoBin, hi - LoBin + 1);
 }
 
 template <int32_t MaxFrame>
@@ -154,8 +159,9 @@ void MPitchDetectorFFT::OnFrame(int32_t n, float* frame)
 void MPitchDetectorFFT::OnSpectrum(int32_t n, float* spectrum)
 {
     const int32_t half = n / 2;
-    AnalyseSpectrum(n, spectrum);
-    if (LevelThreshold > 1e-20 && half * LevelThreshold > MVectorMax(Magnitude, half))
+    const bool gate = LevelThreshold > 1e-20;
+    AnalyseSpectrum(n, spectrum, gate || !TimeDomain);
+    if (gate && half * LevelThreshold > MVectorMax(Magnitude, half))
         return;
     if (!TimeDomain)
         PeakIndex = MVectorMaxIndex(Magnitude, half);

@@ -17,8 +17,9 @@ public:
     void SetupAnalysis(int32_t n, double overlapRatio, double rate);
     // The lag of the autocorrelation's main peak, as the bin PeakIndex; -1 for silence.
     void FindPeakInTimeDomain(int32_t n, const float* frame);
-    // Phases, instantaneous frequencies and magnitudes of a packed spectrum.
-    void AnalyseSpectrum(int32_t n, const float* spectrum);
+    // The instantaneous frequencies of the band from a packed spectrum, and
+    // the magnitudes of the band (LoBin .. min(HiBin, n / 2)) or of all pairs.
+    void AnalyseSpectrum(int32_t n, const float* spectrum, bool allMagnitudes);
     // PeakIndex walked uphill on the magnitudes while inside the band, then
     // clamped to LoBin .. min(HiBin, n / 2).
     int32_t RefinePeak(int32_t n) const;
@@ -26,7 +27,7 @@ public:
     double OverlapFactor = 0; // frame size / hop
     int32_t LoBin = 0, HiBin = 0; // the band of 50 to 2000 Hz
     float Magnitude[MaxFrame / 2] = {};
-    float Phase[MaxFrame / 2] = {};
+    float Phase[MaxFrame / 2] = {}; // of the band's bins
     double Frequency[MaxFrame / 2] = {}; // Hz, of bins LoBin .. HiBin - 1
     double LastPhase[MaxFrame / 2] = {};
     double ExpectedPhaseStep = 0; // of bin 1 between two frames
