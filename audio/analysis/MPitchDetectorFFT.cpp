@@ -14,7 +14,7 @@ namespace {
 constexpr double TwoPi = 2 * std::numbers::pi;
 
 // The phase difference brought into -pi .. pi (pi itself maps to -pi). In
-// doubles throughout, so a difference that is not finite stays a number.
+// doubles throughout: a difference that is not finite meets no integer conversion.
 double WrapPhase(double d)
 {
     if (d > 0)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
@@ -185,7 +186,9 @@ TEST(MPitchDetectorFFT, TakesNoPitchFromSilenceOrBelowTheBand)
     broken[100] = std::numeric_limits<float>::quiet_NaN();
     broken[5000] = std::numeric_limits<float>::infinity();
     detector->Feed(broken);
-    EXPECT_FALSE(std::isnan(detector->GetPitch()));
+    for (size_t frame = 0; frame < detector->pitches.size(); ++frame)
+        EXPECT_FALSE(std::isnan(detector->pitches[frame])) << "frame " << frame;
+    EXPECT_NEAR(detector->GetPitch(), 440, 0.05) << "the clean frames after them";
 }
 
 TEST(MPitchDetectorFFT, APeakAtTheTopOfTheBandGivesNoPitch)
