@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -99,8 +100,12 @@ void BM_VectorSum(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MFFTForward)->Arg(4096)->Arg(8192)->Arg(16384);
-BENCHMARK(BM_FFTWForward)->Arg(4096)->Arg(8192)->Arg(16384);
+// On a loaded machine the fastest repetition is the steadiest figure:
+// --benchmark_repetitions=N reports it as "_min" beside mean and median.
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+BENCHMARK(BM_MFFTForward)->Arg(4096)->Arg(8192)->Arg(16384)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_FFTWForward)->Arg(4096)->Arg(8192)->Arg(16384)->ComputeStatistics("min", Fastest);
 // Argument 1: the SSE kernel; 0: the scalar loop.
-BENCHMARK(BM_VectorMix)->Arg(1)->Arg(0);
-BENCHMARK(BM_VectorSum)->Arg(1)->Arg(0);
+BENCHMARK(BM_VectorMix)->Arg(1)->Arg(0)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_VectorSum)->Arg(1)->Arg(0)->ComputeStatistics("min", Fastest);

@@ -4,6 +4,7 @@
 #include "foundation/core/MException.h"
 #include "foundation/text/MTranslation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 

@@ -30,6 +30,12 @@ private:
     MSimdFeatures saved_;
 };
 
+// A test run once per path: the parameter says whether the SIMD flags are set.
+class SimdPathTest : public testing::TestWithParam<bool> {
+protected:
+    SimdPath path_ {GetParam()};
+};
+
 // Names the instances of a test parameterised by the SIMD switch.
 inline std::string SimdPathName(const testing::TestParamInfo<bool>& info)
 {

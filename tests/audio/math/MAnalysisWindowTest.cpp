@@ -61,10 +61,7 @@ std::vector<float> Values(const MAnalysisWindow& w)
     return std::vector<float>(w.Values.GetAt(0), w.Values.GetAt(0) + w.Values.GetCount());
 }
 
-class MAnalysisWindowPaths : public testing::TestWithParam<bool> {
-protected:
-    test::SimdPath path_ {GetParam()};
-};
+using MAnalysisWindowPaths = test::SimdPathTest;
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, MAnalysisWindowPaths, testing::Bool(), test::SimdPathName);
 

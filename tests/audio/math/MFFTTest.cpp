@@ -74,10 +74,7 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
     return true;
 }
 
-class MFFTPaths : public testing::TestWithParam<bool> {
-protected:
-    test::SimdPath path_ {GetParam()};
-};
+using MFFTPaths = test::SimdPathTest;
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, MFFTPaths, testing::Bool(), test::SimdPathName);
 

@@ -173,10 +173,7 @@ TEST(MVectorMathKernels, MaxAbsOfEveryShortLengthAndOffset)
         }
 }
 
-class MVectorMathPaths : public testing::TestWithParam<bool> {
-protected:
-    test::SimdPath path_ {GetParam()};
-};
+using MVectorMathPaths = test::SimdPathTest;
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, MVectorMathPaths, testing::Bool(), test::SimdPathName);
 
