@@ -2,6 +2,7 @@
 
 #include "tests/audio/analysis/AnalysisOracle.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/SimdPath.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,10 @@ TEST(MPitchDetectorFFT, RefusesUnusableRatesAndFrameSizes)
     EXPECT_NEAR(detector->BinWidth, 21.5332, 1e-4);
 }
 
-TEST(MPitchDetectorFFT, FindsThePitchOfTonesFromTheSecondFrameOn)
+using MPitchDetectorFFTPaths = test::SimdPathTest;
+INSTANTIATE_TEST_SUITE_P(BothPaths, MPitchDetectorFFTPaths, testing::Bool(), test::SimdPathName);
+
+TEST_P(MPitchDetectorFFTPaths, FindsThePitchOfTonesFromTheSecondFrameOn)
 {
     for (int32_t rate : {44100, 48000}) {
         for (double f : {55, 110, 220, 440, 880, 1760}) {
