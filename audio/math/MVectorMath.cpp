@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // --- Operations with an SSE kernel --------------------------------------------
 
@@ -206,12 +207,13 @@ void MVectorMultiplyConjugate(float* dst, const float* a, const float* b, int32_
 
 void MDeinterleaveStereo(void* left, void* right, const void* src, int32_t words)
 {
-    auto* l = static_cast<uint32_t*>(left);
-    auto* r = static_cast<uint32_t*>(right);
-    const auto* s = static_cast<const uint32_t*>(src);
+    // Byte copies of each word, so that none of the three needs 4-byte alignment.
+    auto* l = static_cast<unsigned char*>(left);
+    auto* r = static_cast<unsigned char*>(right);
+    const auto* s = static_cast<const unsigned char*>(src);
     for (int32_t i = 0; i < words / 2; ++i) {
-        l[i] = s[2 * i];
-        r[i] = s[2 * i + 1];
+        std::memcpy(l + 4 * i, s + 8 * i, 4);
+        std::memcpy(r + 4 * i, s + 8 * i + 4, 4);
     }
 }
 

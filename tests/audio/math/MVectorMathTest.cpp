@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -342,6 +343,15 @@ TEST_P(MVectorMathPaths, CopiesFillsAndStereoSplit)
               (std::vector<uint32_t> {0x7FC00001, 0x3F800000, 0x7F800001, 0xAAAAAAAA}));
     EXPECT_EQ(std::vector<uint32_t>(right, right + 4),
               (std::vector<uint32_t> {0xFFA00000, 0x80000000, 0x00000001, 0xBBBBBBBB}));
+
+    // Byte-aligned source and targets, as a file's sample block may be.
+    unsigned char bytes[1 + 7 * 4], oddLeft[1 + 3 * 4], oddRight[1 + 3 * 4];
+    std::memcpy(bytes + 1, src, sizeof src);
+    MDeinterleaveStereo(oddLeft + 1, oddRight + 1, bytes + 1, 7);
+    std::memcpy(left, oddLeft + 1, 12);
+    std::memcpy(right, oddRight + 1, 12);
+    EXPECT_EQ(std::vector<uint32_t>(left, left + 3), (std::vector<uint32_t> {0x7FC00001, 0x3F800000, 0x7F800001}));
+    EXPECT_EQ(std::vector<uint32_t>(right, right + 3), (std::vector<uint32_t> {0xFFA00000, 0x80000000, 0x00000001}));
 }
 
 TEST(MVectorMath, ScalarHelpers)
