@@ -34,7 +34,8 @@ bool SecureFolder(int folder)
 int OpenLockFile(const std::string& path, bool create)
 {
     const size_t slash = path.rfind('/');
-    const std::string folderPath = slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
+    const std::string folderPath
+        = slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)

@@ -466,13 +466,16 @@ TEST_F(MRegistryKeyTest, OtherUsersCannotTakeTheLock)
     key.SetValue("v", 1u);
     const fs::path lock = MachineHive().string() + ".lock";
     const fs::path folder = MachineHive().parent_path();
-    fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
-                              | fs::perms::others_read);
+    fs::permissions(lock,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                        | fs::perms::others_read);
     fs::permissions(folder, fs::perms::all);
     key.SetValue("v", 2u);
-    EXPECT_EQ(Permissions(lock), fs::perms::owner_read | fs::perms::owner_write) << "an old lock file is closed";
-    EXPECT_EQ(Permissions(folder), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-                                       | fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EQ(Permissions(lock), fs::perms::owner_read | fs::perms::owner_write)
+        << "an old lock file is closed";
+    EXPECT_EQ(Permissions(folder),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+                  | fs::perms::others_exec);
     {
         LockHolder holder(lock, nobody);
         EXPECT_FALSE(holder.Locked());

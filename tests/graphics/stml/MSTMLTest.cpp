@@ -167,8 +167,7 @@ TEST(MSTML, MultiplyingTagSetsEnd)
         {"itself three times", "<tagset name=\"x\"><x><x><x></tagset><x>t", "[-1 -1 \"t\"]"},
         {"itself four times and bold", "<tagset name=x><x><x><x><x><b></tagset><x>t</x>u",
          "[1 -1 \"t\"] [-1 -1 \"u\"]"},
-        {"each other", "<tagset name=x><y><b></tagset><tagset name=y><x><i></tagset><x>t",
-         "[1 -1 \"t\"]"},
+        {"each other", "<tagset name=x><y><b></tagset><tagset name=y><x><i></tagset><x>t", "[1 -1 \"t\"]"},
         {"sixteen levels of four", chain + "<a16>t", "\"t\""},
     };
     for (const auto& c : cases) {
@@ -193,10 +192,8 @@ TEST(MSTML, RowsNestedTooDeeplyThrow)
         std::string markup;
         bool throws;
     } cases[] = {
-        {"64 rows", nested("<tr><td>", 64), false},
-        {"65 rows", nested("<tr><td>", 65), true},
-        {"100000 rows", nested("<tr><td>", 100000), true},
-        {"64 list items", nested("<li>", 64), false},
+        {"64 rows", nested("<tr><td>", 64), false},        {"65 rows", nested("<tr><td>", 65), true},
+        {"100000 rows", nested("<tr><td>", 100000), true}, {"64 list items", nested("<li>", 64), false},
         {"65 list items", nested("<li>", 65), true},
     };
     for (const auto& c : cases) {
