@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -56,6 +60,51 @@ int OpenLockFile(const std::string& path, bool create)
     return descriptor;
 }
 
+// A blocking wait on a second descriptor of the same open file, in a thread
+// of its own: the kernel hands the lock over when it is released (a polling
+// waiter could miss every release of a busy holder), and the caller can stop
+// waiting. A lock granted after the caller gave up is let go at once.
+struct LockWait {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+    bool acquired = false;
+    bool abandoned = false;
+};
+
+bool WaitForLock(int descriptor, int operation, int timeout)
+{
+    const int waiting = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (waiting < 0)
+        return false;
+    auto wait = std::make_shared<LockWait>();
+    try {
+        std::thread([wait, waiting, operation] {
+            int result;
+            do
+                result = flock(waiting, operation);
+            while (result != 0 && errno == EINTR);
+            std::lock_guard lock(wait->mutex);
+            // Closing the last descriptor of an abandoned wait releases its lock.
+            close(waiting);
+            wait->finished = true;
+            wait->acquired = result == 0 && !wait->abandoned;
+            wait->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        close(waiting);
+        return false;
+    }
+    std::unique_lock lock(wait->mutex);
+    if (!wait->changed.wait_for(lock, std::chrono::milliseconds(std::max(timeout, 0)),
+                                [&] { return wait->finished; }))
+        wait->abandoned = true;
+    if (wait->acquired)
+        return true;
+    errno = EWOULDBLOCK;
+    return false;
+}
+
 } // namespace
 
 bool FileLock::Lock(const std::string& path, bool exclusive, bool create, int timeout)
@@ -64,18 +113,11 @@ bool FileLock::Lock(const std::string& path, bool exclusive, bool create, int ti
     descriptor_ = OpenLockFile(path, create);
     if (descriptor_ < 0)
         return false;
-    // Polled, so the wait has an end; the pause grows to 10 ms.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout, 0));
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        if (flock(descriptor_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
-            return true;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(10));
-    }
-    const int code = errno == EINTR ? EWOULDBLOCK : errno;
+    const int operation = exclusive ? LOCK_EX : LOCK_SH;
+    if (flock(descriptor_, operation | LOCK_NB) == 0
+        || (errno == EWOULDBLOCK && WaitForLock(descriptor_, operation, timeout)))
+        return true;
+    const int code = errno;
     Unlock();
     errno = code;
     return false;
