@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +76,31 @@ void RemoveTemporaryFile(const std::string& temporary)
 {
     const int error = errno;
     unlink(temporary.c_str());
+    errno = error;
+}
+
+void RemoveStaleTemporaryFiles(const std::string& target)
+{
+    const std::string folder = FolderOf(target);
+    const std::string prefix = target.substr(target.rfind('/') + 1) + ".";
+    DIR* listing = opendir(folder.c_str());
+    if (!listing)
+        return;
+    const int error = errno;
+    while (const dirent* entry = readdir(listing)) {
+        // Named "<target>.<pid>.<n>.tmp" by CreateTemporaryFileBeside.
+        const std::string name = entry->d_name;
+        int pid = 0;
+        unsigned number = 0;
+        int end = 0;
+        if (name.compare(0, prefix.size(), prefix) != 0
+            || std::sscanf(name.c_str() + prefix.size(), "%d.%u.tmp%n", &pid, &number, &end) != 2
+            || prefix.size() + size_t(end) != name.size() || pid <= 0 || pid == getpid())
+            continue;
+        if (kill(pid, 0) != 0 && errno == ESRCH)
+            unlinkat(dirfd(listing), name.c_str(), 0);
+    }
+    closedir(listing);
     errno = error;
 }
 

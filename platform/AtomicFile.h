@@ -20,4 +20,9 @@ bool ReplaceFileAtomically(const std::string& temporary, const std::string& targ
 // Removes a temporary file that is no longer wanted; errors are ignored.
 void RemoveTemporaryFile(const std::string& temporary);
 
+// Removes the temporary files beside target that processes no longer running
+// left behind (killed while writing). The caller holds the lock under which
+// target is written. Errors are ignored.
+void RemoveStaleTemporaryFiles(const std::string& target);
+
 } // namespace platform

@@ -243,31 +243,4 @@ void DirectoryReader::Close()
     stream_ = nullptr;
 }
 
-bool FileLock::Lock(const std::string& path, bool exclusive, bool create)
-{
-    Unlock();
-    const int flags = (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC;
-    descriptor_ = open(path.c_str(), flags, 0644);
-    if (descriptor_ < 0)
-        return false;
-    int result;
-    do
-        result = flock(descriptor_, exclusive ? LOCK_EX : LOCK_SH);
-    while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        const int code = errno;
-        Unlock();
-        errno = code;
-        return false;
-    }
-    return true;
-}
-
-void FileLock::Unlock()
-{
-    if (descriptor_ >= 0)
-        close(descriptor_);
-    descriptor_ = -1;
-}
-
 } // namespace platform

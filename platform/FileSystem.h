@@ -73,21 +73,4 @@ private:
     std::string path_;
 };
 
-// An advisory lock on a file, held until Unlock or destruction. Shared locks
-// exclude only an exclusive one.
-class FileLock {
-public:
-    FileLock() = default;
-    ~FileLock() { Unlock(); }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-    // Opens (and with create makes) the lock file and waits for the lock.
-    bool Lock(const std::string& path, bool exclusive, bool create);
-    void Unlock();
-
-private:
-    int descriptor_ = -1;
-};
-
 } // namespace platform

@@ -94,11 +94,12 @@ void MLargeResourceLibrary::ReadDirectory(MStream& stream)
     MMemoryStream* text = &raw;
     if (flags & DirectoryCompressed) {
         const std::unique_ptr<MStream> decompressor = NewDecompressor(&raw, bzip2_);
+        const int64_t limit = std::min(MaxDirectoryText, int64_t(stored) * MaxDirectoryRatio);
         uint8_t chunk[65536];
         // A short read means the end of the compressed data.
         for (int32_t n = int32_t(sizeof chunk); n == int32_t(sizeof chunk);) {
             n = decompressor->Read(chunk, sizeof chunk);
-            if (inflated.GetSize() + n > MaxDirectoryText)
+            if (inflated.GetSize() + n > limit)
                 ThrowInvalidFormat();
             inflated.Write(chunk, n);
         }

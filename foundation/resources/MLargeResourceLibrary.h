@@ -37,8 +37,10 @@ class MLargeResourceLibrary : public MXMLItem {
 public:
     static constexpr int32_t TailSize = 28;
     static constexpr int64_t MaxDirectorySize = 2097152;
-    // A decompressed directory larger than this is refused as a malformed library.
+    // A decompressed directory larger than this, or more than MaxDirectoryRatio
+    // times its stored size, is refused as a malformed library.
     static constexpr int64_t MaxDirectoryText = 64 * 1024 * 1024;
+    static constexpr int64_t MaxDirectoryRatio = 128;
     enum Flags : uint32_t {
         ItemsCompressed = 1,
         DirectoryCompressed = 2,

@@ -45,13 +45,26 @@ MResourceLibrary::Resource::Resource(const MString& name, const uint8_t* bytes, 
 
 MResourceLibrary::Resource::~Resource() = default;
 
-MStream* MResourceLibrary::Resource::GetStream()
+namespace {
+
+// The inflater and the stream of the bytes it reads, kept alive together.
+struct InflatingResourceStream {
+    MMemoryStream bytes;
+    MZLibStream inflater {&bytes, false};
+};
+
+} // namespace
+
+std::shared_ptr<MStream> MResourceLibrary::Resource::GetStream()
 {
-    memory_.Rewind();
-    if (!compressed_)
-        return &memory_;
-    inflater_ = std::make_unique<MZLibStream>(&memory_, false);
-    return inflater_.get();
+    if (!compressed_) {
+        auto stream = std::make_shared<MMemoryStream>();
+        stream->ShareFrom(memory_);
+        return stream;
+    }
+    auto stream = std::make_shared<InflatingResourceStream>();
+    stream->bytes.ShareFrom(memory_);
+    return std::shared_ptr<MStream>(stream, &stream->inflater);
 }
 
 MMemoryStream* MResourceLibrary::Resource::GetMemoryStream()

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <memory>
 
-class MZLibStream;
-
 // The small resource library: a 12-byte header (a reserved word, the index
 // size I and the data size D, 32-bit little-endian), an XML index and one data
 // block. The library is the root of its index; its "resources" element lists
@@ -28,15 +26,15 @@ public:
         bool IsCompressed() const { return compressed_; }
         // The resource's own index element.
         MXMLItem* GetItem() const { return item_; }
-        // Rewound; a compressed resource gives a fresh inflating stream over its bytes.
-        MStream* GetStream();
+        // A stream of its own from the first byte (inflating for a compressed
+        // resource), valid for as long as its holders keep it, also after the library is gone.
+        std::shared_ptr<MStream> GetStream();
         // Rewound; a compressed resource throws (code 0).
         MMemoryStream* GetMemoryStream();
 
     private:
         MString name_;
         MMemoryStream memory_;
-        std::unique_ptr<MZLibStream> inflater_;
         bool compressed_;
         MXMLItem* item_;
     };

@@ -8,12 +8,17 @@
 #include "foundation/system/MSystemError.h"
 #include "foundation/text/MNumberText.h"
 #include "foundation/xml/MXMLItem.h"
-#include "platform/FileSystem.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <string_view>
 
 namespace {
+
+std::atomic<int32_t> lockTimeout {10000};
 
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 
@@ -213,13 +218,17 @@ void MRegistryNode::SetValue(const MString& valueName, uint32_t type, const std:
     values.push_back(MRegistryValue {valueName, type, data});
 }
 
+void MRegistryStore::SetLockTimeout(int32_t milliseconds) { lockTimeout = milliseconds; }
+
 MRegistryNode MRegistryStore::Read(MRegistryRoot root)
 {
     const MString file = HiveFile(root);
     // The file is only ever replaced whole, so a reader without the lock (a
-    // store nobody has written yet) still sees a complete file.
+    // store nobody has written yet, or a lock file it may not open) still sees
+    // a complete file. A lock held for too long ends the read, as it ends a change.
     platform::FileLock lock;
-    lock.Lock((file + ".lock").ToUTF8(), false, false);
+    if (!lock.Lock((file + ".lock").ToUTF8(), false, false, lockTimeout) && errno == EWOULDBLOCK)
+        ThrowStoreError(file);
     return ReadHiveFile(file);
 }
 
@@ -228,8 +237,10 @@ void MRegistryStore::Update(MRegistryRoot root, const std::function<bool(MRegist
     const MString file = HiveFile(root);
     MFile::CreatePath(MFile::GetDirectory(file));
     platform::FileLock lock;
-    if (!lock.Lock((file + ".lock").ToUTF8(), true, true))
+    if (!lock.Lock((file + ".lock").ToUTF8(), true, true, lockTimeout))
         ThrowStoreError(file);
+    // Every writer holds this lock, so the temporaries of writers that were killed are safe to remove.
+    platform::RemoveStaleTemporaryFiles(file.ToUTF8());
     MRegistryNode store = ReadHiveFile(file);
     if (change(store))
         WriteHiveFile(file, store);

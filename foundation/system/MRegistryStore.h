@@ -43,6 +43,10 @@ namespace MRegistryStore {
 // Keys nested deeper than this are refused, so a store stays readable.
 constexpr int32_t MaxKeyDepth = 200;
 
+// How long an operation waits for the lock that another process holds before
+// it fails with the store's error: 10 seconds unless set otherwise (tests).
+void SetLockTimeout(int32_t milliseconds);
+
 MRegistryNode Read(MRegistryRoot root);
 // The change returns whether it changed anything; only then is the file written.
 void Update(MRegistryRoot root, const std::function<bool(MRegistryNode&)>& change);

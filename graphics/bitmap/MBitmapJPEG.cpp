@@ -4,6 +4,7 @@
 #include "foundation/streams/MStream.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
+#include "graphics/bitmap/MImageInput.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -20,6 +21,11 @@
 namespace {
 
 constexpr int32_t SourceBufferSize = 4096;
+// Every 8 x 8 block of a Huffman-coded component takes at least one bit, and
+// some component has at least a quarter of the image's resolution, so a byte
+// of data holds at most this many pixels of a whole image. Arithmetic-coded
+// images are held to the same bound.
+constexpr int64_t MaxPixelsPerByte = 2048;
 
 struct JPEGErrorManager {
     jpeg_error_mgr standard;
@@ -101,6 +107,32 @@ void SkipInputData(j_decompress_ptr info, long count)
 
 void TermSource(j_decompress_ptr) {}
 
+[[noreturn]] void FailDecode(JPEGErrorManager& errors, const char* reason)
+{
+    std::snprintf(errors.message, sizeof errors.message, "%s", reason);
+    std::longjmp(errors.jump, 1);
+}
+
+// Refuses a size over the pixel cap or beyond what the data left can hold,
+// before the library or the bitmap allocates for it. A stream that cannot
+// tell its size passes the data check.
+void CheckClaimedSize(jpeg_decompress_struct& info, JPEGErrorManager& errors, JPEGStreamState& state)
+{
+    const int64_t pixels = int64_t(info.image_width) * info.image_height;
+    if (!MImageSizeAllowed(info.image_width, info.image_height))
+        FailDecode(errors, "Image too large");
+    int64_t left = 0;
+    try {
+        left = MStreamBytesLeft(*state.stream);
+    } catch (...) {
+        state.streamError = std::current_exception();
+    }
+    if (state.streamError)
+        FailDecode(errors, "Read error");
+    if (left >= 0 && (left + int64_t(info.src->bytes_in_buffer)) * MaxPixelsPerByte < pixels)
+        FailDecode(errors, "Image larger than its data");
+}
+
 // Decodes into the bitmap; false when the library failed. Colour comes out
 // as B, G, R, 255 straight into the pixel rows, grey widened to colour.
 bool DecodeJPEG(jpeg_decompress_struct& info, JPEGErrorManager& errors, JPEGStreamState& state,
@@ -125,6 +157,7 @@ bool DecodeJPEG(jpeg_decompress_struct& info, JPEGErrorManager& errors, JPEGStre
     info.src = &source->manager;
 
     jpeg_read_header(&info, TRUE);
+    CheckClaimedSize(info, errors, state);
     info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
     bitmap.SetSize(int32_t(info.output_width), int32_t(info.output_height));

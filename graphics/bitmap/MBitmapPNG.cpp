@@ -97,6 +97,8 @@ PNGResult ReadPNGImage(png_structp png, png_infop info, MBitmap& bitmap, MStream
     const int64_t rowBytes = int64_t(width) * (indexed ? 1 : 4);
     const int64_t left = MStreamBytesLeft(stream);
     const int64_t smallestRawBytes = int64_t(height) * (1 + (int64_t(width) * depth + 7) / 8);
+    if (!MImageSizeAllowed(width, height))
+        png_error(png, "image too large");
     if (int64_t(png_get_rowbytes(png, info)) != rowBytes
         || (left >= 0 && (left + 1) * MaxDeflateRatio < smallestRawBytes))
         png_error(png, "image larger than its data");

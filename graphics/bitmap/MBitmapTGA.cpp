@@ -47,6 +47,12 @@ TGAHeader ParseHeader(const uint8_t* h)
     MThrowInvalidFileContents(sentence);
 }
 
+void RequireAllowedSize(const MPoint& size)
+{
+    if (!MImageSizeAllowed(size.x, size.y))
+        ThrowInvalidTGA("Invalid TGA header.");
+}
+
 // One pixel in the file's encoding of its depth.
 template <int Depth>
 MColor DecodePixel(const uint8_t* p)
@@ -136,10 +142,10 @@ void MBitmap::LoadTGA(MStream& stream)
 
     if (!colorMapped) {
         const uint8_t depth = header.pixelDepth;
-        const bool known = depth == 32 || depth == 24 || depth == 16 || depth == 8;
-        if (known)
-            MRequireStreamBytes(stream, SmallestDataSize(count, depth / 8, header.runLength));
-        // An unknown depth reads no pixel data and keeps the new white pixels.
+        // An unknown depth reads no pixel data and keeps the new white pixels,
+        // but its header still claims at least a byte per pixel.
+        MRequireStreamBytes(stream, SmallestDataSize(count, std::max(1, (depth + 7) / 8), header.runLength));
+        RequireAllowedSize(size);
         SetSize(size);
         MColor* pixels = GetPixelAddress(0, 0);
         if (depth == 32)
@@ -155,6 +161,7 @@ void MBitmap::LoadTGA(MStream& stream)
         MRequireStreamBytes(stream,
                             int64_t(header.colorMapLength) * entryBytes
                                 + SmallestDataSize(count, 1, header.runLength));
+        RequireAllowedSize(size);
         MColor palette[PaletteSize];
         for (int32_t i = 0; i < header.colorMapLength; ++i) {
             uint8_t entry[4];

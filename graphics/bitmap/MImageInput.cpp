@@ -17,6 +17,11 @@ int64_t MStreamBytesLeft(MStream& stream)
     }
 }
 
+bool MImageSizeAllowed(int64_t width, int64_t height)
+{
+    return width >= 0 && height >= 0 && (height == 0 || width <= int64_t(TARNWICK_MAX_IMAGE_PIXELS) / height);
+}
+
 void MRequireStreamBytes(MStream& stream, int64_t byteCount)
 {
     const int64_t left = MStreamBytesLeft(stream);

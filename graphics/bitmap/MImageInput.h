@@ -14,6 +14,11 @@ void MRequireStreamBytes(MStream& stream, int64_t byteCount);
 // The bytes left from the position, or -1 when the stream cannot tell.
 int64_t MStreamBytesLeft(MStream& stream);
 
+// Whether an image of that size stays within the pixel cap of the build
+// (2^28 pixels unless set otherwise); readers refuse larger images with their
+// own message before allocating.
+bool MImageSizeAllowed(int64_t width, int64_t height);
+
 // Reads count bytes, in as many stream reads as the 32-bit counts need; a
 // stream that ends first throws "Could not read required data from stream.".
 void MReadStreamBytes(MStream& stream, uint8_t* bytes, int64_t count);

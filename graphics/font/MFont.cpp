@@ -3,6 +3,7 @@
 #include "foundation/core/MException.h"
 #include "foundation/core/MStandardErrors.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "foundation/system/MSynchronizer.h"
 #include "foundation/text/MTranslation.h"
 #include "graphics/font/MFontEngine.h"
 #include "graphics/font/MGlyphCoverage.h"
@@ -55,6 +56,7 @@ std::unique_ptr<MAlphaMask> CoverageOf(const FT_Bitmap& bitmap)
         view.format = MGlyphBitmapView::Mono1;
         MCopyGlyphCoverage(view, *mask);
     } else {
+        MLocker locker(&MFontEngineLock());
         FT_Bitmap converted;
         FT_Bitmap_Init(&converted);
         const bool ok = FT_Bitmap_Convert(MGetFontLibrary(), &bitmap, &converted, 1) == 0
@@ -87,6 +89,7 @@ void MFont::ClearCache()
 void MFont::Close()
 {
     ClearCache();
+    MLocker locker(&MFontEngineLock());
     if (face_ != nullptr) {
         FT_Done_Face(face_);
         ForgetFace();
@@ -104,6 +107,7 @@ void MFont::ForgetFace()
 void MFont::OpenFace(const MString& path, const void* data, int32_t size)
 {
     Close();
+    MLocker locker(&MFontEngineLock());
     FT_Face face = nullptr;
     FT_Error error;
     if (data == nullptr) {

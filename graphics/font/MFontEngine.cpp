@@ -2,6 +2,7 @@
 
 #include "foundation/app/MModule.h"
 #include "foundation/containers/MList.h"
+#include "foundation/system/MSynchronizer.h"
 #include "graphics/font/MFont.h"
 #include "graphics/font/MSystemFontList.h"
 
@@ -26,8 +27,15 @@ const bool registeredWithModule = (MRegisterModuleEngine(MInitFontEngine, MDoneF
 
 } // namespace
 
+MLock& MFontEngineLock()
+{
+    static MLock lock;
+    return lock;
+}
+
 void MInitFontEngine()
 {
+    MLocker locker(&MFontEngineLock());
     if (initialized)
         return;
     if (FT_Init_FreeType(&library) != 0) {
@@ -39,6 +47,7 @@ void MInitFontEngine()
 
 void MDoneFontEngine()
 {
+    MLocker locker(&MFontEngineLock());
     if (!initialized)
         return;
     initialized = false;
@@ -51,14 +60,23 @@ void MDoneFontEngine()
     library = nullptr;
 }
 
-bool MIsFontEngineInitialized() { return initialized; }
+bool MIsFontEngineInitialized()
+{
+    MLocker locker(&MFontEngineLock());
+    return initialized;
+}
 
 FT_LibraryRec_* MGetFontLibrary() { return library; }
 
-void MRegisterOpenFont(MFont* font) { OpenFonts().Add(font); }
+void MRegisterOpenFont(MFont* font)
+{
+    MLocker locker(&MFontEngineLock());
+    OpenFonts().Add(font);
+}
 
 void MUnregisterOpenFont(MFont* font)
 {
+    MLocker locker(&MFontEngineLock());
     MList<MFont*>& fonts = OpenFonts();
     const int32_t i = fonts.IndexOf(font);
     if (i >= 0)

@@ -13,6 +13,11 @@ bool MIsFontEngineInitialized();
 // the register of fonts with an open face.
 struct FT_LibraryRec_;
 class MFont;
+class MLock;
+// Guards the engine's globals: the handle and every call on it (opening and
+// releasing faces), the register of open fonts and the system font list.
+// Fonts may be used from any thread; each face is used by its own font only.
+MLock& MFontEngineLock();
 FT_LibraryRec_* MGetFontLibrary();
 void MRegisterOpenFont(MFont* font);
 void MUnregisterOpenFont(MFont* font);

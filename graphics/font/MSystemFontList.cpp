@@ -5,6 +5,7 @@
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MFileFilter.h"
+#include "foundation/system/MSynchronizer.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
@@ -15,8 +16,6 @@
 #include FT_FREETYPE_H
 
 namespace {
-
-bool scanned = false;
 
 // Families of the other platform that no installed file has, with the
 // installed families that stand in for each, tried in order for the style.
@@ -117,6 +116,7 @@ void MFont::ReScanSystemFonts()
 {
     MStringList files;
     ListFontFiles(files);
+    MLocker locker(&MFontEngineLock());
     MSystemFontList& list = MGetSystemFontList();
     for (int32_t i = 0; i < files.GetCount(); ++i) {
         const MString& path = files.GetItem(i);
@@ -140,15 +140,25 @@ void MFont::ReScanSystemFonts()
 
 void MFont::EnsureSystemFontsScanned()
 {
-    if (scanned)
+    MLocker locker(&MFontEngineLock());
+    // While the engine is down nothing can be scanned; the next call tries again.
+    if (MGetSystemFontList().IsScanned() || !MGetFontLibrary())
         return;
-    scanned = true;
+    MGetSystemFontList().SetScanned();
     ReScanSystemFonts();
 }
 
-int32_t MFont::GetSystemFontCount() { return MGetSystemFontList().GetCount(); }
+int32_t MFont::GetSystemFontCount()
+{
+    MLocker locker(&MFontEngineLock());
+    return MGetSystemFontList().GetCount();
+}
 
-const MFontDescriptor& MFont::GetFirstSystemFont() { return MGetSystemFontList().GetItem(0); }
+const MFontDescriptor& MFont::GetFirstSystemFont()
+{
+    MLocker locker(&MFontEngineLock());
+    return MGetSystemFontList().GetItem(0);
+}
 
 // --- Lookup by family ----------------------------------------------------------
 
@@ -190,6 +200,7 @@ void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool
         return;
     }
 
+    MLocker locker(&MFontEngineLock());
     MFont::EnsureSystemFontsScanned();
     MStringList families;
     families.Add(family);
@@ -209,8 +220,8 @@ void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool
     if (match < 0)
         ThrowFontNotFound("Font {0} was not found in the system with correct styles.", family);
 
-    const MSystemFontList& list = MGetSystemFontList();
-    result = list.GetItem(match);
+    result = MGetSystemFontList().GetItem(match);
+    locker.Unlock();
     if (cachePath.IsEmpty())
         return;
     cache.SetName("MSystemFontCache");

@@ -7,11 +7,19 @@
 #include <cstdint>
 
 // Every installed font file with its family and style, sorted by
-// MCompareSystemFonts after a scan. Owns its entries.
+// MCompareSystemFonts after a scan. Owns its entries. Used under the font
+// engine's lock.
 class MSystemFontList {
 public:
     void Add(MFontDescriptor* descriptor) { entries_.Add(descriptor); }
-    void Clear() { entries_.DeleteAll(); }
+    // Empties the list, so the next use scans again.
+    void Clear()
+    {
+        entries_.DeleteAll();
+        scanned_ = false;
+    }
+    bool IsScanned() const { return scanned_; }
+    void SetScanned() { scanned_ = true; }
     void Sort();
     // The index of some entry of the family (not necessarily the first), -1 when none.
     int32_t FindFamily(const MString& family) const;
@@ -20,6 +28,7 @@ public:
 
 private:
     MList<MFontDescriptor, MListOwnsItems> entries_;
+    bool scanned_ = false;
 };
 
 // The process's one list.

@@ -100,12 +100,14 @@ void MSTML::Reset()
     alignment_ = 3;
     tagSets_.DeleteAll();
     definingTagSet_ = nullptr;
-    replayDepth_ = 0;
+    replaying_ = MList<const MSTMLTagSet*>();
+    replayBudget_ = 0;
 }
 
 void MSTML::Parse(const MString& text)
 {
     Reset();
+    replayBudget_ = int64_t(text.GetLength()) * ReplayedElementsPerCharacter;
     MMLTokenizer tokenizer(text);
     MMLAttributeParser::Parse(tokenizer);
 }
@@ -284,6 +286,7 @@ void MSTML::HandleElement(const MString& name, const MSTMLAttributes& attributes
         if (closing) {
             CloseRow();
         } else if (container_) {
+            RequireRowNestingRoom();
             auto* row = new MSTMLTableRow;
             row->ParseAttributes(attributes);
             OpenRow(row);
@@ -337,6 +340,7 @@ void MSTML::HandleElement(const MString& name, const MSTMLAttributes& attributes
         if (closing) {
             CloseRow();
         } else if (container_) {
+            RequireRowNestingRoom();
             bool found;
             const MString sizeText = ValueOf(attributes, "size", found);
             const int32_t size = found ? sizeText.ToInt() : 2;
@@ -365,31 +369,29 @@ void MSTML::HandleElement(const MString& name, const MSTMLAttributes& attributes
         NewRun();
 }
 
+// A set is not replayed inside its own replay, and the whole parse replays
+// no more elements than its budget allows.
 void MSTML::ReplayTagSets(const MString& name, bool closing)
 {
-    if (replayDepth_ >= MaxReplayDepth)
+    if (replaying_.GetCount() >= MaxReplayDepth)
         return;
-    ++replayDepth_;
     // Index access: the list does not change while no tag set is being defined.
     for (int32_t s = 0; s < tagSets_.GetCount(); ++s) {
         const MSTMLTagSet* set = tagSets_.GetItem(s);
-        if (!(set->name == name))
+        if (!(set->name == name) || replaying_.IndexOf(set) >= 0)
             continue;
+        replaying_.Add(set);
         const int32_t n = set->elements.GetCount();
-        if (!closing) {
-            for (int32_t k = 0; k < n; ++k) {
-                const MSTMLTagSet::Element* e = set->elements.GetItem(k);
-                HandleElement(e->name, e->attributes, e->closing);
-            }
-        } else {
-            for (int32_t k = n - 1; k >= 0; --k) {
-                const MSTMLTagSet::Element* e = set->elements.GetItem(k);
-                if (!e->closing)
-                    HandleElement(e->name, e->attributes, true);
-            }
+        for (int32_t i = 0; i < n && replayBudget_ > 0; ++i) {
+            // Closing replays the opening elements backwards, each as a closing one.
+            const MSTMLTagSet::Element* e = set->elements.GetItem(closing ? n - 1 - i : i);
+            if (closing && e->closing)
+                continue;
+            --replayBudget_;
+            HandleElement(e->name, e->attributes, closing || e->closing);
         }
+        replaying_.RemoveAt(replaying_.GetCount() - 1);
     }
-    --replayDepth_;
 }
 
 bool MSTML::OnText(const MString& text)
@@ -464,6 +466,12 @@ void MSTML::AddInlineObject(MSTMLObject* object)
 }
 
 void MSTML::AddBlock(MSTMLItem* item) { container_->children.Add(item); }
+
+void MSTML::RequireRowNestingRoom() const
+{
+    if (tableStack_.GetCount() >= MaxRowNesting)
+        MThrowInvalidMarkup("Tables are nested too deeply.");
+}
 
 void MSTML::OpenRow(MSTMLTableRow* row)
 {

@@ -58,6 +58,11 @@ public:
     static constexpr int32_t ImageSlots = 64;
     // Nested tag-set replays deeper than this are ignored.
     static constexpr int32_t MaxReplayDepth = 16;
+    // A parse replays at most this many elements per character of its text;
+    // replays beyond that are ignored, so no set of tag sets multiplies without end.
+    static constexpr int64_t ReplayedElementsPerCharacter = 16;
+    // Rows (tr, li) nested deeper than this make the parse throw.
+    static constexpr int32_t MaxRowNesting = 64;
 
 private:
     struct ImageSlot {
@@ -75,6 +80,7 @@ private:
     void ApplyStyleToRun();
     void AddInlineObject(MSTMLObject* object);
     void AddBlock(MSTMLItem* item);
+    void RequireRowNestingRoom() const;
     void OpenRow(MSTMLTableRow* row);
     void CloseRow();
     static int32_t SlotOf(uint32_t key);
@@ -91,5 +97,6 @@ private:
     bool defaultSingleLine_ = false;
     MList<MSTMLTagSet, MListOwnsItems> tagSets_;
     MSTMLTagSet* definingTagSet_ = nullptr;
-    int32_t replayDepth_ = 0;
+    MList<const MSTMLTagSet*> replaying_; // the sets being replayed, outermost first
+    int64_t replayBudget_ = 0;
 };

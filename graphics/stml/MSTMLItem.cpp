@@ -117,6 +117,23 @@ MSTMLContainer::MSTMLContainer(const MSTMLContainer& other) : MSTMLItem(other)
             children.Add(copy);
 }
 
+MSTMLContainer::~MSTMLContainer()
+{
+    // Every descendant's items move up into one list, so each item is deleted
+    // with nothing left below it.
+    MList<MSTMLItem, MListOwnsItems> pending;
+    pending.MoveAll(children);
+    for (int32_t k = 0; k < pending.GetCount(); ++k) {
+        MSTMLItem* item = pending.GetItem(k);
+        if (auto* container = dynamic_cast<MSTMLContainer*>(item)) {
+            pending.MoveAll(container->children);
+        } else if (auto* row = dynamic_cast<MSTMLTableRow*>(item)) {
+            for (int32_t c = 0; c < row->cells.GetCount(); ++c)
+                pending.MoveAll(row->cells.GetItem(c)->children);
+        }
+    }
+}
+
 int32_t MSTMLContainer::Layout(const MSTMLRenderContext& context, int32_t width, int32_t availableHeight)
 {
     int64_t y = 0;

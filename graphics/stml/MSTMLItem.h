@@ -72,6 +72,8 @@ class MSTMLContainer : public MSTMLItem {
 public:
     MSTMLContainer() = default;
     MSTMLContainer(const MSTMLContainer& other);
+    // Takes nested rows apart without recursion, so no depth exhausts the stack.
+    ~MSTMLContainer() override;
 
     MSTMLItem* Clone() const override { return new MSTMLContainer(*this); }
     int32_t Layout(const MSTMLRenderContext& context, int32_t width, int32_t availableHeight) override;

@@ -197,6 +197,10 @@ TEST(MLargeResourceLibraryTest, DamagedTailsAndDirectoriesNameTheirError)
         zlib.Close();
     }
     const std::string bomb(reinterpret_cast<const char*>(bombBytes.GetData()), size_t(bombBytes.GetSize()));
+    // A well-formed directory of 4 MiB of spaces that deflates a thousandfold:
+    // within the size cap, but far beyond what its stored size can honestly hold.
+    const std::string spacious = "<install>" + std::string(4 << 20, ' ') + "</install>";
+    const std::string spaciousDeflated = test::Deflate(spacious);
 
     struct Case {
         const char* what;
@@ -223,6 +227,8 @@ TEST(MLargeResourceLibraryTest, DamagedTailsAndDirectoriesNameTheirError)
         {"zlib directory flagged bzip2", Assemble("abc", deflated, digest, deflated.size(), 2 | 4),
          InvalidContent},
         {"directory that inflates beyond 64 MiB", Assemble("", bomb, digest, bomb.size(), 2), InvalidFormat},
+        {"directory that inflates a thousandfold",
+         Assemble("", spaciousDeflated, Md5Bytes(spacious), spaciousDeflated.size(), 2), InvalidFormat},
     };
     for (const Case& c : cases) {
         MMemoryStream stream = test::StreamOf(c.bytes);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 namespace {
@@ -90,6 +92,33 @@ TEST(MResourceLibraryTest, StreamsRewindAndCompressedResourcesRefuseTheMemoryStr
     MResourceLibrary::Resource* alpha = library.Find("alpha");
     alpha->GetStream()->Seek(3, MSeekBegin);
     EXPECT_EQ(Bytes(*alpha->GetStream()), PlainText);
+}
+
+// Each call gives a stream of its own: two readers of one compressed resource
+// take turns, and a stream outlives the library that gave it.
+TEST(MResourceLibraryTest, StreamsOfOneResourceReadIndependently)
+{
+    const std::string bytes = SampleLibrary();
+    auto library = std::make_unique<MResourceLibrary>();
+    library->LoadMemory(bytes.data(), int32_t(bytes.size()));
+    for (const char* name : {"Beta", "alpha"}) {
+        const std::string expected = library->Find(name)->IsCompressed() ? PackedText : PlainText;
+        const std::shared_ptr<MStream> first = library->Find(name)->GetStream();
+        const std::shared_ptr<MStream> second = library->Find(name)->GetStream();
+        std::string a, b;
+        char chunk[4];
+        for (int32_t n = 1, m = 1; n > 0 || m > 0;) {
+            n = a.size() < expected.size() ? first->Read(chunk, 4) : 0;
+            a.append(chunk, size_t(std::max(n, 0)));
+            m = b.size() < expected.size() ? second->Read(chunk, 3) : 0;
+            b.append(chunk, size_t(std::max(m, 0)));
+        }
+        EXPECT_EQ(a, expected) << name;
+        EXPECT_EQ(b, expected) << name;
+    }
+    const std::shared_ptr<MStream> kept = library->Find("Beta")->GetStream();
+    library.reset();
+    EXPECT_EQ(Bytes(*kept), PackedText) << "read after the library is gone";
 }
 
 TEST(MResourceLibraryTest, FindComparesIdsExactly)

@@ -2,6 +2,7 @@
 #include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
+#include "foundation/system/MRegistryStore.h"
 #include "platform/FileSystem.h"
 #include "tests/foundation/system/FileTestSupport.h"
 #include "tests/support/Watchdog.h"
@@ -16,6 +17,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using test::MakeFile;
@@ -362,4 +368,152 @@ TEST_F(MRegistryKeyTest, SoftwareInstallationIsFoundInThreePlaces)
     fs::remove_all(root + "/custom");
     fs::remove_all(root + "/opt");
     fs::remove_all(root + "/escape");
+}
+
+namespace {
+
+// Another process that tries to take the store's lock exclusively through a
+// read-only descriptor, as any user who can open the file could, and holds it
+// until the holder ends; run as the given user.
+class LockHolder {
+public:
+    LockHolder(const fs::path& lockFile, uid_t user)
+    {
+        const std::string path = lockFile.string();
+        EXPECT_EQ(pipe(ready_), 0);
+        EXPECT_EQ(pipe(release_), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready_[0]);
+            close(release_[1]);
+            char result = 'E';
+            if (user == geteuid() || setuid(user) == 0) {
+                const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0 && flock(fd, LOCK_EX) == 0)
+                    result = 'L';
+            }
+            char released;
+            if (write(ready_[1], &result, 1) == 1 && read(release_[0], &released, 1) < 0)
+                _exit(1);
+            _exit(0);
+        }
+        close(ready_[1]);
+        close(release_[0]);
+        char result = 'E';
+        locked_ = read(ready_[0], &result, 1) == 1 && result == 'L';
+    }
+    ~LockHolder()
+    {
+        close(release_[1]);
+        waitpid(pid_, nullptr, 0);
+        close(ready_[0]);
+    }
+    bool Locked() const { return locked_; }
+
+private:
+    int ready_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+bool TouchStore(MRegistryRoot root)
+{
+    MRegistryStore::Update(root, [](MRegistryNode&) { return true; });
+    return true;
+}
+
+fs::perms Permissions(const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; }
+
+} // namespace
+
+// The lock file is its owner's alone; a lock that another process keeps ends
+// every operation after the wait with the store's error, then the store works on.
+TEST_F(MRegistryKeyTest, LockHeldByAnotherProcessEndsInTheStoresError)
+{
+    test::Watchdog watchdog("held registry lock", std::chrono::seconds(60));
+    MRegistryKey key;
+    key.Create(HKEY_CURRENT_USER, "Locked");
+    key.SetValue("v", 1u);
+    const fs::path lock = UserHive().string() + ".lock";
+    EXPECT_EQ(Permissions(lock), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Permissions(lock.parent_path()) & (fs::perms::group_write | fs::perms::others_write),
+              fs::perms::none);
+
+    MRegistryStore::SetLockTimeout(200);
+    {
+        LockHolder holder(lock, geteuid());
+        ASSERT_TRUE(holder.Locked());
+        const std::string storeError
+            = "Registry store " + UserHive().string() + " is not usable: Resource temporarily unavailable";
+        EXPECT_EQ(MessageOf([] { TouchStore(MRegistryRoot::CurrentUser); }), storeError);
+        EXPECT_EQ(MessageOf([] { MRegistryStore::Read(MRegistryRoot::CurrentUser); }), storeError);
+        EXPECT_EQ(MessageOf([&] { key.SetValue("v", 2u); }), "Cannot set registry value v.");
+        EXPECT_EQ(MessageOf([&] { key.GetValue("v"); }), "Cannot get registry value v.");
+    }
+    MRegistryStore::SetLockTimeout(10000);
+    key.SetValue("v", 3u);
+    EXPECT_EQ(key.GetValue("v").ToUTF8(), "3");
+}
+
+// Other users can neither open the lock file nor own the folder it lies in;
+// a folder of this user that others could write is closed to them.
+TEST_F(MRegistryKeyTest, OtherUsersCannotTakeTheLock)
+{
+    if (!platform::HasAdministratorRights())
+        GTEST_SKIP() << "needs another user";
+    const uid_t nobody = 65534;
+    MRegistryKey key;
+    key.Create(HKEY_LOCAL_MACHINE, "Shared");
+    key.SetValue("v", 1u);
+    const fs::path lock = MachineHive().string() + ".lock";
+    const fs::path folder = MachineHive().parent_path();
+    fs::permissions(lock,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                        | fs::perms::others_read);
+    fs::permissions(folder, fs::perms::all);
+    key.SetValue("v", 2u);
+    EXPECT_EQ(Permissions(lock), fs::perms::owner_read | fs::perms::owner_write)
+        << "an old lock file is closed";
+    EXPECT_EQ(Permissions(folder),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+                  | fs::perms::others_exec);
+    {
+        LockHolder holder(lock, nobody);
+        EXPECT_FALSE(holder.Locked());
+        key.SetValue("v", 3u);
+    }
+
+    ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0);
+    EXPECT_EQ(MessageOf([] { TouchStore(MRegistryRoot::LocalMachine); }),
+              "Registry store " + MachineHive().string() + " is not usable: Permission denied");
+    EXPECT_EQ(MessageOf([&] { key.SetValue("v", 4u); }), "Cannot set registry value v.");
+    ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
+    EXPECT_EQ(key.GetValue("v").ToUTF8(), "3");
+}
+
+// A writer killed between writing its temporary file and renaming it leaves
+// the file behind; the next change removes it, and only it.
+TEST_F(MRegistryKeyTest, StaleTemporariesOfDeadWritersAreRemoved)
+{
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string hive = UserHive().string();
+    const fs::path stale = hive + "." + std::to_string(dead) + ".7.tmp";
+    const fs::path live = hive + ".1.3.tmp"; // the first process never ends
+    const fs::path unrelated = hive + "." + std::to_string(dead) + ".7.tmp.keep";
+    MakeFile(stale, "<Registry>");
+    MakeFile(live, "<Registry>");
+    MakeFile(unrelated, "notes");
+
+    MRegistryKey key;
+    key.Create(HKEY_CURRENT_USER, "Cleaned");
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(unrelated));
+    fs::remove(live);
+    fs::remove(unrelated);
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "foundation/streams/MStream.h"
 #include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/bitmap/MBitmap.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 inline std::ostream& operator<<(std::ostream& out, const MAlphaMaskSpan& s)
@@ -13,6 +18,23 @@ inline std::ostream& operator<<(std::ostream& out, const MAlphaMaskSpan& s)
 }
 
 namespace test {
+
+// A stream that reads its bytes but cannot tell its size, like a decompressor.
+class UnsizedStream : public MStream {
+public:
+    explicit UnsizedStream(std::string bytes) : bytes_(std::move(bytes)) {}
+    int32_t Read(void* buffer, int32_t count) override
+    {
+        const int32_t n = std::min<int32_t>(count, int32_t(bytes_.size() - position_));
+        std::memcpy(buffer, bytes_.data() + position_, size_t(n));
+        position_ += size_t(n);
+        return n;
+    }
+
+private:
+    std::string bytes_;
+    size_t position_ = 0;
+};
 
 inline std::ostream& PrintColor(std::ostream& out, const MColor& c)
 {

@@ -208,30 +208,9 @@ TEST(MAlphaMask, CorruptMaskFilesThrow)
     }
 }
 
-namespace {
-
-// A stream that reads its bytes but cannot tell its size, like a decompressor.
-class UnsizedStream : public MStream {
-public:
-    explicit UnsizedStream(std::string bytes) : bytes_(std::move(bytes)) {}
-    int32_t Read(void* buffer, int32_t count) override
-    {
-        const int32_t n = std::min<int32_t>(count, int32_t(bytes_.size() - position_));
-        std::memcpy(buffer, bytes_.data() + position_, size_t(n));
-        position_ += size_t(n);
-        return n;
-    }
-
-private:
-    std::string bytes_;
-    size_t position_ = 0;
-};
-
-} // namespace
-
 TEST(MAlphaMask, CoverageCutOffInAnUnsizedStreamLeavesTheRestZero)
 {
-    UnsizedStream stream(MaskFile("MASK", 2, 2, "\x05\x06\x07"));
+    test::UnsizedStream stream(MaskFile("MASK", 2, 2, "\x05\x06\x07"));
     MAlphaMask mask;
     mask.Load(stream);
     EXPECT_EQ(CoverageOf(mask), (std::vector<uint8_t> {5, 6, 7, 0}));

@@ -37,6 +37,19 @@ std::string ReadFile(const std::filesystem::path& path)
 
 std::string Fixture(const std::string& name) { return ReadFile(imageFolder / name); }
 
+// The JPEG with its frame header claiming another size.
+std::string JPEGClaiming(std::string jpeg, int width, int height)
+{
+    size_t frame = jpeg.find("\xFF\xC0");
+    if (frame == std::string::npos)
+        frame = jpeg.find("\xFF\xC2");
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height & 0xFF);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
 struct Decoded {
     int32_t width = 0;
     int32_t height = 0;
@@ -255,7 +268,7 @@ TEST(MImageFiles, TGAHeaderAndPacketEdgeCases)
         {"width 0 stops before the pixels", TGAHeader(0, 0, 2, 0, 0, 0, 5, 24, 32), MPoint(0, 0), {}},
         {"negative height", TGAHeader(0, 0, 2, 0, 0, 3, 0xFFFF, 24, 32), MPoint(0, 0), {}},
         {"unknown depth keeps white pixels",
-         TGAHeader(0, 0, 2, 0, 0, 2, 1, 15, 32),
+         TGAHeader(0, 0, 2, 0, 0, 2, 1, 15, 32) + "\x01\x02\x03\x04",
          MPoint(2, 1),
          {{MColor()}, {MColor()}}},
         {"ID field skipped", TGAHeader(3, 0, 2, 0, 0, 1, 1, 24, 32) + "abc" + bgr4, MPoint(1, 1), {{c4}}},
@@ -451,5 +464,51 @@ TEST(MImageFiles, CorruptFilesEndInTheReadersMessage)
                 << c.what << ": " << message;
         else
             EXPECT_EQ(message, c.message) << c.what;
+    }
+}
+
+// Image bombs: headers claiming more than their data can hold, or more than
+// the pixel cap, are refused before anything is allocated for them. Streams
+// that cannot tell their size pass the data checks, so only the cap stops them.
+TEST(MImageFiles, ClaimedSizesBeyondTheDataOrTheCapAreRefusedUnread)
+{
+    const std::string png = Fixture("rgba8.png");
+    const std::string jpeg = Fixture("colour.jpg");
+    // 20000 x 20000 grey, 8 bits, in front of the small image's data.
+    const std::string greyHeader
+        = PNGChunk("IHDR", std::string("\x00\x00\x4E\x20\x00\x00\x4E\x20\x08\x00\x00\x00\x00", 13));
+    const std::string tooLarge = "Invalid file contents. Invalid TGA header.";
+    struct Case {
+        const char* what;
+        void (MBitmap::*load)(MStream&);
+        std::string bytes;
+        bool sized;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"18-byte TGA of unknown depth claiming 16000 x 16000", &MBitmap::LoadTGA,
+         TGAHeader(0, 0, 2, 0, 0, 16000, 16000, 15, 32), true, "Could not read required data from stream."},
+        {"JPEG claiming 16000 x 16000", &MBitmap::LoadJPEG, JPEGClaiming(jpeg, 16000, 16000), true,
+         "Error loading JPEG file - Image larger than its data"},
+        {"JPEG claiming 65500 x 65500", &MBitmap::LoadJPEG, JPEGClaiming(jpeg, 65500, 65500), true,
+         "Error loading JPEG file - Image too large"},
+        {"PNG 20000 x 20000", &MBitmap::LoadPNG, png.substr(0, 8) + greyHeader + png.substr(8 + 25), false,
+         "Error loading a PNG file."},
+        {"JPEG 20000 x 20000", &MBitmap::LoadJPEG, JPEGClaiming(jpeg, 20000, 20000), false,
+         "Error loading JPEG file - Image too large"},
+        {"TGA 20000 x 20000", &MBitmap::LoadTGA, TGAHeader(0, 0, 2, 0, 0, 20000, 20000, 32, 32), false,
+         tooLarge},
+        {"TGA of unknown depth 20000 x 20000", &MBitmap::LoadTGA,
+         TGAHeader(0, 0, 2, 0, 0, 20000, 20000, 15, 32), false, tooLarge},
+        {"colour-mapped TGA 30000 x 30000", &MBitmap::LoadTGA,
+         TGAHeader(0, 1, 1, 2, 24, 30000, 30000, 8, 32) + "\x01\x02\x03\x04\x05\x06", false, tooLarge},
+    };
+    for (const Case& c : cases) {
+        MBitmap bitmap;
+        MMemoryStream sized(c.bytes.data(), int32_t(c.bytes.size()));
+        test::UnsizedStream unsized(c.bytes);
+        MStream& stream = c.sized ? static_cast<MStream&>(sized) : unsized;
+        EXPECT_EQ(Message([&] { (bitmap.*c.load)(stream); }), c.message) << c.what;
+        EXPECT_TRUE(bitmap.IsEmpty()) << c.what;
     }
 }

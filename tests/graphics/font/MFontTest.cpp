@@ -7,11 +7,14 @@
 #include "tests/graphics/font/FontTestSupport.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/PythonOracle.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -433,6 +436,50 @@ TEST(MFontEngine, ModuleShutdownLeavesOpenFontsClosed)
     }
     EXPECT_FALSE(late.IsOpen());
     test::fontEngineEnvironment->module = std::make_unique<MModule>(); // for the tests that follow
+}
+
+// Each restart of the engine scans the system fonts again.
+TEST(MFontEngine, RestartedEngineFindsTheSystemFonts)
+{
+    for (int restarts = 0; restarts <= 2; ++restarts) {
+        if (restarts > 0) {
+            test::fontEngineEnvironment->module.reset();
+            test::fontEngineEnvironment->module = std::make_unique<MModule>();
+        }
+        MFont::EnsureSystemFontsScanned();
+        EXPECT_GT(MFont::GetSystemFontCount(), 0) << "after " << restarts << " restarts";
+        MFont font;
+        font.OpenSystemFont("Liberation Sans", false, false, true);
+        EXPECT_TRUE(font.IsOpen()) << "after " << restarts << " restarts";
+    }
+}
+
+// Fonts opened, drawn and closed on several threads at once, while the system
+// fonts are looked up, share the engine safely (the sanitizers watch).
+TEST(MFontEngine, FontsOnSeveralThreadsShareTheEngine)
+{
+    test::Watchdog watchdog("fonts on four threads");
+    const std::string bytes = test::ReadFile(BoxFontFile("TarnwickBox-Regular.ttf"));
+    std::vector<std::thread> threads;
+    std::atomic<int> glyphs {0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                MFont font;
+                if (t % 2 == 0)
+                    OpenBoxFont(font, 10 + i % 3);
+                else
+                    font.OpenMemory(bytes.data(), int32_t(bytes.size()));
+                font.SetSize(-12, 0);
+                if (font.GetGlyph(u'a')->GetAdvance() > 0)
+                    ++glyphs;
+                MFont system;
+                system.OpenSystemFont("Liberation Sans", i % 2 == 0, false, true);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(glyphs.load(), 100);
 }
 
 // Hinted advances follow the design advances that fontTools reads from the

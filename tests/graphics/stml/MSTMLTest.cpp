@@ -1,10 +1,12 @@
 #include "foundation/core/MException.h"
 #include "graphics/drawer/MStdNames.h"
 #include "tests/graphics/stml/STMLTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 using test::Dump;
 using test::StyleDrawer;
@@ -142,6 +144,89 @@ TEST(MSTML, SelfReplayingTagSetEnds)
     const std::string dump = Dump(document);
     EXPECT_NE(dump.find("[1 -1 \"x\"]"), std::string::npos) << dump;
     EXPECT_NE(dump.find("\"y\""), std::string::npos) << dump;
+}
+
+// Replays that multiply: a set naming itself (three or four times over), two
+// sets naming each other, and sixteen sets each naming the one before four
+// times (4^16 replays without a budget). Each parse ends, and the style of the
+// set still applies once.
+TEST(MSTML, MultiplyingTagSetsEnd)
+{
+    test::Watchdog watchdog("tag-set replays", std::chrono::seconds(30));
+    std::string chain = "<tagset name=a0><b></tagset>";
+    for (int level = 1; level <= 16; ++level) {
+        const std::string previous = "<a" + std::to_string(level - 1) + ">";
+        chain += "<tagset name=a" + std::to_string(level) + ">" + previous + previous + previous + previous
+            + "</tagset>";
+    }
+    const struct {
+        const char* what;
+        std::string markup;
+        std::string expected;
+    } cases[] = {
+        {"itself three times", "<tagset name=\"x\"><x><x><x></tagset><x>t", "[-1 -1 \"t\"]"},
+        {"itself four times and bold", "<tagset name=x><x><x><x><x><b></tagset><x>t</x>u",
+         "[1 -1 \"t\"] [-1 -1 \"u\"]"},
+        {"each other", "<tagset name=x><y><b></tagset><tagset name=y><x><i></tagset><x>t", "[1 -1 \"t\"]"},
+        {"sixteen levels of four", chain + "<a16>t", "\"t\""},
+    };
+    for (const auto& c : cases) {
+        const std::string dump = Parsed(c.markup);
+        EXPECT_NE(dump.find(c.expected), std::string::npos) << c.what << "\n" << dump;
+    }
+}
+
+// Rows nest up to 64 deep; one more makes the parse throw the mark-up
+// parser's exception, keeping the rows built before it.
+TEST(MSTML, RowsNestedTooDeeplyThrow)
+{
+    test::Watchdog watchdog("nested rows", std::chrono::seconds(30));
+    const auto nested = [](const char* level, int count) {
+        std::string markup;
+        for (int i = 0; i < count; ++i)
+            markup += level;
+        return markup + "x";
+    };
+    const struct {
+        const char* what;
+        std::string markup;
+        bool throws;
+    } cases[] = {
+        {"64 rows", nested("<tr><td>", 64), false},        {"65 rows", nested("<tr><td>", 65), true},
+        {"100000 rows", nested("<tr><td>", 100000), true}, {"64 list items", nested("<li>", 64), false},
+        {"65 list items", nested("<li>", 65), true},
+    };
+    for (const auto& c : cases) {
+        MSTML document;
+        std::string message = "no exception";
+        uint32_t code = 0;
+        try {
+            document.Parse(MString::FromUTF8(c.markup));
+        } catch (const MException& e) {
+            message = e.GetMessage().ToUTF8();
+            code = e.GetCode();
+        }
+        EXPECT_EQ(message, c.throws ? "Invalid file contents. Tables are nested too deeply." : "no exception")
+            << c.what;
+        EXPECT_EQ(code, c.throws ? 256u : 0u) << c.what;
+        EXPECT_EQ(document.children.GetCount(), 1) << c.what << ": the outermost row stays";
+    }
+}
+
+// A tree deeper than any parse builds is destroyed without recursion.
+TEST(MSTML, DeepTreesAreDestroyed)
+{
+    auto root = std::make_unique<MSTMLContainer>();
+    MSTMLContainer* inner = root.get();
+    for (int i = 0; i < 200000; ++i) {
+        auto* row = new MSTMLTableRow;
+        auto* cell = new MSTMLTableCell;
+        row->cells.Add(cell);
+        inner->children.Add(row);
+        inner = cell;
+    }
+    root.reset();
+    SUCCEED();
 }
 
 TEST(MSTML, UnreadableMarkupThrowsAndKeepsWhatWasBuilt)
