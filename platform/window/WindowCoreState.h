@@ -164,5 +164,18 @@ std::vector<NativeWindow*> AllNativeLocked();
 WPARAM MouseKeyFlagsLocked();
 // A screen point in the window's client coordinates, packed for a mouse message.
 LPARAM ClientParam(const WindowRecord& window, Point screen);
+// Native events become input before the queue is looked at.
+void PumpNative();
+void EraseWindowLocked(WindowRecord& window);
+bool TakeLocked(Queue& queue, Message& out, WindowHandle filter, uint32_t low, uint32_t high, bool remove);
+std::optional<uint64_t> EarliestTimerLocked(const Queue& queue, WindowHandle filter, uint32_t low,
+                                            uint32_t high);
+
+// Rectangles (exclusive at right and bottom).
+Rect ClientRect(const WindowRecord& window);
+Rect Intersect(const Rect& a, const Rect& b);
+Rect Union(const Rect& a, const Rect& b);
+// What is left of the update rectangle after the given part is painted.
+Rect Subtract(const Rect& update, const Rect& painted);
 
 } // namespace platform::window::core

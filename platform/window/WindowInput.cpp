@@ -9,6 +9,78 @@
 
 namespace platform::window {
 
+namespace core {
+
+bool ShapeContains(const NativeWindow& window, Point client)
+{
+    if (window.shape.empty())
+        return true;
+    if (client.x < 0 || client.y < 0 || client.x >= window.shapeWidth || client.y >= window.shapeHeight)
+        return false;
+    return window.shape[size_t(client.y) * size_t(window.shapeWidth) + size_t(client.x)] != 0;
+}
+
+// The topmost visible window of ours under a screen point.
+WindowRecord* WindowAtLocked(Point screen)
+{
+    Core& core = TheCore();
+    for (auto it = core.zOrder.rbegin(); it != core.zOrder.rend(); ++it) {
+        WindowRecord* window = FindLocked(HandleOf(*it));
+        if (!window || !window->visible || window->iconic || !window->rect.Contains(screen))
+            continue;
+        if (ShapeContains(*window, {screen.x - window->rect.left, screen.y - window->rect.top}))
+            return window;
+    }
+    return nullptr;
+}
+
+WPARAM MouseKeyFlagsLocked()
+{
+    const auto& keys = TheCore().keys;
+    WPARAM flags = 0;
+    if (keys[VK_LBUTTON])
+        flags |= MK_LBUTTON;
+    if (keys[VK_RBUTTON])
+        flags |= MK_RBUTTON;
+    if (keys[VK_MBUTTON])
+        flags |= MK_MBUTTON;
+    if (keys[VK_SHIFT])
+        flags |= MK_SHIFT;
+    if (keys[VK_CONTROL])
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+LPARAM ClientParam(const WindowRecord& window, Point screen)
+{
+    return MakePointParam(screen.x - window.rect.left, screen.y - window.rect.top);
+}
+
+// A window that asked for a leave notification gets it once the pointer is no
+// longer over it, except while it holds the capture.
+void CheckLeaveLocked()
+{
+    Core& core = TheCore();
+    WindowRecord* under = WindowAtLocked(core.cursor);
+    for (auto& [id, window] : core.windows) {
+        if (!window->trackLeave || window->destroying || id == core.capture || window.get() == under)
+            continue;
+        window->trackLeave = false;
+        PostToWindowLocked(*window, WM_MOUSELEAVE, 0, 0);
+    }
+}
+
+WindowRecord* PointerTargetLocked(Point screen)
+{
+    Core& core = TheCore();
+    if (core.capture)
+        if (WindowRecord* captured = FindLocked(HandleOf(core.capture)))
+            return captured;
+    return WindowAtLocked(screen);
+}
+
+} // namespace core
+
 using namespace core;
 
 // Mouse.
