@@ -5,6 +5,16 @@
 
 namespace platform::window::core {
 
+int32_t ClampToInt(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+// Saved window states feed these values, so nothing here may overflow.
+Rect MakeWindowRect(int64_t x, int64_t y, int64_t width, int64_t height)
+{
+    width = std::clamp<int64_t>(width, 0, MaximumWindowExtent);
+    height = std::clamp<int64_t>(height, 0, MaximumWindowExtent);
+    return {ClampToInt(x), ClampToInt(y), ClampToInt(x + width), ClampToInt(y + height)};
+}
+
 Rect ClientRect(const WindowRecord& window) { return {0, 0, window.rect.Width(), window.rect.Height()}; }
 
 Rect Intersect(const Rect& a, const Rect& b)

@@ -28,7 +28,8 @@ WindowRecord* WindowAtLocked(Point screen)
         WindowRecord* window = FindLocked(HandleOf(*it));
         if (!window || !window->visible || window->iconic || !window->rect.Contains(screen))
             continue;
-        if (ShapeContains(*window, {screen.x - window->rect.left, screen.y - window->rect.top}))
+        if (ShapeContains(*window, {ClampToInt(int64_t(screen.x) - window->rect.left),
+                                    ClampToInt(int64_t(screen.y) - window->rect.top)}))
             return window;
     }
     return nullptr;
@@ -53,7 +54,8 @@ WPARAM MouseKeyFlagsLocked()
 
 LPARAM ClientParam(const WindowRecord& window, Point screen)
 {
-    return MakePointParam(screen.x - window.rect.left, screen.y - window.rect.top);
+    return MakePointParam(ClampToInt(int64_t(screen.x) - window.rect.left),
+                          ClampToInt(int64_t(screen.y) - window.rect.top));
 }
 
 // A window that asked for a leave notification gets it once the pointer is no
@@ -99,7 +101,7 @@ WindowHandle SetCapture(WindowHandle handle)
         if (core.capture == window->id)
             return previous;
         core.capture = window->id;
-        core.backend->CaptureNative(window);
+        WithNativeLocked([&](Backend& native) { return native.CaptureNative(window); });
         if (previous && FindLocked(previous))
             sends.push_back({previous, WM_CAPTURECHANGED, 0, LPARAM(reinterpret_cast<uintptr_t>(handle))});
     }
@@ -117,7 +119,7 @@ bool ReleaseCapture()
             return true;
         previous = HandleOf(core.capture);
         core.capture = 0;
-        core.backend->CaptureNative(nullptr);
+        WithNativeLocked([&](Backend& native) { return native.CaptureNative(nullptr); });
         // A leave held back during the capture is due now.
         CheckLeaveLocked();
     }
@@ -156,7 +158,7 @@ CursorHandle CreateCursor(const uint32_t* argb, int32_t width, int32_t height, i
     cursor->hotX = hotX;
     cursor->hotY = hotY;
     cursor->alphaThreshold = alphaThreshold;
-    if (!core.backend->CreateCursorNative(*cursor))
+    if (!WithNativeLocked([&](Backend& native) { return native.CreateCursorNative(*cursor); }))
         return nullptr;
     const uint64_t id = core.nextId++;
     core.cursors.emplace(id, std::move(cursor));
@@ -172,9 +174,9 @@ void DestroyCursor(CursorHandle handle)
         return;
     if (core.currentCursor == found->first) {
         core.currentCursor = 0;
-        core.backend->SetCursorNative(nullptr, AllNativeLocked());
+        WithNativeLocked([&](Backend& native) { return native.SetCursorNative(nullptr, AllNativeLocked()); });
     }
-    core.backend->DestroyCursorNative(*found->second);
+    WithNativeLocked([&](Backend& native) { return native.DestroyCursorNative(*found->second); });
     core.cursors.erase(found);
 }
 
@@ -187,7 +189,7 @@ CursorHandle SetCursor(CursorHandle handle)
     NativeCursor* cursor = found == core.cursors.end() ? nullptr : found->second.get();
     core.currentCursor = cursor ? found->first : 0;
     if (core.currentCursor != previous)
-        core.backend->SetCursorNative(cursor, AllNativeLocked());
+        WithNativeLocked([&](Backend& native) { return native.SetCursorNative(cursor, AllNativeLocked()); });
     return reinterpret_cast<CursorHandle>(uintptr_t(previous));
 }
 
@@ -195,14 +197,14 @@ Point GetCursorPos()
 {
     auto lock = Lock();
     Core& core = TheCore();
-    return core.backend->QueryPointer().value_or(core.cursor);
+    return WithNativeLocked([&](Backend& native) { return native.QueryPointer(); }).value_or(core.cursor);
 }
 
 bool SetCursorPos(Point screen)
 {
     {
         auto lock = Lock();
-        TheCore().backend->WarpPointer(screen);
+        WithNativeLocked([&](Backend& native) { return native.WarpPointer(screen); });
     }
     input::PointerMove(screen);
     return true;
@@ -211,13 +213,13 @@ bool SetCursorPos(Point screen)
 Point ClientToScreen(WindowHandle handle, Point client)
 {
     const Rect rect = GetWindowRect(handle);
-    return {client.x + rect.left, client.y + rect.top};
+    return {ClampToInt(int64_t(client.x) + rect.left), ClampToInt(int64_t(client.y) + rect.top)};
 }
 
 Point ScreenToClient(WindowHandle handle, Point screen)
 {
     const Rect rect = GetWindowRect(handle);
-    return {screen.x - rect.left, screen.y - rect.top};
+    return {ClampToInt(int64_t(screen.x) - rect.left), ClampToInt(int64_t(screen.y) - rect.top)};
 }
 
 bool IsKeyDown(int32_t virtualKey)
@@ -291,8 +293,8 @@ void Button(MouseButton button, bool down, Point screen)
         auto& last = core.lastPress;
         const bool isDouble = (window->classStyle & CS_DBLCLKS) && last.valid && last.window == window->id
             && last.button == index && now - last.time < DoubleClickMilliseconds
-            && std::abs(screen.x - last.at.x) <= DoubleClickDistance
-            && std::abs(screen.y - last.at.y) <= DoubleClickDistance;
+            && std::abs(int64_t(screen.x) - last.at.x) <= DoubleClickDistance
+            && std::abs(int64_t(screen.y) - last.at.y) <= DoubleClickDistance;
         if (isDouble) {
             message = doubles[index];
             last.valid = false; // a third press is a press again

@@ -41,9 +41,9 @@ WindowHandle CreateWindow(const std::string& className, const std::string& title
         window->procedure = found->second.procedure;
         window->exStyle = exStyle;
         (void)style; // every window is an undecorated popup
-        window->rect = {x, y, x + width, y + height};
+        window->rect = MakeWindowRect(x, y, width, height);
         window->title = title;
-        if (!core.backend->CreateNative(*window))
+        if (!WithNativeLocked([&](Backend& native) { return native.CreateNative(*window); }))
             return nullptr;
         core.zOrder.push_back(window->id);
         core.windows.emplace(window->id, std::move(window));
@@ -65,9 +65,13 @@ bool DestroyWindow(WindowHandle handle)
         // Only the thread that created a window destroys it.
         if (!window || window->queue != &ThisQueueLocked())
             return false;
+        // Called again from the window's own WM_DESTROY (or what precedes it).
+        if (window->destroyStarted)
+            return true;
+        window->destroyStarted = true;
         if (core.capture == window->id) {
             core.capture = 0;
-            core.backend->CaptureNative(nullptr);
+            WithNativeLocked([&](Backend& native) { return native.CaptureNative(nullptr); });
             sends.push_back({handle, WM_CAPTURECHANGED, 0, 0});
         }
         if (core.focus == window->id)

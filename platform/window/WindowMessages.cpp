@@ -101,22 +101,25 @@ bool PeekMessage(Message& message, WindowHandle window, uint32_t filterMin, uint
 {
     PumpNative();
     auto lock = Lock();
-    return TakeLocked(ThisQueueLocked(), message, window, filterMin, filterMax, remove & PM_REMOVE);
+    Queue& queue = ThisQueueLocked();
+    AnswerCallsLocked(queue);
+    return TakeLocked(queue, message, window, filterMin, filterMax, remove & PM_REMOVE);
 }
 
 bool GetMessage(Message& message, WindowHandle window, uint32_t filterMin, uint32_t filterMax)
 {
-    Core& core = TheCore();
     for (;;) {
         PumpNative();
         auto lock = Lock();
         Queue& queue = ThisQueueLocked();
+        AnswerCallsLocked(queue);
         if (TakeLocked(queue, message, window, filterMin, filterMax, true))
             return message.message != WM_QUIT;
         const std::optional<uint64_t> deadline = EarliestTimerLocked(queue, window, filterMin, filterMax);
         queue.waiting = true;
+        Backend& native = NativeLocked();
         lock.unlock();
-        core.backend->Wait(queue.wakeDescriptor, deadline);
+        native.Wait(queue.wakeDescriptor, deadline);
         lock.lock();
         queue.waiting = false;
         queue.DrainWake();
@@ -179,11 +182,17 @@ LRESULT SendMessage(WindowHandle handle, uint32_t message, WPARAM wParam, LPARAM
         if (found == core.windows.end())
             return 0;
         procedure = found->second->procedure;
-        if (found->second->queue == &ThisQueueLocked()) {
-            lastWindow = handle;
-            lastProcedure = procedure;
-            lastErasures = core.erasures.load(std::memory_order_relaxed);
+        if (found->second->queue != &ThisQueueLocked()) {
+            // Another thread's window: its owner runs the procedure while this thread waits.
+            LRESULT result = 0;
+            CrossCall call;
+            call.run = [&] { result = SendMessage(handle, message, wParam, lParam); };
+            CallOnLocked(*found->second->queue, call);
+            return result;
         }
+        lastWindow = handle;
+        lastProcedure = procedure;
+        lastErasures = core.erasures.load(std::memory_order_relaxed);
     }
     return procedure(handle, message, wParam, lParam);
 }

@@ -87,11 +87,11 @@ bool Present(WindowHandle handle, const uint32_t* pixels, int32_t width, int32_t
 {
     auto lock = Lock();
     WindowRecord* window = FindLocked(handle);
-    if (!window || !pixels || stride < width * 4)
+    if (!window || !pixels || stride < int64_t(width) * 4)
         return false;
     const Rect part = Intersect(Intersect(rect, ClientRect(*window)), Rect {0, 0, width, height});
     if (!part.IsEmpty())
-        TheCore().backend->Present(*window, pixels, stride, part);
+        WithNativeLocked([&](Backend& native) { return native.Present(*window, pixels, stride, part); });
     return true;
 }
 
@@ -99,7 +99,7 @@ bool GetX11Handles(WindowHandle handle, void*& display, unsigned long& id)
 {
     auto lock = Lock();
     WindowRecord* window = FindLocked(handle);
-    return window && TheCore().backend->X11Handles(*window, display, id);
+    return window && WithNativeLocked([&](Backend& native) { return native.X11Handles(*window, display, id); });
 }
 
 } // namespace platform::window

@@ -28,7 +28,7 @@ void ChangeFocusLocked(uint64_t to, Sends& sends, bool tellSystem)
     if (target)
         RaiseLocked(to);
     if (tellSystem)
-        core.backend->FocusNative(target);
+        WithNativeLocked([&](Backend& native) { return native.FocusNative(target); });
     if (from && FindLocked(HandleOf(from)))
         sends.push_back({HandleOf(from), WM_KILLFOCUS, WPARAM(to), 0});
     if (target)
@@ -72,7 +72,7 @@ bool ShowWindow(WindowHandle handle, int command)
             if (!window->visible)
                 break;
             window->visible = false;
-            core.backend->ShowNative(*window, false);
+            WithNativeLocked([&](Backend& native) { return native.ShowNative(*window, false); });
             if (core.focus == window->id)
                 ChangeFocusLocked(0, sends, false);
             break;
@@ -82,7 +82,7 @@ bool ShowWindow(WindowHandle handle, int command)
                 break;
             window->iconic = true;
             window->visible = true;
-            core.backend->ShowNative(*window, false);
+            WithNativeLocked([&](Backend& native) { return native.ShowNative(*window, false); });
             if (core.focus == window->id)
                 ChangeFocusLocked(0, sends, false);
             sends.push_back({handle, WM_SIZE, SIZE_MINIMIZED, 0});
@@ -94,7 +94,7 @@ bool ShowWindow(WindowHandle handle, int command)
             window->visible = true;
             if (!wasVisible || wasIconic) {
                 InvalidateLocked(*window, nullptr);
-                core.backend->ShowNative(*window, activate);
+                WithNativeLocked([&](Backend& native) { return native.ShowNative(*window, activate); });
             }
             if (!window->shownBefore) {
                 window->shownBefore = true;
@@ -134,15 +134,14 @@ bool SetWindowPos(WindowHandle handle, int32_t x, int32_t y, int32_t width, int3
         WindowRecord* window = FindLocked(handle);
         if (!window)
             return false;
-        Rect rect = window->rect;
-        if (!(flags & SWP_NOMOVE))
-            rect = {x, y, x + rect.Width(), y + rect.Height()};
-        if (!(flags & SWP_NOSIZE))
-            rect.right = rect.left + std::max(width, 0), rect.bottom = rect.top + std::max(height, 0);
+        const Rect& old = window->rect;
+        const bool move = !(flags & SWP_NOMOVE), size = !(flags & SWP_NOSIZE);
+        const Rect rect = MakeWindowRect(move ? x : old.left, move ? y : old.top, size ? width : old.Width(),
+                                         size ? height : old.Height());
         if (rect == window->rect)
             return true;
         PlaceLocked(*window, rect, sends);
-        TheCore().backend->PlaceNative(*window);
+        WithNativeLocked([&](Backend& native) { return native.PlaceNative(*window); });
     }
     RunSends(sends);
     return true;
@@ -162,7 +161,7 @@ bool SetWindowTitle(WindowHandle handle, const std::string& title)
     if (!window)
         return false;
     window->title = title;
-    TheCore().backend->TitleNative(*window);
+    WithNativeLocked([&](Backend& native) { return native.TitleNative(*window); });
     return true;
 }
 
@@ -176,7 +175,7 @@ std::string GetWindowTitle(WindowHandle handle)
 std::string GetWindowTitleAt(Point screen)
 {
     auto lock = Lock();
-    if (auto foreign = TheCore().backend->ForeignTitleAt(screen))
+    if (auto foreign = WithNativeLocked([&](Backend& native) { return native.ForeignTitleAt(screen); }))
         return *foreign;
     WindowRecord* window = WindowAtLocked(screen);
     return window ? window->title : std::string();
@@ -211,7 +210,7 @@ WindowHandle GetForegroundWindow()
 {
     auto lock = Lock();
     Core& core = TheCore();
-    return core.backend->ForegroundIsOurs() ? HandleOf(core.focus) : nullptr;
+    return WithNativeLocked([&](Backend& native) { return native.ForegroundIsOurs(); }) ? HandleOf(core.focus) : nullptr;
 }
 
 bool SetForegroundWindow(WindowHandle handle)
@@ -230,7 +229,10 @@ bool SetWindowShape(WindowHandle handle, const uint8_t* alpha, int32_t width, in
         return false;
     window->shape.clear();
     window->shapeWidth = window->shapeHeight = 0;
+    // Only what a window can cover is kept, which bounds the allocation.
     if (alpha && width > 0 && height > 0) {
+        width = std::min(width, MaximumWindowExtent);
+        height = std::min(height, MaximumWindowExtent);
         window->shapeWidth = width;
         window->shapeHeight = height;
         window->shape.resize(size_t(width) * size_t(height));
@@ -239,7 +241,7 @@ bool SetWindowShape(WindowHandle handle, const uint8_t* alpha, int32_t width, in
                 window->shape[size_t(y) * size_t(width) + size_t(x)]
                     = alpha[size_t(y) * size_t(stride) + size_t(x)] >= 100;
     }
-    TheCore().backend->ShapeNative(*window);
+    WithNativeLocked([&](Backend& native) { return native.ShapeNative(*window); });
     return true;
 }
 

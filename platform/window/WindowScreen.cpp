@@ -12,7 +12,7 @@ using namespace core;
 MonitorInfo GetPrimaryMonitor()
 {
     auto lock = Lock();
-    const std::vector<MonitorInfo> monitors = TheCore().backend->Monitors();
+    const std::vector<MonitorInfo> monitors = WithNativeLocked([&](Backend& native) { return native.Monitors(); });
     for (const MonitorInfo& monitor : monitors)
         if (monitor.primary)
             return monitor;
@@ -22,17 +22,14 @@ MonitorInfo GetPrimaryMonitor()
 MonitorInfo GetMonitorNearest(Point screen)
 {
     auto lock = Lock();
-    const std::vector<MonitorInfo> monitors = TheCore().backend->Monitors();
+    const std::vector<MonitorInfo> monitors = WithNativeLocked([&](Backend& native) { return native.Monitors(); });
     const MonitorInfo* nearest = nullptr;
     int64_t best = INT64_MAX;
     for (const MonitorInfo& monitor : monitors) {
         const Rect& r = monitor.monitor;
-        const int64_t dx = screen.x < r.left ? r.left - screen.x
-            : screen.x >= r.right            ? screen.x - r.right + 1
-                                             : 0;
-        const int64_t dy = screen.y < r.top ? r.top - screen.y
-            : screen.y >= r.bottom          ? screen.y - r.bottom + 1
-                                            : 0;
+        const int64_t x = screen.x, y = screen.y;
+        const int64_t dx = x < r.left ? r.left - x : x >= r.right ? x - r.right + 1 : 0;
+        const int64_t dy = y < r.top ? r.top - y : y >= r.bottom ? y - r.bottom + 1 : 0;
         const int64_t distance = dx * dx + dy * dy;
         if (distance < best)
             best = distance, nearest = &monitor;
@@ -44,7 +41,7 @@ Rect GetScreenRect()
 {
     auto lock = Lock();
     Rect all;
-    for (const MonitorInfo& monitor : TheCore().backend->Monitors())
+    for (const MonitorInfo& monitor : WithNativeLocked([&](Backend& native) { return native.Monitors(); }))
         all = Union(all, monitor.monitor);
     return all;
 }

@@ -168,6 +168,8 @@ public:
         XCloseDisplay(display_);
     }
 
+    bool BoundToThread() const override { return true; }
+
     bool X11Handles(NativeWindow& window, void*& display, unsigned long& id) override
     {
         if (!window.native)
