@@ -526,4 +526,58 @@ TEST_F(X11Windows, PostsFromFourThreadsWakeABlockedWait)
     EXPECT_EQ(received, 4 * perThread);
 }
 
+// The GUI thread pumps while a second thread makes and ends windows of its
+// own, posts to them and sets the clipboard: every native step of the second
+// thread runs on the GUI thread (the thread sanitizer build checks this).
+TEST_F(X11Windows, SecondThreadWithWindowsOfItsOwnWhileTheGuiThreadPumps)
+{
+    test::Watchdog watchdog("a second thread's windows under X11");
+    std::atomic<bool> finished {false};
+    std::atomic<int> created {0}, answered {0};
+    std::thread worker([&] {
+        for (int round = 0; round < 10; ++round) {
+            pw::WindowHandle window = pw::CreateWindow("Recorder", "worker " + std::to_string(round), 0,
+                                                       pw::WS_POPUP, 20 * round, 20, 30, 30);
+            if (window)
+                ++created;
+            pw::ShowWindow(window, pw::SW_SHOWNOACTIVATE);
+            pw::SetWindowPos(window, 20 * round, 60, 40, 40, 0);
+            pw::PostMessage(window, pw::WM_USER + 3, 0, 0);
+            const std::string text = "round " + std::to_string(round);
+            if (pw::SetClipboardData(pw::CF_TEXT, text.c_str(), text.size() + 1))
+                ++answered;
+            pw::Message message;
+            while (pw::PeekMessage(message, nullptr, 0, 0, pw::PM_REMOVE))
+                pw::DispatchMessage(message);
+            pw::DestroyWindow(window);
+        }
+        finished = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return finished.load(); }, 20000));
+    worker.join();
+    EXPECT_EQ(created.load(), 10);
+    EXPECT_EQ(answered.load(), 10);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(pw::GetClipboardData(pw::CF_TEXT, bytes), pw::ClipboardResult::Done);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "round 9");
+}
+
+// A helper thread that uses the layer first does not take the display: the
+// thread that starts it later reads the native input.
+TEST_F(X11Windows, HelperThreadPostingBeforeTheStartLeavesInputToTheGuiThread)
+{
+    pw::Shutdown();
+    bool posted = false;
+    std::thread([&] { posted = pw::PostMessage(nullptr, pw::WM_USER, 0, 0); }).join();
+    EXPECT_TRUE(posted);
+    ASSERT_TRUE(pw::Initialize(pw::BackendKind::X11));
+    pw::RegisterWindowClass("Recorder", pw::CS_DBLCLKS, &Record);
+    MakeWindow("after a helper", {300, 300, 400, 400});
+    XTestFakeMotionEvent(other.display, -1, 350, 350, CurrentTime);
+    XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+    XFlush(other.display);
+    EXPECT_TRUE(PumpUntil([] { return Got(pw::WM_LBUTTONUP, 0); }));
+}
+
 } // namespace
