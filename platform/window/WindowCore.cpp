@@ -338,6 +338,12 @@ bool Initialize(BackendKind kind)
     return StartBackendLocked(core, kind);
 }
 
+bool IsGuiThread()
+{
+    auto lock = Lock();
+    return TheCore().gui == &ThisQueueLocked();
+}
+
 std::string GetStartErrorText()
 {
     Core& core = TheCore();

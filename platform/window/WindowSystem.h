@@ -24,6 +24,8 @@ enum class BackendKind { Headless, X11 };
 // x11 when DISPLAY is set, else headless; other threads never start it, and
 // their calls that need the native side fail until it runs.
 bool Initialize(BackendKind kind);
+// True on the GUI thread (on the main thread this starts the back-end when needed).
+bool IsGuiThread();
 // Why the back-end could not start ("Cannot open the X display ..."); empty when it runs.
 std::string GetStartErrorText();
 BackendKind GetBackendKind();
