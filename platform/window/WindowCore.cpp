@@ -1,6 +1,8 @@
 // The window core: the state behind one lock, the back-end's start and
 // shutdown, one message queue per thread and posting into it.
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/window/X11MessageBox.h"
 #include "platform/window/WindowCoreState.h"
 #include "platform/window/WindowSystem.h"
 
@@ -135,6 +137,7 @@ bool StartBackendLocked(Core& core, BackendKind kind)
     }
     core.startError.clear();
     core.gui = &ThisQueueLocked();
+    SetMessageBoxWindow(kind == BackendKind::X11 ? &ShowX11MessageBox : nullptr);
     return true;
 }
 
@@ -390,6 +393,7 @@ void Shutdown()
     core.startError.clear();
     core.running = nullptr;
     core.backend.reset();
+    SetMessageBoxWindow(nullptr);
     ++core.generation;
 }
 
