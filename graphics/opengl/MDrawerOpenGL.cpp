@@ -5,9 +5,9 @@
 #include "foundation/core/MNumeric.h"
 #include "foundation/system/MBackgroundWindow.h"
 #include "foundation/text/MTranslation.h"
-#include "graphics/drawer/MDrawingBoundary.h"
 #include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/bitmap/MBitmap.h"
+#include "graphics/drawer/MDrawingBoundary.h"
 #include "graphics/font/MTextLayout.h"
 #include "graphics/opengl/MOpenGLTexture.h"
 

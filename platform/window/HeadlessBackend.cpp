@@ -130,7 +130,9 @@ public:
         if (!virtualClock_) {
             const uint64_t now = MonotonicMilliseconds();
             poll(&wake, 1,
-                 !deadline ? -1 : *deadline <= now ? 0 : int(std::min<uint64_t>(*deadline - now, 1u << 30)));
+                 !deadline              ? -1
+                     : *deadline <= now ? 0
+                                        : int(std::min<uint64_t>(*deadline - now, 1u << 30)));
             return;
         }
         if (poll(&wake, 1, 1) > 0)

@@ -78,7 +78,8 @@ bool SetClipboardData(uint32_t format, const void* bytes, size_t count)
         return false;
     const auto* first = static_cast<const uint8_t*>(bytes);
     std::vector<uint8_t> data(first, first + (bytes ? count : 0));
-    return WithNativeLocked([&](Backend& native) { return native.SetClipboard(format, name, std::move(data), clipboardError); });
+    return WithNativeLocked(
+        [&](Backend& native) { return native.SetClipboard(format, name, std::move(data), clipboardError); });
 }
 
 ClipboardResult GetClipboardData(uint32_t format, std::vector<uint8_t>& bytes)
@@ -88,7 +89,8 @@ ClipboardResult GetClipboardData(uint32_t format, std::vector<uint8_t>& bytes)
     auto lock = Lock();
     if (!FormatNameLocked(format, name))
         return ClipboardResult::NoData;
-    return WithNativeLocked([&](Backend& native) { return native.GetClipboard(format, name, bytes, clipboardError); });
+    return WithNativeLocked(
+        [&](Backend& native) { return native.GetClipboard(format, name, bytes, clipboardError); });
 }
 
 std::string GetClipboardErrorText() { return clipboardError; }

@@ -2,9 +2,9 @@
 // shutdown, one message queue per thread and posting into it.
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "platform/window/X11MessageBox.h"
 #include "platform/window/WindowCoreState.h"
 #include "platform/window/WindowSystem.h"
+#include "platform/window/X11MessageBox.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -68,7 +68,8 @@ public:
         error = reason_;
         return false;
     }
-    ClipboardResult GetClipboard(uint32_t, const std::string&, std::vector<uint8_t>&, std::string& error) override
+    ClipboardResult GetClipboard(uint32_t, const std::string&, std::vector<uint8_t>&,
+                                 std::string& error) override
     {
         error = reason_;
         return ClipboardResult::Failed;
@@ -293,14 +294,14 @@ void RunSends(const Sends& sends)
         SendMessage(send.window, send.message, send.wParam, send.lParam);
 }
 
-
 // Removes a window's record after WM_DESTROY; nothing is sent from here on.
 void EraseWindowLocked(WindowRecord& window)
 {
     Core& core = TheCore();
     const uint64_t id = window.id;
     std::erase_if(core.timers, [&](const Timer& timer) { return timer.window == window.handle; });
-    std::erase_if(window.queue->posted, [&](const Message& message) { return message.window == window.handle; });
+    std::erase_if(window.queue->posted,
+                  [&](const Message& message) { return message.window == window.handle; });
     std::erase(core.zOrder, id);
     if (core.focus == id)
         core.focus = 0;

@@ -28,8 +28,9 @@ WindowRecord* WindowAtLocked(Point screen)
         WindowRecord* window = FindLocked(HandleOf(*it));
         if (!window || !window->visible || window->iconic || !window->rect.Contains(screen))
             continue;
-        if (ShapeContains(*window, {ClampToInt(int64_t(screen.x) - window->rect.left),
-                                    ClampToInt(int64_t(screen.y) - window->rect.top)}))
+        if (ShapeContains(*window,
+                          {ClampToInt(int64_t(screen.x) - window->rect.left),
+                           ClampToInt(int64_t(screen.y) - window->rect.top)}))
             return window;
     }
     return nullptr;

@@ -99,7 +99,8 @@ bool GetX11Handles(WindowHandle handle, void*& display, unsigned long& id)
 {
     auto lock = Lock();
     WindowRecord* window = FindLocked(handle);
-    return window && WithNativeLocked([&](Backend& native) { return native.X11Handles(*window, display, id); });
+    return window
+        && WithNativeLocked([&](Backend& native) { return native.X11Handles(*window, display, id); });
 }
 
 } // namespace platform::window

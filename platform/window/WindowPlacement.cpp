@@ -210,7 +210,8 @@ WindowHandle GetForegroundWindow()
 {
     auto lock = Lock();
     Core& core = TheCore();
-    return WithNativeLocked([&](Backend& native) { return native.ForegroundIsOurs(); }) ? HandleOf(core.focus) : nullptr;
+    return WithNativeLocked([&](Backend& native) { return native.ForegroundIsOurs(); }) ? HandleOf(core.focus)
+                                                                                        : nullptr;
 }
 
 bool SetForegroundWindow(WindowHandle handle)

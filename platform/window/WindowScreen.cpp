@@ -12,7 +12,8 @@ using namespace core;
 MonitorInfo GetPrimaryMonitor()
 {
     auto lock = Lock();
-    const std::vector<MonitorInfo> monitors = WithNativeLocked([&](Backend& native) { return native.Monitors(); });
+    const std::vector<MonitorInfo> monitors
+        = WithNativeLocked([&](Backend& native) { return native.Monitors(); });
     for (const MonitorInfo& monitor : monitors)
         if (monitor.primary)
             return monitor;
@@ -22,7 +23,8 @@ MonitorInfo GetPrimaryMonitor()
 MonitorInfo GetMonitorNearest(Point screen)
 {
     auto lock = Lock();
-    const std::vector<MonitorInfo> monitors = WithNativeLocked([&](Backend& native) { return native.Monitors(); });
+    const std::vector<MonitorInfo> monitors
+        = WithNativeLocked([&](Backend& native) { return native.Monitors(); });
     const MonitorInfo* nearest = nullptr;
     int64_t best = INT64_MAX;
     for (const MonitorInfo& monitor : monitors) {
@@ -45,6 +47,5 @@ Rect GetScreenRect()
         all = Union(all, monitor.monitor);
     return all;
 }
-
 
 } // namespace platform::window

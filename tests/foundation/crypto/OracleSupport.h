@@ -19,7 +19,8 @@ namespace test {
 inline std::vector<std::vector<std::string>> RunOracle(const std::string& script,
                                                        const std::string& input = "")
 {
-    const std::filesystem::path folder = std::filesystem::path(TARNWICK_TEST_DATA).parent_path() / "foundation" / "crypto" / "oracles";
+    const std::filesystem::path folder
+        = std::filesystem::path(TARNWICK_TEST_DATA).parent_path() / "foundation" / "crypto" / "oracles";
     TempDir temp;
     const std::filesystem::path in = temp.Path() / "in.txt", out = temp.Path() / "out.txt";
     std::ofstream(in) << input;

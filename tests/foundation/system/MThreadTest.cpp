@@ -397,4 +397,3 @@ TEST(MThreadDeathTest, StackOverflowOfAWorkerEndsWithTheCrashText)
     EXPECT_EXIT(OverflowAWorker(), testing::ExitedWithCode(255), "worker stack overflow");
     setenv("ASAN_OPTIONS", options ? options : "", 1);
 }
-

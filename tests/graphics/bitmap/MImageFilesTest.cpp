@@ -24,8 +24,7 @@ using test::Rgba;
 
 namespace {
 
-const std::filesystem::path imageFolder
-    = std::filesystem::path(TARNWICK_TEST_DATA) / "images";
+const std::filesystem::path imageFolder = std::filesystem::path(TARNWICK_TEST_DATA) / "images";
 
 std::string ReadFile(const std::filesystem::path& path)
 {

@@ -87,7 +87,8 @@ pw::LRESULT AnswerOnOwner(pw::WindowHandle window, uint32_t message, pw::WPARAM 
     }
     // Sends on to the peer window (in the user data) while the sender still waits for this answer.
     if (message == pw::WM_USER + 1)
-        return pw::SendMessage(reinterpret_cast<pw::WindowHandle>(pw::GetUserData(window)), pw::WM_USER, wParam, 0)
+        return pw::SendMessage(reinterpret_cast<pw::WindowHandle>(pw::GetUserData(window)), pw::WM_USER,
+                               wParam, 0)
             + 1;
     return pw::DefWindowProc(window, message, wParam, lParam);
 }
@@ -228,7 +229,8 @@ TEST_F(WindowThreads, X11WithADisplayThatCannotOpenIsAnErrorNotHeadless)
     testing::internal::CaptureStderr();
     pw::RegisterWindowClass("Lost", 0, &pw::DefWindowProc);
     EXPECT_EQ(pw::CreateWindow("Lost", "", 0, pw::WS_POPUP, 0, 0, 10, 10), nullptr);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("Cannot open the X display \":77\"."));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::HasSubstr("Cannot open the X display \":77\"."));
     EXPECT_EQ(pw::GetStartErrorText(), "Cannot open the X display \":77\".");
     pw::Shutdown();
 }
@@ -262,7 +264,8 @@ TEST_F(WindowThreads, GeometryAtTheEdgesOfTheIntRangeIsClamped)
     };
     pw::WindowHandle window = MakeWindow("edge", {0, 0, 10, 10});
     for (const Case& c : cases) {
-        pw::WindowHandle made = pw::CreateWindow("Recorder", "", 0, pw::WS_POPUP, c.x, c.y, c.width, c.height);
+        pw::WindowHandle made
+            = pw::CreateWindow("Recorder", "", 0, pw::WS_POPUP, c.x, c.y, c.width, c.height);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(pw::GetWindowRect(made), c.expected) << "created at " << c.x << ", " << c.y;
         pw::DestroyWindow(made);

@@ -16,7 +16,8 @@ TEST(MNativeRect, ConvertsBetweenInclusiveAndExclusiveCorners)
         {MRect(0, 0, 9, 4), {0, 0, 10, 5}},
         {MRect(-5, -6, -5, -6), {-5, -6, -4, -5}}, // one pixel
         {MRect(3, 3, 2, 2), {3, 3, 3, 3}}, // empty
-        {MRect(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN), {INT32_MIN, INT32_MIN, INT32_MIN + 1, INT32_MIN + 1}},
+        {MRect(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN),
+         {INT32_MIN, INT32_MIN, INT32_MIN + 1, INT32_MIN + 1}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ToNativeRect(c.framework), c.native) << c.framework.x1 << ", " << c.framework.y1;
