@@ -42,7 +42,10 @@ protected:
 
 // The committed store that holds values of every type, also those the
 // framework never writes itself.
-fs::path TypesFixture() { return fs::path(TARNWICK_TEST_DATA) / "registry" / "Types.xml"; }
+fs::path TypesFixture()
+{
+    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data/registry/Types.xml";
+}
 
 } // namespace
 

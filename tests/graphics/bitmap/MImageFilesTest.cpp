@@ -24,7 +24,8 @@ using test::Rgba;
 
 namespace {
 
-const std::filesystem::path imageFolder = std::filesystem::path(TARNWICK_TEST_DATA) / "images";
+const std::filesystem::path imageFolder
+    = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "images";
 
 std::string ReadFile(const std::filesystem::path& path)
 {
