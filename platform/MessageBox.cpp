@@ -29,6 +29,8 @@ void ShowMessageBox(const std::string& text, MessageBoxIcon, const std::string& 
 
 void SetMessageBoxWindow(MessageBoxWindow show) { messageBoxWindow = show; }
 
+MessageBoxWindow GetMessageBoxWindow() { return messageBoxWindow; }
+
 std::vector<std::string> TakeRecordedMessageBoxes()
 {
     std::lock_guard lock(recordLock);

@@ -14,8 +14,10 @@ void ShowMessageBox(const std::string& text, MessageBoxIcon icon, const std::str
 
 // A message box window: shows the text until OK; false when it cannot.
 using MessageBoxWindow = bool (*)(const std::string& text, const std::string& caption);
-// The window system installs its message box while its X11 back-end runs (null: none).
+// The message box window (null: none). The X11 back-end installs its plain
+// box while it runs unless another one is installed.
 void SetMessageBoxWindow(MessageBoxWindow show);
+MessageBoxWindow GetMessageBoxWindow();
 
 // The messages recorded since the last call, oldest first.
 std::vector<std::string> TakeRecordedMessageBoxes();

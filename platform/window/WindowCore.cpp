@@ -138,7 +138,8 @@ bool StartBackendLocked(Core& core, BackendKind kind)
     }
     core.startError.clear();
     core.gui = &ThisQueueLocked();
-    SetMessageBoxWindow(kind == BackendKind::X11 ? &ShowX11MessageBox : nullptr);
+    if (kind == BackendKind::X11 && !GetMessageBoxWindow())
+        SetMessageBoxWindow(&ShowX11MessageBox);
     return true;
 }
 
@@ -394,7 +395,8 @@ void Shutdown()
     core.startError.clear();
     core.running = nullptr;
     core.backend.reset();
-    SetMessageBoxWindow(nullptr);
+    if (GetMessageBoxWindow() == &ShowX11MessageBox)
+        SetMessageBoxWindow(nullptr);
     ++core.generation;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/window/SelectionText.h"
 #include "platform/window/WindowSystem.h"
 #include "tests/support/Watchdog.h"
+#include "ui/window/MMessageBoxWindow.h"
 
 // Before the X headers, whose macros (None) clash with the test framework's names.
 #include <gmock/gmock.h>
@@ -578,6 +579,51 @@ TEST_F(X11Windows, HelperThreadPostingBeforeTheStartLeavesInputToTheGuiThread)
     XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
     XFlush(other.display);
     EXPECT_TRUE(PumpUntil([] { return Got(pw::WM_LBUTTONUP, 0); }));
+}
+
+// The framework's message box, opened on the GUI thread: the program's
+// windows are served while it is open, its text is drawn, Return closes it.
+TEST_F(X11Windows, MessageBoxWindowRunsInTheLayersLoop)
+{
+    test::Watchdog watchdog("message box window");
+    InstallMessageBoxWindow();
+    pw::WindowHandle program = MakeWindow("program", {20, 20, 120, 120});
+    pw::PostMessage(program, pw::WM_USER + 5, 0, 0);
+    std::atomic<int> inkPixels {0};
+    std::thread user([&] {
+        Window box = 0;
+        test::SpinUntil([&] { return (box = other.FindByTitle("Tarnwick window box")) != 0; });
+        test::SpinUntil([&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(other.display, &focus, &revert);
+            return focus == box;
+        });
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(other.display, box, &attributes);
+        // The text line (below the margin) holds dark pixels once the box has painted.
+        test::SpinUntil([&] {
+            XImage* image
+                = XGetImage(other.display, box, 0, 0, unsigned(attributes.width), 40, AllPlanes, ZPixmap);
+            int dark = 0;
+            for (int y = 0; image && y < 40; ++y)
+                for (int x = 0; x < attributes.width; ++x)
+                    dark += (XGetPixel(image, x, y) & 0xFF) < 0x40;
+            if (image)
+                XDestroyImage(image);
+            inkPixels = dark;
+            return dark > 0;
+        });
+        XTestFakeKeyEvent(other.display, XKeysymToKeycode(other.display, XK_Return), True, CurrentTime);
+        XTestFakeKeyEvent(other.display, XKeysymToKeycode(other.display, XK_Return), False, CurrentTime);
+        XFlush(other.display);
+    });
+    platform::ShowMessageBox("Größe ✓ Ωμέγα", platform::MessageBoxIcon::Information, "Tarnwick window box");
+    user.join();
+    platform::SetMessageBoxWindow(nullptr);
+    EXPECT_GT(inkPixels.load(), 0) << "the text was drawn";
+    EXPECT_TRUE(Got(pw::WM_USER + 5, 0)) << "the program's window was served while the box was open";
+    EXPECT_TRUE(platform::TakeRecordedMessageBoxes().empty()) << "shown, not recorded";
 }
 
 } // namespace
