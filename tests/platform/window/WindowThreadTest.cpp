@@ -2,6 +2,7 @@
 // another thread's window, the start of the back-end, and WM_DESTROY once.
 #include "platform/Clock.h"
 #include "tests/platform/window/WindowTestSupport.h"
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/Watchdog.h"
 
 #include <gmock/gmock.h>
@@ -17,28 +18,6 @@ namespace test {
 namespace {
 
 using WindowThreads = HeadlessWindows;
-
-// Sets an environment variable for one scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A thread with one window that answers messages until it gets WM_QUIT.
 class WindowThread {
@@ -219,13 +198,13 @@ TEST_F(WindowThreads, OnlyTheMainThreadStartsTheBackendOnFirstUse)
 TEST_F(WindowThreads, X11WithADisplayThatCannotOpenIsAnErrorNotHeadless)
 {
     pw::Shutdown();
-    ScopedEnvironment display("DISPLAY", ":77");
+    EnvironmentScope display("DISPLAY", ":77");
     EXPECT_FALSE(pw::Initialize(pw::BackendKind::X11));
     EXPECT_EQ(pw::GetStartErrorText(), "Cannot open the X display \":77\".");
 
     // Chosen by the environment on first use: the same error, and no windows.
     pw::Shutdown();
-    ScopedEnvironment chosen("TARNWICK_WINDOW_SYSTEM", "x11");
+    EnvironmentScope chosen("TARNWICK_WINDOW_SYSTEM", "x11");
     testing::internal::CaptureStderr();
     pw::RegisterWindowClass("Lost", 0, &pw::DefWindowProc);
     EXPECT_EQ(pw::CreateWindow("Lost", "", 0, pw::WS_POPUP, 0, 0, 10, 10), nullptr);
