@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace platform {
@@ -16,7 +17,8 @@ constexpr size_t MaxText = 512;
 char crashTexts[CrashSignalCount][MaxText];
 size_t crashLengths[CrashSignalCount];
 int crashExitCode = 255;
-alignas(16) char alternateStack[64 * 1024];
+constexpr size_t SignalStackSize = 64 * 1024;
+alignas(16) char alternateStack[SignalStackSize];
 
 void WriteAll(const char* bytes, size_t count)
 {
@@ -54,7 +56,7 @@ void InstallCrashHandler(const std::string (&texts)[CrashSignalCount], int exitC
 
     stack_t stack = {};
     stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
+    stack.ss_size = SignalStackSize;
     sigaltstack(&stack, nullptr);
 
     struct sigaction action = {};
@@ -63,6 +65,29 @@ void InstallCrashHandler(const std::string (&texts)[CrashSignalCount], int exitC
     sigemptyset(&action.sa_mask);
     for (int signal : Signals)
         sigaction(signal, &action, nullptr);
+}
+
+ThreadSignalStack::ThreadSignalStack()
+{
+    memory_ = mmap(nullptr, SignalStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory_ == MAP_FAILED) {
+        memory_ = nullptr;
+        return; // the thread runs on; only a fault of it would go unreported
+    }
+    stack_t stack = {};
+    stack.ss_sp = memory_;
+    stack.ss_size = SignalStackSize;
+    sigaltstack(&stack, nullptr);
+}
+
+ThreadSignalStack::~ThreadSignalStack()
+{
+    if (!memory_)
+        return;
+    stack_t stack = {};
+    stack.ss_flags = SS_DISABLE;
+    sigaltstack(&stack, nullptr);
+    munmap(memory_, SignalStackSize);
 }
 
 } // namespace platform

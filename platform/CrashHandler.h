@@ -15,4 +15,18 @@ int CrashSignal(int index);
 // its own, so a stack overflow is reported too.
 void InstallCrashHandler(const std::string (&texts)[CrashSignalCount], int exitCode);
 
+// Gives the calling thread a signal stack of its own while the object lives,
+// so that the crash handler can report a stack overflow of that thread too.
+// Every thread the framework starts holds one.
+class ThreadSignalStack {
+public:
+    ThreadSignalStack();
+    ~ThreadSignalStack();
+    ThreadSignalStack(const ThreadSignalStack&) = delete;
+    ThreadSignalStack& operator=(const ThreadSignalStack&) = delete;
+
+private:
+    void* memory_ = nullptr;
+};
+
 } // namespace platform

@@ -1,8 +1,6 @@
 #include "platform/MessageBox.h"
 
-#include "platform/window/WindowSystem.h"
-#include "platform/window/X11MessageBox.h"
-
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -13,6 +11,7 @@ namespace {
 
 std::mutex recordLock;
 std::vector<std::string> recorded;
+std::atomic<MessageBoxWindow> messageBoxWindow {nullptr};
 
 } // namespace
 
@@ -22,12 +21,15 @@ void ShowMessageBox(const std::string& text, MessageBoxIcon, const std::string& 
         std::fprintf(stderr, "%s: ", caption.c_str());
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
-    if (window::GetConfiguredBackendKind() == window::BackendKind::X11
-        && window::ShowX11MessageBox(text, caption))
+    if (MessageBoxWindow show = messageBoxWindow.load(); show && show(text, caption))
         return;
     std::lock_guard lock(recordLock);
     recorded.push_back(text);
 }
+
+void SetMessageBoxWindow(MessageBoxWindow show) { messageBoxWindow = show; }
+
+MessageBoxWindow GetMessageBoxWindow() { return messageBoxWindow; }
 
 std::vector<std::string> TakeRecordedMessageBoxes()
 {

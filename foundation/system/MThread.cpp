@@ -2,6 +2,7 @@
 
 #include "foundation/containers/MEnumNameTable.h"
 #include "foundation/text/MTranslation.h"
+#include "platform/CrashHandler.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -115,10 +116,12 @@ void MThread::Sleep(uint32_t milliseconds)
 
 void MThread::ThreadStart(MThread* thread, std::shared_ptr<Handle> handle)
 {
+    // A hardware fault here cannot end just this thread: the process's crash
+    // handler reports it (on this stack, should the fault be a stack overflow)
+    // and ends the program.
+    const platform::ThreadSignalStack signalStack;
     handle->gate.acquire();
     handle.reset();
-    // A hardware fault here cannot end just this thread: the process's crash
-    // handler reports it and ends the program.
     thread->Procedure();
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/text/MTranslation.h"
 #include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/bitmap/MBitmap.h"
+#include "graphics/drawer/MDrawingBoundary.h"
 #include "graphics/font/MTextLayout.h"
 #include "graphics/opengl/MOpenGLTexture.h"
 
@@ -408,12 +409,11 @@ void MDrawerOpenGL::DrawTexture(const MRect& dst, const MRect& textureRect, MOpe
 void MDrawerOpenGL::DrawBitmap(const MRect& dst, MBitmap* src, MRect srcRect, bool repeat,
                                const std::optional<MRect>& textureRect, uint8_t alpha, MColorOp op)
 {
-    try {
+    MDrawingBoundary("MDrawerOpenGL::DrawBitmap", [&] {
         MOpenGLTexture* texture = MOpenGLTexture::Get(src, srcRect, repeat);
         GL().Color4ub(255, 255, 255, alpha);
         DrawTexture(dst, textureRect ? *textureRect : srcRect, texture, op);
-    } catch (...) {
-    }
+    });
 }
 
 void MDrawerOpenGL::PatBlt(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op)
@@ -433,7 +433,7 @@ void MDrawerOpenGL::BitBlt(MRect dst, MBitmap* src, MPoint srcPos, uint8_t alpha
 
 void MDrawerOpenGL::AlphaMask(MRect dst, MAlphaMask* mask, MPoint srcPos, MColor color, MColorOp op)
 {
-    try {
+    MDrawingBoundary("MDrawerOpenGL::AlphaMask", [&] {
         if (dst.GetIntersection(clip_).IsEmpty())
             return;
         dst.x2 = std::min(dst.x2, dst.x1 + mask->GetWidth() - srcPos.x - 1);
@@ -445,8 +445,7 @@ void MDrawerOpenGL::AlphaMask(MRect dst, MAlphaMask* mask, MPoint srcPos, MColor
         DrawTexture(dst,
                     MRect(srcPos.x, srcPos.y, srcPos.x + dst.GetWidth() - 1, srcPos.y + dst.GetHeight() - 1),
                     texture, op);
-    } catch (...) {
-    }
+    });
 }
 
 void MDrawerOpenGL::StretchBlt(MRect dst, MBitmap* src, MRect srcRect, uint8_t alpha, MColorOp op)
@@ -469,7 +468,7 @@ void MDrawerOpenGL::StretchBltV(MRect dst, MBitmap* src, MRect srcRect, uint8_t 
 void MDrawerOpenGL::AlignedTextOut(MFont* font, MRect rect, const MString& text, int32_t flags, MColor color,
                                    MColorOp op)
 {
-    try {
+    MDrawingBoundary("MDrawerOpenGL::AlignedTextOut", [&] {
         const MTextRun run(text, font);
         MTextLayout layout;
         layout.Begin(rect.x1, rect.y1, rect.x2, rect.y2, run, uint8_t(flags));
@@ -480,8 +479,7 @@ void MDrawerOpenGL::AlignedTextOut(MFont* font, MRect rect, const MString& text,
                                 glyph.y + glyph.mask->GetHeight() - 1),
                           glyph.mask, MPoint(0, 0), color, op);
         }
-    } catch (...) {
-    }
+    });
 }
 
 void MDrawerOpenGL::Prepare(MColor color, MColorOp op)
@@ -694,19 +692,26 @@ void MDrawerOpenGL::DrawArrays(uint32_t mode, const std::vector<float>& list, in
     gl.DrawArrays(mode, 0, count);
 }
 
+void MDrawerOpenGL::DrawShape(const char* function, uint32_t mode, MColor color, MColorOp op,
+                              const std::function<int32_t()>& makeVertices)
+{
+    MDrawingBoundary(function, [&] {
+        const int32_t count = makeVertices();
+        Prepare(color, op);
+        if (mode == GL_LINE_LOOP)
+            GL().LineWidth(1);
+        DrawArrays(mode, vertices_, count);
+    });
+}
+
 void MDrawerOpenGL::RoundRectangle(MRect r, int32_t radius, MColor color, MColorOp op)
 {
     if (radius <= 0) {
         Rectangle(r, color, op);
         return;
     }
-    try {
-        const int32_t count = MakeRoundRectangleOutline(r, radius);
-        Prepare(color, op);
-        GL().LineWidth(1);
-        DrawArrays(GL_LINE_LOOP, vertices_, count);
-    } catch (...) {
-    }
+    DrawShape("MDrawerOpenGL::RoundRectangle", GL_LINE_LOOP, color, op,
+              [&] { return MakeRoundRectangleOutline(r, radius); });
 }
 
 void MDrawerOpenGL::FillRoundRectangle(MRect r, int32_t radius, MColor color, MColorOp op)
@@ -715,12 +720,8 @@ void MDrawerOpenGL::FillRoundRectangle(MRect r, int32_t radius, MColor color, MC
         FillRectangle(r, color, op);
         return;
     }
-    try {
-        const int32_t count = MakeRoundRectangleOutline(r, radius);
-        Prepare(color, op);
-        DrawArrays(GL_POLYGON, vertices_, count);
-    } catch (...) {
-    }
+    DrawShape("MDrawerOpenGL::FillRoundRectangle", GL_POLYGON, color, op,
+              [&] { return MakeRoundRectangleOutline(r, radius); });
 }
 
 void MDrawerOpenGL::Circle(MPoint centre, int32_t radius, MColor color, MColorOp op)
@@ -729,13 +730,8 @@ void MDrawerOpenGL::Circle(MPoint centre, int32_t radius, MColor color, MColorOp
         SetPixel(centre, color);
         return;
     }
-    try {
-        const int32_t count = MakeRing(vertices_, centre, radius, radius);
-        Prepare(color, op);
-        GL().LineWidth(1);
-        DrawArrays(GL_LINE_LOOP, vertices_, count);
-    } catch (...) {
-    }
+    DrawShape("MDrawerOpenGL::Circle", GL_LINE_LOOP, color, op,
+              [&] { return MakeRing(vertices_, centre, radius, radius); });
 }
 
 void MDrawerOpenGL::FillCircle(MPoint centre, int32_t radius, MColor color, MColorOp op)
@@ -744,7 +740,7 @@ void MDrawerOpenGL::FillCircle(MPoint centre, int32_t radius, MColor color, MCol
         SetPixel(centre, color);
         return;
     }
-    try {
+    MDrawingBoundary("MDrawerOpenGL::FillCircle", [&] {
         const GLFunctions& gl = GL();
         const int32_t count = MakeRing(vertices_, centre, radius, radius - 0.5);
         Prepare(color, op);
@@ -774,8 +770,7 @@ void MDrawerOpenGL::FillCircle(MPoint centre, int32_t radius, MColor color, MCol
         gl.ColorPointer(4, GL_UNSIGNED_BYTE, 0, vertexColors_.data());
         DrawArrays(GL_TRIANGLE_STRIP, featherVertices_, strip);
         gl.DisableClientState(GL_COLOR_ARRAY);
-    } catch (...) {
-    }
+    });
 }
 
 void MDrawerOpenGL::FillTriangle(MPoint a, MPoint b, MPoint c, MColor color, MColorOp op)
@@ -929,7 +924,7 @@ void MDrawerOpenGL::PaintHorizontalPolyLine(const MList<MPointDouble>& points, c
         PolyLine(points, style, offset);
         return;
     }
-    try {
+    MDrawingBoundary("MDrawerOpenGL::PaintHorizontalPolyLine", [&] {
         const GLFunctions& gl = GL();
         const double h = style.width * 0.5 - 0.5;
         // The core strip: top and bottom of every point.
@@ -986,8 +981,7 @@ void MDrawerOpenGL::PaintHorizontalPolyLine(const MList<MPointDouble>& points, c
         gl.DisableClientState(GL_COLOR_ARRAY);
         SetColor(gl, style.color);
         DrawArrays(GL_TRIANGLE_STRIP, vertices_, 2 * n);
-    } catch (...) {
-    }
+    });
 }
 
 void MDrawerOpenGL::PaintHorizontalGraph(const MList<MPointDouble>& points, int32_t baseline, MColor color,

@@ -7,6 +7,7 @@
 #include "platform/window/WindowTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -121,6 +122,10 @@ private:
     // A circle's ring of 4n + 4 points around the centre into the list.
     int32_t MakeRing(std::vector<float>& list, MPoint centre, int32_t n, double radius);
     void DrawArrays(uint32_t mode, const std::vector<float>& list, int32_t count);
+    // Draws the vertices that makeVertices puts into vertices_ (it returns their
+    // count) as an outline (GL_LINE_LOOP) or a filled polygon, inside the drawing boundary.
+    void DrawShape(const char* function, uint32_t mode, MColor color, MColorOp op,
+                   const std::function<int32_t()>& makeVertices);
     void Grow(std::vector<float>& list, size_t floats);
 
     platform::window::WindowHandle window_ = nullptr;

@@ -71,20 +71,16 @@ bool MOpenGLTexture::CreateDescriptor(MBaseBitmap* image, MOpenGLTexture*& textu
         texture = descriptor;
         return false;
     }
-    try {
-        image->SetChanged(0);
-        if (!descriptor) {
-            descriptor = new MOpenGLTexture;
-            image->SetTextureDescriptor(descriptor);
-        }
-        descriptor->rect_ = image->GetRect();
-        descriptor->uploaded_ = false;
-        descriptor->DeleteSubTextures();
-        texture = descriptor;
-        return true;
-    } catch (...) {
-        return false;
+    image->SetChanged(0);
+    if (!descriptor) {
+        descriptor = new MOpenGLTexture;
+        image->SetTextureDescriptor(descriptor);
     }
+    descriptor->rect_ = image->GetRect();
+    descriptor->uploaded_ = false;
+    descriptor->DeleteSubTextures();
+    texture = descriptor;
+    return true;
 }
 
 MOpenGLTexture* MOpenGLTexture::CreateTexture(MBitmap* bitmap, bool repeat)
@@ -93,10 +89,7 @@ MOpenGLTexture* MOpenGLTexture::CreateTexture(MBitmap* bitmap, bool repeat)
     const bool changed = CreateDescriptor(bitmap, texture);
     if (texture && (changed || !texture->uploaded_)) {
         texture->bitmap_ = bitmap;
-        try {
-            texture->Upload(bitmap, repeat);
-        } catch (...) {
-        }
+        texture->Upload(bitmap, repeat);
     }
     return texture;
 }
@@ -120,35 +113,31 @@ int32_t MOpenGLTexture::FindSubTexture(const MRect& rect) const
 
 MOpenGLTexture* MOpenGLTexture::Get(MBitmap* bitmap, MRect& sourceRect, bool repeat)
 {
-    try {
-        if (CompareRects(sourceRect, bitmap->GetRect()) == 0)
-            return CreateTexture(bitmap, repeat);
-        const int32_t maximum = MDrawerOpenGL::GetMaxTextureSize();
-        if (!repeat && bitmap->GetWidth() <= maximum && bitmap->GetHeight() <= maximum)
-            return CreateTexture(bitmap, false);
-        MOpenGLTexture* descriptor = nullptr;
-        CreateDescriptor(bitmap, descriptor);
-        if (!descriptor)
-            return nullptr;
-        int32_t index = descriptor->FindSubTexture(sourceRect);
-        MOpenGLTexture* texture;
-        if (index >= 0) {
-            texture = descriptor->subTextures_.GetItem(index);
-        } else {
-            texture = new MOpenGLTexture;
-            texture->bitmap_ = bitmap;
-            texture->rect_ = sourceRect;
-            descriptor->subTextures_.Insert(-index - 1, texture);
-            MBitmap part(sourceRect.GetWidth(), sourceRect.GetHeight());
-            MBitmapRegionCopy(part, *bitmap, part.GetRect(), MPoint(sourceRect.x1, sourceRect.y1));
-            texture->Upload(&part, repeat);
-        }
-        if (!repeat)
-            sourceRect = MRect(0, 0, texture->imageSize_.x - 1, texture->imageSize_.y - 1);
-        return texture;
-    } catch (...) {
+    if (CompareRects(sourceRect, bitmap->GetRect()) == 0)
+        return CreateTexture(bitmap, repeat);
+    const int32_t maximum = MDrawerOpenGL::GetMaxTextureSize();
+    if (!repeat && bitmap->GetWidth() <= maximum && bitmap->GetHeight() <= maximum)
+        return CreateTexture(bitmap, false);
+    MOpenGLTexture* descriptor = nullptr;
+    CreateDescriptor(bitmap, descriptor);
+    if (!descriptor)
         return nullptr;
+    int32_t index = descriptor->FindSubTexture(sourceRect);
+    MOpenGLTexture* texture;
+    if (index >= 0) {
+        texture = descriptor->subTextures_.GetItem(index);
+    } else {
+        texture = new MOpenGLTexture;
+        texture->bitmap_ = bitmap;
+        texture->rect_ = sourceRect;
+        descriptor->subTextures_.Insert(-index - 1, texture);
+        MBitmap part(sourceRect.GetWidth(), sourceRect.GetHeight());
+        MBitmapRegionCopy(part, *bitmap, part.GetRect(), MPoint(sourceRect.x1, sourceRect.y1));
+        texture->Upload(&part, repeat);
     }
+    if (!repeat)
+        sourceRect = MRect(0, 0, texture->imageSize_.x - 1, texture->imageSize_.y - 1);
+    return texture;
 }
 
 MOpenGLTexture* MOpenGLTexture::GetAlphaMaskTexture(MAlphaMask* mask)
@@ -156,10 +145,7 @@ MOpenGLTexture* MOpenGLTexture::GetAlphaMaskTexture(MAlphaMask* mask)
     MOpenGLTexture* texture = nullptr;
     if (CreateDescriptor(mask, texture)) {
         texture->mask_ = mask;
-        try {
-            texture->UploadAlphaMask(mask);
-        } catch (...) {
-        }
+        texture->UploadAlphaMask(mask);
     }
     return texture;
 }

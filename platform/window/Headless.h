@@ -12,8 +12,13 @@
 
 namespace platform::window::headless {
 
-// The clock the headless back-end installs while it runs: timers and the
-// millisecond clock follow it, and an idle wait jumps it to the next due timer.
+// Whether the headless back-end started after this call replaces the real clock
+// with its virtual one (the test programs ask for it; a headless run of a
+// program keeps the real time).
+void UseVirtualClock(bool use);
+// The virtual clock the headless back-end installs while it runs when asked to:
+// timers and the millisecond clock follow it, and an idle wait jumps it to the
+// next due timer.
 VirtualClock& GetClock();
 
 using input::MouseButton;

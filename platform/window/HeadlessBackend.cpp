@@ -5,6 +5,8 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -29,17 +31,24 @@ std::vector<MonitorInfo> DefaultMonitors() { return {{{0, 0, 1920, 1080}, {0, 0,
 
 std::mutex monitorLock;
 std::vector<MonitorInfo> monitors = DefaultMonitors();
+std::atomic<bool> virtualClockWanted {false};
 
 class HeadlessBackend final : public Backend {
 public:
-    HeadlessBackend()
+    HeadlessBackend() : virtualClock_(virtualClockWanted)
     {
-        HeadlessClock().SetMilliseconds(0);
-        previousClock_ = SetClockSource(&HeadlessClock());
+        if (virtualClock_) {
+            HeadlessClock().SetMilliseconds(0);
+            previousClock_ = SetClockSource(&HeadlessClock());
+        }
         std::lock_guard lock(monitorLock);
         monitors = DefaultMonitors();
     }
-    ~HeadlessBackend() override { SetClockSource(previousClock_); }
+    ~HeadlessBackend() override
+    {
+        if (virtualClock_)
+            SetClockSource(previousClock_);
+    }
 
     bool CreateNative(NativeWindow& window) override
     {
@@ -112,11 +121,20 @@ public:
 
     void Pump() override {}
 
-    // Real time waits at most 1 ms for another thread's post; then the clock
-    // jumps to the next due timer, or, without one, the wait is for a post.
+    // With the virtual clock, real time waits at most 1 ms for another thread's
+    // post; then the clock jumps to the next due timer, or, without one, the
+    // wait is for a post. With the real clock, the wait is a real one.
     void Wait(int wakeDescriptor, std::optional<uint64_t> deadline) override
     {
         pollfd wake {wakeDescriptor, POLLIN, 0};
+        if (!virtualClock_) {
+            const uint64_t now = MonotonicMilliseconds();
+            poll(&wake, 1,
+                 !deadline              ? -1
+                     : *deadline <= now ? 0
+                                        : int(std::min<uint64_t>(*deadline - now, 1u << 30)));
+            return;
+        }
         if (poll(&wake, 1, 1) > 0)
             return;
         if (deadline) {
@@ -129,6 +147,7 @@ public:
     }
 
 private:
+    const bool virtualClock_;
     ClockSource* previousClock_ = nullptr;
     std::mutex clipboardLock_;
     std::map<uint32_t, std::vector<uint8_t>> clipboard_;
@@ -139,6 +158,8 @@ private:
 std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
 
 namespace headless {
+
+void UseVirtualClock(bool use) { virtualClockWanted = use; }
 
 VirtualClock& GetClock()
 {

@@ -63,6 +63,8 @@ public:
     virtual void CaptureNative(NativeWindow* window) = 0;
     virtual void AcceptFilesNative(NativeWindow& window) = 0;
     virtual void Present(NativeWindow& window, const uint32_t* pixels, int32_t stride, const Rect& rect) = 0;
+    // True when only the thread that started the back-end may call it.
+    virtual bool BoundToThread() const { return false; }
     // The X display and window behind a window; false where there are none.
     virtual bool X11Handles(NativeWindow&, void*&, unsigned long&) { return false; }
 

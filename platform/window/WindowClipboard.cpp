@@ -21,7 +21,7 @@ void DragAcceptFiles(WindowHandle handle, bool accept)
     if (!window || window->acceptsFiles == accept)
         return;
     window->acceptsFiles = accept;
-    TheCore().backend->AcceptFilesNative(*window);
+    WithNativeLocked([&](Backend& native) { return native.AcceptFilesNative(*window); });
 }
 
 std::vector<std::string> GetDroppedFiles(WPARAM drop)
@@ -78,20 +78,19 @@ bool SetClipboardData(uint32_t format, const void* bytes, size_t count)
         return false;
     const auto* first = static_cast<const uint8_t*>(bytes);
     std::vector<uint8_t> data(first, first + (bytes ? count : 0));
-    return TheCore().backend->SetClipboard(format, name, std::move(data), clipboardError);
+    return WithNativeLocked(
+        [&](Backend& native) { return native.SetClipboard(format, name, std::move(data), clipboardError); });
 }
 
 ClipboardResult GetClipboardData(uint32_t format, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
     std::string name;
-    {
-        auto lock = Lock();
-        if (!FormatNameLocked(format, name))
-            return ClipboardResult::NoData;
-    }
-    // Unlocked: reading another program's selection waits for its answer.
-    return TheCore().backend->GetClipboard(format, name, bytes, clipboardError);
+    auto lock = Lock();
+    if (!FormatNameLocked(format, name))
+        return ClipboardResult::NoData;
+    return WithNativeLocked(
+        [&](Backend& native) { return native.GetClipboard(format, name, bytes, clipboardError); });
 }
 
 std::string GetClipboardErrorText() { return clipboardError; }

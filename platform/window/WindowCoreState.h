@@ -12,12 +12,23 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
+#include <type_traits>
 
 namespace platform::window::core {
+
+struct Queue;
+
+// Work handed to the thread of another queue (a sent message, a back-end call
+// that must run on the GUI thread); the caller waits until it is done.
+struct CrossCall {
+    std::function<void()> run; // runs on the receiving thread, without the lock
+    Queue* caller = nullptr;
+    bool done = false;
+};
 
 struct Queue {
     Queue() : wakeDescriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -43,6 +54,7 @@ struct Queue {
     }
 
     std::deque<Message> posted;
+    std::deque<CrossCall*> calls; // handed over by other threads, answered before anything posted
     bool quit = false;
     int32_t quitCode = 0;
     bool waiting = false; // the owner blocks in Wait: a post must wake it
@@ -61,6 +73,7 @@ struct WindowRecord : NativeWindow {
     WindowProc procedure = nullptr;
     uintptr_t userData = 0;
     bool shownBefore = false;
+    bool destroyStarted = false; // WM_DESTROY is under way: a nested DestroyWindow does nothing
     bool destroying = false;
     bool trackLeave = false;
     Rect update; // empty = nothing to paint
@@ -94,6 +107,8 @@ constexpr uint32_t DoubleClickMilliseconds = 500;
 constexpr int32_t DoubleClickDistance = 2;
 // Timers shorter than this run at this interval, so a zero interval cannot spin.
 constexpr uint32_t MinimumTimerInterval = 10;
+// The largest width or height of a window (what an X window and the words of WM_SIZE can carry).
+constexpr int32_t MaximumWindowExtent = 32767;
 
 struct Core {
     std::mutex mutex;
@@ -106,7 +121,9 @@ struct Core {
     std::map<uint64_t, std::unique_ptr<WindowRecord>> windows; // by id: creation order
     std::vector<uint64_t> zOrder; // bottom first
     std::vector<Timer> timers;
-    std::map<std::thread::id, std::unique_ptr<Queue>> queues;
+    std::vector<std::unique_ptr<Queue>> queues; // one per thread that used the layer
+    std::atomic<Queue*> gui {nullptr}; // the queue of the thread that started the back-end
+    std::string startError; // why the back-end could not start; empty when it did or was not tried
     uint64_t nextId = 1;
     uint64_t nextTimerOrder = 0;
 
@@ -132,14 +149,41 @@ struct Core {
 };
 
 Core& TheCore();
-// Takes the core's lock, starting the back-end on first use (headless when
-// the chosen X display cannot be opened).
+// Takes the core's lock. The process's main thread starts the configured
+// back-end on its first use, as if it had called Initialize; no other thread does.
 std::unique_lock<std::mutex> Lock();
+// The back-end for a call on this thread: the running one where this thread may
+// use it, else one that refuses everything with the reason.
+Backend& NativeLocked();
+// Runs back-end work where the back-end allows it: at once on the GUI thread
+// (or for a back-end any thread may use), else on the GUI thread while this
+// thread waits with the lock released.
+void CallNativeLocked(const std::function<void(Backend&)>& call);
+template <class Call>
+auto WithNativeLocked(Call&& call)
+{
+    using Result = decltype(call(std::declval<Backend&>()));
+    if constexpr (std::is_void_v<Result>) {
+        CallNativeLocked(call);
+    } else {
+        std::optional<Result> result;
+        CallNativeLocked([&](Backend& backend) { result.emplace(call(backend)); });
+        return std::move(*result);
+    }
+}
+// Hands the call to the queue's thread and waits, answering calls made to this
+// thread meanwhile; the lock is released while waiting. A call whose thread
+// ends unanswered is dropped.
+void CallOnLocked(Queue& queue, CrossCall& call);
+// Runs the calls other threads handed to this thread's queue (releasing the lock for each).
+void AnswerCallsLocked(Queue& queue);
 
 inline WindowHandle HandleOf(uint64_t id) { return reinterpret_cast<WindowHandle>(uintptr_t(id)); }
 inline uint64_t IdOf(WindowHandle window) { return uint64_t(reinterpret_cast<uintptr_t>(window)); }
 
 WindowRecord* FindLocked(WindowHandle window);
+// This thread's queue, made on first use and removed with its windows and
+// timers when the thread ends.
 Queue& ThisQueueLocked();
 uint32_t Now32();
 Message MakeMessage(WindowHandle window, uint32_t id, WPARAM wParam, LPARAM lParam);
@@ -164,5 +208,21 @@ std::vector<NativeWindow*> AllNativeLocked();
 WPARAM MouseKeyFlagsLocked();
 // A screen point in the window's client coordinates, packed for a mouse message.
 LPARAM ClientParam(const WindowRecord& window, Point screen);
+// Native events become input before the queue is looked at.
+void PumpNative();
+void EraseWindowLocked(WindowRecord& window);
+bool TakeLocked(Queue& queue, Message& out, WindowHandle filter, uint32_t low, uint32_t high, bool remove);
+std::optional<uint64_t> EarliestTimerLocked(const Queue& queue, WindowHandle filter, uint32_t low,
+                                            uint32_t high);
+
+// Rectangles (exclusive at right and bottom), reckoned in 64 bits and clamped
+// to the int range, with width and height at most MaximumWindowExtent.
+Rect MakeWindowRect(int64_t x, int64_t y, int64_t width, int64_t height);
+int32_t ClampToInt(int64_t value);
+Rect ClientRect(const WindowRecord& window);
+Rect Intersect(const Rect& a, const Rect& b);
+Rect Union(const Rect& a, const Rect& b);
+// What is left of the update rectangle after the given part is painted.
+Rect Subtract(const Rect& update, const Rect& painted);
 
 } // namespace platform::window::core

@@ -9,6 +9,81 @@
 
 namespace platform::window {
 
+namespace core {
+
+bool ShapeContains(const NativeWindow& window, Point client)
+{
+    if (window.shape.empty())
+        return true;
+    if (client.x < 0 || client.y < 0 || client.x >= window.shapeWidth || client.y >= window.shapeHeight)
+        return false;
+    return window.shape[size_t(client.y) * size_t(window.shapeWidth) + size_t(client.x)] != 0;
+}
+
+// The topmost visible window of ours under a screen point.
+WindowRecord* WindowAtLocked(Point screen)
+{
+    Core& core = TheCore();
+    for (auto it = core.zOrder.rbegin(); it != core.zOrder.rend(); ++it) {
+        WindowRecord* window = FindLocked(HandleOf(*it));
+        if (!window || !window->visible || window->iconic || !window->rect.Contains(screen))
+            continue;
+        if (ShapeContains(*window,
+                          {ClampToInt(int64_t(screen.x) - window->rect.left),
+                           ClampToInt(int64_t(screen.y) - window->rect.top)}))
+            return window;
+    }
+    return nullptr;
+}
+
+WPARAM MouseKeyFlagsLocked()
+{
+    const auto& keys = TheCore().keys;
+    WPARAM flags = 0;
+    if (keys[VK_LBUTTON])
+        flags |= MK_LBUTTON;
+    if (keys[VK_RBUTTON])
+        flags |= MK_RBUTTON;
+    if (keys[VK_MBUTTON])
+        flags |= MK_MBUTTON;
+    if (keys[VK_SHIFT])
+        flags |= MK_SHIFT;
+    if (keys[VK_CONTROL])
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+LPARAM ClientParam(const WindowRecord& window, Point screen)
+{
+    return MakePointParam(ClampToInt(int64_t(screen.x) - window.rect.left),
+                          ClampToInt(int64_t(screen.y) - window.rect.top));
+}
+
+// A window that asked for a leave notification gets it once the pointer is no
+// longer over it, except while it holds the capture.
+void CheckLeaveLocked()
+{
+    Core& core = TheCore();
+    WindowRecord* under = WindowAtLocked(core.cursor);
+    for (auto& [id, window] : core.windows) {
+        if (!window->trackLeave || window->destroying || id == core.capture || window.get() == under)
+            continue;
+        window->trackLeave = false;
+        PostToWindowLocked(*window, WM_MOUSELEAVE, 0, 0);
+    }
+}
+
+WindowRecord* PointerTargetLocked(Point screen)
+{
+    Core& core = TheCore();
+    if (core.capture)
+        if (WindowRecord* captured = FindLocked(HandleOf(core.capture)))
+            return captured;
+    return WindowAtLocked(screen);
+}
+
+} // namespace core
+
 using namespace core;
 
 // Mouse.
@@ -27,7 +102,7 @@ WindowHandle SetCapture(WindowHandle handle)
         if (core.capture == window->id)
             return previous;
         core.capture = window->id;
-        core.backend->CaptureNative(window);
+        WithNativeLocked([&](Backend& native) { return native.CaptureNative(window); });
         if (previous && FindLocked(previous))
             sends.push_back({previous, WM_CAPTURECHANGED, 0, LPARAM(reinterpret_cast<uintptr_t>(handle))});
     }
@@ -45,7 +120,7 @@ bool ReleaseCapture()
             return true;
         previous = HandleOf(core.capture);
         core.capture = 0;
-        core.backend->CaptureNative(nullptr);
+        WithNativeLocked([&](Backend& native) { return native.CaptureNative(nullptr); });
         // A leave held back during the capture is due now.
         CheckLeaveLocked();
     }
@@ -84,7 +159,7 @@ CursorHandle CreateCursor(const uint32_t* argb, int32_t width, int32_t height, i
     cursor->hotX = hotX;
     cursor->hotY = hotY;
     cursor->alphaThreshold = alphaThreshold;
-    if (!core.backend->CreateCursorNative(*cursor))
+    if (!WithNativeLocked([&](Backend& native) { return native.CreateCursorNative(*cursor); }))
         return nullptr;
     const uint64_t id = core.nextId++;
     core.cursors.emplace(id, std::move(cursor));
@@ -100,9 +175,9 @@ void DestroyCursor(CursorHandle handle)
         return;
     if (core.currentCursor == found->first) {
         core.currentCursor = 0;
-        core.backend->SetCursorNative(nullptr, AllNativeLocked());
+        WithNativeLocked([&](Backend& native) { return native.SetCursorNative(nullptr, AllNativeLocked()); });
     }
-    core.backend->DestroyCursorNative(*found->second);
+    WithNativeLocked([&](Backend& native) { return native.DestroyCursorNative(*found->second); });
     core.cursors.erase(found);
 }
 
@@ -115,7 +190,7 @@ CursorHandle SetCursor(CursorHandle handle)
     NativeCursor* cursor = found == core.cursors.end() ? nullptr : found->second.get();
     core.currentCursor = cursor ? found->first : 0;
     if (core.currentCursor != previous)
-        core.backend->SetCursorNative(cursor, AllNativeLocked());
+        WithNativeLocked([&](Backend& native) { return native.SetCursorNative(cursor, AllNativeLocked()); });
     return reinterpret_cast<CursorHandle>(uintptr_t(previous));
 }
 
@@ -123,14 +198,14 @@ Point GetCursorPos()
 {
     auto lock = Lock();
     Core& core = TheCore();
-    return core.backend->QueryPointer().value_or(core.cursor);
+    return WithNativeLocked([&](Backend& native) { return native.QueryPointer(); }).value_or(core.cursor);
 }
 
 bool SetCursorPos(Point screen)
 {
     {
         auto lock = Lock();
-        TheCore().backend->WarpPointer(screen);
+        WithNativeLocked([&](Backend& native) { return native.WarpPointer(screen); });
     }
     input::PointerMove(screen);
     return true;
@@ -139,13 +214,13 @@ bool SetCursorPos(Point screen)
 Point ClientToScreen(WindowHandle handle, Point client)
 {
     const Rect rect = GetWindowRect(handle);
-    return {client.x + rect.left, client.y + rect.top};
+    return {ClampToInt(int64_t(client.x) + rect.left), ClampToInt(int64_t(client.y) + rect.top)};
 }
 
 Point ScreenToClient(WindowHandle handle, Point screen)
 {
     const Rect rect = GetWindowRect(handle);
-    return {screen.x - rect.left, screen.y - rect.top};
+    return {ClampToInt(int64_t(screen.x) - rect.left), ClampToInt(int64_t(screen.y) - rect.top)};
 }
 
 bool IsKeyDown(int32_t virtualKey)
@@ -219,8 +294,8 @@ void Button(MouseButton button, bool down, Point screen)
         auto& last = core.lastPress;
         const bool isDouble = (window->classStyle & CS_DBLCLKS) && last.valid && last.window == window->id
             && last.button == index && now - last.time < DoubleClickMilliseconds
-            && std::abs(screen.x - last.at.x) <= DoubleClickDistance
-            && std::abs(screen.y - last.at.y) <= DoubleClickDistance;
+            && std::abs(int64_t(screen.x) - last.at.x) <= DoubleClickDistance
+            && std::abs(int64_t(screen.y) - last.at.y) <= DoubleClickDistance;
         if (isDouble) {
             message = doubles[index];
             last.valid = false; // a third press is a press again

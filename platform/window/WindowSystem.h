@@ -17,10 +17,17 @@ namespace platform::window {
 
 enum class BackendKind { Headless, X11 };
 
-// Chooses the back-end before first use: false when it cannot start (no X
-// display). Without a call, the first use chooses by TARNWICK_WINDOW_SYSTEM
-// ("headless" or "x11"), else x11 when DISPLAY is set, else headless.
+// Starts the back-end on the calling thread, which becomes the GUI thread: the
+// only one that reads native events. False when it cannot start (the reason in
+// GetStartErrorText). Without a call, the process's main thread starts it on
+// its first use, chosen by TARNWICK_WINDOW_SYSTEM ("headless" or "x11"), else
+// x11 when DISPLAY is set, else headless; other threads never start it, and
+// their calls that need the native side fail until it runs.
 bool Initialize(BackendKind kind);
+// True on the GUI thread (on the main thread this starts the back-end when needed).
+bool IsGuiThread();
+// Why the back-end could not start ("Cannot open the X display ..."); empty when it runs.
+std::string GetStartErrorText();
 BackendKind GetBackendKind();
 // What the environment chooses, without starting anything.
 BackendKind GetConfiguredBackendKind();
@@ -95,7 +102,8 @@ bool PeekMessage(Message& message, WindowHandle window, uint32_t filterMin, uint
 // Posts the characters a key press typed, one WM_CHAR (WM_SYSCHAR with Alt) per UTF-16 unit.
 bool TranslateMessage(const Message& message);
 LRESULT DispatchMessage(const Message& message);
-// Calls the window's procedure now, on the calling thread.
+// Calls the window's procedure now; for a window of another thread, that thread
+// runs it while the caller waits, answering messages sent to its own windows.
 LRESULT SendMessage(WindowHandle window, uint32_t message, WPARAM wParam, LPARAM lParam);
 // WM_PAINT validates the rectangle it was made for unless the window was
 // invalidated since; WM_CLOSE never destroys; Alt+F4 sends WM_CLOSE; all else answers 0.

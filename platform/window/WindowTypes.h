@@ -32,11 +32,19 @@ struct Rect {
     int32_t right = 0;
     int32_t bottom = 0;
 
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
+    // Reckoned in 64 bits and clamped: a rectangle may span the whole int range.
+    int32_t Width() const { return Span(left, right); }
+    int32_t Height() const { return Span(top, bottom); }
     bool IsEmpty() const { return right <= left || bottom <= top; }
     bool Contains(Point p) const { return left <= p.x && p.x < right && top <= p.y && p.y < bottom; }
     bool operator==(const Rect&) const = default;
+
+private:
+    static int32_t Span(int32_t from, int32_t to)
+    {
+        const int64_t span = int64_t(to) - from;
+        return span > INT32_MAX ? INT32_MAX : span < INT32_MIN ? INT32_MIN : int32_t(span);
+    }
 };
 
 // One queued message. A key press carries the text it typed, which

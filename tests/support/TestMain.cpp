@@ -1,5 +1,6 @@
 // Every test program runs inside a sandbox: the system folders, the registry and
 // the home folder all live below a temporary directory, never the real ones.
+#include "platform/window/Headless.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
           "XDG_DOWNLOAD_DIR", "XDG_MUSIC_DIR", "XDG_PICTURES_DIR", "XDG_VIDEOS_DIR"})
         unsetenv(name);
     setenv("TARNWICK_WINDOW_SYSTEM", "headless", 1);
+    // Timers and clocks of the headless window system follow a virtual clock that tests drive.
+    platform::window::headless::UseVirtualClock(true);
 
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

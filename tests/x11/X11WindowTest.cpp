@@ -6,6 +6,7 @@
 #include "platform/window/SelectionText.h"
 #include "platform/window/WindowSystem.h"
 #include "tests/support/Watchdog.h"
+#include "ui/window/MMessageBoxWindow.h"
 
 // Before the X headers, whose macros (None) clash with the test framework's names.
 #include <gmock/gmock.h>
@@ -524,6 +525,105 @@ TEST_F(X11Windows, PostsFromFourThreadsWakeABlockedWait)
     for (std::thread& poster : posters)
         poster.join();
     EXPECT_EQ(received, 4 * perThread);
+}
+
+// The GUI thread pumps while a second thread makes and ends windows of its
+// own, posts to them and sets the clipboard: every native step of the second
+// thread runs on the GUI thread (the thread sanitizer build checks this).
+TEST_F(X11Windows, SecondThreadWithWindowsOfItsOwnWhileTheGuiThreadPumps)
+{
+    test::Watchdog watchdog("a second thread's windows under X11");
+    std::atomic<bool> finished {false};
+    std::atomic<int> created {0}, answered {0};
+    std::thread worker([&] {
+        for (int round = 0; round < 10; ++round) {
+            pw::WindowHandle window = pw::CreateWindow("Recorder", "worker " + std::to_string(round), 0,
+                                                       pw::WS_POPUP, 20 * round, 20, 30, 30);
+            if (window)
+                ++created;
+            pw::ShowWindow(window, pw::SW_SHOWNOACTIVATE);
+            pw::SetWindowPos(window, 20 * round, 60, 40, 40, 0);
+            pw::PostMessage(window, pw::WM_USER + 3, 0, 0);
+            const std::string text = "round " + std::to_string(round);
+            if (pw::SetClipboardData(pw::CF_TEXT, text.c_str(), text.size() + 1))
+                ++answered;
+            pw::Message message;
+            while (pw::PeekMessage(message, nullptr, 0, 0, pw::PM_REMOVE))
+                pw::DispatchMessage(message);
+            pw::DestroyWindow(window);
+        }
+        finished = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return finished.load(); }, 20000));
+    worker.join();
+    EXPECT_EQ(created.load(), 10);
+    EXPECT_EQ(answered.load(), 10);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(pw::GetClipboardData(pw::CF_TEXT, bytes), pw::ClipboardResult::Done);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "round 9");
+}
+
+// A helper thread that uses the layer first does not take the display: the
+// thread that starts it later reads the native input.
+TEST_F(X11Windows, HelperThreadPostingBeforeTheStartLeavesInputToTheGuiThread)
+{
+    pw::Shutdown();
+    bool posted = false;
+    std::thread([&] { posted = pw::PostMessage(nullptr, pw::WM_USER, 0, 0); }).join();
+    EXPECT_TRUE(posted);
+    ASSERT_TRUE(pw::Initialize(pw::BackendKind::X11));
+    pw::RegisterWindowClass("Recorder", pw::CS_DBLCLKS, &Record);
+    MakeWindow("after a helper", {300, 300, 400, 400});
+    XTestFakeMotionEvent(other.display, -1, 350, 350, CurrentTime);
+    XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+    XFlush(other.display);
+    EXPECT_TRUE(PumpUntil([] { return Got(pw::WM_LBUTTONUP, 0); }));
+}
+
+// The framework's message box, opened on the GUI thread: the program's
+// windows are served while it is open, its text is drawn, Return closes it.
+TEST_F(X11Windows, MessageBoxWindowRunsInTheLayersLoop)
+{
+    test::Watchdog watchdog("message box window");
+    InstallMessageBoxWindow();
+    pw::WindowHandle program = MakeWindow("program", {20, 20, 120, 120});
+    pw::PostMessage(program, pw::WM_USER + 5, 0, 0);
+    std::atomic<int> inkPixels {0};
+    std::thread user([&] {
+        Window box = 0;
+        test::SpinUntil([&] { return (box = other.FindByTitle("Tarnwick window box")) != 0; });
+        test::SpinUntil([&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(other.display, &focus, &revert);
+            return focus == box;
+        });
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(other.display, box, &attributes);
+        // The text line (below the margin) holds dark pixels once the box has painted.
+        test::SpinUntil([&] {
+            XImage* image
+                = XGetImage(other.display, box, 0, 0, unsigned(attributes.width), 40, AllPlanes, ZPixmap);
+            int dark = 0;
+            for (int y = 0; image && y < 40; ++y)
+                for (int x = 0; x < attributes.width; ++x)
+                    dark += (XGetPixel(image, x, y) & 0xFF) < 0x40;
+            if (image)
+                XDestroyImage(image);
+            inkPixels = dark;
+            return dark > 0;
+        });
+        XTestFakeKeyEvent(other.display, XKeysymToKeycode(other.display, XK_Return), True, CurrentTime);
+        XTestFakeKeyEvent(other.display, XKeysymToKeycode(other.display, XK_Return), False, CurrentTime);
+        XFlush(other.display);
+    });
+    platform::ShowMessageBox("Größe ✓ Ωμέγα", platform::MessageBoxIcon::Information, "Tarnwick window box");
+    user.join();
+    platform::SetMessageBoxWindow(nullptr);
+    EXPECT_GT(inkPixels.load(), 0) << "the text was drawn";
+    EXPECT_TRUE(Got(pw::WM_USER + 5, 0)) << "the program's window was served while the box was open";
+    EXPECT_TRUE(platform::TakeRecordedMessageBoxes().empty()) << "shown, not recorded";
 }
 
 } // namespace

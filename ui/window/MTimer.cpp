@@ -1,8 +1,12 @@
 #include "ui/window/MTimer.h"
 
+#include "foundation/core/MException.h"
 #include "foundation/core/MMemory.h"
 #include "foundation/system/MBackgroundWindow.h"
+#include "foundation/text/MTranslation.h"
 #include "platform/window/WindowSystem.h"
+
+#include <cassert>
 
 namespace {
 
@@ -13,6 +17,8 @@ MAtomicCounter timerCount;
 
 MTimer::MTimer()
 {
+    // The timer window, and so every expiry, belongs to the GUI thread.
+    assert(platform::window::IsGuiThread());
     if (!timerWindow) {
         timerWindow = CreateTemporaryBackgroundWindow();
         timerCount.SetToOne();
@@ -33,7 +39,9 @@ MTimer::~MTimer()
 void MTimer::Start(uint32_t milliseconds)
 {
     Stop();
-    platform::window::SetTimer(timerWindow, reinterpret_cast<uintptr_t>(this), milliseconds, &TimerProcedure);
+    if (!platform::window::SetTimer(timerWindow, reinterpret_cast<uintptr_t>(this), milliseconds,
+                                    &TimerProcedure))
+        throw MException(TranslateText("Could not set the timer."));
     running_ = true;
 }
 

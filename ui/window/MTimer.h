@@ -17,7 +17,8 @@ public:
     MTimer(const MTimer&) = delete;
     MTimer& operator=(const MTimer&) = delete;
 
-    // Restarts the period when the timer runs already.
+    // Restarts the period when the timer runs already. An MException when the
+    // system refuses the timer; the timer is then stopped.
     void Start(uint32_t milliseconds);
     void Stop();
     bool IsRunning() const { return running_; }

@@ -1,6 +1,7 @@
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
 #include "tests/foundation/system/FileTestSupport.h"
+#include "tests/support/EnvironmentScope.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 namespace fs = std::filesystem;
+using test::EnvironmentScope;
 using test::MakeFile;
 
 namespace {
@@ -17,31 +19,6 @@ namespace {
 std::string Root() { return std::getenv("TARNWICK_SYSTEM_ROOT"); }
 
 std::string Path(int kind) { return MFile::GetSystemPath(kind).ToUTF8(); }
-
-// Sets (or with nullopt removes) an environment variable for the life of the scope.
-class EnvironmentScope {
-public:
-    EnvironmentScope(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            previous_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvironmentScope()
-    {
-        if (previous_)
-            setenv(name_, previous_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 std::string TemporaryBase()
 {

@@ -1,9 +1,11 @@
 #include "foundation/system/MThread.h"
+#include "platform/CrashHandler.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <semaphore>
 #include <stdexcept>
 #include <string>
@@ -354,4 +356,44 @@ TEST(MThread, PriorityNames)
     const Case cases[] = {{"", 0}, {"Normal", 3}, {"normal", 3}, {"Highest", 5}, {"Fastest", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(MParseThreadPriority(MString(c.text)), c.value) << c.text;
+}
+
+namespace {
+
+// Recurses until the stack runs out.
+class OverflowingWorker : public MThread {
+public:
+    ~OverflowingWorker() override { StopAndJoin(); }
+
+protected:
+    int32_t Run() override { return Deeper(1); }
+
+private:
+    static int32_t Deeper(int32_t depth)
+    {
+        volatile char frame[1024];
+        frame[0] = char(depth);
+        return depth > 0 ? Deeper(depth + 1) + frame[0] : 0;
+    }
+};
+
+void OverflowAWorker()
+{
+    const std::string texts[platform::CrashSignalCount] = {"worker stack overflow", "b", "c", "d"};
+    platform::InstallCrashHandler(texts, 255);
+    OverflowingWorker worker;
+    worker.Start();
+    worker.Join();
+}
+
+} // namespace
+
+TEST(MThreadDeathTest, StackOverflowOfAWorkerEndsWithTheCrashText)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The sanitizer's own signal stacks would hide a missing one of ours.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":use_sigaltstack=0").c_str(), 1);
+    EXPECT_EXIT(OverflowAWorker(), testing::ExitedWithCode(255), "worker stack overflow");
+    setenv("ASAN_OPTIONS", options ? options : "", 1);
 }

@@ -4,6 +4,7 @@
 #include "foundation/system/MStopwatch.h"
 #include "platform/window/Headless.h"
 #include "platform/window/WindowSystem.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,6 +45,16 @@ public:
     void OnTimer() override { times.push_back(pw::headless::GetClock().Milliseconds()); }
     std::vector<uint64_t> times;
 };
+
+TEST_F(MTimerTest, RefusedTimerIsReportedAndStaysStopped)
+{
+    MTimer timer;
+    // The window system ends under the timer, taking its window along.
+    pw::Shutdown();
+    ASSERT_TRUE(pw::Initialize(pw::BackendKind::Headless));
+    EXPECT_EQ(test::ExceptionMessage([&] { timer.Start(10); }), "Could not set the timer.");
+    EXPECT_FALSE(timer.IsRunning());
+}
 
 TEST_F(MTimerTest, TimersShareOneHiddenWindowWhileAnyExists)
 {
