@@ -22,8 +22,8 @@ namespace {
 std::atomic<int32_t> unnamedControls = 0;
 
 // The flags a new control has on.
-constexpr int32_t defaultFlags[] = {9,  10, 15, 16, 21, 22, 23, 24, 26, 31, 32, 38, 39, 41, 42, 44, 45,
-                                    52, 54, 55, 58, 60, 66, 70, 72, 74, 77, 83, 85};
+constexpr int32_t defaultFlags[] = {9,  10, 15, 16, 21, 22, 23, 24, 26, 31, 32, 38, 39, 41, 42,
+                                    44, 45, 52, 54, 55, 58, 60, 66, 70, 72, 74, 77, 83, 85};
 
 // Ids longer than this are cut in id paths.
 constexpr int32_t IdPathPartLength = 56;
@@ -265,8 +265,8 @@ bool MControl::DeleteChildren()
     bool focusDeleted = window_->focusedControl_ == this;
     while (!children_.empty()) {
         MControl* child = children_.front();
-        child->DeleteChildren();
-        focusDeleted = focusDeleted || window_->focusedControl_ == child;
+        // True also when the child itself holds the focus.
+        focusDeleted = child->DeleteChildren() || focusDeleted;
         if (child->HasCapture())
             child->ReleaseMouse();
         delete child;
@@ -456,7 +456,8 @@ void MControl::UpdateRectangles()
         if (GetFlag(FlagOverlay)) {
             visible = visible.GetIntersection(parent_->visibleRect_);
         } else {
-            visible = visible.GetIntersection(GetFlag(FlagInLayout) ? parent_->fullLayoutArea_ : parent_->layoutArea_);
+            visible = visible.GetIntersection(GetFlag(FlagInLayout) ? parent_->fullLayoutArea_
+                                                                    : parent_->layoutArea_);
             visible = visible.GetIntersection(parent_->visibleRect_);
         }
         const MPoint p = GetPositionInParent();
@@ -623,7 +624,8 @@ void MControl::LoadXmlAttributes(MXMLItem& item)
         if (item.HasAttribute(MString(name)))
             SetFlag(flag, (item.GetAttribute(MString(name), 0) & 0xFF) != 0);
     };
-    const auto intFrom = [&](const char* name, int32_t& field) { field = item.GetAttribute(MString(name), field); };
+    const auto intFrom
+        = [&](const char* name, int32_t& field) { field = item.GetAttribute(MString(name), field); };
     const auto on = [&](const char* name) { return (item.GetAttribute(MString(name), 0) & 0xFF) != 0; };
 
     if (item.HasAttribute(MString("id")))

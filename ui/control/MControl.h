@@ -422,7 +422,8 @@ public:
     // Top-level windows.
     // ShowModal and ShowPopup keep the current owner when given this.
     inline static MControl* const OwnerKeep = reinterpret_cast<MControl*>(~uintptr_t(0));
-    void InitializeWindow(MControl* owner, const MString& title, bool inTaskbar, MPoint position, MPoint size);
+    void InitializeWindow(MControl* owner, const MString& title, bool inTaskbar, MPoint position,
+                          MPoint size);
     void SetOwnerWindow(MControl* control);
     void Show();
     void Hide();

@@ -18,7 +18,8 @@ bool IsPress(int32_t kind) { return kind >= MSystemEvent::LeftDown && kind <= MS
 // The pressed-button flag of a button event (left, right, middle order of the kinds).
 int32_t ButtonFlag(int32_t kind)
 {
-    static constexpr int32_t flags[] = {MControl::FlagLeftDown, MControl::FlagRightDown, MControl::FlagMiddleDown};
+    static constexpr int32_t flags[]
+        = {MControl::FlagLeftDown, MControl::FlagRightDown, MControl::FlagMiddleDown};
     return flags[kind % 3];
 }
 
@@ -296,7 +297,8 @@ void MControl::UpdateHover(MPoint point, MControl* target)
         target = GetChildAt(point);
     SetHoveredChild(target);
     MWindowSystem* windowSystem = WindowSystem();
-    const bool reportsLeave = windowSystem && (windowSystem->GetClassType() & MWindowSystem::ReportsMouseLeave);
+    const bool reportsLeave
+        = windowSystem && (windowSystem->GetClassType() & MWindowSystem::ReportsMouseLeave);
     if (reportsLeave || visibleRect_.Contains(WindowToControl(point))) {
         if (!GetFlag(FlagMouseOver))
             OnMouseEnter();

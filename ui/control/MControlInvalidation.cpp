@@ -76,7 +76,8 @@ void MControl::FlushInvalidRect()
         return;
     }
     if (windowSystem)
-        windowSystem->InvalidateNativeRect(this, invalidRect_.x1, invalidRect_.y1, invalidRect_.x2, invalidRect_.y2);
+        windowSystem->InvalidateNativeRect(this, invalidRect_.x1, invalidRect_.y1, invalidRect_.x2,
+                                           invalidRect_.y2);
     invalidRect_.SetEmpty();
 }
 
@@ -119,7 +120,8 @@ void MControl::PrepareRepaint(const MRect* inherited)
     }
     for (MControl* child : children_) {
         if (child->IsVisibleOnScreen()) {
-            const MRect overlap = paintFlag_ ? paintRect_.GetIntersection(child->GetBoundsInParent()) : MRect();
+            const MRect overlap
+                = paintFlag_ ? paintRect_.GetIntersection(child->GetBoundsInParent()) : MRect();
             if (!overlap.IsEmpty()) {
                 MRect moved = overlap;
                 const MPoint p = child->GetPositionInParent();

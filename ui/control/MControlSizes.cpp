@@ -97,7 +97,8 @@ void MControl::SizePass(bool minimal)
             const int32_t wA = std::max(m.x, client->GetPlasticSize(true, hA));
             const int32_t wB = std::max(m.x, client->minimalSize_.x);
             const int32_t hB = std::max(m.y, client->GetPlasticSize(false, wB));
-            const auto growth = [&](int32_t w, int32_t h) { return std::max(0, w - m.x) + std::max(0, h - m.y); };
+            const auto growth
+                = [&](int32_t w, int32_t h) { return std::max(0, w - m.x) + std::max(0, h - m.y); };
             m = growth(wA, hA) < growth(wB, hB) ? MPoint(wA, hA) : MPoint(wB, hB);
         } else if (minimal) {
             m = Max(m, client->IsCollapsed() ? client->collapsedSize_ : client->minimalSize_);
@@ -306,7 +307,8 @@ void MControl::SetCollapsed(bool collapsed)
         const MPoint before = window_->size_;
         if (collapsed && GetFlag(FlagGrewWindow)) {
             // Give back exactly what expanding this control added to the window.
-            const MPoint shrink(std::max(0, size_.x - collapsedSize_.x), std::max(0, size_.y - collapsedSize_.y));
+            const MPoint shrink(std::max(0, size_.x - collapsedSize_.x),
+                                std::max(0, size_.y - collapsedSize_.y));
             window_->size_ = window_->size_ - shrink;
         }
         window_->SetFlag(FlagSizesValid, false);
@@ -351,7 +353,10 @@ void MControl::UpdateClientRects()
     fullLayoutArea_ = layoutArea_;
 }
 
-bool MControl::ContainsWindowPoint(MPoint point) const { return visibleRect_.Contains(WindowToControl(point)); }
+bool MControl::ContainsWindowPoint(MPoint point) const
+{
+    return visibleRect_.Contains(WindowToControl(point));
+}
 
 MControl* MControl::GetChildAt(MPoint point) const
 {

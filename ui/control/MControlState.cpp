@@ -155,7 +155,8 @@ void MControl::RestoreWindowRect(MXMLItem& item)
     size_ = MPoint(std::min(r.GetWidth(), int32_t(w)), std::min(r.GetHeight(), int32_t(h)));
     if (IsCollapsed())
         collapsedSize_ = GetStyle()->GetCollapsedSize(this);
-    SetWindowRect(MRect(position_.x, position_.y, position_.x + GetWidth() - 1, position_.y + GetHeight() - 1));
+    SetWindowRect(
+        MRect(position_.x, position_.y, position_.x + GetWidth() - 1, position_.y + GetHeight() - 1));
     SetFlag(FlagPositionRestored, true);
 }
 

@@ -16,11 +16,11 @@ namespace {
 
 MWindowSystem* WindowSystem() { return MWindows::Get() ? MWindows::Get()->GetWindowSystem() : nullptr; }
 
-// Bit 2 of the window system's class type: windows resize live while dragged.
+// Whether the window system resizes windows live while their border is dragged.
 bool ResizesLive()
 {
     MWindowSystem* windowSystem = WindowSystem();
-    return windowSystem && (windowSystem->GetClassType() & 4);
+    return windowSystem && (windowSystem->GetClassType() & MWindowSystem::ResizesLive);
 }
 
 constexpr uint8_t EdgeLeft = 1, EdgeRight = 2, EdgeTop = 4, EdgeBottom = 8;
@@ -352,8 +352,8 @@ uint8_t MControl::HitTestResizeBorder(MPoint p)
 void MControl::ComputeResizeRect(MPoint p)
 {
     dragPosition_ = position_;
-    const auto axis = [](uint8_t edges, uint8_t lead, uint8_t trail, int32_t offset, int32_t size, int32_t min,
-                         int32_t max, int32_t& position, int32_t& dragSize) {
+    const auto axis = [](uint8_t edges, uint8_t lead, uint8_t trail, int32_t offset, int32_t size,
+                         int32_t min, int32_t max, int32_t& position, int32_t& dragSize) {
         if (edges & lead) {
             position += offset;
             dragSize = size - offset;
@@ -449,8 +449,8 @@ bool MControl::EndDrag(MPoint p)
         if (!ResizesLive())
             DrawDragFrame();
         ComputeResizeRect(p);
-        SetWindowRect(
-            MRect(dragPosition_.x, dragPosition_.y, dragPosition_.x + dragSize_.x - 1, dragPosition_.y + dragSize_.y - 1));
+        SetWindowRect(MRect(dragPosition_.x, dragPosition_.y, dragPosition_.x + dragSize_.x - 1,
+                            dragPosition_.y + dragSize_.y - 1));
         Invalidate();
         RedrawNow();
         resizeEdges_ = 0;

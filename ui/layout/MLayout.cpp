@@ -17,12 +17,14 @@ constexpr int32_t MetricGridLayoutSpace = 5;
 
 int32_t MLayout::CurrentSizeComputer::GetSizeX(const MControl* c) const
 {
-    return (c->GetFlag(MControl::FlagPlastic) ? c->GetMinimalSize().x : c->GetWidth()) + 2 * c->GetLayoutBorder().x;
+    return (c->GetFlag(MControl::FlagPlastic) ? c->GetMinimalSize().x : c->GetWidth())
+        + 2 * c->GetLayoutBorder().x;
 }
 
 int32_t MLayout::CurrentSizeComputer::GetSizeY(const MControl* c) const
 {
-    return (c->GetFlag(MControl::FlagPlastic) ? c->GetMinimalSize().y : c->GetHeight()) + 2 * c->GetLayoutBorder().y;
+    return (c->GetFlag(MControl::FlagPlastic) ? c->GetMinimalSize().y : c->GetHeight())
+        + 2 * c->GetLayoutBorder().y;
 }
 
 int32_t MLayout::MinimalSizeComputer::GetSizeX(const MControl* c) const

@@ -12,8 +12,8 @@ class MXMLItem;
 
 // The running totals that a control's layouts add their needs to, in order.
 struct MLayoutSizes {
-    int32_t extentX = 0;    // strips cut from the left and right, with spacing
-    int32_t extentY = 0;    // strips cut from the top and bottom
+    int32_t extentX = 0; // strips cut from the left and right, with spacing
+    int32_t extentY = 0; // strips cut from the top and bottom
     int32_t clientMinX = 0; // what the area inside the strips still needs
     int32_t clientMinY = 0;
     int32_t left = 0; // the spacing next to the inner area that the extent holds

@@ -17,15 +17,15 @@ class MDrawerUsingStyle : public Base {
 
 public:
     MDrawerUsingStyle(MControl* control, MStyle* style)
-        : control_(control), drawState_(control ? control->GetDrawState() : MDrawState(MDrawState::Enabled)),
+        : control_(control),
+          drawState_(control ? control->GetDrawState() : MDrawState(MDrawState::Enabled)),
           style_(style)
     {
         if (control && control->GetFlag(MControl::FlagStyleTextOption))
             this->SetTextShadowAlpha(style->GetTextShadowAlpha(control));
     }
     // A drawer for a style alone: enabled, without text shadow.
-    explicit MDrawerUsingStyle(MStyle* style)
-        requires std::is_same_v<Base, MDrawerToMBitmap>
+    explicit MDrawerUsingStyle(MStyle* style) requires std::is_same_v<Base, MDrawerToMBitmap>
         : drawState_(MDrawState::Enabled), style_(style)
     {
     }
@@ -39,7 +39,10 @@ public:
         return style_->GetFont(id, control_, drawState_);
     }
     MColor GetColor(MStdColor kind) override { return style_->GetColor(kind, control_, drawState_); }
-    MColor AdjustColor(MColor color) override { return style_->MatchColorBrightness(color, control_, drawState_); }
+    MColor AdjustColor(MColor color) override
+    {
+        return style_->MatchColorBrightness(color, control_, drawState_);
+    }
     int32_t GetMetric(int32_t id) override { return style_->GetMetric(id); }
     int32_t ScaleX(int32_t value) override { return style_->ScaleX(value); }
     int32_t ScaleY(int32_t value) override { return style_->ScaleY(value); }

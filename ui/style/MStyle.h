@@ -80,7 +80,8 @@ public:
     virtual int32_t ScaleX(int32_t value);
     virtual int32_t ScaleY(int32_t value);
     // The whole control size around a client area.
-    virtual MPoint ComputeOuterSize(MControl* control, int32_t clientX, int32_t clientY, int32_t borderKind) = 0;
+    virtual MPoint ComputeOuterSize(MControl* control, int32_t clientX, int32_t clientY, int32_t borderKind)
+        = 0;
     virtual void AttachControl(MControl* control) = 0;
     // Non-zero when the style handled the event for the control.
     virtual int32_t PreviewSystemEvent(MControl* control, const MSystemEvent& event) = 0;
@@ -97,15 +98,20 @@ public:
     virtual MStdCursor GetScrollBarCursor(MControl* control, MPoint point, MCursor*& cursor) = 0;
     virtual void PaintItemCheckBox(MControl* control, MDrawer& drawer, int32_t features, MRect rect) = 0;
     virtual void PaintItemSelection(MControl* control, MDrawer& drawer, MRect rect, int32_t features,
-                                    bool current) = 0;
+                                    bool current)
+        = 0;
     virtual void PaintTreeExpander(MControl* control, MDrawer& drawer, MRect rect, int32_t x, int32_t y,
-                                   bool open) = 0;
+                                   bool open)
+        = 0;
     virtual void PaintTreeLine(MControl* control, MDrawer& drawer, int32_t x1, int32_t y1, int32_t x2,
-                               int32_t y2) = 0;
+                               int32_t y2)
+        = 0;
     virtual void PaintTabItem(MControl* control, MDrawer& drawer, MRect rect, bool selected) = 0;
-    virtual void PaintMenuBarItem(MControl* control, MDrawer& drawer, MRect rect, bool selected, bool enabled) = 0;
+    virtual void PaintMenuBarItem(MControl* control, MDrawer& drawer, MRect rect, bool selected, bool enabled)
+        = 0;
     virtual void PaintSplitterBar(MControl* control, MDrawer& drawer, MRect rect, int32_t orientation,
-                                  bool pressed) = 0;
+                                  bool pressed)
+        = 0;
 
     MWindows* GetOwner() const { return owner_; }
     void SetStylesDirectory(const MString& directory) { stylesDirectory_ = directory; }

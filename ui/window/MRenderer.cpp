@@ -8,7 +8,10 @@
 
 namespace {
 
-bool IsEmptyType(const MControl* control) { return control->GetControlType() == int32_t(MControlType::Empty); }
+bool IsEmptyType(const MControl* control)
+{
+    return control->GetControlType() == int32_t(MControlType::Empty);
+}
 
 // The nearest ancestor that paints (type not "empty"), and the offset of the
 // control's coordinates in that ancestor's; null when there is none.
@@ -96,7 +99,8 @@ void MRenderer_MBitmap::PaintControl(MControl* control, const MRect& rect)
     if (!windowSystem)
         return;
     if (MDrawer* target = windowSystem->GetWindowDrawer(control->GetWindow()))
-        target->BitBlt(Moved(area, control->GetOriginInWindow()), layer, area.GetTopLeft(), 255, MColorOp::Copy);
+        target->BitBlt(Moved(area, control->GetOriginInWindow()), layer, area.GetTopLeft(), 255,
+                       MColorOp::Copy);
 }
 
 MDrawer* MRenderer_MBitmap::CreateDrawer(MControl* control)
@@ -113,7 +117,8 @@ bool MRenderer_ToWindow::MarkDirty(MControl* control, const MRect& rect)
         return false;
     if (passToWindow_) {
         MControl* window = control->GetWindow();
-        window->AddToDirtyRect(Moved(rect, control->GetOriginInWindow()).GetIntersection(window->GetVisibleRect()));
+        window->AddToDirtyRect(
+            Moved(rect, control->GetOriginInWindow()).GetIntersection(window->GetVisibleRect()));
     }
     return true;
 }

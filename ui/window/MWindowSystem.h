@@ -29,7 +29,9 @@ struct MWindowSystemClassInfo {
 class MWindowSystem : public MObject {
 public:
     // Bit 1 of the class type: the system reports the mouse leaving a window by itself.
-    static constexpr int32_t ReportsMouseLeave = 2;
+    static constexpr int32_t ReportsMouseLeave = 1;
+    // Bit 2: windows are resized live while their border is dragged.
+    static constexpr int32_t ResizesLive = 2;
 
     ~MWindowSystem() override = default;
 
@@ -40,7 +42,8 @@ public:
     virtual MRect GetWorkArea(const MPoint* point) = 0;
     virtual void EnableInput(bool mouse, bool keyboard) = 0;
     virtual void CreateNativeWindow(MControl* window, const MString& title, bool inTaskbar, MPoint position,
-                                    MPoint size, bool embedded) = 0;
+                                    MPoint size, bool embedded)
+        = 0;
     virtual void DestroyNativeWindow(MControl* window) = 0;
     virtual void OnWindowInitialized(MControl* window) = 0;
     virtual void OnWindowStyleChanging(MControl* window) = 0;
@@ -69,10 +72,12 @@ public:
     virtual void RunMessageLoop() = 0;
     virtual void QuitMessageLoop() = 0;
     virtual void DrawDragFrame(MControl* window, int32_t x, int32_t y, int32_t width, int32_t height,
-                               uintptr_t unused) = 0;
+                               uintptr_t unused)
+        = 0;
     // Right and bottom exclusive.
     virtual void InvalidateNativeRect(MControl* window, int32_t left, int32_t top, int32_t right,
-                                      int32_t bottom) = 0;
+                                      int32_t bottom)
+        = 0;
     virtual void UpdateNativeWindow(MControl* window) = 0;
     // The window's drawer with its clip reset to the whole back buffer.
     virtual MDrawer* GetWindowDrawer(MControl* window) = 0;
