@@ -717,8 +717,8 @@ void MControl::PaintTree()
             renderer->PaintControl(this, area);
     }
     SetFlag(FlagPaintInverted, GetFlag(FlagSavedPaintInverted));
-    for (MControl* child : std::vector<MControl*>(children_))
-        child->PaintTree();
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->PaintTree();
 }
 
 MWindowLayoutSuspender::MWindowLayoutSuspender(MControl* window) : window_(window)

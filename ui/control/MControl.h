@@ -468,9 +468,16 @@ public:
     MOnKeyboardShortcut KeyboardShortcuts;
 
 protected:
-    // Holds the window lock for a block.
-    MSynchronizationLocker WriteLock() const { return MSynchronizationLocker(GetWindowLock(), MSyncWrite); }
-    MSynchronizationLocker ReadLock() const { return MSynchronizationLocker(GetWindowLock(), MSyncRead); }
+    // Holds the window lock for a block. Controls take it many times per event
+    // and paint, so a release does not give up the time slice.
+    MSynchronizationLocker WriteLock() const
+    {
+        return MSynchronizationLocker(GetWindowLock(), MSyncWrite | MSyncNoYield);
+    }
+    MSynchronizationLocker ReadLock() const
+    {
+        return MSynchronizationLocker(GetWindowLock(), MSyncRead | MSyncNoYield);
+    }
 
 private:
     friend class MLayout;

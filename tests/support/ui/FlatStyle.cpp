@@ -1,7 +1,7 @@
 #include "tests/support/ui/FlatStyle.h"
 
 #include "graphics/drawer/MDrawer.h"
-#include "tests/graphics/font/FontTestSupport.h"
+#include "graphics/font/MFontDescriptor.h"
 #include "ui/control/MControl.h"
 
 #include <algorithm>
@@ -56,8 +56,12 @@ MFont* FlatStyle::GetFont(MStdFont id, MControl*, MDrawState)
     const int32_t index = std::clamp(int32_t(id), 0, 7);
     if (!fonts_[index]) {
         static constexpr int sizes[] = {10, 10, 10, 8, 12, 14, 16, 18};
+        // The box font of the font tests: every glyph a box, so text sizes are plain numbers.
+        MFontDescriptor file;
+        file.SetPath(MString::FromUTF8(TARNWICK_TEST_DATA "/fonts/TarnwickBox-Regular.ttf"));
         fonts_[index] = std::make_unique<MFont>();
-        OpenBoxFont(*fonts_[index], sizes[index]);
+        fonts_[index]->OpenFile(file);
+        fonts_[index]->SetSize(-sizes[index], 0);
     }
     return fonts_[index].get();
 }
@@ -140,7 +144,8 @@ MPoint FlatStyle::ComputeOuterSize(MControl* control, int32_t clientX, int32_t c
 
 bool FlatStyle::PaintControl(MControl* control, MDrawer& drawer)
 {
-    paints.push_back(control->GetId().ToUTF8());
+    if (recordPaints)
+        paints.push_back(control->GetId().ToUTF8());
     drawer.FillRectangle(control->GetBounds(), TypeColor(TypeOf(control)), MColorOp::Copy);
     return true;
 }

@@ -27,8 +27,9 @@ public:
     MPoint defaultSizes[22];
     MPoint minimalSizes[22];
     int32_t borders[22] = {};
-    // Ids of the controls painted, in order.
+    // Ids of the controls painted, in order, while recordPaints is on.
     std::vector<std::string> paints;
+    bool recordPaints = true;
     int32_t attached = 0;
     int32_t detached = 0;
 
