@@ -13,13 +13,13 @@
 
 namespace test {
 
-// Runs an oracle script of tests/foundation/crypto/oracles with Debian's
+// Runs an oracle script of the oracles folder beside this file with Debian's
 // python3 (which has the python3-* modules), the input on its standard input;
 // returns its standard output split into lines of blank-separated fields.
 inline std::vector<std::vector<std::string>> RunOracle(const std::string& script,
                                                        const std::string& input = "")
 {
-    const std::filesystem::path folder = std::filesystem::path(TARNWICK_TEST_DATA).parent_path() / "foundation" / "crypto" / "oracles";
+    const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "oracles";
     TempDir temp;
     const std::filesystem::path in = temp.Path() / "in.txt", out = temp.Path() / "out.txt";
     std::ofstream(in) << input;

@@ -44,7 +44,7 @@ protected:
 // framework never writes itself.
 fs::path TypesFixture()
 {
-    return fs::path(TARNWICK_TEST_DATA) / "registry" / "Types.xml";
+    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "data/registry/Types.xml";
 }
 
 } // namespace

@@ -25,7 +25,7 @@ using test::Rgba;
 namespace {
 
 const std::filesystem::path imageFolder
-    = std::filesystem::path(TARNWICK_TEST_DATA) / "images";
+    = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "images";
 
 std::string ReadFile(const std::filesystem::path& path)
 {
