@@ -14,7 +14,7 @@ namespace test {
 // A fixture file of tests/data/xml.
 inline std::filesystem::path XmlFixture(const char* name)
 {
-    return std::filesystem::path(TARNWICK_TEST_DATA) / "xml" / name;
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "xml" / name;
 }
 
 inline std::string U8(const MString& s) { return s.ToUTF8(); }
