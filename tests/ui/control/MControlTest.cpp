@@ -4,6 +4,7 @@
 #include "ui/layout/MLayout.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 using namespace test;
@@ -48,6 +49,19 @@ TEST_F(MControlTree, UnnamedControlsAreNumberedAndIdPathsJoinAncestors)
     EXPECT_EQ(c->GetWindow(), &window);
     EXPECT_TRUE(window.IsWindow());
     EXPECT_FALSE(c->IsWindow());
+}
+
+TEST(MControlNames, FirstUnnamedControlsOfAProcessAreZeroOneTwo)
+{
+    // The threadsafe style runs the statement in a freshly started copy of this program.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto firstThree = [] {
+        MControl a(nullptr, MString()), b(nullptr, MString()), c(nullptr, MString());
+        const bool numbered
+            = a.GetId().ToUTF8() == "0" && b.GetId().ToUTF8() == "1" && c.GetId().ToUTF8() == "2";
+        std::exit(numbered ? 0 : 1);
+    };
+    EXPECT_EXIT(firstThree(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MControlTree, DrawStateFromFlags)
