@@ -695,20 +695,22 @@ void MControl::PerformPaintDispatch()
     try {
         if (!GetFlag(FlagWholeWindowPaint))
             PrepareRepaint(nullptr);
-        PaintTree();
+        MStyle* style = GetStyle();
+        MRenderer* renderer = GetRenderer();
+        if (style && renderer && IsVisibleOnScreen())
+            PaintTree(style, renderer);
     } catch (const MException&) {
         // A failed pass leaves the rest for the next paint.
     }
 }
 
-void MControl::PaintTree()
+// Called on visible parents only: the control's own visibility decides.
+void MControl::PaintTree(MStyle* style, MRenderer* renderer)
 {
-    if (!IsVisibleOnScreen())
+    if (!IsVisible() || GetWidth() < 1 || GetHeight() < 1)
         return;
-    MStyle* style = GetStyle();
     style->PrepareControlColors(this);
     SetFlag(FlagSavedPaintInverted, GetFlag(FlagPaintInverted));
-    MRenderer* renderer = GetRenderer();
     if (window_->GetFlag(FlagWholeWindowPaint)) {
         renderer->PaintControl(this, visibleRect_);
     } else if (paintFlag_) {
@@ -718,7 +720,7 @@ void MControl::PaintTree()
     }
     SetFlag(FlagPaintInverted, GetFlag(FlagSavedPaintInverted));
     for (std::size_t i = 0; i < children_.size(); ++i)
-        children_[i]->PaintTree();
+        children_[i]->PaintTree(style, renderer);
 }
 
 MWindowLayoutSuspender::MWindowLayoutSuspender(MControl* window) : window_(window)

@@ -497,7 +497,7 @@ private:
     void DispatchKind(int32_t kind);
     void DropStyleData();
     void SizePass(bool minimal);
-    void PaintTree();
+    void PaintTree(MStyle* style, MRenderer* renderer);
     void BeforeSystemEvent(const MSystemEvent& event);
     int32_t AfterSystemEvent(const MSystemEvent& event, int32_t handled);
     int32_t OwnHandling(const MSystemEvent& event);
