@@ -236,3 +236,28 @@ TEST_F(MControlTree, XmlAttributes)
     bad.SetAttribute(MString("layoutplacement"), MString("middle"));
     EXPECT_THROW(control->LoadXmlAttributes(bad), MException);
 }
+
+TEST_F(MControlTree, OwnStylesReplaceTheGlobalOneAndDropStyleData)
+{
+    auto window = MakeWindow("w", MPoint(100, 100));
+    auto* child = new MControl(window.get(), MString("child"));
+    window->Show();
+    EXPECT_EQ(child->GetStyle(), style) << "without a style of its own the window uses the global one";
+    EXPECT_TRUE(child->GetFlag(MControl::FlagStylePrepared));
+
+    FlatStyle own;
+    const int32_t detachedBefore = style->detached;
+    window->SetStyle(&own);
+    EXPECT_EQ(child->GetStyle(), &own);
+    EXPECT_EQ(style->detached - detachedBefore, 2) << "the old style dropped its data for both controls";
+    EXPECT_GT(own.attached, 0) << "the window was laid out again with its new style";
+
+    auto other = MakeWindow("other", MPoint(50, 50));
+    other->SetStyleOf(nullptr);
+    EXPECT_EQ(other->GetStyle(), style);
+    other->SetStyleOf(child);
+    EXPECT_EQ(other->GetStyle(), &own) << "the own style of the control's window";
+    other->SetStyle(nullptr);
+    window->SetStyle(nullptr);
+    EXPECT_EQ(child->GetStyle(), style);
+}
