@@ -69,3 +69,26 @@ void MRect::Normalize()
     if (y1 > y2)
         std::swap(y1, y2);
 }
+
+void MRect::MoveInside(const MRect& bounds)
+{
+    // 64-bit shifts: a rectangle far outside cannot overflow on its way back.
+    const auto shift = [](int32_t& lo, int32_t& hi, int32_t min, int32_t max) {
+        int64_t by = 0;
+        if (hi > max)
+            by = int64_t(max) - hi;
+        if (int64_t(lo) + by < min)
+            by = int64_t(min) - lo;
+        lo = int32_t(lo + by);
+        hi = int32_t(hi + by);
+    };
+    shift(x1, x2, bounds.x1, bounds.x2);
+    shift(y1, y2, bounds.y1, bounds.y2);
+}
+
+void MRect::FitInside(const MRect& bounds)
+{
+    MoveInside(bounds);
+    x2 = std::min(x2, bounds.x2);
+    y2 = std::min(y2, bounds.y2);
+}

@@ -36,6 +36,10 @@ public:
     // The smallest rectangle holding both; an empty side adds nothing.
     MRect& Union(const MRect& other);
     void Normalize();
+    // Shifts the rectangle into the bounds; where it is larger, its left and top edges win.
+    void MoveInside(const MRect& bounds);
+    // MoveInside, then cut at the right and bottom of the bounds.
+    void FitInside(const MRect& bounds);
 
     MPoint GetTopLeft() const { return MPoint(x1, y1); }
     MPoint GetTopRight() const { return MPoint(x2, y1); }

@@ -160,6 +160,18 @@ public:
         other.AddHandler(this, &MEvent::Reraise);
     }
 
+    // Whether the policy record of any handler satisfies the test, tried in list
+    // order under the event lock (the test must not touch events).
+    template <typename Test>
+    bool AnyHandlerPolicy(Test&& test) const
+    {
+        MEventLocker locker;
+        for (const Handler& handler : GetCore().handlers)
+            if (test(handler.policy))
+                return true;
+        return false;
+    }
+
     void DeliverPosted() override;
     void DropPosted() override;
     void RemoveTarget(MEventTarget* target) override;

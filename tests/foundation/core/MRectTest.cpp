@@ -122,3 +122,29 @@ TEST(MRect, OffsetDeflateNormalizeAndCorners)
     EXPECT_EQ(r.GetBottomRight(), MPoint(7, 13));
     EXPECT_EQ(r.GetSize(), MPoint(7, 4));
 }
+
+TEST(MRect, MoveInsideAndFitInside)
+{
+    const MRect bounds(0, 0, 1919, 1039);
+    struct Case {
+        MRect rect;
+        MRect moved;
+        MRect fitted;
+    };
+    const Case cases[] = {
+        {MRect(10, 10, 109, 109), MRect(10, 10, 109, 109), MRect(10, 10, 109, 109)},
+        {MRect(1900, 10, 1999, 109), MRect(1820, 10, 1919, 109), MRect(1820, 10, 1919, 109)},
+        {MRect(-50, -20, 49, 79), MRect(0, 0, 99, 99), MRect(0, 0, 99, 99)},
+        // Larger than the bounds: the left and top edges win.
+        {MRect(100, 100, 3099, 2099), MRect(0, 0, 2999, 1999), MRect(0, 0, 1919, 1039)},
+        {MRect(2147483000, 0, 2147483600, 9), MRect(1319, 0, 1919, 9), MRect(1319, 0, 1919, 9)},
+    };
+    for (const Case& c : cases) {
+        MRect moved = c.rect;
+        moved.MoveInside(bounds);
+        EXPECT_EQ(moved, c.moved) << moved.x1 << "," << moved.y1 << "," << moved.x2 << "," << moved.y2;
+        MRect fitted = c.rect;
+        fitted.FitInside(bounds);
+        EXPECT_EQ(fitted, c.fitted) << fitted.x1 << "," << fitted.y1 << "," << fitted.x2 << "," << fitted.y2;
+    }
+}

@@ -2,6 +2,7 @@
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/drawer/MDrawer.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/graphics/RecordingDrawer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,10 @@ const MColor BorderColour(0x11, 0x22, 0x33, 0xFF);
 const MColor FillColour(0x44, 0x55, 0x66, 0xFF);
 const MColor GradientColour(0x77, 0x88, 0x99, 0xFF);
 
-std::string Text(const MRect& r)
-{
-    return "(" + std::to_string(r.x1) + "," + std::to_string(r.y1) + "," + std::to_string(r.x2) + ","
-        + std::to_string(r.y2) + ")";
-}
-std::string Text(const MPoint& p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; }
-std::string Text(MColorOp op) { return std::to_string(int(op)); }
+using test::Text;
+
 // The test's colours by letter, so the tables read.
-std::string Text(MColor c)
+std::string ColourName(MColor c)
 {
     if (c == BorderColour)
         return "B";
@@ -34,86 +30,9 @@ std::string Text(MColor c)
         return "G";
     return c.ToString().ToUTF8();
 }
-std::string Text(const MList<MPoint>& points)
-{
-    std::string s = "[";
-    for (int32_t i = 0; i < points.GetCount(); ++i)
-        s += (i ? " " : "") + Text(points.GetItem(i));
-    return s + "]";
-}
-
-// Logs every operation the recipes may call, with all its arguments. Any
-// other operation would reach the missing inner drawer and stop the test.
-class Recorder : public MDrawer {
-public:
-    Log log;
-    MRect clip = MRect(0, 0, 99, 99);
-
-    int32_t GetWidth() override { return 100; }
-    int32_t GetHeight() override { return 100; }
-    MRect GetClipRect() override { return clip; }
-    void SetClipRect(const MRect& r) override
-    {
-        clip = r;
-        log.push_back("SetClipRect " + Text(r));
-    }
-    void PatBlt(MRect d, MBitmap*, MRect s, uint8_t a, MColorOp op) override { Blit("PatBlt", d, s, a, op); }
-    void StretchBlt(MRect d, MBitmap*, MRect s, uint8_t a, MColorOp op) override
-    {
-        Blit("StretchBlt", d, s, a, op);
-    }
-    void StretchBltH(MRect d, MBitmap*, MRect s, uint8_t a, MColorOp op) override
-    {
-        Blit("StretchBltH", d, s, a, op);
-    }
-    void StretchBltV(MRect d, MBitmap*, MRect s, uint8_t a, MColorOp op) override
-    {
-        Blit("StretchBltV", d, s, a, op);
-    }
-    void BitBlt(MRect d, MBitmap*, MPoint s, uint8_t a, MColorOp op) override
-    {
-        log.push_back("BitBlt " + Text(d) + " " + Text(s) + " " + std::to_string(a) + " " + Text(op));
-    }
-    void Rectangle(MRect r, MColor c, MColorOp op) override { Shape("Rectangle", r, c, op); }
-    void FillRectangle(MRect r, MColor c, MColorOp op) override { Shape("FillRectangle", r, c, op); }
-    void FillRectangleGradient(MRect r, MColor from, MColor to, int32_t direction, MColorOp op) override
-    {
-        log.push_back("Gradient " + Text(r) + " " + Text(from) + " " + Text(to) + " "
-                      + std::to_string(direction) + " " + Text(op));
-    }
-    void RoundRectangle(MRect r, int32_t radius, MColor c, MColorOp op) override
-    {
-        Shape("RoundRectangle " + std::to_string(radius), r, c, op);
-    }
-    void FillRoundRectangle(MRect r, int32_t radius, MColor c, MColorOp op) override
-    {
-        Shape("FillRoundRectangle " + std::to_string(radius), r, c, op);
-    }
-    void FillCircle(MPoint centre, int32_t radius, MColor c, MColorOp op) override
-    {
-        log.push_back("FillCircle " + Text(centre) + " " + std::to_string(radius) + " " + Text(c) + " "
-                      + Text(op));
-    }
-    void FillPolygon(const MList<MPoint>& points, MColor c, MColorOp op, const MPoint& offset) override
-    {
-        log.push_back("FillPolygon " + Text(points) + " " + Text(c) + " " + Text(op) + " " + Text(offset));
-    }
-    void PolyLine(const MList<MPoint>& points, const MLineStyle& style, const MPoint& offset) override
-    {
-        log.push_back("PolyLine " + Text(points) + " " + Text(style.color) + " " + Text(style.op) + " "
-                      + std::to_string(style.width) + " " + Text(offset));
-    }
-
-private:
-    void Blit(const char* name, MRect d, MRect s, uint8_t a, MColorOp op)
-    {
-        log.push_back(std::string(name) + " " + Text(d) + " " + Text(s) + " " + std::to_string(a) + " "
-                      + Text(op));
-    }
-    void Shape(const std::string& name, MRect r, MColor c, MColorOp op)
-    {
-        log.push_back(name + " " + Text(r) + " " + Text(c) + " " + Text(op));
-    }
+// The recorder of these tests names the test's colours by letter.
+struct Recorder : test::RecordingDrawer {
+    Recorder() { colorText = ColourName; }
 };
 
 std::string Joined(const Log& log)
@@ -253,14 +172,14 @@ TEST(MBitmapLayout, GradientTypes)
     const MRect r(0, 0, 9, 9);
     const MColor a = FillColour, b = GradientColour;
     const std::vector<Log> expected = {
-        {"Gradient (0,0,9,9) F G 2 3"},
-        {"Gradient (0,0,9,9) G F 2 3"},
-        {"Gradient (0,0,9,4) F G 2 3", "Gradient (0,5,9,9) G F 2 3"},
-        {"Gradient (0,0,9,4) G F 2 3", "Gradient (0,5,9,9) F G 2 3"},
-        {"Gradient (0,0,9,9) F G 1 3"},
-        {"Gradient (0,0,9,9) G F 1 3"},
-        {"Gradient (0,0,4,9) F G 1 3", "Gradient (5,0,9,9) G F 1 3"},
-        {"Gradient (0,0,4,9) G F 1 3", "Gradient (5,0,9,9) F G 1 3"},
+        {"FillRectangleGradient (0,0,9,9) F G 2 3"},
+        {"FillRectangleGradient (0,0,9,9) G F 2 3"},
+        {"FillRectangleGradient (0,0,9,4) F G 2 3", "FillRectangleGradient (0,5,9,9) G F 2 3"},
+        {"FillRectangleGradient (0,0,9,4) G F 2 3", "FillRectangleGradient (0,5,9,9) F G 2 3"},
+        {"FillRectangleGradient (0,0,9,9) F G 1 3"},
+        {"FillRectangleGradient (0,0,9,9) G F 1 3"},
+        {"FillRectangleGradient (0,0,4,9) F G 1 3", "FillRectangleGradient (5,0,9,9) G F 1 3"},
+        {"FillRectangleGradient (0,0,4,9) G F 1 3", "FillRectangleGradient (5,0,9,9) F G 1 3"},
         {},
     };
     for (int type = 0; type <= 8; ++type) {
@@ -276,8 +195,8 @@ TEST(MBitmapLayout, GradientTypes)
     // Any direction but 2 splits the columns and passes the direction on.
     d.FillRectangleMirrorGradient(MRect(-4, 0, 1, 3), a, b, 7, MColorOp::Add);
     EXPECT_EQ(d.log,
-              (Log {"Gradient (0,-3,9,-1) F G 2 7", "Gradient (0,0,9,0) G F 2 7",
-                    "Gradient (-4,0,-1,3) F G 7 7", "Gradient (0,0,1,3) G F 7 7"}));
+              (Log {"FillRectangleGradient (0,-3,9,-1) F G 2 7", "FillRectangleGradient (0,0,9,0) G F 2 7",
+                    "FillRectangleGradient (-4,0,-1,3) F G 7 7", "FillRectangleGradient (0,0,1,3) G F 7 7"}));
 }
 
 namespace {
@@ -318,8 +237,8 @@ Log Split(const std::string& lines)
 
 TEST(MBitmapLayout, StyleRectangles)
 {
-    const std::string roundFill = "FillRoundRectangle 6 (10,20,49,59) F 3";
-    const std::string roundBorder = "RoundRectangle 6 (10,20,49,59) B 7";
+    const std::string roundFill = "FillRoundRectangle (10,20,49,59) 6 F 3";
+    const std::string roundBorder = "RoundRectangle (10,20,49,59) 6 B 7";
     const std::string octagon = "[(10,26) (10,53) (16,59) (43,59) (49,53) (49,26) (43,20) (16,20)]";
     const std::string cut3
         = "FillPolygon [(13,26) (13,53) (16,56) (43,56) (46,53) (46,26) (43,23) (16,23)] F 3 "
@@ -354,12 +273,12 @@ TEST(MBitmapLayout, StyleRectangles)
         {"square, width 1, fill only", Style(0, 1, 0, false, true, false), "FillRectangle (10,20,49,59) F 3"},
         {"square, width 1, border only", Style(2, 1, 0, true, false, true), "Rectangle (10,20,49,59) B 7"},
         {"square, width 3: sides, then ends between them", Style(0, 3, 0, true, true, true),
-         "Gradient (13,23,46,56) F G 1 3|" + Strips3},
+         "FillRectangleGradient (13,23,46,56) F G 1 3|" + Strips3},
         {"square, width 3, border only", Style(0, 3, 0, true, false, false), Strips3},
         {"round border corners, width 1, are square", Style(1, 1, 6, true, true, false),
          "FillRectangle (11,21,48,58) F 3|Rectangle (10,20,49,59) B 7"},
         {"bevelled corners, width 1, are square", Style(3, 1, 6, false, true, true),
-         "Gradient (10,20,49,59) F G 1 3"},
+         "FillRectangleGradient (10,20,49,59) F G 1 3"},
         {"unknown type with a corner measure draws nothing", Style(4, 3, 6, true, true, false), ""},
         {"unknown type without one is square", Style(4, 1, 0, true, false, false),
          "Rectangle (10,20,49,59) B 7"},
@@ -382,7 +301,7 @@ TEST(MBitmapLayout, StyleRectangles)
         {"cut, width above the corner size: bevelled", Style(2, 3, 2, true, false, false), bevel3},
         // Round border corners: each disc clipped to its corner box, then the strips.
         {"round border corners, width 3", Style(1, 3, 0, true, true, true),
-         "Gradient (13,23,46,56) F G 1 3|" + round3},
+         "FillRectangleGradient (13,23,46,56) F G 1 3|" + round3},
         {"round border corners, width 3, fill only", Style(1, 3, 6, false, true, false),
          "FillRectangle (10,20,49,59) F 3"},
         {"bevelled corners, width 3", Style(3, 3, 9, true, true, false),

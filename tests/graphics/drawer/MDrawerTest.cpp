@@ -2,6 +2,7 @@
 #include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/drawer/MDrawerClipScope.h"
 #include "tests/graphics/font/FontTestSupport.h"
+#include "tests/support/graphics/RecordingDrawer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,145 +13,12 @@
 
 namespace {
 
-std::string Text(const MRect& r)
-{
-    std::ostringstream s;
-    s << "(" << r.x1 << "," << r.y1 << "," << r.x2 << "," << r.y2 << ")";
-    return s.str();
-}
-std::string Text(const MPoint& p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; }
-std::string Text(const MPointDouble& p)
-{
-    std::ostringstream s;
-    s << "(" << p.x << "," << p.y << ")";
-    return s.str();
-}
-std::string Text(MColor c) { return c.ToString().ToUTF8(); }
-std::string Text(MColorOp op) { return std::to_string(int(op)); }
+using test::RecordingDrawer;
+using test::Text;
 
-// A drawer at the bottom of a chain that logs every call it receives, with
-// its arguments, and answers size and clip from its own fields.
-class RecordingDrawer : public MDrawer {
-public:
-    using MDrawer::AlignedTextOut;
-    using MDrawer::AlphaMask;
-    using MDrawer::Line;
-
-    std::vector<std::string> log;
-    MRect clip = MRect(0, 0, 99, 79);
-
-    void Log(const std::string& s) { log.push_back(s); }
-    int32_t GetWidth() override { return 100; }
-    int32_t GetHeight() override { return 80; }
-    MRect GetClipRect() override { return clip; }
-    void SetClipRect(const MRect& r) override
-    {
-        clip = r;
-        Log("SetClipRect " + Text(r));
-    }
-    void PatBlt(MRect d, MBitmap*, MRect s, uint8_t a, MColorOp op) override
-    {
-        Log("PatBlt " + Text(d) + " " + Text(s) + " " + std::to_string(a) + " " + Text(op));
-    }
-    void BitBlt(MRect d, MBitmap*, MPoint s, uint8_t a, MColorOp op) override
-    {
-        Log("BitBlt " + Text(d) + " " + Text(s) + " " + std::to_string(a) + " " + Text(op));
-    }
-    void AlphaMask(MRect d, MAlphaMask*, MPoint s, MColor c, MColorOp op) override
-    {
-        Log("AlphaMask " + Text(d) + " " + Text(s) + " " + Text(c) + " " + Text(op));
-    }
-    void StretchBlt(MRect d, MBitmap*, MRect s, uint8_t a, MColorOp op) override
-    {
-        Log("StretchBlt " + Text(d) + " " + Text(s) + " " + std::to_string(a) + " " + Text(op));
-    }
-    void StretchBltH(MRect d, MBitmap*, MRect s, uint8_t, MColorOp) override
-    {
-        Log("StretchBltH " + Text(d) + " " + Text(s));
-    }
-    void StretchBltV(MRect d, MBitmap*, MRect s, uint8_t, MColorOp) override
-    {
-        Log("StretchBltV " + Text(d) + " " + Text(s));
-    }
-    void AlignedTextOut(MFont*, MRect r, const MString& t, int32_t flags, MColor c, MColorOp op) override
-    {
-        Log("AlignedTextOut " + Text(r) + " " + t.ToUTF8() + " " + std::to_string(flags) + " " + Text(c) + " "
-            + Text(op));
-    }
-    void PolyLineAddPoint(const MPoint& p, const MLineStyle&) override { Log("PolyLineAddPoint " + Text(p)); }
-    void Line(const MPoint& a, const MPoint& b, const MLineStyle&) override
-    {
-        Log("Line " + Text(a) + " " + Text(b));
-    }
-    void PolyLineAddPoint(const MPointDouble& p, const MLineStyle&) override
-    {
-        Log("PolyLineAddPoint " + Text(p));
-    }
-    void Line(const MPointDouble& a, const MPointDouble& b, const MLineStyle&) override
-    {
-        Log("Line " + Text(a) + " " + Text(b));
-    }
-    void PolyLineEnd() override { Log("PolyLineEnd"); }
-    void Rectangle(MRect r, MColor, MColorOp) override { Log("Rectangle " + Text(r)); }
-    void FillRectangle(MRect r, MColor c, MColorOp op) override
-    {
-        Log("FillRectangle " + Text(r) + " " + Text(c) + " " + Text(op));
-    }
-    void FillRectangleGradient(MRect r, MColor, MColor, int32_t, MColorOp) override
-    {
-        Log("FillRectangleGradient " + Text(r));
-    }
-    void RoundRectangle(MRect r, int32_t radius, MColor, MColorOp) override
-    {
-        Log("RoundRectangle " + Text(r) + " " + std::to_string(radius));
-    }
-    void FillRoundRectangle(MRect r, int32_t radius, MColor, MColorOp) override
-    {
-        Log("FillRoundRectangle " + Text(r) + " " + std::to_string(radius));
-    }
-    void Circle(MPoint c, int32_t radius, MColor, MColorOp) override
-    {
-        Log("Circle " + Text(c) + " " + std::to_string(radius));
-    }
-    void FillCircle(MPoint c, int32_t radius, MColor, MColorOp) override
-    {
-        Log("FillCircle " + Text(c) + " " + std::to_string(radius));
-    }
-    void FillTriangle(MPoint a, MPoint b, MPoint c, MColor, MColorOp) override
-    {
-        Log("FillTriangle " + Text(a) + " " + Text(b) + " " + Text(c));
-    }
-    void PolyLine(const MList<MPoint>& points, const MLineStyle&, const MPoint& o) override
-    {
-        Log("PolyLine " + std::to_string(points.GetCount()) + " " + Text(o));
-    }
-    void PolyLine(const MList<MPointDouble>& points, const MLineStyle&, const MPoint& o) override
-    {
-        Log("PolyLineDouble " + std::to_string(points.GetCount()) + " " + Text(o));
-    }
-    void FillPolygon(const MList<MPoint>& points, MColor, MColorOp, const MPoint& o) override
-    {
-        Log("FillPolygon " + std::to_string(points.GetCount()) + " " + Text(o));
-    }
-    void FillPolygon(const MList<MPointDouble>& points, MColor, MColorOp, const MPoint& o) override
-    {
-        Log("FillPolygonDouble " + std::to_string(points.GetCount()) + " " + Text(o));
-    }
-    void PaintHorizontalPolyLine(const MList<MPointDouble>&, const MLineStyle&, const MPoint& o) override
-    {
-        Log("PaintHorizontalPolyLine " + Text(o));
-    }
-    void PaintHorizontalGraph(const MList<MPointDouble>&, int32_t baseline, MColor, MColorOp,
-                              const MPoint& o) override
-    {
-        Log("PaintHorizontalGraph " + std::to_string(baseline) + " " + Text(o));
-    }
-    void PaintHorizontalGraph(const MList<MPointDouble>&, const MList<MPointDouble>&, MColor, MColorOp,
-                              const MPoint& o) override
-    {
-        Log("PaintHorizontalGraph2 " + Text(o));
-    }
-    void SetPixel(const MPoint& p, MColor) override { Log("SetPixel " + Text(p)); }
+// The recorder of these tests is 100 x 80.
+struct Recorder : RecordingDrawer {
+    Recorder() : RecordingDrawer(100, 80) {}
 };
 
 const MColor Colour(10, 20, 30, 200);
@@ -159,7 +27,7 @@ const MColor Colour(10, 20, 30, 200);
 
 TEST(MDrawer, ForwardingShiftsDestinationsByTheOrigin)
 {
-    RecordingDrawer inner;
+    Recorder inner;
     MDrawer sub(&inner, MRect(10, 20, 29, 49));
     MList<MPoint> points;
     points.Add(MPoint(1, 1));
@@ -174,7 +42,8 @@ TEST(MDrawer, ForwardingShiftsDestinationsByTheOrigin)
     const Case cases[] = {
         {[&] { sub.FillRectangle(MRect(0, 0, 0, 0), Colour, MColorOp::Add); },
          "FillRectangle (10,20,10,20) 0A141EC8 7"},
-        {[&] { sub.Rectangle(MRect(-1, -2, 3, 4), Colour, MColorOp::Copy); }, "Rectangle (9,18,13,24)"},
+        {[&] { sub.Rectangle(MRect(-1, -2, 3, 4), Colour, MColorOp::Copy); },
+         "Rectangle (9,18,13,24) 0A141EC8 3"},
         {[&] { sub.PatBlt(MRect(0, 0, 5, 5), nullptr, MRect(1, 2, 3, 4), 77, MColorOp::Copy); },
          "PatBlt (10,20,15,25) (1,2,3,4) 77 3"},
         {[&] { sub.BitBlt(MRect(0, 0, 5, 5), nullptr, MPoint(7, 8), 255, MColorOp::Copy); },
@@ -190,9 +59,9 @@ TEST(MDrawer, ForwardingShiftsDestinationsByTheOrigin)
         {[&] { sub.StretchBlt(MRect(0, 0, 1, 1), nullptr, MRect(5, 5, 9, 9), 1, MColorOp::Alphablend); },
          "StretchBlt (10,20,11,21) (5,5,9,9) 1 1"},
         {[&] { sub.StretchBltH(MRect(0, 0, 1, 1), nullptr, MRect(5, 5, 9, 9), 1, MColorOp::Alphablend); },
-         "StretchBltH (10,20,11,21) (5,5,9,9)"},
+         "StretchBltH (10,20,11,21) (5,5,9,9) 1 1"},
         {[&] { sub.StretchBltV(MRect(0, 0, 1, 1), nullptr, MRect(5, 5, 9, 9), 1, MColorOp::Alphablend); },
-         "StretchBltV (10,20,11,21) (5,5,9,9)"},
+         "StretchBltV (10,20,11,21) (5,5,9,9) 1 1"},
         {[&] { sub.AlignedTextOut(nullptr, MRect(0, 0, 9, 9), MString("a"), 16, Colour, MColorOp::Copy); },
          "AlignedTextOut (0,0,9,9) a 16 0A141EC8 3"},
         {[&] { sub.PolyLineAddPoint(MPoint(1, 2), style); }, "PolyLineAddPoint (11,22)"},
@@ -202,18 +71,19 @@ TEST(MDrawer, ForwardingShiftsDestinationsByTheOrigin)
         {[&] { sub.Line(MPointDouble(0.5, 0), MPointDouble(1, 1), style); }, "Line (10.5,20) (11,21)"},
         {[&] { sub.PolyLineEnd(); }, "PolyLineEnd"},
         {[&] { sub.FillRectangleGradient(MRect(0, 0, 1, 1), Colour, Colour, 1, MColorOp::Copy); },
-         "FillRectangleGradient (10,20,11,21)"},
+         "FillRectangleGradient (10,20,11,21) 0A141EC8 0A141EC8 1 3"},
         {[&] { sub.RoundRectangle(MRect(0, 0, 1, 1), 5, Colour, MColorOp::Copy); },
-         "RoundRectangle (10,20,11,21) 5"},
+         "RoundRectangle (10,20,11,21) 5 0A141EC8 3"},
         {[&] { sub.FillRoundRectangle(MRect(0, 0, 1, 1), 5, Colour, MColorOp::Copy); },
-         "FillRoundRectangle (10,20,11,21) 5"},
-        {[&] { sub.Circle(MPoint(1, 1), 6, Colour, MColorOp::Copy); }, "Circle (11,21) 6"},
-        {[&] { sub.FillCircle(MPoint(1, 1), 6, Colour, MColorOp::Copy); }, "FillCircle (11,21) 6"},
+         "FillRoundRectangle (10,20,11,21) 5 0A141EC8 3"},
+        {[&] { sub.Circle(MPoint(1, 1), 6, Colour, MColorOp::Copy); }, "Circle (11,21) 6 0A141EC8 3"},
+        {[&] { sub.FillCircle(MPoint(1, 1), 6, Colour, MColorOp::Copy); }, "FillCircle (11,21) 6 0A141EC8 3"},
         {[&] { sub.FillTriangle(MPoint(0, 0), MPoint(1, 0), MPoint(0, 1), Colour, MColorOp::Copy); },
-         "FillTriangle (10,20) (11,20) (10,21)"},
-        {[&] { sub.PolyLine(points, style, offset); }, "PolyLine 1 (13,24)"},
+         "FillTriangle (10,20) (11,20) (10,21) 0A141EC8 3"},
+        {[&] { sub.PolyLine(points, style, offset); }, "PolyLine [(1,1)] 0A141EC8 1 1 (13,24)"},
         {[&] { sub.PolyLine(doubles, style, offset); }, "PolyLineDouble 1 (13,24)"},
-        {[&] { sub.FillPolygon(points, Colour, MColorOp::Copy, offset); }, "FillPolygon 1 (13,24)"},
+        {[&] { sub.FillPolygon(points, Colour, MColorOp::Copy, offset); },
+         "FillPolygon [(1,1)] 0A141EC8 3 (13,24)"},
         {[&] { sub.FillPolygon(doubles, Colour, MColorOp::Copy, offset); }, "FillPolygonDouble 1 (13,24)"},
         {[&] { sub.PaintHorizontalPolyLine(doubles, style, offset); }, "PaintHorizontalPolyLine (13,24)"},
         {[&] { sub.PaintHorizontalGraph(doubles, 7, Colour, MColorOp::Copy, offset); },
@@ -236,7 +106,7 @@ TEST(MDrawer, ForwardingShiftsDestinationsByTheOrigin)
 
 TEST(MDrawer, NegativeOriginAndChains)
 {
-    RecordingDrawer inner;
+    Recorder inner;
     MDrawer sub(&inner, MRect(-5, -5, 10, 10));
     sub.FillRectangle(MRect(5, 5, 5, 5), Colour, MColorOp::Copy);
     // Two levels add both origins.
@@ -248,7 +118,7 @@ TEST(MDrawer, NegativeOriginAndChains)
 
 TEST(MDrawer, SizesWithAZeroComponentReachTheInnerDrawer)
 {
-    RecordingDrawer inner;
+    Recorder inner;
     struct Case {
         MPoint origin, size;
         int width, height;
@@ -277,7 +147,7 @@ TEST(MDrawer, SizesWithAZeroComponentReachTheInnerDrawer)
 
 TEST(MDrawer, ClipReadsBackInItsOwnCoordinates)
 {
-    RecordingDrawer inner;
+    Recorder inner;
     MDrawer sub(&inner, MRect(10, 20, 29, 49));
     EXPECT_EQ(sub.GetClipRect(), MRect(-10, -20, 89, 59));
     sub.SetClipRect(sub.GetClipRect());
@@ -286,7 +156,7 @@ TEST(MDrawer, ClipReadsBackInItsOwnCoordinates)
 
 TEST(MDrawer, ClipScopeNarrowsRestoresAndReportsEmpty)
 {
-    RecordingDrawer inner;
+    Recorder inner;
     {
         MDrawerClipScope scope(&inner, MRect(10, 10, 200, 20), true);
         EXPECT_FALSE(scope.IsEmpty());
@@ -349,7 +219,7 @@ TEST(MDrawer, TextShadowRules)
         {"transparent colour: nothing", &font11, MColor(10, 20, 30, 0), 255, {}},
     };
     for (const Case& k : cases) {
-        RecordingDrawer inner;
+        Recorder inner;
         MDrawer sub(&inner, MRect(5, 7, 50, 50));
         sub.SetTextShadowAlpha(k.shadowAlpha);
         sub.AlignedTextOut(k.font, MString("x"), 16, k.colour, MRect(0, 0, 10, 10));
@@ -359,7 +229,7 @@ TEST(MDrawer, TextShadowRules)
 
 TEST(MDrawer, TextLandsWhereRectanglesLand)
 {
-    RecordingDrawer inner;
+    Recorder inner;
     MDrawer sub(&inner, MRect(10, 20, 29, 49));
     MFont font;
     test::OpenBoxFont(font, 10);
@@ -367,7 +237,7 @@ TEST(MDrawer, TextLandsWhereRectanglesLand)
     sub.Rectangle(MRect(1, 2, 3, 4), Colour, MColorOp::Copy);
     ASSERT_EQ(inner.log.size(), 2u);
     EXPECT_EQ(inner.log[0].substr(std::string("AlignedTextOut ").size(), 13), "(11,22,13,24)");
-    EXPECT_EQ(inner.log[1], "Rectangle (11,22,13,24)");
+    EXPECT_EQ(inner.log[1], "Rectangle (11,22,13,24) 0A141EC8 3");
 }
 
 TEST(MDrawer, FittingImagesIntoATarget)
@@ -406,7 +276,7 @@ TEST(MDrawer, FittingImagesIntoATarget)
 
 TEST(MDrawer, FittedImagesGoThroughTheSecondFormsOrTheStretch)
 {
-    RecordingDrawer inner;
+    Recorder inner;
     MBitmap bitmap(10, 10);
     inner.PaintBitmapInRect(MRect(0, 0, 19, 19), &bitmap, 0, 200, MColorOp::Copy);
     inner.PaintBitmapInRect(MRect(0, 0, 4, 4), &bitmap, 0, 200, MColorOp::Copy);

@@ -388,12 +388,15 @@ std::string Joined(const std::vector<std::string>& log)
     return all;
 }
 
-// The mask calls' rectangles moved to their colours only.
+// Each call as its name and its colour (the word before the colour operation).
 std::vector<std::string> Kinds(const std::vector<std::string>& log)
 {
     std::vector<std::string> kinds;
-    for (const std::string& line : log)
-        kinds.push_back(line.substr(0, line.find(' ')) + line.substr(line.rfind(' ')));
+    for (const std::string& line : log) {
+        const std::size_t last = line.rfind(' ');
+        const std::size_t colour = line.rfind(' ', last - 1);
+        kinds.push_back(line.substr(0, line.find(' ')) + line.substr(colour, last - colour));
+    }
     return kinds;
 }
 
@@ -404,10 +407,10 @@ TEST(MSTMLPaint, StyledAndInvertedRuns)
     StyleDrawer drawer;
     const auto log = Painted("a<cred>b</cred><ci>c</ci>", MRect(0, 0, 99, 19), drawer);
     const std::vector<std::string> expected
-        = {"mask 000000FF", "mask FF0000FF", "fill 000000FF", "mask FFFFFFFF"};
+        = {"AlphaMask 000000FF", "AlphaMask FF0000FF", "FillRectangle 000000FF", "AlphaMask FFFFFFFF"};
     EXPECT_EQ(Kinds(log), expected) << Joined(log);
     ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[2], "fill (10,0,14,9) 000000FF");
+    EXPECT_EQ(log[2], "FillRectangle (10,0,14,9) 000000FF 1");
 }
 
 TEST(MSTMLPaint, InversionInsideAnInvertedCellCancels)
@@ -415,12 +418,13 @@ TEST(MSTMLPaint, InversionInsideAnInvertedCellCancels)
     StyleDrawer drawer;
     const auto plain = Painted("<tr><td padding=0><ci>c</ci>", MRect(0, 0, 99, 9), drawer);
     const auto inverted = Painted("<tr><td padding=0 invert=1><ci>c</ci>", MRect(0, 0, 99, 9), drawer);
-    EXPECT_EQ(Kinds(plain), (std::vector<std::string> {"fill 000000FF", "mask FFFFFFFF"})) << Joined(plain);
+    EXPECT_EQ(Kinds(plain), (std::vector<std::string> {"FillRectangle 000000FF", "AlphaMask FFFFFFFF"}))
+        << Joined(plain);
     // The cell's gradient in the text colour, then the text in its run colour on white.
     ASSERT_EQ(inverted.size(), 4u) << Joined(inverted);
-    EXPECT_EQ(inverted[0].substr(0, 8), "gradient");
+    EXPECT_EQ(inverted[0].substr(0, 21), "FillRectangleGradient");
     EXPECT_EQ(Kinds({inverted[2], inverted[3]}),
-              (std::vector<std::string> {"fill FFFFFFFF", "mask 000000FF"}));
+              (std::vector<std::string> {"FillRectangle FFFFFFFF", "AlphaMask 000000FF"}));
 }
 
 TEST(MSTMLPaint, ObjectsDrawInTheirBoxes)
@@ -433,29 +437,34 @@ TEST(MSTMLPaint, ObjectsDrawInTheirBoxes)
     };
     const Case cases[] = {
         // 15 high, a 3-pixel band centred, 6 pixels short of each side.
-        {"<hline size=3>", MRect(0, 0, 99, 99), {"fill (6,6,93,8) 404040C8"}},
-        {"<hline color=red alpha=255 hspace=0 vspace=1>", MRect(0, 0, 99, 99), {"fill (0,1,99,1) FF0000FF"}},
+        {"<hline size=3>", MRect(0, 0, 99, 99), {"FillRectangle (6,6,93,8) 404040C8 1"}},
+        {"<hline color=red alpha=255 hspace=0 vspace=1>",
+         MRect(0, 0, 99, 99),
+         {"FillRectangle (0,1,99,1) FF0000FF 1"}},
         {"<rectangle width=10 height=4 bordercolor=00FF00>",
          MRect(0, 0, 99, 99),
-         {"frame (0,0,9,3) 00FF00FF", "fill (1,1,8,2) FF0000FF"}},
+         {"Rectangle (0,0,9,3) 00FF00FF 1", "FillRectangle (1,1,8,2) FF0000FF 1"}},
         {"<indicator value=0.75 width=101 height=10>",
          MRect(0, 0, 200, 99),
-         {"gradient (0,1,75,4) FF0000FF EF0000FF", "gradient (0,5,75,8) EF0000FF FF0000FF",
-          "frame (1,1,99,8) 000000FF", "fill (-1,2,1,7) 000000FF"}},
+         {"FillRectangleGradient (0,1,75,4) FF0000FF EF0000FF 2 1",
+          "FillRectangleGradient (0,5,75,8) EF0000FF FF0000FF 2 1", "Rectangle (1,1,99,8) 000000FF 1",
+          "FillRectangle (-1,2,1,7) 000000FF 1"}},
         {"<indicator value=2 width=101 height=10 bordercolor=00000000>",
          MRect(0, 0, 200, 99),
-         {"gradient (0,1,100,4) FF0000FF EF0000FF", "gradient (0,5,100,8) EF0000FF FF0000FF"}},
+         {"FillRectangleGradient (0,1,100,4) FF0000FF EF0000FF 2 1",
+          "FillRectangleGradient (0,5,100,8) EF0000FF FF0000FF 2 1"}},
         {"<indicator value=-1 min=-1 max=1 width=101 height=10 bordercolor=00000000>",
          MRect(0, 0, 200, 99),
-         {"gradient (0,1,50,4) FF0000FF EF0000FF", "gradient (0,5,50,8) EF0000FF FF0000FF"}},
+         {"FillRectangleGradient (0,1,50,4) FF0000FF EF0000FF 2 1",
+          "FillRectangleGradient (0,5,50,8) EF0000FF FF0000FF 2 1"}},
         // An empty range and values that are no numbers have no position: nothing is drawn.
         {"<indicator value=1 min=1 max=1 width=101 height=10>", MRect(0, 0, 200, 99), {}},
         {"<indicator value=1e999 width=101 height=10>", MRect(0, 0, 200, 99), {}},
         // An inline image gets its glyph cell: as wide as the image.
-        {"<img bitmap=yes align=center>", MRect(0, 0, 99, 99), {"stretch (0,0,19,9) (0,0,19,9) 255"}},
+        {"<img bitmap=yes align=center>", MRect(0, 0, 99, 99), {"StretchBlt (0,0,19,9) (0,0,19,9) 255 1"}},
         {"<tr><td padding=0><img bitmap=yes align=right>",
          MRect(0, 0, 99, 99),
-         {"stretch (0,0,19,9) (0,0,19,9) 255"}},
+         {"StretchBlt (0,0,19,9) (0,0,19,9) 255 1"}},
         {"<img bitmap=no>", MRect(0, 0, 99, 99), {}},
     };
     for (const Case& c : cases)
@@ -471,14 +480,14 @@ TEST(MSTMLPaint, RowsAndCells)
     row.Paint(&drawer, -1, MColor(0, 0, 0, 0), MRect(0, 0, 107, 99));
     const auto& log = drawer.log;
     ASSERT_GE(log.size(), 5u) << Joined(log);
-    EXPECT_EQ(log[0], "frame (0,0,107,15) 000000FF");
-    EXPECT_EQ(log[1], "frame (2,2,51,13) 000000FF");
-    EXPECT_EQ(log[3], "frame (56,2,105,13) 000000FF");
+    EXPECT_EQ(log[0], "Rectangle (0,0,107,15) 000000FF 1");
+    EXPECT_EQ(log[1], "Rectangle (2,2,51,13) 000000FF 1");
+    EXPECT_EQ(log[3], "Rectangle (56,2,105,13) 000000FF 1");
 
     // The bullet cell: the icon fitted into the 16-pixel box beside the text.
     const auto bullet = Painted("<li>x", MRect(0, 0, 199, 99), drawer);
     ASSERT_EQ(bullet.size(), 2u) << Joined(bullet);
-    EXPECT_EQ(bullet[0], "mask (2,2,17,17) 404040FF");
+    EXPECT_EQ(bullet[0], "AlphaMask (2,2,17,17) (0,0) 404040FF 1");
 
     // Content 10 pixels shorter than its cell starts 5 pixels lower when centred.
     const auto top = Painted("<tr><td><rectangle height=20><td>b", MRect(0, 0, 199, 99), drawer);

@@ -6,6 +6,7 @@
 #include "graphics/font/MFont.h"
 #include "graphics/stml/MSTML.h"
 #include "tests/graphics/font/FontTestSupport.h"
+#include "tests/support/graphics/RecordingDrawer.h"
 
 #include <memory>
 #include <sstream>
@@ -14,19 +15,13 @@
 
 namespace test {
 
-inline std::string Text(const MRect& r)
-{
-    return "(" + std::to_string(r.x1) + "," + std::to_string(r.y1) + "," + std::to_string(r.x2) + ","
-        + std::to_string(r.y2) + ")";
-}
-
 // Answers the style queries from tables and logs the drawing calls that
-// rich text makes: box fonts (normal 10 px, bold 10, italic 10, small 8,
+// rich text makes (as the recording drawer does): box fonts (normal 10 px, bold 10, italic 10, small 8,
 // large1-4 12 to 18 px), colours by id, metrics 100 + id, scales 1:1 and a
 // 16 x 16 icon for every bullet.
-class StyleDrawer : public MDrawer {
+class StyleDrawer : public RecordingDrawer {
 public:
-    StyleDrawer()
+    StyleDrawer() : RecordingDrawer(1000, 1000)
     {
         const int sizes[] = {10, 10, 10, 8, 12, 14, 16, 18};
         const char* files[] = {"TarnwickBox-Regular.ttf", "TarnwickBox-Bold.ttf", "TarnwickBox-Italic.ttf"};
@@ -38,7 +33,6 @@ public:
         bullet.Clear();
     }
 
-    std::vector<std::string> log;
     std::unique_ptr<MFont> fonts[8];
     MAlphaMask bullet;
     MBitmap stdBitmap {20, 10};
@@ -57,30 +51,6 @@ public:
         return id >= MStdIcon::Bullet1 && id <= MStdIcon::Bullet3 ? &bullet : nullptr;
     }
     MBitmap* GetBitmap(MStdBitmap id) override { return id == MStdBitmap::Yes ? &stdBitmap : nullptr; }
-    int32_t GetWidth() override { return 1000; }
-    int32_t GetHeight() override { return 1000; }
-    MRect GetClipRect() override { return MRect(0, 0, 999, 999); }
-
-    void AlphaMask(MRect d, MAlphaMask*, MPoint, MColor c, MColorOp) override
-    {
-        log.push_back("mask " + Text(d) + " " + c.ToString().ToUTF8());
-    }
-    void StretchBlt(MRect d, MBitmap*, MRect s, uint8_t a, MColorOp) override
-    {
-        log.push_back("stretch " + Text(d) + " " + Text(s) + " " + std::to_string(a));
-    }
-    void Rectangle(MRect r, MColor c, MColorOp) override
-    {
-        log.push_back("frame " + Text(r) + " " + c.ToString().ToUTF8());
-    }
-    void FillRectangle(MRect r, MColor c, MColorOp) override
-    {
-        log.push_back("fill " + Text(r) + " " + c.ToString().ToUTF8());
-    }
-    void FillRectangleGradient(MRect r, MColor from, MColor to, int32_t, MColorOp) override
-    {
-        log.push_back("gradient " + Text(r) + " " + from.ToString().ToUTF8() + " " + to.ToString().ToUTF8());
-    }
 };
 
 // A small text form of a document tree, one item per line, children indented.

@@ -1,0 +1,170 @@
+#include "ui/window/MWindows.h"
+
+#include "foundation/app/MModule.h"
+#include "foundation/core/MException.h"
+#include "foundation/system/MStopwatch.h"
+#include "foundation/xml/MXMLItem.h"
+#include "ui/control/MControl.h"
+#include "ui/control/MControlInvalidator.h"
+#include "ui/style/MStyle.h"
+#include "ui/window/MWindowSystem.h"
+
+#include <algorithm>
+
+namespace {
+
+MWindows* globalWindows = nullptr;
+
+} // namespace
+
+MWindowsSwitches& MGetWindowsSwitches()
+{
+    static MWindowsSwitches switches;
+    return switches;
+}
+
+MWindows::MWindows() { ReadSwitchFile(); }
+
+MWindows::~MWindows()
+{
+    if (globalWindows == this)
+        globalWindows = nullptr;
+    style_.reset();
+    windowSystem_.reset();
+}
+
+MWindows* MWindows::Get() { return globalWindows; }
+void MWindows::SetGlobal(MWindows* windows) { globalWindows = windows; }
+
+void MWindows::ReadSwitchFile()
+{
+    MWindowsSwitches& switches = MGetWindowsSwitches();
+    if (!switches.openGL)
+        return;
+    try {
+        MXMLItem root;
+        root.LoadFromFile(MModule::GetDataPath_File_User(MString("GPU.xml")));
+        switches.openGL = root.GetAttribute(MString("Enable"), int(switches.openGL)) != 0;
+        switches.documentation = root.GetAttribute(MString("Doc"), 0) != 0;
+        if (switches.documentation) {
+            switches.screenshots = root.GetAttribute(MString("GenerateScreenshots"), 0) != 0;
+            switches.generateDocumentation = root.GetAttribute(MString("GenerateDocumentation"), 0) != 0;
+        }
+    } catch (const MException&) {
+        // No switch file, or a damaged one: the switches read so far stand.
+    }
+}
+
+void MWindows::SetStyle(std::unique_ptr<MStyle> style) { style_ = std::move(style); }
+
+void MWindows::SetWindowSystem(std::unique_ptr<MWindowSystem> windowSystem)
+{
+    windowSystem_ = std::move(windowSystem);
+    if (windowSystem_)
+        windowSystem_->RegisterWindowClass(this);
+}
+
+void MWindows::AddWindow(MControl* window)
+{
+    if (!IsWindow(window))
+        windows_.push_back(window);
+}
+
+void MWindows::RemoveWindow(MControl* window) { std::erase(windows_, window); }
+
+bool MWindows::IsWindow(MControl* control) const
+{
+    return std::find(windows_.begin(), windows_.end(), control) != windows_.end();
+}
+
+bool MWindows::IsAnyWindowVisible() const
+{
+    return std::any_of(windows_.begin(), windows_.end(),
+                       [this](MControl* window) { return windowSystem_->IsNativeWindowVisible(window); });
+}
+
+void MWindows::AddInvalidator(MControlInvalidator* invalidator)
+{
+    MLocker locker(&invalidatorLock_);
+    invalidators_.push_back(invalidator);
+}
+
+void MWindows::RemoveInvalidator(MControlInvalidator* invalidator)
+{
+    MLocker locker(&invalidatorLock_);
+    const auto found = std::find(invalidators_.begin(), invalidators_.end(), invalidator);
+    if (found != invalidators_.end())
+        invalidators_.erase(found);
+}
+
+void MWindows::NotifyStyleChanging()
+{
+    for (MControl* window : windows_)
+        if (window->GetStyle() == style_.get())
+            windowSystem_->OnWindowStyleChanging(window);
+}
+
+void MWindows::ReapplyStyle(MStyle* style)
+{
+    if (!style)
+        style = style_.get();
+    for (MControl* window : std::vector<MControl*>(windows_)) {
+        if (window->GetStyle() != style)
+            continue;
+        window->ReleaseStyleData();
+        window->ApplyStyleChange();
+    }
+}
+
+void MWindows::SetCursorOverride(int32_t cursor)
+{
+    cursorOverride_ = cursor;
+    RefreshForegroundCursor();
+}
+
+void MWindows::RefreshForegroundCursor()
+{
+    if (!windowSystem_)
+        return;
+    if (MControl* window = windowSystem_->GetForegroundFrameworkWindow())
+        window->UpdateCursor();
+}
+
+void MWindows::BlockInput()
+{
+    inputBlockStart_ = MGetMilliseconds();
+    inputBlockDeadline_ = inputBlockStart_ + 100;
+}
+
+bool MWindows::IsInputAllowed()
+{
+    if (inputBlockDeadline_ == 0)
+        return true;
+    const uint64_t now = MGetMilliseconds();
+    if (now >= inputBlockDeadline_ || now < inputBlockStart_) {
+        inputBlockDeadline_ = 0;
+        return true;
+    }
+    return false;
+}
+
+void MWindows::ResetInputBlock()
+{
+    inputBlockDeadline_ = 0;
+    inputBlockStart_ = 0;
+}
+
+void MWindows::OnTimer()
+{
+    try {
+        {
+            MLocker locker(&invalidatorLock_);
+            for (MControlInvalidator* invalidator : invalidators_)
+                invalidator->Process();
+        }
+        for (MControl* window : std::vector<MControl*>(windows_))
+            window->FlushInvalidRect();
+    } catch (const MException&) {
+        // A failed repaint request waits for the next tick.
+    }
+}
