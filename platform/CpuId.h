@@ -11,7 +11,7 @@ struct CpuIdRegisters {
     uint32_t edx = 0;
 };
 
-// Reads one leaf of the processor identification; false (registers left zero)
+// Reads one leaf of the processor identification (sub-leaf 0); false (registers left zero)
 // on a processor without that leaf or without the instruction.
 bool ReadCpuIdLeaf(uint32_t leaf, CpuIdRegisters& registers);
 

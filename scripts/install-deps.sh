@@ -12,16 +12,16 @@ packages=(
   libxml2-utils
   # libraries the framework wraps
   zlib1g-dev libbz2-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libflac-dev
-  libglew-dev libfftw3-dev libmpg123-dev
+  libglew-dev libmpg123-dev
   # window system and OpenGL
   libx11-dev libxext-dev libxcursor-dev libxtst-dev libgl-dev libglu1-mesa-dev libosmesa6-dev xvfb xauth
   # fonts
   fonts-dejavu-core fonts-liberation2
   # benchmark peers (never linked into the system)
-  libpixman-1-dev pkg-config
+  libpixman-1-dev libfftw3-dev pkg-config
   # test oracles
   python3 bzip2 coreutils openssl python3-cryptography python3-pil pngcheck
-  python3-fonttools fontconfig
+  python3-fonttools fontconfig python3-numpy python3-scipy
   # generators of committed tables
   python3-mpmath
   # icons of files and folders

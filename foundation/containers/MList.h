@@ -203,6 +203,19 @@ public:
     // Drops element 0; throws "Index out of range." on an empty list.
     void RemoveFirst() { RemoveAt(0); }
     void DeleteAll() { this->DestroyAll(); }
+    // For plain values: a larger count grows the array only when the capacity
+    // rule asks for more and leaves the new elements uninitialised; a smaller
+    // one (not below 0) fits the capacity to the rule, so 0 frees the array.
+    void SetCount(int32_t n) requires std::is_trivially_copyable_v<T>
+    {
+        if (n > this->count_) {
+            this->Reserve(n);
+            this->count_ = n;
+        } else {
+            this->count_ = std::max(n, 0);
+            this->FitCapacity();
+        }
+    }
     // Frees the array; objects that pointer elements point to are not touched.
     void FreeStorage() { this->DestroyAll(); }
 

@@ -10,19 +10,31 @@ uint8_t Bit(uint32_t word, int bit) { return uint8_t((word >> bit) & 1); }
 
 } // namespace
 
-void MDetectSimdFeatures()
+uint64_t MGetProcessorFeatureWords()
 {
     platform::CpuIdRegisters r;
     platform::ReadCpuIdLeaf(1, r);
-    simdFeatures.sse = Bit(r.edx, 25);
-    simdFeatures.sse2 = Bit(r.edx, 26);
-    simdFeatures.sse3 = Bit(r.ecx, 0);
-    simdFeatures.ssse3 = Bit(r.ecx, 9);
-    simdFeatures.sse41 = Bit(r.ecx, 19);
-    simdFeatures.sse42 = Bit(r.ecx, 20);
+    return uint64_t(r.edx) << 32 | r.ecx;
+}
+
+uint32_t MGetProcessorFeatureEdx() { return uint32_t(MGetProcessorFeatureWords() >> 32); }
+
+void MDetectSimdFeatures()
+{
+    const uint64_t words = MGetProcessorFeatureWords();
+    const auto ecx = uint32_t(words);
+    const auto edx = uint32_t(words >> 32);
+    simdFeatures.sse = Bit(edx, 25);
+    simdFeatures.sse2 = Bit(edx, 26);
+    simdFeatures.sse3 = Bit(ecx, 0);
+    simdFeatures.ssse3 = Bit(ecx, 9);
+    simdFeatures.sse41 = Bit(ecx, 19);
+    simdFeatures.sse42 = Bit(ecx, 20);
 }
 
 const MSimdFeatures& MGetSimdFeatures() { return simdFeatures; }
+
+void MSetSimdFeaturesForTesting(const MSimdFeatures& features) { simdFeatures = features; }
 
 void MVectorSinCos(double* sinOut, double* cosOut, const double* source, int32_t count)
 {

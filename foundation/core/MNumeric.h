@@ -120,8 +120,16 @@ struct MSimdFeatures {
     uint8_t sse42 = 0;
 };
 
+// Leaf 1 of the processor identification: ECX in the low half, EDX in the high
+// half; 0 where the processor cannot tell.
+uint64_t MGetProcessorFeatureWords();
+uint32_t MGetProcessorFeatureEdx();
+
+// Sets the six flags from MGetProcessorFeatureWords.
 void MDetectSimdFeatures();
 const MSimdFeatures& MGetSimdFeatures();
+// Replaces the flags, so that tests can run both paths of a SIMD operation.
+void MSetSimdFeaturesForTesting(const MSimdFeatures& features);
 inline bool MHasSSE() { return MGetSimdFeatures().sse != 0; }
 inline bool MHasSSE2() { return MGetSimdFeatures().sse2 != 0; }
 

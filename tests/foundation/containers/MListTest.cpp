@@ -95,6 +95,27 @@ TEST(MList, ExplicitCapacityOperations)
         EXPECT_EQ(list.GetItem(i), i);
 }
 
+TEST(MList, SetCountGrowsPastTheRuleAndFitsWhenItShrinks)
+{
+    MList<int> list;
+    for (int i = 0; i < 5; ++i)
+        list.Add(i);
+    list.ReduceCapacity(6);
+    // Growing reallocates only when the rule's value exceeds the capacity;
+    // shrinking (negative counts give 0) fits the capacity to the rule.
+    const std::pair<int, int> steps[] = {{6, 8}, {7, 8}, {8, 8}, {9, 16}, {12, 16}, {16, 16}, {5, 8},
+                                         {3, 4}, {4, 4}, {2, 2}, {1, 1},  {-3, 0},  {3, 4},   {0, 0}};
+    for (auto [count, capacity] : steps) {
+        list.SetCount(count);
+        EXPECT_EQ(list.GetCount(), std::max(count, 0)) << "SetCount(" << count << ")";
+        EXPECT_EQ(list.GetCapacity(), capacity) << "SetCount(" << count << ")";
+        if (count == 1) {
+            EXPECT_EQ(list.GetItem(0), 0) << "the kept elements survive every reallocation";
+        }
+    }
+    EXPECT_EQ(list.GetAt(0), nullptr) << "a count of 0 frees the array";
+}
+
 TEST(MList, InsertClampsItsIndex)
 {
     MList<int> list;

@@ -131,8 +131,19 @@ TEST(MNumeric, SimdFlagsMatchTheProcessor)
     EXPECT_EQ(f.sse41 != 0, __builtin_cpu_supports("sse4.1") != 0);
     EXPECT_EQ(f.sse42 != 0, __builtin_cpu_supports("sse4.2") != 0);
 #endif
+    const uint64_t words = MGetProcessorFeatureWords();
+    EXPECT_EQ(MGetProcessorFeatureEdx(), uint32_t(words >> 32));
+    EXPECT_EQ(f.sse, (words >> (32 + 25)) & 1) << "SSE is EDX bit 25";
+    EXPECT_EQ(f.sse41, (words >> 19) & 1) << "SSE4.1 is ECX bit 19";
     EXPECT_EQ(MHasSSE(), f.sse != 0);
     EXPECT_EQ(MHasSSE2(), f.sse2 != 0);
     for (uint8_t flag : {f.sse, f.sse2, f.sse3, f.ssse3, f.sse41, f.sse42})
         EXPECT_LE(flag, 1) << "every flag is a 0 or 1 byte";
+
+    MSimdFeatures cleared;
+    MSetSimdFeaturesForTesting(cleared);
+    EXPECT_FALSE(MHasSSE());
+    EXPECT_FALSE(MHasSSE2());
+    MDetectSimdFeatures();
+    EXPECT_EQ(MGetSimdFeatures().sse, (words >> (32 + 25)) & 1) << "detection restores the flags";
 }
