@@ -67,12 +67,10 @@ void SetRun(T* dst, int n, double value)
         MVectorSet64(dst, n, v);
 }
 
-// The x where the step or half period k (trunc((x - x1) / width), so that
-// the one at index 0 reaches from x1 - width to x1 + width) ends to the right.
-double EndOfStep(double k, double x1, double width, double x)
-{
-    return x < x1 ? x1 + k * width : x1 + (k + 1) * width;
-}
+// The x where step (or half period) k ends to the right. Steps are numbered
+// trunc((x - x1) / width), so step 0 reaches from x1 - width to x1 + width
+// and a step k < 0, before x1, ends at x1 + k·width.
+double EndOfStep(double k, double x1, double width) { return x1 + (k < 0 ? k : k + 1) * width; }
 
 // Runs of one value: level(x) gives the value at x and the x where it
 // changes next; each run ends at the last sample not beyond that x, so a
@@ -169,7 +167,7 @@ void MEnvelopeComputer::ItemStairs::FillRuns(T* dst, double x, double dx, int n)
 {
     FillByRuns(dst, x, dx, n, [this](double at) {
         const double k = StepOf(at);
-        return std::pair {y1_ + k * height_, EndOfStep(k, x1_, width_, at)};
+        return std::pair {y1_ + k * height_, EndOfStep(k, x1_, width_)};
     });
 }
 void MEnvelopeComputer::ItemStairs::Fill(float* dst, double x, double dx, int n) const
@@ -216,7 +214,7 @@ void MEnvelopeComputer::ItemPulses::FillRuns(T* dst, double x, double dx, int n)
 {
     FillByRuns(dst, x, dx, n, [this](double at) {
         const double k = HalfPeriodOf(at);
-        return std::pair {LevelOf(k), EndOfStep(k, x1_, halfPeriod_, at)};
+        return std::pair {LevelOf(k), EndOfStep(k, x1_, halfPeriod_)};
     });
 }
 void MEnvelopeComputer::ItemPulses::Fill(float* dst, double x, double dx, int n) const
