@@ -31,13 +31,6 @@ void LoadInto(MSampleBuffer& buffer, Read read)
     }
 }
 
-void LoadFile(MSampleBuffer& buffer, const MString& path, void (*load)(MSampleBuffer&, MStream&))
-{
-    buffer.Free();
-    MStdFileStream stream(path, MStdFileStream::ModeRead);
-    load(buffer, stream);
-}
-
 constexpr int32_t BlockSize = 1 << 20;
 const char* const NoWAVSamples = "Could not load WAV samples.";
 const char* const NotAIFF = "The stream is not an AIFF standard file.";
@@ -246,9 +239,16 @@ void MLoadMAF(MSampleBuffer& buffer, MStream& stream)
     });
 }
 
-void MLoadWAV(MSampleBuffer& buffer, const MString& path) { LoadFile(buffer, path, MLoadWAV); }
-void MLoadAIFF(MSampleBuffer& buffer, const MString& path) { LoadFile(buffer, path, MLoadAIFF); }
-void MLoadMAF(MSampleBuffer& buffer, const MString& path) { LoadFile(buffer, path, MLoadMAF); }
+void MLoadFromFile(MSampleBuffer& buffer, const MString& path, void (*load)(MSampleBuffer&, MStream&))
+{
+    buffer.Free();
+    MStdFileStream stream(path, MStdFileStream::ModeRead);
+    load(buffer, stream);
+}
+
+void MLoadWAV(MSampleBuffer& buffer, const MString& path) { MLoadFromFile(buffer, path, MLoadWAV); }
+void MLoadAIFF(MSampleBuffer& buffer, const MString& path) { MLoadFromFile(buffer, path, MLoadAIFF); }
+void MLoadMAF(MSampleBuffer& buffer, const MString& path) { MLoadFromFile(buffer, path, MLoadMAF); }
 
 namespace {
 

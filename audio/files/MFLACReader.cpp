@@ -1,9 +1,10 @@
 #include "audio/files/MFLACReader.h"
+#include "audio/files/MAudioFileReaders.h"
 
 #include "audio/files/MSampleBuffer.h"
 #include "audio/math/MVectorMath.h"
 #include "foundation/core/MException.h"
-#include "foundation/streams/MStdFileStream.h"
+#include "foundation/streams/MStream.h"
 
 #include <FLAC/stream_decoder.h>
 
@@ -161,9 +162,4 @@ void MLoadFLAC(MSampleBuffer& buffer, MStream& stream)
     }
 }
 
-void MLoadFLAC(MSampleBuffer& buffer, const MString& path)
-{
-    buffer.Free();
-    MStdFileStream stream(path, MStdFileStream::ModeRead);
-    MLoadFLAC(buffer, stream);
-}
+void MLoadFLAC(MSampleBuffer& buffer, const MString& path) { MLoadFromFile(buffer, path, MLoadFLAC); }

@@ -1,9 +1,10 @@
 #include "audio/files/MMPEGReader.h"
 
+#include "audio/files/MAudioFileReaders.h"
 #include "audio/files/MChunkReader.h"
 #include "audio/files/MSampleBuffer.h"
 #include "foundation/core/MStandardErrors.h"
-#include "foundation/streams/MStdFileStream.h"
+#include "foundation/streams/MStream.h"
 
 #include <mpg123.h>
 
@@ -48,40 +49,29 @@ int32_t binfile::peek(void* bytes, int32_t n)
     return n;
 }
 
+// The fixed-size values: the bytes, then their decoding.
 bool binfile::peek16be(uint32_t& value)
 {
-    uint8_t bytes[2];
-    if (peek(bytes, 2) != 2)
-        return false;
-    value = MBigEndian16(bytes);
-    return true;
+    uint8_t b[2];
+    return peek(b, 2) == 2 && ((value = MBigEndian16(b)), true);
 }
 
 bool binfile::peek32be(uint32_t& value)
 {
-    uint8_t bytes[4];
-    if (peek(bytes, 4) != 4)
-        return false;
-    value = MBigEndian32(bytes);
-    return true;
+    uint8_t b[4];
+    return peek(b, 4) == 4 && ((value = MBigEndian32(b)), true);
 }
 
 bool binfile::read32be(uint32_t& value)
 {
-    uint8_t bytes[4];
-    if (read(bytes, 4) != 4)
-        return false;
-    value = MBigEndian32(bytes);
-    return true;
+    uint8_t b[4];
+    return read(b, 4) == 4 && ((value = MBigEndian32(b)), true);
 }
 
 bool binfile::read32le(uint32_t& value)
 {
-    uint8_t bytes[4];
-    if (read(bytes, 4) != 4)
-        return false;
-    value = MLittleEndian32(bytes);
-    return true;
+    uint8_t b[4];
+    return read(b, 4) == 4 && ((value = MLittleEndian32(b)), true);
 }
 
 int64_t binfile::skip(int64_t n)
@@ -445,9 +435,4 @@ void MLoadMPEG(MSampleBuffer& buffer, MStream& stream)
     }
 }
 
-void MLoadMPEG(MSampleBuffer& buffer, const MString& path)
-{
-    buffer.Free();
-    MStdFileStream stream(path, MStdFileStream::ModeRead);
-    MLoadMPEG(buffer, stream);
-}
+void MLoadMPEG(MSampleBuffer& buffer, const MString& path) { MLoadFromFile(buffer, path, MLoadMPEG); }

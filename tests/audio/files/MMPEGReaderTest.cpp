@@ -110,16 +110,20 @@ TEST_F(MPEGFiles, RIFFAndID3WrappersDecodeTheSameSamples)
     }
 }
 
-TEST_F(MPEGFiles, ProgramStreamDecodesTheSameSignal)
+TEST_F(MPEGFiles, ProgramStreamsDecodeTheSameSignal)
 {
     MSampleBuffer plain;
     MLoadMPEG(plain, Fixture("sine44k_l3.mp3"));
-    MSampleBuffer buffer;
-    MLoadMPEG(buffer, Fixture("sine44k_l3.mpg"));
-    EXPECT_EQ(buffer.GetSampleRate(), 44100);
-    EXPECT_EQ(buffer.GetChannelCount(), 2);
-    EXPECT_NEAR(buffer.GetLength(), plain.GetLength(), 2 * 1152);
-    ExpectSine(buffer);
+    // MPEG-1 system stream; the same with MPEG-2 pack and packet headers.
+    for (const char* name : {"sine44k_l3.mpg", "sine44k_l3_mpeg2.mpg"}) {
+        SCOPED_TRACE(name);
+        MSampleBuffer buffer;
+        MLoadMPEG(buffer, Fixture(name));
+        EXPECT_EQ(buffer.GetSampleRate(), 44100);
+        EXPECT_EQ(buffer.GetChannelCount(), 2);
+        EXPECT_NEAR(buffer.GetLength(), plain.GetLength(), 2 * 1152);
+        ExpectSine(buffer);
+    }
 }
 
 TEST_F(MPEGFiles, LongLowRateStreamDecodesToItsEnd)

@@ -13,6 +13,8 @@ lame --quiet -b 256 "$tmp/sine.wav" sine44k_l3.mp3
 twolame --quiet -b 192 "$tmp/sine.wav" sine44k_l2.mp2
 # The Layer III data as the audio stream of an MPEG-1 program stream.
 ffmpeg -loglevel error -y -i sine44k_l3.mp3 -c:a copy -f mpeg sine44k_l3.mpg
+# The same with MPEG-2 pack and packet headers.
+ffmpeg -loglevel error -y -i sine44k_l3.mp3 -c:a copy -f vob sine44k_l3_mpeg2.mpg
 
 # 100 seconds of 16 kHz mono MPEG-2 Layer III at 8 kbit/s.
 sox -n -r 16000 -c 1 -b 16 "$tmp/long.wav" synth 100 sine 440 gain -6.0206
