@@ -17,8 +17,8 @@
 #include <mpg123.h>
 
 #include <fstream>
-#include <malloc.h>
 #include <iterator>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -47,7 +47,8 @@ void LibMPG123(benchmark::State& state)
     mpg123_init();
     for (auto _ : state) {
         std::ifstream in(MPEGFile, std::ios::binary);
-        const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<unsigned char> bytes {std::istreambuf_iterator<char>(in),
+                                                std::istreambuf_iterator<char>()};
         mpg123_handle* decoder = mpg123_new(nullptr, nullptr);
         mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
         mpg123_format_none(decoder);
@@ -98,7 +99,8 @@ void LibFLAC(benchmark::State& state)
         std::vector<FLAC__int32> samples;
         FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
         FLAC__stream_decoder_set_md5_checking(decoder, true);
-        FLAC__stream_decoder_init_file(decoder, FLACFile.c_str(), CopySamples, nullptr, IgnoreError, &samples);
+        FLAC__stream_decoder_init_file(decoder, FLACFile.c_str(), CopySamples, nullptr, IgnoreError,
+                                       &samples);
         FLAC__stream_decoder_process_until_end_of_stream(decoder);
         FLAC__stream_decoder_delete(decoder);
         benchmark::DoNotOptimize(samples.data());

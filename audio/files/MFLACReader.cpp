@@ -14,7 +14,10 @@
 
 namespace {
 
-[[noreturn]] void ThrowCouldNotLoad() { throw MException(MString("Could not load flac file."), MErrorGeneral); }
+[[noreturn]] void ThrowCouldNotLoad()
+{
+    throw MException(MString("Could not load flac file."), MErrorGeneral);
+}
 
 MFLACClient& Client(void* data) { return *static_cast<MFLACClient*>(data); }
 
@@ -27,7 +30,8 @@ FLAC__StreamDecoderReadStatus ReadCallback(const FLAC__StreamDecoder*, FLAC__byt
     try {
         const int32_t n = Client(data).stream.Read(buffer, int32_t(std::min<size_t>(*bytes, INT32_MAX)));
         *bytes = size_t(n);
-        return n == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+        return n == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
+                      : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
     } catch (...) {
         return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
     }
@@ -82,7 +86,8 @@ void MetadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* me
     client.sampleRate = int32_t(info.sample_rate);
     client.channelCount = int32_t(info.channels);
     client.bitsPerSample = int32_t(info.bits_per_sample);
-    client.multiplier = client.bitsPerSample >= 1 && client.bitsPerSample < 32 ? 1 << (32 - client.bitsPerSample) : 1;
+    client.multiplier
+        = client.bitsPerSample >= 1 && client.bitsPerSample < 32 ? 1 << (32 - client.bitsPerSample) : 1;
 }
 
 FLAC__StreamDecoderWriteStatus WriteCallback(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
@@ -134,9 +139,9 @@ void MLoadFLAC(MSampleBuffer& buffer, MStream& stream)
             throw MException(MString("Error allocating flac decoder."), MErrorGeneral);
         FLAC__stream_decoder_set_md5_checking(decoder.get(), true);
         auto client = std::make_unique<MFLACClient>(stream);
-        if (FLAC__stream_decoder_init_stream(decoder.get(), ReadCallback, SeekCallback, TellCallback, LengthCallback,
-                                             EofCallback, WriteCallback, MetadataCallback, ErrorCallback,
-                                             client.get())
+        if (FLAC__stream_decoder_init_stream(decoder.get(), ReadCallback, SeekCallback, TellCallback,
+                                             LengthCallback, EofCallback, WriteCallback, MetadataCallback,
+                                             ErrorCallback, client.get())
             != FLAC__STREAM_DECODER_INIT_STATUS_OK)
             throw MException(MString("Error initializing flac decoder."), MErrorGeneral);
         const bool ok = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
@@ -153,7 +158,8 @@ void MLoadFLAC(MSampleBuffer& buffer, MStream& stream)
             // A channel shorter than channel 0 is converted for what it holds; the rest stays 0.
             const auto own = int32_t(std::min<int64_t>(client->channels[c].GetSize(), byteCount));
             float* samples = buffer.GetChannel(c);
-            MConvertInt32Samples(samples, reinterpret_cast<const int32_t*>(client->channels[c].GetData()), own);
+            MConvertInt32Samples(samples, reinterpret_cast<const int32_t*>(client->channels[c].GetData()),
+                                 own);
             std::fill(samples + own / 4, samples + byteCount / 4, 0.0f);
         }
     } catch (...) {

@@ -373,14 +373,15 @@ std::unique_ptr<uint8_t[]> DecodeAll(mpg123_handle* decoder, int64_t estimate, i
 
 bool MParseMPEGFrameHeader(const uint8_t bytes[4], MMPEGFrameHeader& header)
 {
-    static constexpr int16_t Bitrates[2][3][15] = {
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
-    static constexpr int32_t Rates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+    static constexpr int16_t Bitrates[2][3][15]
+        = {{{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+            {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+            {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+           {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+            {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+            {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static constexpr int32_t Rates[3][3]
+        = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
 
     if (bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0)
         return false;
@@ -424,8 +425,8 @@ void MLoadMPEG(MSampleBuffer& buffer, MStream& stream)
         // The block starts at the size the header's bitrate suggests, with room to spare.
         const int64_t bytesPerSecond = int64_t(channels) * 2 * rate;
         const int64_t size = stream.GetSize();
-        const int64_t estimate
-            = header.bitrate > 0 ? (size * 8 / header.bitrate + 1) * bytesPerSecond * 9 / 8 : bytesPerSecond * 10;
+        const int64_t estimate = header.bitrate > 0 ? (size * 8 / header.bitrate + 1) * bytesPerSecond * 9 / 8
+                                                    : bytesPerSecond * 10;
         int32_t used = 0;
         const std::unique_ptr<uint8_t[]> pcm = DecodeAll(decoder.get(), estimate, used);
         buffer.ImportPCM(pcm.get(), used, 16, channels, false, 0);

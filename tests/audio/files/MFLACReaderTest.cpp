@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -44,7 +44,8 @@ std::vector<int64_t> SourceIntegers(int32_t bits)
 }
 
 // Each sample is v * 2^(32 - bits) * 2^-31 in single precision, bit for bit.
-void ExpectSamples(const MSampleBuffer& buffer, const std::vector<int64_t>& values, int32_t bits, int32_t frames)
+void ExpectSamples(const MSampleBuffer& buffer, const std::vector<int64_t>& values, int32_t bits,
+                   int32_t frames)
 {
     for (int32_t c = 0; c < 2; ++c) {
         for (int32_t i = 0; i < frames; ++i) {

@@ -82,7 +82,10 @@ TEST_F(AudioDispatch, ExtensionsChooseTheirReaderWhateverTheCase)
 
 TEST_F(AudioDispatch, FailuresNameTheReaderOrTheFormat)
 {
-    const std::string aifc = std::string("FORM\0\0\0\x20" "AIFCCOMM", 16) + std::string(24, '\0');
+    const std::string aifc = std::string("FORM\0\0\0\x20"
+                                         "AIFCCOMM",
+                                         16)
+        + std::string(24, '\0');
     const MString ogg = Copy("sine44k_l3.mp3", "x.ogg");
     const MString aiff = Write("x.aiff", "FORM");
     const MString empty = Write("empty.wav", WAVBytes(2));
@@ -98,7 +101,8 @@ TEST_F(AudioDispatch, FailuresNameTheReaderOrTheFormat)
         {ogg, "Unknown audio format " + ogg.ToUTF8() + ".", 0},
         {plain, "Unknown audio format " + plain.ToUTF8() + ".", 0},
         {empty, "Empty audio file.", 0},
-        {Write("bad.mp3", std::string(100, 'x')), "Invalid file contents. Error initializing MPEG decoder.", 256},
+        {Write("bad.mp3", std::string(100, 'x')), "Invalid file contents. Error initializing MPEG decoder.",
+         256},
         {Write("bad.flac", "fLaC"), "Could not load flac file.", 0},
     };
     for (const auto& c : cases) {

@@ -52,7 +52,8 @@ protected:
     {
         const std::filesystem::path file = folder_->Path() / "channel0.f32";
         std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(buffer.GetChannel(0)), std::streamsize(buffer.GetLength()) * 4);
+            .write(reinterpret_cast<const char*>(buffer.GetChannel(0)),
+                   std::streamsize(buffer.GetLength()) * 4);
         std::istringstream out(test::RunPythonScript(
             "audio/files/mpeg_signal.py", {file.string(), std::to_string(buffer.GetSampleRate())}));
         std::pair<double, double> result;
@@ -173,7 +174,8 @@ TEST_F(MPEGFiles, TruncatedStreamsDecodeWhatTheyHold)
                   MLoadMPEG(buffer, input);
               }),
               Invalid + "MPEG stream header error.");
-    for (const auto& [data, size] : {std::pair{&bytes, bytes.size() / 2}, std::pair{&stream, stream.size() / 2 + 7}}) {
+    for (const auto& [data, size] :
+         {std::pair {&bytes, bytes.size() / 2}, std::pair {&stream, stream.size() / 2 + 7}}) {
         MMemoryStream input(data->data(), int32_t(size));
         MSampleBuffer buffer;
         MLoadMPEG(buffer, input);
