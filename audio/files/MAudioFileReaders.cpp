@@ -1,13 +1,20 @@
 #include "audio/files/MAudioFileReaders.h"
 
+#include "audio/files/MFLACReader.h"
+#include "audio/files/MMPEGReader.h"
 #include "audio/files/MSampleBuffer.h"
 #include "audio/math/MVectorMath.h"
+#include "foundation/core/MException.h"
 #include "foundation/core/MNumeric.h"
 #include "foundation/core/MStandardErrors.h"
 #include "foundation/streams/MStdFileStream.h"
+#include "foundation/system/MFile.h"
+#include "foundation/text/MStringFormatter.h"
+#include "foundation/text/MTranslation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -22,13 +29,6 @@ void LoadInto(MSampleBuffer& buffer, Read read)
         buffer.Free();
         throw;
     }
-}
-
-void LoadFile(MSampleBuffer& buffer, const MString& path, void (*load)(MSampleBuffer&, MStream&))
-{
-    buffer.Free();
-    MStdFileStream stream(path, MStdFileStream::ModeRead);
-    load(buffer, stream);
 }
 
 constexpr int32_t BlockSize = 1 << 20;
@@ -239,6 +239,63 @@ void MLoadMAF(MSampleBuffer& buffer, MStream& stream)
     });
 }
 
-void MLoadWAV(MSampleBuffer& buffer, const MString& path) { LoadFile(buffer, path, MLoadWAV); }
-void MLoadAIFF(MSampleBuffer& buffer, const MString& path) { LoadFile(buffer, path, MLoadAIFF); }
-void MLoadMAF(MSampleBuffer& buffer, const MString& path) { LoadFile(buffer, path, MLoadMAF); }
+void MLoadFromFile(MSampleBuffer& buffer, const MString& path, void (*load)(MSampleBuffer&, MStream&))
+{
+    buffer.Free();
+    MStdFileStream stream(path, MStdFileStream::ModeRead);
+    load(buffer, stream);
+}
+
+void MLoadWAV(MSampleBuffer& buffer, const MString& path) { MLoadFromFile(buffer, path, MLoadWAV); }
+void MLoadAIFF(MSampleBuffer& buffer, const MString& path) { MLoadFromFile(buffer, path, MLoadAIFF); }
+void MLoadMAF(MSampleBuffer& buffer, const MString& path) { MLoadFromFile(buffer, path, MLoadMAF); }
+
+namespace {
+
+using PathReader = void (*)(MSampleBuffer&, const MString&);
+
+// The reader an extension names; null for any other extension.
+PathReader ReaderForExtension(const MString& ext)
+{
+    if (ext == MString("mp3"))
+        return MLoadMPEG;
+    if (ext == MString("flac"))
+        return MLoadFLAC;
+    if (ext == MString("wav"))
+        return MLoadWAV;
+    if (ext.Mid(0, 3) == MString("aif"))
+        return MLoadAIFF;
+    if (ext == MString("maf"))
+        return MLoadMAF;
+    return nullptr;
+}
+
+// Tries the readers in turn, each on the file opened anew; false when none reads it.
+bool LoadByContents(MSampleBuffer& buffer, const MString& path, const MString& ext)
+{
+    std::vector<PathReader> readers = {MLoadWAV, MLoadAIFF, MLoadMAF, MLoadFLAC};
+    if (ext == MString("mpg") || ext == MString("mpeg"))
+        readers.push_back(MLoadMPEG);
+    for (const PathReader read : readers) {
+        try {
+            read(buffer, path);
+            return true;
+        } catch (const MException&) {
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void MLoadAudioFile(MSampleBuffer& buffer, const MString& path)
+{
+    const MString ext = MFile::GetExtension(path);
+    if (const PathReader read = ReaderForExtension(ext))
+        read(buffer, path);
+    else if (!LoadByContents(buffer, path, ext))
+        throw MException(MStringFormatter(TranslateText("Unknown audio format {0}.")).Arg(path).ToString(),
+                         MErrorGeneral);
+    if (buffer.GetLength() <= 0)
+        throw MException(MString("Empty audio file."), MErrorGeneral);
+}

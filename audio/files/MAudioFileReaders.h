@@ -9,6 +9,17 @@ class MSampleBuffer;
 class MStream;
 class MString;
 
+// Loads the file by its extension: "mp3", "flac", "wav", "aif…" and "maf"
+// go to their reader, whose failure reaches the caller; any other extension
+// tries WAV, AIFF, MAF, FLAC and, for "mpg" and "mpeg" only, MPEG in turn,
+// and raises "Unknown audio format {0}." (code 0) when none reads it. A file
+// that loads without samples raises "Empty audio file." (code 0).
+void MLoadAudioFile(MSampleBuffer& buffer, const MString& path);
+
+// Frees the buffer, opens the path for reading and runs the stream reader on
+// it; the file is closed on every way out.
+void MLoadFromFile(MSampleBuffer& buffer, const MString& path, void (*load)(MSampleBuffer&, MStream&));
+
 // Each reader frees the buffer first and fills it with the file's channels
 // (at most 8), length, rate and source notes. A file whose contents do not
 // fit the format raises "Invalid file contents. " followed by the reason
