@@ -175,6 +175,7 @@ TEST_F(Processor, OperationsByModeRewritableAndExistence)
         const fs::path d = work / std::to_string(row++);
         fs::create_directories(d);
         files.SetAttribute("currentpath", MString::FromUTF8(d.string()));
+        files.RemoveAttribute("resolvedpath"); // another folder each row, not a moved one
         files.SetAttribute("rewritable", MString(c.rewritable ? "1" : "0"));
         file.SetAttribute("op", MString::FromUTF8(c.op));
         if (c.exists)
@@ -440,7 +441,8 @@ TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
                   [&] { processor.PerformInstallation(damaged.library, &damaged.library, &display, false); }),
               "Source compressed stream has invalid content.");
     EXPECT_EQ(Log().back(), "Error writing the file");
-    EXPECT_TRUE(fs::exists(work / "dest/docs/deep/blob.bin")) << "the partial file stays";
+    EXPECT_FALSE(fs::exists(work / "dest/docs/deep/blob.bin")) << "no partial file is left";
+    EXPECT_EQ(NamesIn(work / "dest/docs/deep"), std::vector<std::string> {}) << "nor a temporary one";
     EXPECT_EQ(ReadBytes(work / "dest/one.txt"), Source("src/one.txt"));
 
     // The last item cut short: the directory and its tail are intact, the item ends early.
