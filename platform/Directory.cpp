@@ -294,6 +294,21 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes, unsi
     return file.Create(folder, name) && file.Write(bytes.data(), bytes.size()) && file.Commit(mode);
 }
 
+bool DeleteTree(const std::string& path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const size_t slash = trimmed.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : trimmed.substr(0, slash);
+    const int folder = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool removed = DeleteTreeAt(folder, slash == std::string::npos ? trimmed : trimmed.substr(slash + 1));
+    CloseKeepingError(folder);
+    return removed;
+}
+
 bool RunLock::TryLock(const std::string& path)
 {
     Unlock();

@@ -80,6 +80,11 @@ private:
 // folder or at path itself is never followed.
 bool ReplaceFileContents(const std::string& path, const std::string& bytes, unsigned mode);
 
+// Removes a file, a link or a whole folder at path by descriptor: the folders
+// above path are followed as named, nothing from path on is, so a folder
+// swapped for a link meanwhile is removed as the link it is.
+bool DeleteTree(const std::string& path);
+
 // An exclusive lock for the whole run of one program, on a file that is made
 // when missing (never through a link). TryLock does not wait: false with
 // EWOULDBLOCK while another process holds it.
