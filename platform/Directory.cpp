@@ -156,6 +156,8 @@ Directory::Kind Directory::KindOf(const std::string& name) const
     return S_ISLNK(info.st_mode) ? Kind::Link : Kind::Other;
 }
 
+bool Directory::SyncFileSystem() const { return syncfs(descriptor_) == 0; }
+
 bool Directory::DeleteFile(const std::string& name) const { return unlinkat(descriptor_, name.c_str(), 0) == 0; }
 
 bool Directory::RemoveFolder(const std::string& name) const
@@ -234,13 +236,13 @@ bool ReplacementFile::Write(const void* data, size_t size)
     return WriteAll(descriptor_, static_cast<const char*>(data), size);
 }
 
-bool ReplacementFile::Commit(unsigned mode)
+bool ReplacementFile::Commit(unsigned mode, bool durable)
 {
     if (descriptor_ < 0) {
         errno = EBADF;
         return false;
     }
-    if (fsync(descriptor_) != 0 || fchmod(descriptor_, mode_t(mode)) != 0)
+    if ((durable && fsync(descriptor_) != 0) || fchmod(descriptor_, mode_t(mode)) != 0)
         return false;
     const int folder = folder_->Descriptor();
     if (temporary_.empty()) {
@@ -265,7 +267,8 @@ bool ReplacementFile::Commit(unsigned mode)
     close(descriptor_);
     descriptor_ = -1;
     // The rename is done; a folder that cannot be flushed changes nothing for readers.
-    fsync(folder);
+    if (durable)
+        fsync(folder);
     return true;
 }
 

@@ -32,6 +32,8 @@ public:
     int Descriptor() const { return descriptor_; }
 
     Kind KindOf(const std::string& name) const;
+    // Flushes everything written to the file system that holds this folder.
+    bool SyncFileSystem() const;
     // Unlinks a file or a link (the link itself); a folder is refused.
     bool DeleteFile(const std::string& name) const;
     bool RemoveFolder(const std::string& name) const;
@@ -52,7 +54,7 @@ private:
 
 // A file that replaces its target whole: the bytes go to an unnamed (or an
 // exclusively created) temporary file in the target's folder, which Commit
-// flushes, gives its mode and renames over the target. The old file is
+// (flushes,) gives its mode and renames over the target. The old file is
 // touched only by that rename, so a crash or a full disk leaves the old file
 // or the whole new one. Destroyed without Commit, nothing is left.
 class ReplacementFile {
@@ -65,7 +67,10 @@ public:
     // The folder must stay open until Commit or Abandon.
     bool Create(const Directory& folder, const std::string& name);
     bool Write(const void* data, size_t size);
-    bool Commit(unsigned mode);
+    // Without durable the data is not flushed to the disk one file at a time
+    // (a run of many files flushes once, with Directory::SyncFileSystem); a
+    // crashed process still leaves the old file or the whole new one.
+    bool Commit(unsigned mode, bool durable = true);
     void Abandon();
     bool IsOpen() const { return descriptor_ >= 0; }
 

@@ -74,6 +74,16 @@ bool OpenPlace(const MString& root, const MString& path, bool create, platform::
     return top.Open(base) && top.OpenBelow(slash > start ? full.substr(start, slash - start) : std::string(), create, folder);
 }
 
+// The files of a pass are flushed together at its end, not one by one: each
+// has replaced its old version whole, and the journal that follows must not
+// describe more than the disk holds.
+void FlushToDisk(const MString& destination)
+{
+    platform::Directory folder;
+    if (folder.Open(destination.ToUTF8()))
+        folder.SyncFileSystem();
+}
+
 // A destination must be an absolute folder with every macro expanded; one
 // that is a link, or (for the administrator) belongs to another user, would
 // take the files elsewhere. An uninstallation also refuses a destination
@@ -182,6 +192,8 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
             options.ignoreSubdirectories = GetFlag(files, "ignoresubdirs") && destination.Find(u'.') < 0;
             options.root = destination;
             ProcessFileTree(destination, files, true, options);
+            if (!uninstall)
+                FlushToDisk(destination);
             if (uninstall && GetFlag(files, "createpath")) {
                 Log("Deleting directory " + destination);
                 try {
@@ -207,6 +219,8 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
                 options.destinationExtensions.Add(GetText(*extension, "dst"));
             }
             ProcessFileTree(destination, files, true, options);
+            if (!uninstall)
+                FlushToDisk(destination);
             if (uninstall && GetFlag(copy, "createpath")) {
                 try {
                     MFile::RemoveDirectory(destination);
@@ -493,7 +507,7 @@ void MInstallProcessor::WriteFile(const MString& target, bool existed, MXMLItem&
         }
         ++filesDone_;
         Log("Success, closing the file");
-        if (!file.Commit(mode))
+        if (!file.Commit(mode, false))
             MThrowFileSystemError("Error writing to file \"{0}\". Probably disk full.", target);
     } catch (const MException&) {
         // The old file, if any, stays whole; the new bytes go with the temporary file.
