@@ -158,7 +158,10 @@ Directory::Kind Directory::KindOf(const std::string& name) const
 
 bool Directory::SyncFileSystem() const { return syncfs(descriptor_) == 0; }
 
-bool Directory::DeleteFile(const std::string& name) const { return unlinkat(descriptor_, name.c_str(), 0) == 0; }
+bool Directory::DeleteFile(const std::string& name) const
+{
+    return unlinkat(descriptor_, name.c_str(), 0) == 0;
+}
 
 bool Directory::RemoveFolder(const std::string& name) const
 {
@@ -287,7 +290,9 @@ void ReplacementFile::Abandon()
 bool ReplaceFileContents(const std::string& path, const std::string& bytes, unsigned mode)
 {
     const size_t slash = path.rfind('/');
-    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folderPath = slash == std::string::npos ? "."
+        : slash == 0                                          ? "/"
+                                                              : path.substr(0, slash);
     Directory folder;
     if (!folder.Open(folderPath))
         return false;
@@ -307,7 +312,8 @@ bool DeleteTree(const std::string& path)
     const int folder = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return false;
-    const bool removed = DeleteTreeAt(folder, slash == std::string::npos ? trimmed : trimmed.substr(slash + 1));
+    const bool removed
+        = DeleteTreeAt(folder, slash == std::string::npos ? trimmed : trimmed.substr(slash + 1));
     CloseKeepingError(folder);
     return removed;
 }

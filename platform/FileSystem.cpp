@@ -152,7 +152,8 @@ std::FILE* OpenRegularNoFollow(const std::string& path, int flags, bool truncate
         return nullptr;
     struct stat info;
     const bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-    if (!regular || (truncate && ftruncate(descriptor, 0) != 0) || fcntl(descriptor, F_SETFL, flags & O_APPEND) != 0) {
+    if (!regular || (truncate && ftruncate(descriptor, 0) != 0)
+        || fcntl(descriptor, F_SETFL, flags & O_APPEND) != 0) {
         const int code = regular ? errno : EINVAL;
         close(descriptor);
         errno = code;
@@ -174,7 +175,10 @@ std::FILE* CreateFileNoFollow(const std::string& path)
     return OpenRegularNoFollow(path, O_RDWR | O_CREAT, true, "w+b");
 }
 
-std::FILE* OpenFileNoFollow(const std::string& path) { return OpenRegularNoFollow(path, O_RDONLY, false, "rb"); }
+std::FILE* OpenFileNoFollow(const std::string& path)
+{
+    return OpenRegularNoFollow(path, O_RDONLY, false, "rb");
+}
 
 std::FILE* CreateAppendFileNoFollow(const std::string& path)
 {

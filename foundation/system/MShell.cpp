@@ -167,12 +167,18 @@ void MFile::CreateShortcut(const MString& arguments, const MString& description,
     if (!Exists(target))
         MThrowFileError("Could not resolve path {0}.", target);
     const MString program = MakeAbsolutePath(target);
-    if (!platform::ReplaceFileContents(file.ToUTF8(), ProgramEntry(arguments, description, program, link), 0644))
+    if (!platform::ReplaceFileContents(file.ToUTF8(), ProgramEntry(arguments, description, program, link),
+                                       0644))
         MThrowFileSystemError("Could not create file link at \"{0}\" to \"{1}\".", file, program);
 }
 
 void MFile::DeleteShortcut(const MString& link)
 {
     const MString webLink = link + ".url";
-    Delete(Exists(webLink) ? webLink : link + ".desktop");
+    const MString file = Exists(webLink) ? webLink : link + ".desktop";
+    // In the folder opened without following a link: a shortcut folder
+    // swapped for a link cannot have an outside file deleted.
+    platform::Directory folder;
+    if (!folder.Open(GetDirectory(file).ToUTF8()) || !folder.DeleteFile(GetFileName(file).ToUTF8()))
+        MThrowFileSystemError("Could not delete file \"{0}\".", file);
 }

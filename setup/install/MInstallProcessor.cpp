@@ -2,6 +2,7 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/resources/MLargeResourceLibrary.h"
+#include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MFileSystemError.h"
@@ -10,7 +11,6 @@
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
 #include "foundation/xml/MXMLItemIterator.h"
-#include "foundation/streams/MMemoryStream.h"
 #include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "presets/files/MPresetMerge.h"
@@ -18,6 +18,7 @@
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
 
+#include <cerrno>
 #include <exception>
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ SilentDisplay silentDisplay;
 
 const char* Flag(bool value) { return value ? "1" : "0"; }
 
+// A link on the way is no passing state: it ends the element at once.
+bool IsLinkRefusal(int error) { return error == ENOTDIR || error == ELOOP; }
+
 // Ten attempts 100 ms apart; after the last failure the caller goes on.
 template <typename Step>
 bool TryTenTimes(Step step)
@@ -48,6 +52,8 @@ bool TryTenTimes(Step step)
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (step())
             return true;
+        if (IsLinkRefusal(errno))
+            return false;
         MThread::Sleep(100);
     }
     return false;
@@ -64,14 +70,16 @@ bool OpenPlace(const MString& root, const MString& path, bool create, platform::
     const std::string base = root.ToUTF8();
     const std::string full = path.ToUTF8();
     const size_t start = base.size() + (base.empty() || base.back() != '/' ? 1 : 0);
-    if (base.empty() || full.size() <= start || full.compare(0, base.size(), base) != 0 || full[start - 1] != '/') {
+    if (base.empty() || full.size() <= start || full.compare(0, base.size(), base) != 0
+        || full[start - 1] != '/') {
         errno = EXDEV;
         return false;
     }
     const size_t slash = full.rfind('/');
     name = full.substr(slash + 1);
     platform::Directory top;
-    return top.Open(base) && top.OpenBelow(slash > start ? full.substr(start, slash - start) : std::string(), create, folder);
+    return top.Open(base)
+        && top.OpenBelow(slash > start ? full.substr(start, slash - start) : std::string(), create, folder);
 }
 
 // The files of a pass are flushed together at its end, not one by one: each
@@ -92,20 +100,23 @@ void CheckDestination(MXMLItem& element, bool uninstall)
 {
     const MString path = GetText(element, "currentpath");
     if (path.IsEmpty() || path.GetChar(0) != u'/' || path.Find(u'{') >= 0)
-        throw MException(MStringFormatter(TranslateText("The destination \"{0}\" of {1} is not an absolute folder."))
-                             .Arg(path)
-                             .Arg(GetText(element, "name"))
-                             .ToString());
+        throw MException(
+            MStringFormatter(TranslateText("The destination \"{0}\" of {1} is not an absolute folder."))
+                .Arg(path)
+                .Arg(GetText(element, "name"))
+                .ToString());
     const std::string native = path.ToUTF8();
     std::string resolved;
     const bool exists = platform::ResolvePath(native, resolved);
     const MString recorded = element.GetAttribute("resolvedpath", "");
     if (platform::IsLinkOrForeign(native)
-        || (uninstall && exists && !recorded.IsEmpty() && MString::FromUTF8(resolved).ToUTF16() != recorded.ToUTF16()))
-        throw MException(MStringFormatter(TranslateText("The destination folder \"{0}\" is a link or belongs to another "
-                                                        "user."))
-                             .Arg(path)
-                             .ToString());
+        || (uninstall && exists && !recorded.IsEmpty()
+            && MString::FromUTF8(resolved).ToUTF16() != recorded.ToUTF16()))
+        throw MException(
+            MStringFormatter(TranslateText("The destination folder \"{0}\" is a link or belongs to another "
+                                           "user."))
+                .Arg(path)
+                .ToString());
     if (!uninstall && exists)
         element.SetAttribute("resolvedpath", MString::FromUTF8(resolved));
 }
@@ -365,7 +376,8 @@ void MInstallProcessor::ProcessDirectory(const MString& destination, const MStri
         if (!OpenPlace(options.root, target, false, folder, entry)) {
             if (errno != ENOENT)
                 ++errorCount_; // behind a link: not ours to remove
-        } else if (folder.KindOf(entry) != platform::Directory::Kind::Missing && !folder.RemoveFolder(entry)) {
+        } else if (folder.KindOf(entry) != platform::Directory::Kind::Missing
+                   && !folder.RemoveFolder(entry)) {
             ++errorCount_;
         }
     }
@@ -390,7 +402,8 @@ void MInstallProcessor::ProcessFile(const MString& target, const MString& op, MX
     }
     Log("Creating directory " + MFile::GetDirectory(path));
     Place place;
-    place.reached = TryTenTimes([&] { return OpenPlace(options.root, path, true, place.folder, place.name); });
+    place.reached
+        = TryTenTimes([&] { return OpenPlace(options.root, path, true, place.folder, place.name); });
     const bool preset = !rewritable && path.FindNoCase("presets.") >= 0;
     if (preset && place.reached)
         RecoverPresetFile(path, place);

@@ -19,7 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 std::string ReadText(const fs::path& path)
 {
@@ -49,7 +52,7 @@ TEST(Directory, EveryComponentBelowTheFolderIsOpenedWithoutFollowingALink)
         int error;
     };
     const Case cases[] = {
-        {"b", false, true, 0},         {"link", false, false, ENOTDIR}, {"link/x", true, false, ENOTDIR},
+        {"b", false, true, 0},         {"link", false, false, ENOTDIR},   {"link/x", true, false, ENOTDIR},
         {"new/deeper", true, true, 0}, {"missing", false, false, ENOENT}, {"../a", false, false, EINVAL},
     };
     for (const Case& c : cases) {
@@ -158,7 +161,8 @@ TEST(Directory, SettingAModeNeverReachesThroughASwappedLink)
     std::atomic<int> swaps {0};
     std::thread swapper([&] {
         while (!stop) {
-            if (renameat2(AT_FDCWD, (root / "file").c_str(), AT_FDCWD, (root / "swap").c_str(), RENAME_EXCHANGE)
+            if (renameat2(AT_FDCWD, (root / "file").c_str(), AT_FDCWD, (root / "swap").c_str(),
+                          RENAME_EXCHANGE)
                 == 0)
                 ++swaps;
             std::this_thread::yield();

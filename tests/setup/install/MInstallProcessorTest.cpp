@@ -673,8 +673,7 @@ TEST_F(Processor, EveryFaultLeavesEachFileOldOrNewAndWhole)
         std::function<int()> run; // the faulty run; how it ended
     };
     std::vector<Case> cases = {
-        {"a flipped byte in an item",
-         [&] { return InChild([&] { install(damaged, display); }); }},
+        {"a flipped byte in an item", [&] { return InChild([&] { install(damaged, display); }); }},
         {"a full disk (file-size limit)",
          [&] {
              return InChild([&] {
@@ -701,7 +700,7 @@ TEST_F(Processor, EveryFaultLeavesEachFileOldOrNewAndWhole)
     for (int n = 1; n <= 6; ++n) {
         for (const auto point : {KillingDisplay::InsideFile, KillingDisplay::BetweenFiles})
             cases.push_back({std::string(point == KillingDisplay::InsideFile ? "kill -9 inside file step "
-                                                                              : "kill -9 before file ")
+                                                                             : "kill -9 before file ")
                                  + std::to_string(n),
                              [&, n, point] {
                                  return InChild([&] {
@@ -861,7 +860,8 @@ TEST_F(Processor, APlantedLinkOrARelativeDestinationIsRefusedBeforeAnyWrite)
     fs::rename(d, work / "moved-away");
     fs::create_directories(work / "elsewhere");
     fs::create_directory_symlink(work / "elsewhere", d);
-    Files("Main").SetAttribute("currentpath", MString::FromUTF8((work / "elsewhere/..").string() + "/moved-away"));
+    Files("Main").SetAttribute("currentpath",
+                               MString::FromUTF8((work / "elsewhere/..").string() + "/moved-away"));
     EXPECT_EQ(ExceptionMessage([&] { Run(true); }),
               "The destination folder \"" + (work / "elsewhere/..").string()
                   + "/moved-away\" is a link or belongs to another user.");
@@ -944,7 +944,8 @@ TEST_F(Processor, MigrationKeepsTheUsersNewerFilesAndSkipsFifos)
     EXPECT_EQ(ReadBytes(above / "Mfoopresets.xml"), "older copy") << "the old file stays where it was";
     EXPECT_TRUE(Logged("Keeping " + (UserData() / "Mfoopresets.xml").string() + "; "
                        + (above / "Mfoopresets.xml").string() + " stays where it was"));
-    EXPECT_EQ(ReadBytes(above / "RErodevudAzuvuv/style.xml"), "style") << "a folder that cannot be copied stays";
+    EXPECT_EQ(ReadBytes(above / "RErodevudAzuvuv/style.xml"), "style")
+        << "a folder that cannot be copied stays";
     EXPECT_FALSE(fs::exists(UserData() / "RErodevudAzuvuv"));
 }
 

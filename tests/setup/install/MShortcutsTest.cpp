@@ -204,6 +204,13 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
         fs::remove(c.planted);
     }
     umask(saved);
+
+    // Removing through a shortcut folder that became a link deletes nothing outside.
+    WriteBytes(outside / "Program.desktop", "someone else's entry");
+    fs::remove_all(menu / "Product");
+    fs::create_directory_symlink(outside, menu / "Product");
+    Remove(script);
+    EXPECT_EQ(ReadBytes(outside / "Program.desktop"), "someone else's entry");
 }
 
 TEST_F(Shortcuts, AMissingStartMenuFolderIsMadeForTopLevelShortcuts)

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -559,7 +559,8 @@ TEST_F(Registration, ASecondRunOfTheSameProductChangesNothing)
 {
     Answer(Cases[0]);
     platform::RunLock first;
-    ASSERT_TRUE(first.TryLock((fs::path(MFile::GetSystemPath(0).ToUTF8()) / "Tarnwick Sample.lock").string()));
+    ASSERT_TRUE(
+        first.TryLock((fs::path(MFile::GetSystemPath(0).ToUTF8()) / "Tarnwick Sample.lock").string()));
     const std::string busy = "Another installation of Tarnwick Sample is running.";
     EXPECT_EQ(ExceptionMessage([&] { Install(); }), busy);
     EXPECT_FALSE(fs::exists(work / "Sample/bin"));
@@ -567,7 +568,8 @@ TEST_F(Registration, ASecondRunOfTheSameProductChangesNothing)
     EXPECT_FALSE(fs::exists(Hive()));
     first.Unlock();
     Install();
-    ASSERT_TRUE(first.TryLock((fs::path(MFile::GetSystemPath(0).ToUTF8()) / "Tarnwick Sample.lock").string()));
+    ASSERT_TRUE(
+        first.TryLock((fs::path(MFile::GetSystemPath(0).ToUTF8()) / "Tarnwick Sample.lock").string()));
     EXPECT_EQ(ExceptionMessage([&] { Uninstall(); }), busy);
     EXPECT_TRUE(fs::exists(work / "Sample/bin/tarnwick-sample"));
     first.Unlock();
