@@ -3,6 +3,7 @@
 #include "foundation/core/MException.h"
 #include "foundation/xml/MXMLItem.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Watchdog.h"
@@ -16,7 +17,6 @@
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,23 +30,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& root)
     for (const auto& entry : fs::recursive_directory_iterator(root))
         entries[entry.path().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "<dir>";
     return entries;
-}
-
-// Runs work in a child process; the exit code, or 128 + the signal that ended it.
-int InChild(const std::function<void()>& work)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        try {
-            work();
-        } catch (const MException&) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 // Entries with their modes, so a changed permission shows as well.
@@ -472,21 +455,7 @@ TEST_F(Processor, UninstallCountsWhatItCouldNotRemove)
 TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
 {
     // One flipped byte inside the last item.
-    const fs::path copy = work / "payload.lib";
-    fs::copy_file(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib", copy);
-    MXMLItem* blob = nullptr;
-    {
-        MXMLItem::ItemList list;
-        payload.library.CollectSubItems("file", list);
-        for (int32_t i = 0; i < list.GetCount(); ++i)
-            if (list.GetItem(i)->GetAttribute("name") == MString("blob.bin"))
-                blob = list.GetItem(i);
-    }
-    ASSERT_NE(blob, nullptr);
-    std::string bytes = ReadBytes(copy);
-    bytes[size_t(blob->GetAttribute("filestart", int64_t(0)) + 40)] ^= 0x10;
-    WriteBytes(copy, bytes);
-
+    const fs::path copy = DamagedPayload(payload.library, "blob.bin", work / "payload.lib");
     FixturePayload damaged("basic", copy);
     DisableAll(damaged.library);
     EnableIn(damaged.library, "Main", work / "dest");
@@ -500,7 +469,7 @@ TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
     EXPECT_EQ(ReadBytes(work / "dest/one.txt"), Source("src/one.txt"));
 
     // The last item cut short: the directory and its tail are intact, the item ends early.
-    bytes = ReadBytes(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib");
+    std::string bytes = ReadBytes(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib");
     uint64_t directorySize = 0;
     for (int i = 0; i < 8; ++i)
         directorySize |= uint64_t(uint8_t(bytes[bytes.size() - 12 + size_t(i)])) << (8 * i);

@@ -9,6 +9,7 @@
 #include "setup/install/MInstallProcessor.h"
 #include "setup/script/MPathMacros.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
 
@@ -18,7 +19,6 @@
 #include <map>
 #include <memory>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -431,23 +431,6 @@ TEST_F(Registration, WithoutAnAvailableDirectoryTheDataFolderIsTheMainPath)
     EXPECT_TRUE(fs::exists(data / "setup.state"));
     fs::remove(data / "setup.exe");
     fs::remove(data / "setup.state");
-}
-
-// Runs work in a child process; the exit code, or 128 + the signal that ended it.
-int InChild(const std::function<void()>& work)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        try {
-            work();
-        } catch (const MException&) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 // Ends the process as kill -9 would at the nth time it lets the window breathe.
