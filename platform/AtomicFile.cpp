@@ -46,14 +46,14 @@ std::string CreateTemporaryFileBeside(const std::string& target)
         char suffix[64];
         std::snprintf(suffix, sizeof suffix, ".%d.%u.tmp", int(getpid()), counter.fetch_add(1));
         const std::string name = target + suffix;
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return std::string();
         }
-        if (hasTarget)
-            fchmod(fd, existing.st_mode & 07777);
+        // Set on the descriptor, so the umask plays no part.
+        fchmod(fd, hasTarget ? existing.st_mode & 07777 : 0644);
         close(fd);
         return name;
     }

@@ -75,7 +75,20 @@ bool ResolvePath(const std::string& path, std::string& resolved)
 
 bool SetCurrentDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
 
-bool CreateDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+bool CreateDirectory(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0700) != 0)
+        return false;
+    // The mode is set on the new folder itself, so the umask plays no part.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool set = fchmod(descriptor, 0755) == 0;
+    const int code = errno;
+    close(descriptor);
+    errno = code;
+    return set;
+}
 
 bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
@@ -128,21 +141,25 @@ bool CopySymbolicLink(const std::string& from, const std::string& to)
     return symlink(target.data(), to.c_str()) == 0;
 }
 
-std::FILE* CreateFileNoFollow(const std::string& path)
+namespace {
+
+// Opens without following a link at the path and without blocking on a FIFO;
+// anything but a regular file is refused (EINVAL). Truncated when asked.
+std::FILE* OpenRegularNoFollow(const std::string& path, int flags, bool truncate, const char* mode)
 {
-    // Non-blocking, so a FIFO standing there cannot hold the open.
-    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int descriptor = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (descriptor < 0)
         return nullptr;
     struct stat info;
     const bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-    if (!regular || ftruncate(descriptor, 0) != 0 || fcntl(descriptor, F_SETFL, 0) != 0) {
+    if (!regular || (truncate && ftruncate(descriptor, 0) != 0)
+        || fcntl(descriptor, F_SETFL, flags & O_APPEND) != 0) {
         const int code = regular ? errno : EINVAL;
         close(descriptor);
         errno = code;
         return nullptr;
     }
-    std::FILE* file = fdopen(descriptor, "w+b");
+    std::FILE* file = fdopen(descriptor, mode);
     if (!file) {
         const int code = errno;
         close(descriptor);
@@ -151,43 +168,48 @@ std::FILE* CreateFileNoFollow(const std::string& path)
     return file;
 }
 
-bool IsOnlyAdministratorWritable(const std::string& path)
+} // namespace
+
+std::FILE* CreateFileNoFollow(const std::string& path)
+{
+    return OpenRegularNoFollow(path, O_RDWR | O_CREAT, true, "w+b");
+}
+
+std::FILE* OpenFileNoFollow(const std::string& path)
+{
+    return OpenRegularNoFollow(path, O_RDONLY, false, "rb");
+}
+
+std::FILE* CreateAppendFileNoFollow(const std::string& path)
+{
+    return OpenRegularNoFollow(path, O_WRONLY | O_CREAT | O_APPEND, true, "ab");
+}
+
+bool IsPrivateToRunner(const std::string& path)
 {
     struct stat info;
-    return StatLink(path, info) && info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return StatLink(path, info) && !S_ISLNK(info.st_mode) && (info.st_uid == geteuid() || info.st_uid == 0)
+        && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool IsLinkOrForeign(const std::string& path)
+{
+    struct stat info;
+    return StatLink(path, info) && (S_ISLNK(info.st_mode) || (geteuid() == 0 && info.st_uid != 0));
 }
 
 bool SetFileMode(const std::string& path, unsigned mode)
 {
-    struct stat info;
-    if (!StatLink(path, info))
+    // Through the descriptor of what was opened: a link swapped in after a
+    // check cannot have its target's mode changed.
+    std::FILE* file = OpenRegularNoFollow(path, O_RDONLY, false, "rb");
+    if (!file)
         return false;
-    if (!S_ISREG(info.st_mode)) {
-        errno = EINVAL;
-        return false;
-    }
-    return chmod(path.c_str(), mode_t(mode)) == 0;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes)
-{
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0)
-        return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int code = errno;
-            close(descriptor);
-            errno = code;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return close(descriptor) == 0;
+    const bool set = fchmod(fileno(file), mode_t(mode)) == 0;
+    const int code = errno;
+    std::fclose(file);
+    errno = code;
+    return set;
 }
 
 std::string UserHomeDirectory()

@@ -25,6 +25,7 @@ bool ResolvePath(const std::string& path, std::string& resolved);
 
 bool SetCurrentDirectory(const std::string& path);
 
+// A new folder with mode 0755, whatever the umask.
 bool CreateDirectory(const std::string& path);
 // Unlinks a file or a symbolic link; the mode bits play no part.
 bool DeleteFile(const std::string& path);
@@ -37,12 +38,14 @@ bool RenameNoReplaceByLink(const std::string& from, const std::string& to);
 // A new symbolic link at to with the same target text as the link at from;
 // whatever non-directory stands at to is replaced.
 bool CopySymbolicLink(const std::string& from, const std::string& to);
-// Writes the bytes to a file that is created or truncated.
-bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // Creates or truncates a regular file for reading and writing without ever
 // following a symbolic link at the path (ELOOP then); anything other than a
 // regular file standing there is refused (EINVAL). Null on failure.
 std::FILE* CreateFileNoFollow(const std::string& path);
+// The same refusals for an existing file opened for reading; a FIFO never blocks the open.
+std::FILE* OpenFileNoFollow(const std::string& path);
+// The same for a file created or emptied and then only appended to.
+std::FILE* CreateAppendFileNoFollow(const std::string& path);
 // Sets the permission bits of a regular file; a symbolic link is refused.
 bool SetFileMode(const std::string& path, unsigned mode);
 
@@ -50,9 +53,11 @@ bool SetFileMode(const std::string& path, unsigned mode);
 std::string UserHomeDirectory();
 // Effective user id 0.
 bool HasAdministratorRights();
-// The entry itself (a link is not followed) belongs to user id 0 and neither
-// its group nor others may write it: only the administrator can have made it.
-bool IsOnlyAdministratorWritable(const std::string& path);
+// The entry itself is no link, belongs to the effective user or to user id 0,
+// and neither its group nor others may write it: no other user can have made it.
+bool IsPrivateToRunner(const std::string& path);
+// The entry is a symbolic link or, for the administrator, belongs to another user.
+bool IsLinkOrForeign(const std::string& path);
 
 // Lists one directory without "." and "..". A link reports the kind of what it
 // leads to, so a link to a folder counts as a directory.

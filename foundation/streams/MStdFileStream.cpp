@@ -58,6 +58,9 @@ void MStdFileStream::Open(const MString& path, uint32_t flags)
     if ((flags & noFollow) == noFollow) {
         if (!path_.IsEmpty())
             readHandle_ = writeHandle_ = platform::CreateFileNoFollow(path_.ToUTF8());
+    } else if ((flags & (ModeRead | ModeWrite | ModeNoFollow)) == (ModeRead | ModeNoFollow)) {
+        if (!path_.IsEmpty())
+            readHandle_ = writeHandle_ = platform::OpenFileNoFollow(path_.ToUTF8());
     } else if (flags & ModeWrite) {
         if (flags & ModeCreate) {
             // A file standing there is replaced; a missing file is no error.

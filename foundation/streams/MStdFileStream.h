@@ -15,6 +15,7 @@ public:
     static constexpr uint32_t ModeCreate = 4;
     // With write and create: a symbolic link at the path is never followed
     // nor replaced, and only a regular file is truncated; the open throws.
+    // With read alone: only a regular file is opened, and a FIFO never blocks.
     static constexpr uint32_t ModeNoFollow = 8;
 
     MStdFileStream() = default;

@@ -8,6 +8,7 @@
 #include "foundation/system/MFileFinder.h"
 #include "foundation/system/MFileSystemError.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/Directory.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -163,7 +164,14 @@ void MFile::WalkTree(WalkCallback callback, void* context, const MString& path, 
         callback(path, context, true);
 }
 
-void MFile::DeleteTree(const MString& path) { WalkTree(DeleteTreeEntry, nullptr, path, false); }
+void MFile::DeleteTree(const MString& path)
+{
+    if (platform::DeleteTree(Native(path)))
+        return;
+    if (IsTreeDirectory(path))
+        MThrowFileSystemError("Could not remove directory \"{0}\".", path);
+    MThrowFileSystemError("Could not delete file \"{0}\".", path);
+}
 
 void MFile::DeleteTreeEntry(const MString& path, void*, bool isDirectory)
 {
@@ -187,7 +195,8 @@ void MFile::CopyFile(const MString& from, const MString& to)
     // Opening the target truncates it, which would empty a source that is the same file.
     if (platform::IsSameFile(Native(from), Native(to)))
         MThrowFileError("Could not copy file \"{0}\" to \"{1}\", which is the same file.", from, to);
-    MStdFileStream source(from, MStdFileStream::ModeRead);
+    // Only a regular file is read, and a FIFO cannot hold the copy up.
+    MStdFileStream source(from, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
     MStdFileStream target(to, MStdFileStream::ModeWrite | MStdFileStream::ModeCreate);
     source.CopyTo(target);
     target.Close();

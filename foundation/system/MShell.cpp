@@ -5,6 +5,7 @@
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MFileSystemError.h"
+#include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 
@@ -157,24 +158,31 @@ void MFile::ExecuteWWW(const MString& address)
 void MFile::CreateShortcut(const MString& arguments, const MString& description, const MString& target,
                            const MString& link)
 {
+    // Written beside the entry and renamed over it: a link planted at the
+    // entry or its folder is never written through.
     const MString file = link + ".desktop";
     if (IsURL(target)) {
-        MStdFileStream stream(file, MStdFileStream::ModeWrite | MStdFileStream::ModeCreate);
         const std::string entry = "[Desktop Entry]\nType=Link\nName=" + EntryValue(GetFileName(link))
             + "\nURL=" + EntryValue(target) + "\n";
-        stream.Write(entry.data(), int32_t(entry.size()));
-        stream.Close();
+        if (!platform::ReplaceFileContents(file.ToUTF8(), entry, 0644))
+            MThrowFileNotCreated(file);
         return;
     }
     if (!Exists(target))
         MThrowFileError("Could not resolve path {0}.", target);
     const MString program = MakeAbsolutePath(target);
-    if (!platform::WriteWholeFile(file.ToUTF8(), ProgramEntry(arguments, description, program, link)))
+    if (!platform::ReplaceFileContents(file.ToUTF8(), ProgramEntry(arguments, description, program, link),
+                                       0644))
         MThrowFileSystemError("Could not create file link at \"{0}\" to \"{1}\".", file, program);
 }
 
 void MFile::DeleteShortcut(const MString& link)
 {
     const MString webLink = link + ".url";
-    Delete(Exists(webLink) ? webLink : link + ".desktop");
+    const MString file = Exists(webLink) ? webLink : link + ".desktop";
+    // In the folder opened without following a link: a shortcut folder
+    // swapped for a link cannot have an outside file deleted.
+    platform::Directory folder;
+    if (!folder.Open(GetDirectory(file).ToUTF8()) || !folder.DeleteFile(GetFileName(file).ToUTF8()))
+        MThrowFileSystemError("Could not delete file \"{0}\".", file);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/resources/MLargeResourceLibrary.h"
+#include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MFileSystemError.h"
@@ -10,14 +11,17 @@
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
 #include "foundation/xml/MXMLItemIterator.h"
+#include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "presets/files/MPresetMerge.h"
 #include "setup/install/MInstallDisplay.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
 
+#include <cerrno>
 #include <exception>
 #include <memory>
+#include <string>
 
 using namespace MInstallScript;
 
@@ -38,31 +42,83 @@ SilentDisplay silentDisplay;
 
 const char* Flag(bool value) { return value ? "1" : "0"; }
 
+// A link on the way is no passing state: it ends the element at once.
+bool IsLinkRefusal(int error) { return error == ENOTDIR || error == ELOOP; }
+
 // Ten attempts 100 ms apart; after the last failure the caller goes on.
 template <typename Step>
-void TryTenTimes(Step step)
+bool TryTenTimes(Step step)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        try {
-            step();
-            return;
-        } catch (const MException&) {
-            MThread::Sleep(100);
-        }
+        if (step())
+            return true;
+        if (IsLinkRefusal(errno))
+            return false;
+        MThread::Sleep(100);
     }
+    return false;
 }
 
-// A directory component between the root (excluded) and the path (included)
-// is a symbolic link: whatever lies there may be outside the installation.
-bool PassesThroughLink(const MString& root, const MString& path)
+// The folder that holds path, opened by descriptor from the pass's root down,
+// and the last name of path. No component from the root on is followed when
+// it is a link, so nothing is written, deleted or re-moded outside the root
+// however its folders are swapped meanwhile. False (errno set) when a
+// component is a link, is missing and not to be made, or path is not below root.
+bool OpenPlace(const MString& root, const MString& path, bool create, platform::Directory& folder,
+               std::string& name)
 {
-    const int32_t n = root.GetLength();
-    if (n == 0 || path.GetLength() <= n || path.Mid(0, n).ToUTF16() != root.ToUTF16())
+    const std::string base = root.ToUTF8();
+    const std::string full = path.ToUTF8();
+    const size_t start = base.size() + (base.empty() || base.back() != '/' ? 1 : 0);
+    if (base.empty() || full.size() <= start || full.compare(0, base.size(), base) != 0
+        || full[start - 1] != '/') {
+        errno = EXDEV;
         return false;
-    for (MString p = path; p.GetLength() > n; p = MFile::GetDirectory(p))
-        if (platform::IsSymbolicLink(p.ToUTF8()))
-            return true;
-    return false;
+    }
+    const size_t slash = full.rfind('/');
+    name = full.substr(slash + 1);
+    platform::Directory top;
+    return top.Open(base)
+        && top.OpenBelow(slash > start ? full.substr(start, slash - start) : std::string(), create, folder);
+}
+
+// The files of a pass are flushed together at its end, not one by one: each
+// has replaced its old version whole, and the journal that follows must not
+// describe more than the disk holds.
+void FlushToDisk(const MString& destination)
+{
+    platform::Directory folder;
+    if (folder.Open(destination.ToUTF8()))
+        folder.SyncFileSystem();
+}
+
+// A destination must be an absolute folder with every macro expanded; one
+// that is a link, or (for the administrator) belongs to another user, would
+// take the files elsewhere. An uninstallation also refuses a destination
+// that resolves elsewhere than it did when the files were installed.
+void CheckDestination(MXMLItem& element, bool uninstall)
+{
+    const MString path = GetText(element, "currentpath");
+    if (path.IsEmpty() || path.GetChar(0) != u'/' || path.Find(u'{') >= 0)
+        throw MException(
+            MStringFormatter(TranslateText("The destination \"{0}\" of {1} is not an absolute folder."))
+                .Arg(path)
+                .Arg(GetText(element, "name"))
+                .ToString());
+    const std::string native = path.ToUTF8();
+    std::string resolved;
+    const bool exists = platform::ResolvePath(native, resolved);
+    const MString recorded = element.GetAttribute("resolvedpath", "");
+    if (platform::IsLinkOrForeign(native)
+        || (uninstall && exists && !recorded.IsEmpty()
+            && MString::FromUTF8(resolved).ToUTF16() != recorded.ToUTF16()))
+        throw MException(
+            MStringFormatter(TranslateText("The destination folder \"{0}\" is a link or belongs to another "
+                                           "user."))
+                .Arg(path)
+                .ToString());
+    if (!uninstall && exists)
+        element.SetAttribute("resolvedpath", MString::FromUTF8(resolved));
 }
 
 // Permission bits written by the payload builder, in octal; never setuid,
@@ -89,31 +145,30 @@ using ItemHolder = std::unique_ptr<MLargeResourceLibraryStream, ItemCloser>;
 
 MInstallProcessor::MInstallProcessor() : buffer_(size_t(ChunkSize))
 {
+    // Opened once, never through a link, and only appended to: another
+    // processor emptying the log in between leaves no gap of zero bytes.
     try {
         const MString path = MFile::JoinPath(MFile::GetSystemPath(1), "InstallerLog.txt");
-        MStdFileStream log;
-        log.OpenCreate(path);
-        log.Close();
-        logPath_ = path;
+        log_ = platform::CreateAppendFileNoFollow(path.ToUTF8());
     } catch (const MException&) {
         // Without a log the installation still works.
     }
 }
 
+MInstallProcessor::~MInstallProcessor()
+{
+    if (log_)
+        std::fclose(log_);
+}
+
 void MInstallProcessor::Log(const MString& line)
 {
-    if (logPath_.IsEmpty())
+    if (!log_)
         return;
-    // Each line is appended at the file's current end, so another processor
-    // emptying the log in between leaves no gap of zero bytes.
-    try {
-        MStdFileStream log;
-        log.OpenAppend(logPath_);
-        log.WriteLine(line);
-        log.Close();
-    } catch (const MException&) {
-        // A log that cannot be written does not stop the installation.
-    }
+    // A log that cannot be written does not stop the installation.
+    const std::string text = line.ToUTF8() + "\n";
+    std::fwrite(text.data(), 1, text.size(), log_);
+    std::fflush(log_);
 }
 
 void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrary* library,
@@ -127,7 +182,10 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
 
     display_->SetStatusText(TranslateText("Checking installation..."));
     display_->ProcessPendingMessages();
+    EachDestination(root, [&](MXMLItem& element) { CheckDestination(element, uninstall); });
     CountFiles(root, uninstall);
+    if (journal_)
+        journal_();
     display_->SetStatusText(TranslateText("Copying files..."));
     display_->ProcessPendingMessages();
 
@@ -145,6 +203,8 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
             options.ignoreSubdirectories = GetFlag(files, "ignoresubdirs") && destination.Find(u'.') < 0;
             options.root = destination;
             ProcessFileTree(destination, files, true, options);
+            if (!uninstall)
+                FlushToDisk(destination);
             if (uninstall && GetFlag(files, "createpath")) {
                 Log("Deleting directory " + destination);
                 try {
@@ -170,6 +230,8 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
                 options.destinationExtensions.Add(GetText(*extension, "dst"));
             }
             ProcessFileTree(destination, files, true, options);
+            if (!uninstall)
+                FlushToDisk(destination);
             if (uninstall && GetFlag(copy, "createpath")) {
                 try {
                     MFile::RemoveDirectory(destination);
@@ -178,6 +240,21 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
                 }
             }
         }
+        if (journal_)
+            journal_();
+    }
+}
+
+void MInstallProcessor::EachDestination(MXMLItem& root, const std::function<void(MXMLItem&)>& visit)
+{
+    MXMLItemIterator elements(&root, "files");
+    while (MXMLItem* files = elements.Next()) {
+        if (GetFlag(*files, "enabled"))
+            visit(*files);
+        MXMLItemIterator copies(files, "copy");
+        while (MXMLItem* copy = copies.Next())
+            if (GetFlag(*copy, "enabled"))
+                visit(*copy);
     }
 }
 
@@ -203,8 +280,10 @@ void MInstallProcessor::CountFiles(MXMLItem& root, bool uninstall)
                 bytes += uint64_t(GetText(file, "filesize").ToInt64());
         }
         if (GetFlag(files, "enabled")) {
-            if (!uninstall && GetFlag(files, "createpath"))
+            if (!uninstall && GetFlag(files, "createpath")) {
                 MFile::CreatePath(GetText(files, "currentpath"));
+                CheckDestination(files, false);
+            }
             totalFiles_ += count;
             totalBytes_ += bytes;
         }
@@ -213,8 +292,10 @@ void MInstallProcessor::CountFiles(MXMLItem& root, bool uninstall)
             MXMLItem& copy = *item;
             if (!GetFlag(copy, "enabled"))
                 continue;
-            if (!uninstall && GetFlag(copy, "createpath"))
+            if (!uninstall && GetFlag(copy, "createpath")) {
                 MFile::CreatePath(GetText(copy, "currentpath"));
+                CheckDestination(copy, false);
+            }
             if (GetFlag(copy, "windows")) {
                 totalFiles_ += count;
                 totalBytes_ += bytes;
@@ -276,8 +357,11 @@ void MInstallProcessor::ProcessDirectory(const MString& destination, const MStri
     if (!options.uninstall && op == "create") {
         ShowFileLine("creating directory {0} ({1} of {2})", target);
         Log("Creating directory " + target);
-        if (!PassesThroughLink(options.root, target))
-            TryTenTimes([&] { MFile::CreatePath(target); });
+        TryTenTimes([&] {
+            platform::Directory folder;
+            std::string name;
+            return OpenPlace(options.root, target + "/.", true, folder, name);
+        });
     }
     ProcessFileTree(target, child, rewritable, options);
     options.ignoreSubdirectories = flattening;
@@ -287,15 +371,14 @@ void MInstallProcessor::ProcessDirectory(const MString& destination, const MStri
         else
             ShowFileLine("deleting directory {0} ({1} of {2})", target);
         Log("Deleting directory " + target);
-        if (MFile::Exists(target)) {
-            try {
-                if (PassesThroughLink(options.root, MFile::GetDirectory(target)))
-                    ++errorCount_;
-                else
-                    MFile::RemoveDirectory(target);
-            } catch (const MException&) {
-                ++errorCount_;
-            }
+        platform::Directory folder;
+        std::string entry;
+        if (!OpenPlace(options.root, target, false, folder, entry)) {
+            if (errno != ENOENT)
+                ++errorCount_; // behind a link: not ours to remove
+        } else if (folder.KindOf(entry) != platform::Directory::Kind::Missing
+                   && !folder.RemoveFolder(entry)) {
+            ++errorCount_;
         }
     }
 }
@@ -317,25 +400,27 @@ void MInstallProcessor::ProcessFile(const MString& target, const MString& op, MX
         path = MFile::JoinPath(MFile::JoinPath(MFile::JoinPath(path, "Contents"), architecture),
                                MFile::GetFileName(target));
     }
-    const MString directory = MFile::GetDirectory(path);
-    Log("Creating directory " + directory);
-    if (!PassesThroughLink(options.root, directory))
-        TryTenTimes([&] { MFile::CreatePath(directory); });
-    const bool exists = MFile::Exists(path);
+    Log("Creating directory " + MFile::GetDirectory(path));
+    Place place;
+    place.reached
+        = TryTenTimes([&] { return OpenPlace(options.root, path, true, place.folder, place.name); });
+    const bool preset = !rewritable && path.FindNoCase("presets.") >= 0;
+    if (preset && place.reached)
+        RecoverPresetFile(path, place);
+    const bool exists = place.reached ? place.folder.KindOf(place.name) != platform::Directory::Kind::Missing
+                                      : MFile::Exists(path);
     Log(MString("File exists = ") + Flag(exists) + "  rewritable = " + Flag(rewritable));
     if (!rewritable) {
         if (!exists)
-            WriteFile(path, exists, child, options);
-        else if (path.FindNoCase("presets.") >= 0)
-            MergePresetFile(path, child, options);
+            WriteFile(path, exists, child, options, place);
+        else if (preset && place.reached)
+            MergePresetFile(path, child, place);
         return;
     }
-    if (exists) {
+    // The old file goes only when the rename puts the whole new one in its place.
+    if (exists)
         Log("Pre-deleting file " + path);
-        if (!PassesThroughLink(options.root, directory))
-            TryTenTimes([&] { MFile::Delete(path); });
-    }
-    WriteFile(path, exists, child, options);
+    WriteFile(path, exists, child, options, place);
 }
 
 void MInstallProcessor::DeleteFile(const MString& target, bool rewritable, const MCopyOptions& options)
@@ -345,36 +430,46 @@ void MInstallProcessor::DeleteFile(const MString& target, bool rewritable, const
     else
         ShowFileLine("deleting file {0} ({1} of {2})", target);
     ++filesDone_;
-    if (!rewritable || !MFile::Exists(target))
+    if (!rewritable)
+        return;
+    platform::Directory folder;
+    std::string name;
+    if (!OpenPlace(options.root, target, false, folder, name)) {
+        // What lies behind a link below the destination was not installed here.
+        if (errno != ENOENT) {
+            Log("Deleting file " + target);
+            ++errorCount_;
+        }
+        return;
+    }
+    if (folder.KindOf(name) == platform::Directory::Kind::Missing)
         return;
     Log("Deleting file " + target);
-    // What lies behind a link below the destination was not installed here.
-    if (PassesThroughLink(options.root, MFile::GetDirectory(target))) {
+    const bool deleted
+        = MFile::GetExtension(target) == "aaxplugin" ? folder.DeleteTree(name) : folder.DeleteFile(name);
+    if (!deleted)
         ++errorCount_;
-        return;
-    }
-    try {
-        if (MFile::GetExtension(target) == "aaxplugin")
-            MFile::DeleteTree(target);
-        else
-            MFile::Delete(target);
-    } catch (const MException&) {
-        ++errorCount_;
-    }
 }
 
 void MInstallProcessor::WriteFile(const MString& target, bool existed, MXMLItem& element,
-                                  const MCopyOptions& options)
+                                  const MCopyOptions& options, Place& place)
 {
     Log("Rewriting file " + target);
-    MStdFileStream file;
+    platform::ReplacementFile file;
     for (;;) {
         try {
-            // Never through a link: neither one at the target nor one on the way to it.
-            if (PassesThroughLink(options.root, MFile::GetDirectory(target)))
+            // Never through a link: neither one on the way to the target nor
+            // one at it, which the rename replaces instead.
+            if (!place.reached)
+                place.reached = OpenPlace(options.root, target, true, place.folder, place.name);
+            using Kind = platform::Directory::Kind;
+            const Kind kind = place.reached ? place.folder.KindOf(place.name) : Kind::Missing;
+            // A folder or a device at the target cannot be replaced by a file.
+            const bool replaceable = kind != Kind::Folder && kind != Kind::Other;
+            if (!place.reached || !replaceable || !file.Create(place.folder, place.name)) {
+                place.reached = false;
                 MThrowFileNotCreated(target);
-            file.Open(target,
-                      MStdFileStream::ModeWrite | MStdFileStream::ModeCreate | MStdFileStream::ModeNoFollow);
+            }
             Log("File successfuly created");
             break;
         } catch (const MException&) {
@@ -407,6 +502,9 @@ void MInstallProcessor::WriteFile(const MString& target, bool existed, MXMLItem&
     ItemHolder item(library_->OpenItem(element));
     itemSize_ = uint64_t(item->GetSize());
     Log("Writing file " + MString(int64_t(itemSize_)));
+    // The payload carries no permissions of its own: the builder records them.
+    unsigned mode = 0644;
+    ReadMode(element, mode);
     try {
         for (;;) {
             display_->SetTotalProgress(int64_t(totalBytes_), int64_t(bytesDone_));
@@ -415,37 +513,55 @@ void MInstallProcessor::WriteFile(const MString& target, bool existed, MXMLItem&
             const int32_t n = item->Read(buffer_.data(), ChunkSize);
             if (n <= 0)
                 break;
-            file.Write(buffer_.data(), n);
+            if (!file.Write(buffer_.data(), size_t(n)))
+                MThrowFileSystemError("Error writing to file \"{0}\". Probably disk full.", target);
             bytesDone_ += uint64_t(n);
             itemBytesDone_ += uint64_t(n);
         }
         ++filesDone_;
         Log("Success, closing the file");
-        file.Close();
+        if (!file.Commit(mode, false))
+            MThrowFileSystemError("Error writing to file \"{0}\". Probably disk full.", target);
     } catch (const MException&) {
+        // The old file, if any, stays whole; the new bytes go with the temporary file.
         Log("Error writing the file");
-        try {
-            file.Close();
-        } catch (const MException&) {
-            // The write error is the one to report.
-        }
         throw;
     }
-    // The payload carries no permissions of its own: the builder records them.
-    unsigned mode = 0;
-    if (ReadMode(element, mode) && !platform::SetFileMode(target.ToUTF8(), mode))
-        MThrowFileSystemError("Could not set the permissions of \"{0}\".", target);
 }
 
-void MInstallProcessor::MergePresetFile(const MString& target, MXMLItem& element, const MCopyOptions& options)
+void MInstallProcessor::RecoverPresetFile(const MString& target, Place& place)
+{
+    // A merge cut short between its two renames left the user's presets only
+    // in the merged file or the backup: one of them takes the name back first.
+    using Kind = platform::Directory::Kind;
+    const std::string merged = place.name + ".merged";
+    const std::string backup = place.name + "backup";
+    if (place.folder.KindOf(place.name) == Kind::Missing) {
+        for (const std::string& left : {merged, backup})
+            if (place.folder.KindOf(left) == Kind::File && place.folder.Rename(left, place.name, false)) {
+                Log("Recovered preset file " + target + " from " + MString::FromUTF8(left));
+                return;
+            }
+    } else if (place.folder.KindOf(merged) == Kind::File) {
+        place.folder.DeleteFile(merged); // never committed: the file itself is the user's
+    }
+}
+
+void MInstallProcessor::MergePresetFile(const MString& target, MXMLItem& element, Place& place)
 {
     Log("Processing preset file " + target);
     try {
-        if (platform::IsSymbolicLink(target.ToUTF8())
-            || PassesThroughLink(options.root, MFile::GetDirectory(target)))
-            return; // a file that is not ours to merge into
+        // Only a regular file is read: a link or a FIFO is not ours to merge into.
+        if (place.folder.KindOf(place.name) != platform::Directory::Kind::File) {
+            Log("Skipping " + target + ": not a regular file");
+            return;
+        }
         MXMLItem existing;
-        existing.LoadFromFile(target);
+        {
+            MStdFileStream stream;
+            stream.Open(target, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
+            existing.LoadFromStream(stream);
+        }
         MXMLItem incoming;
         {
             ItemHolder item(library_ ? library_->OpenItem(element) : nullptr);
@@ -455,20 +571,24 @@ void MInstallProcessor::MergePresetFile(const MString& target, MXMLItem& element
         }
         if (MergePresets(existing, incoming, 0, true) <= 0)
             return;
-        // The merged tree is complete on disk before the old file moves, so a
-        // failure leaves the old file or its backup, never neither.
-        const MString merged = target + ".merged";
-        existing.SaveToFile(merged, false, "utf-8");
-        const MString backup = target + "backup";
-        if (MFile::Exists(backup))
-            MFile::DeleteTree(backup);
-        try {
-            MFile::Rename(target, backup);
-        } catch (const MException&) {
-            MFile::Delete(merged);
+        // The merged tree is whole on disk before the old file moves to the
+        // backup, and the backup is replaced only by that move: at every
+        // moment the user's presets are in the file, the backup or the merged file.
+        const std::string merged = place.name + ".merged";
+        const std::string backup = place.name + "backup";
+        MMemoryStream bytes;
+        existing.SaveToStream(bytes, false, "utf-8");
+        platform::ReplacementFile file;
+        if (!file.Create(place.folder, merged) || !file.Write(bytes.GetData(), size_t(bytes.GetSize()))
+            || !file.Commit(0644))
+            return;
+        if (place.folder.KindOf(backup) == platform::Directory::Kind::Folder)
+            place.folder.DeleteTree(backup);
+        if (!place.folder.Rename(place.name, backup, true)) {
+            place.folder.DeleteFile(merged);
             return;
         }
-        MFile::Rename(merged, target);
+        place.folder.Rename(merged, place.name, true);
     } catch (const MException&) {
         // The file stays as it was, or in its backup.
     } catch (const std::exception&) {
@@ -477,6 +597,14 @@ void MInstallProcessor::MergePresetFile(const MString& target, MXMLItem& element
 
 void MInstallProcessor::MigrateUserData(const MString& userData)
 {
+    // A file or folder already in the user data folder is the user's newer
+    // one: it is kept, and the old one stays where it was.
+    auto kept = [&](const MString& from, const MString& to) {
+        if (!MFile::Exists(to))
+            return false;
+        Log("Keeping " + to + "; " + from + " stays where it was");
+        return true;
+    };
     const MString parent = MFile::GetDirectory(userData);
     MStringList names;
     try {
@@ -495,8 +623,12 @@ void MInstallProcessor::MigrateUserData(const MString& userData)
             moved = "MStepSequencepresets.xml";
         else
             continue;
+        const MString from = MFile::JoinPath(parent, name);
+        const MString to = MFile::JoinPath(userData, moved);
+        if (kept(from, to))
+            continue;
         try {
-            MFile::Move(MFile::JoinPath(parent, name), MFile::JoinPath(userData, moved));
+            MFile::Move(from, to);
         } catch (const MException&) {
             // Stays where it was.
         } catch (const std::exception&) {
@@ -504,13 +636,20 @@ void MInstallProcessor::MigrateUserData(const MString& userData)
     }
     for (const char* folder : {"RErodevudAzuvuv", "Tarnwick IR"}) {
         const MString source = MFile::JoinPath(parent, folder);
-        if (!MFile::Exists(source))
+        const MString target = MFile::JoinPath(userData, folder);
+        if (!MFile::Exists(source) || kept(source, target))
             continue;
-        // The source goes only once its copy is complete.
+        // The source goes only once its copy is complete; a copy that fails
+        // (an entry that is no regular file) is taken back and the source stays.
         try {
-            MFile::CopyTree(source, MFile::JoinPath(userData, folder));
+            MFile::CopyTree(source, target);
             MFile::DeleteTree(source);
-        } catch (const MException&) {
+        } catch (const MException& error) {
+            Log("Not moved " + source + ": " + error.GetMessage());
+            try {
+                MFile::DeleteTree(target);
+            } catch (const MException&) {
+            }
         } catch (const std::exception&) {
         }
     }

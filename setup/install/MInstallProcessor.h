@@ -1,9 +1,13 @@
 #pragma once
 
 #include "foundation/containers/MStringList.h"
-#include <vector>
+#include "platform/Directory.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 class MInstallDisplay;
 class MLargeResourceLibrary;
@@ -13,7 +17,8 @@ class MXMLItem;
 // and their copies, writes each file's payload item in 1 MiB chunks, merges
 // preset files, deletes what the script marks, and in uninstall mode removes
 // what it installed. Every step goes to "InstallerLog.txt" in the user data
-// folder, which each construction empties.
+// folder, which each construction empties. Files are reached by descriptor
+// from each pass's destination and replaced whole, never through a link.
 class MInstallProcessor {
 public:
     // Built once for each pass over a files or copy element.
@@ -30,6 +35,7 @@ public:
     static constexpr int32_t ChunkSize = 1048576;
 
     MInstallProcessor();
+    ~MInstallProcessor();
     MInstallProcessor(const MInstallProcessor&) = delete;
     MInstallProcessor& operator=(const MInstallProcessor&) = delete;
 
@@ -41,20 +47,33 @@ public:
     void PerformInstallation(MXMLItem& root, MLargeResourceLibrary* library, MInstallDisplay* display,
                              bool uninstall);
     void ProcessFileTree(MString destination, MXMLItem& tree, bool rewritable, MCopyOptions& options);
+    // Called once the destinations are checked and made, before the first
+    // file, and after each files element, so the caller can record the run.
+    void SetJournal(std::function<void()> journal) { journal_ = std::move(journal); }
 
     // Deletions that failed in the last run (and those the caller added).
     int32_t GetErrorCount() const { return errorCount_; }
     void AddError() { ++errorCount_; }
 
 private:
+    // The folder of one target, opened by descriptor, and the target's name in it.
+    struct Place {
+        platform::Directory folder;
+        std::string name;
+        bool reached = false;
+    };
+
+    static void EachDestination(MXMLItem& root, const std::function<void(MXMLItem&)>& visit);
     void CountFiles(MXMLItem& root, bool uninstall);
     void ProcessDirectory(const MString& destination, const MString& target, const MString& name,
                           const MString& op, MXMLItem& child, bool rewritable, MCopyOptions& options);
     void ProcessFile(const MString& target, const MString& op, MXMLItem& child, bool rewritable,
                      const MCopyOptions& options);
     void DeleteFile(const MString& target, bool rewritable, const MCopyOptions& options);
-    void WriteFile(const MString& target, bool existed, MXMLItem& element, const MCopyOptions& options);
-    void MergePresetFile(const MString& target, MXMLItem& element, const MCopyOptions& options);
+    void WriteFile(const MString& target, bool existed, MXMLItem& element, const MCopyOptions& options,
+                   Place& place);
+    void RecoverPresetFile(const MString& target, Place& place);
+    void MergePresetFile(const MString& target, MXMLItem& element, Place& place);
     void MigrateUserData(const MString& userData);
     void ShowFileLine(const char* pattern, const MString& target);
     void ShowTotalStep();
@@ -68,6 +87,7 @@ private:
     int32_t totalFiles_ = 0;
     int32_t filesDone_ = 0;
     MInstallDisplay* display_ = nullptr;
-    MString logPath_; // empty when the log could not be created
+    std::FILE* log_ = nullptr; // null when the log could not be created
+    std::function<void()> journal_;
     int32_t errorCount_ = 0;
 };

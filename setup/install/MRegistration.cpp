@@ -3,11 +3,14 @@
 #include "foundation/core/MException.h"
 #include "foundation/resources/MSfx.h"
 #include "foundation/streams/MAtomicFileStream.h"
+#include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MFileSystemError.h"
 #include "foundation/system/MRegistryKey.h"
+#include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
+#include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "setup/install/MInstallDisplay.h"
 #include "setup/install/MInstallProcessor.h"
@@ -47,6 +50,19 @@ bool IsSingleKeyName(const MString& name)
 {
     return !name.IsEmpty() && name != "." && name != ".." && name.Find(u'\\') < 0 && name.Find(u'/') < 0
         && name.Find(u'\0') < 0;
+}
+
+// One run per product at a time: a second installer or uninstaller of the
+// same installation name changes nothing while the first holds the lock.
+void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights)
+{
+    const MString folder = MFile::GetSystemPath(adminRights ? 0 : 1);
+    MFile::CreatePath(folder);
+    const MString path = MFile::JoinPath(folder, GetUninstallKeyName(script, false) + ".lock");
+    if (!lock.TryLock(path.ToUTF8()))
+        throw MException(MStringFormatter(TranslateText("Another installation of {0} is running."))
+                             .Arg(script.GetAttribute("name"))
+                             .ToString());
 }
 
 void SetCurrentPath(MXMLItem& element, const MPathMacros& macros)
@@ -144,6 +160,7 @@ void RemoveUninstallEntry(MXMLItem& state)
 
 void SaveState(MXMLItem& script, const MString& mainPath, int32_t adminRights)
 {
+    MFile::CreatePath(mainPath);
     script.SetAttribute("mainpath", mainPath);
     script.SetAttribute("adminrights", int(adminRights));
     script.SaveToFile(MFile::JoinPath(mainPath, StateFileName), false, "utf-8");
@@ -154,30 +171,44 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
 {
     MXMLItem& script = *context.Script;
     SetDestinations(script, *context.Macros);
+    platform::RunLock lock;
+    LockProduct(lock, script, context.AdminRights);
+    // The state is saved before the first file and after each element, so an
+    // interrupted run leaves a state that an uninstallation or a new run follows.
+    auto journal = [&] { SaveState(script, context.MainPath, context.AdminRights); };
+    processor.SetJournal(journal);
+    struct JournalEnd {
+        MInstallProcessor& processor;
+        ~JournalEnd() { processor.SetJournal(nullptr); }
+    } journalEnd {processor};
     processor.PerformInstallation(script, context.Library, display, false);
     if (display)
         display->ProcessPendingMessages();
     context.SetupExePath = MFile::JoinPath(context.MainPath, SetupFileName);
     WriteSetupProgram(context.ProgramPath, context.SetupExePath);
+    // The state exists before the entry that points at it.
+    journal();
     WriteUninstallEntry(script, context.SetupExePath);
     ShowStatus(display, "Creating shortcuts...");
     const int programs = context.AdminRights ? AllStartMenuPrograms : UserStartMenuPrograms;
     MShortcuts::CreateShortcuts(MFile::GetSystemPath(programs), DesktopFolder(context.AdminRights), script,
                                 *context.Macros, context.MainPath);
-    SaveState(script, context.MainPath, context.AdminRights);
+    journal();
 }
 
 void LoadState(const MString& directory, MXMLItem& state)
 {
     const MString path = MFile::JoinPath(directory, StateFileName);
-    // The state names what the removal deletes; as the administrator only a
-    // state that no one else could have written is followed.
-    if (platform::HasAdministratorRights()
-        && !(platform::IsOnlyAdministratorWritable(path.ToUTF8())
-             && platform::IsOnlyAdministratorWritable(MFile::MakeAbsolutePath(directory).ToUTF8())))
+    if (!platform::EntryExists(path.ToUTF8()))
+        throw MException(TranslateText("The software definition file is missing. Nothing has been removed."));
+    // The state names what the removal deletes: only a state that no other
+    // user could have written is followed, whoever runs the removal.
+    if (!platform::IsPrivateToRunner(path.ToUTF8())
+        || !platform::IsPrivateToRunner(MFile::MakeAbsolutePath(directory).ToUTF8()))
         throw MException(TranslateText("The software definition file could have been changed by another "
                                        "user. Nothing has been removed."));
-    state.LoadFromFile(path);
+    MStdFileStream file(path, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
+    state.LoadFromStream(file);
 }
 
 void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
@@ -185,6 +216,8 @@ void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInsta
 {
     const int32_t adminRights = MString(state.GetAttribute("adminrights")).ToInt();
     const MString mainPath = state.GetAttribute("mainpath");
+    platform::RunLock lock;
+    LockProduct(lock, state, adminRights);
     ShowStatus(display, "Removing files...");
     processor.PerformInstallation(state, nullptr, display, true);
 

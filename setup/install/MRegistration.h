@@ -50,21 +50,25 @@ void WriteSetupProgram(const MString& programPath, const MString& target);
 void WriteUninstallEntry(MXMLItem& script, const MString& setupExePath);
 // Throws the store's message when there is no entry.
 void RemoveUninstallEntry(MXMLItem& state);
-// Adds "mainpath" and "adminrights" and saves the root in the main path.
+// Adds "mainpath" and "adminrights" and saves the root in the main path
+// (made when missing), replacing the old state whole.
 void SaveState(MXMLItem& script, const MString& mainPath, int32_t adminRights);
 
-// Destinations, processor, setup program, uninstall entry, shortcuts and
-// state, in that order; throws at the first step that fails.
+// Destinations, processor, setup program, state, uninstall entry, shortcuts
+// and state again, in that order, under the product's run lock ("Another
+// installation of {0} is running." while another run holds it); the state is
+// also saved before the first file and after each files element. Throws at
+// the first step that fails.
 void PerformInstallation(MInstallationContext& context, MInstallProcessor& processor,
                          MInstallDisplay* display);
 
-// Reads "setup.state" of the directory. Run by the administrator, a state
-// file or folder that another user could have written is refused.
+// Reads "setup.state" of the directory. A missing state, or a state file or
+// folder that another user could have written, is refused, whoever runs it.
 void LoadState(const MString& directory, MXMLItem& state);
 // The removal recorded in the state: files, shortcuts (with the start menu
 // as fallback), the uninstall entry and the state file. A failing entry is
 // handed to showError and the removal goes on; failed deletions are counted
-// by the processor.
+// by the processor. Runs under the product's run lock as well.
 void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
                            const std::function<void(const MString&)>& showError);
 

@@ -45,6 +45,9 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
             continue;
         const MString link = LinkPath(shortcut, base, desktop);
         try {
+            // The start menu's folder may not exist yet; a desktop is the user's own.
+            if (!GetFlag(shortcut, "desktop"))
+                MFile::CreatePath(base);
             MFile::CreateShortcut(arguments, shortcut.GetText(), destination, link);
         } catch (const MException&) {
             // One link that cannot be made does not stop the others.

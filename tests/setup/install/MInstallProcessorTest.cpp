@@ -3,13 +3,22 @@
 #include "foundation/core/MException.h"
 #include "foundation/xml/MXMLItem.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
 #include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +30,34 @@ std::map<std::string, std::string> Snapshot(const fs::path& root)
     for (const auto& entry : fs::recursive_directory_iterator(root))
         entries[entry.path().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "<dir>";
     return entries;
+}
+
+// Entries with their modes, so a changed permission shows as well.
+std::map<std::string, std::string> SnapshotWithModes(const fs::path& root)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat info;
+        lstat(entry.path().c_str(), &info);
+        entries[entry.path().string()] = std::to_string(info.st_mode)
+            + (entry.is_regular_file() ? ReadBytes(entry.path()) : std::string());
+    }
+    return entries;
+}
+
+// A copy of the fixture's payload with one byte flipped inside an item.
+fs::path DamagedPayload(MXMLItem& library, const char* name, const fs::path& copy)
+{
+    MXMLItem::ItemList list;
+    library.CollectSubItems("file", list);
+    int64_t start = -1;
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        if (list.GetItem(i)->GetAttribute("name") == MString(name))
+            start = list.GetItem(i)->GetAttribute("filestart", int64_t(0));
+    std::string bytes = ReadBytes(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib");
+    bytes[size_t(start + 40)] ^= 0x10;
+    WriteBytes(copy, bytes);
+    return copy;
 }
 
 void DisableAll(MXMLItem& library)
@@ -175,6 +212,7 @@ TEST_F(Processor, OperationsByModeRewritableAndExistence)
         const fs::path d = work / std::to_string(row++);
         fs::create_directories(d);
         files.SetAttribute("currentpath", MString::FromUTF8(d.string()));
+        files.RemoveAttribute("resolvedpath"); // another folder each row, not a moved one
         files.SetAttribute("rewritable", MString(c.rewritable ? "1" : "0"));
         file.SetAttribute("op", MString::FromUTF8(c.op));
         if (c.exists)
@@ -417,21 +455,7 @@ TEST_F(Processor, UninstallCountsWhatItCouldNotRemove)
 TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
 {
     // One flipped byte inside the last item.
-    const fs::path copy = work / "payload.lib";
-    fs::copy_file(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib", copy);
-    MXMLItem* blob = nullptr;
-    {
-        MXMLItem::ItemList list;
-        payload.library.CollectSubItems("file", list);
-        for (int32_t i = 0; i < list.GetCount(); ++i)
-            if (list.GetItem(i)->GetAttribute("name") == MString("blob.bin"))
-                blob = list.GetItem(i);
-    }
-    ASSERT_NE(blob, nullptr);
-    std::string bytes = ReadBytes(copy);
-    bytes[size_t(blob->GetAttribute("filestart", int64_t(0)) + 40)] ^= 0x10;
-    WriteBytes(copy, bytes);
-
+    const fs::path copy = DamagedPayload(payload.library, "blob.bin", work / "payload.lib");
     FixturePayload damaged("basic", copy);
     DisableAll(damaged.library);
     EnableIn(damaged.library, "Main", work / "dest");
@@ -440,11 +464,12 @@ TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
                   [&] { processor.PerformInstallation(damaged.library, &damaged.library, &display, false); }),
               "Source compressed stream has invalid content.");
     EXPECT_EQ(Log().back(), "Error writing the file");
-    EXPECT_TRUE(fs::exists(work / "dest/docs/deep/blob.bin")) << "the partial file stays";
+    EXPECT_FALSE(fs::exists(work / "dest/docs/deep/blob.bin")) << "no partial file is left";
+    EXPECT_EQ(NamesIn(work / "dest/docs/deep"), std::vector<std::string> {}) << "nor a temporary one";
     EXPECT_EQ(ReadBytes(work / "dest/one.txt"), Source("src/one.txt"));
 
     // The last item cut short: the directory and its tail are intact, the item ends early.
-    bytes = ReadBytes(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib");
+    std::string bytes = ReadBytes(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib");
     uint64_t directorySize = 0;
     for (int i = 0; i < 8; ++i)
         directorySize |= uint64_t(uint8_t(bytes[bytes.size() - 12 + size_t(i)])) << (8 * i);
@@ -554,6 +579,361 @@ TEST_F(Processor, ModeBitsAreAppliedWithoutSpecialOrWorldWritableBits)
     Files("Main").FindSubItem("file")->SetAttribute("mode", MString("4777"));
     Run();
     EXPECT_EQ(fs::status(work / "dest/tool.sh").permissions(), fs::perms(0755));
+}
+
+// Stops the process the way a crash or a kill -9 would, at the nth call of
+// one kind of progress report.
+class KillingDisplay : public RecordingDisplay {
+public:
+    enum Point { InsideFile, BetweenFiles };
+    KillingDisplay(Point point, int after) : point_(point), countdown_(after) {}
+    void SetItemProgress(int64_t maximum, int64_t value) override
+    {
+        if (point_ == InsideFile)
+            Tick();
+        RecordingDisplay::SetItemProgress(maximum, value);
+    }
+    void SetFileText(const MString& text) override
+    {
+        if (point_ == BetweenFiles)
+            Tick();
+        RecordingDisplay::SetFileText(text);
+    }
+
+private:
+    void Tick()
+    {
+        if (--countdown_ == 0)
+            raise(SIGKILL);
+    }
+    Point point_;
+    int countdown_;
+};
+
+// A new version over an old one, stopped at each kind of fault: afterwards
+// every file is the old one or the new one, whole, no temporary file is left,
+// and a new run and then an uninstallation finish cleanly.
+TEST_F(Processor, EveryFaultLeavesEachFileOldOrNewAndWhole)
+{
+    const fs::path d = work / "dest";
+    const char* targets[][2] = {{"one.txt", "src/one.txt"},
+                                {"empty.txt", "src/empty.txt"},
+                                {"tool.sh", "src/tool.sh"},
+                                {"docs/two.txt", "src/docs/two.txt"},
+                                {"docs/deep/blob.bin", "src/blob.bin"}};
+    auto writeOldVersion = [&] {
+        fs::remove_all(d);
+        for (const auto& target : targets)
+            WriteBytes(d / target[0], std::string("old ") + target[0]);
+    };
+    const fs::path damaged = DamagedPayload(payload.library, "blob.bin", work / "damaged.lib");
+    auto install = [&](const fs::path& library, MInstallDisplay& shown) {
+        FixturePayload source("basic", library);
+        DisableAll(source.library);
+        EnableIn(source.library, "Main", d);
+        MInstallProcessor processor;
+        processor.PerformInstallation(source.library, &source.library, &shown, false);
+    };
+    const fs::path intact = fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib";
+    Enable("Main", d); // for the uninstallation
+
+    struct Case {
+        std::string label;
+        std::function<int()> run; // the faulty run; how it ended
+    };
+    std::vector<Case> cases = {
+        {"a flipped byte in an item", [&] { return InChild([&] { install(damaged, display); }); }},
+        {"a full disk (file-size limit)",
+         [&] {
+             return InChild([&] {
+                 std::signal(SIGXFSZ, SIG_IGN);
+                 const rlimit limit {1000, 1000};
+                 setrlimit(RLIMIT_FSIZE, &limit);
+                 install(intact, display);
+             });
+         }},
+        {"a folder the installer may not write",
+         [&] {
+             // Run as another user: everything is theirs but the deepest folder.
+             for (const auto& entry : fs::recursive_directory_iterator(d))
+                 lchown(entry.path().c_str(), 65534, 65534);
+             lchown(d.c_str(), 65534, 65534);
+             chown((d / "docs/deep").c_str(), 0, 0);
+             return InChild([&] {
+                 if (setgid(65534) != 0 || setuid(65534) != 0)
+                     _exit(7);
+                 install(intact, display);
+             });
+         }},
+    };
+    for (int n = 1; n <= 6; ++n) {
+        for (const auto point : {KillingDisplay::InsideFile, KillingDisplay::BetweenFiles})
+            cases.push_back({std::string(point == KillingDisplay::InsideFile ? "kill -9 inside file step "
+                                                                             : "kill -9 before file ")
+                                 + std::to_string(n),
+                             [&, n, point] {
+                                 return InChild([&] {
+                                     KillingDisplay killer(point, n);
+                                     install(intact, killer);
+                                 });
+                             }});
+    }
+    int changed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeOldVersion();
+        const int ended = c.run();
+        EXPECT_NE(ended, 7) << "the run could not become another user";
+        for (const auto& target : targets) {
+            const std::string bytes = ReadBytes(d / target[0]);
+            const bool isNew = bytes == Source(target[1]);
+            EXPECT_TRUE(isNew || bytes == std::string("old ") + target[0]) << target[0] << " holds a part";
+            changed += isNew ? 1 : 0;
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(d))
+            EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+        // A new run completes the installation, an uninstallation removes it all.
+        lchown(d.c_str(), 0, 0);
+        for (const auto& entry : fs::recursive_directory_iterator(d))
+            lchown(entry.path().c_str(), 0, 0);
+        install(intact, display);
+        for (const auto& target : targets)
+            EXPECT_EQ(ReadBytes(d / target[0]), Source(target[1])) << "after a new run: " << target[0];
+        Run(true);
+        EXPECT_FALSE(fs::exists(d)) << "the uninstallation left something";
+    }
+    EXPECT_GT(changed, 0) << "no fault point came after a file was replaced";
+}
+
+// Swaps a folder of the destination with a link to the canary tree, as fast
+// as it can, while the work runs.
+class Swapper {
+public:
+    Swapper(const fs::path& folder, const fs::path& link) : folder_(folder), link_(link)
+    {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                if (renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE) == 0)
+                    ++swaps_;
+                std::this_thread::yield(); // lets the work take the folder's lock now and then
+            }
+        });
+    }
+    ~Swapper() { Stop(); }
+    int Stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        // Back to the folder where it started.
+        if (fs::is_symlink(folder_))
+            renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE);
+        return swaps_;
+    }
+
+private:
+    fs::path folder_;
+    fs::path link_;
+    std::atomic<bool> stop_ {false};
+    std::atomic<int> swaps_ {0};
+    std::thread thread_;
+};
+
+TEST_F(Processor, FoldersSwappedForLinksNeverLeadOutside)
+{
+    Watchdog watchdog("link race", std::chrono::seconds(120));
+    // 2,000 files below one folder, all with the payload item of one.txt; the
+    // installation writes the first 30 of them (a folder that is a link
+    // costs each file its ten tries), the uninstallation removes all.
+    const fs::path d = work / "dest";
+    MXMLItem& files = Enable("Main", d);
+    MXMLItem& item = *files.FindSubItem("file", "name", "one.txt");
+    MXMLItem* sub = new MXMLItem(&files, "dir");
+    sub->SetAttribute("name", MString("sub"));
+    sub->SetAttribute("op", MString("create"));
+    auto name = [](int i) { return "f" + std::to_string(i) + ".txt"; };
+    for (int i = 0; i < 2000; ++i) {
+        MXMLItem* file = new MXMLItem(sub, "file");
+        file->Assign(item);
+        file->SetName("file");
+        file->SetAttribute("name", MString::FromUTF8(name(i)));
+        file->SetAttribute("op", MString(i < 30 ? "create" : "leave"));
+    }
+    fs::create_directories(d / "sub");
+    for (int i = 0; i < 2000; i += 7)
+        WriteBytes(canary / name(i), "outside");
+    fs::permissions(canary / "one.txt", fs::perms(0600));
+    canaryBefore = SnapshotWithModes(canary);
+    fs::create_directory_symlink(canary, d / "swap");
+    display.answer = [] { return MInstallDisplay::Ignore; };
+    {
+        Swapper swapper(d / "sub", d / "swap");
+        Run();
+        EXPECT_GT(swapper.Stop(), 0);
+    }
+    EXPECT_EQ(SnapshotWithModes(canary), canaryBefore) << "the install reached outside";
+    for (int i = 0; i < 2000; ++i)
+        WriteBytes(d / "sub" / name(i), "installed");
+    {
+        Swapper swapper(d / "sub", d / "swap");
+        Run(true);
+        EXPECT_GT(swapper.Stop(), 0);
+    }
+    EXPECT_EQ(SnapshotWithModes(canary), canaryBefore) << "the uninstall reached outside";
+    canaryBefore = Snapshot(canary);
+}
+
+TEST_F(Processor, APlantedLinkOrARelativeDestinationIsRefusedBeforeAnyWrite)
+{
+    struct Case {
+        const char* label;
+        std::function<fs::path()> plant; // returns the destination
+        const char* message; // with {0} for the destination
+    };
+    const Case cases[] = {
+        {"a link at the destination",
+         [&] {
+             fs::create_directory_symlink(canary, work / "link");
+             return work / "link";
+         },
+         "The destination folder \"{0}\" is a link or belongs to another user."},
+        {"a destination owned by another user",
+         [&] {
+             fs::create_directories(work / "theirs");
+             chown((work / "theirs").c_str(), 65534, 65534);
+             return work / "theirs";
+         },
+         "The destination folder \"{0}\" is a link or belongs to another user."},
+        {"an unknown macro", [&] { return fs::path("{destnation}/extra"); },
+         "The destination \"{0}\" of Main is not an absolute folder."},
+        {"a relative folder", [&] { return fs::path("relative/extra"); },
+         "The destination \"{0}\" of Main is not an absolute folder."},
+    };
+    fs::current_path(work);
+    for (const Case& c : cases) {
+        const fs::path destination = c.plant();
+        Enable("Main", destination);
+        const auto before = Snapshot(work);
+        std::string expected = c.message;
+        expected.replace(expected.find("{0}"), 3, destination.string());
+        EXPECT_EQ(ExceptionMessage([&] { Run(); }), expected) << c.label;
+        EXPECT_EQ(Snapshot(work), before) << c.label << ": something was written";
+        EXPECT_EQ(ExceptionMessage([&] { Run(true); }), expected) << c.label << " (uninstall)";
+    }
+    fs::current_path(SandboxRoot());
+
+    // An uninstallation refuses a destination that now resolves elsewhere.
+    const fs::path d = work / "moved";
+    Enable("Main", d);
+    Run();
+    fs::rename(d, work / "moved-away");
+    fs::create_directories(work / "elsewhere");
+    fs::create_directory_symlink(work / "elsewhere", d);
+    Files("Main").SetAttribute("currentpath",
+                               MString::FromUTF8((work / "elsewhere/..").string() + "/moved-away"));
+    EXPECT_EQ(ExceptionMessage([&] { Run(true); }),
+              "The destination folder \"" + (work / "elsewhere/..").string()
+                  + "/moved-away\" is a link or belongs to another user.");
+    EXPECT_TRUE(fs::exists(work / "moved-away/one.txt"));
+}
+
+TEST_F(Processor, ModesAreExplicitWhateverTheUmask)
+{
+    const mode_t saved = umask(0);
+    const fs::path d = work / "dest";
+    Enable("Main", d);
+    Run();
+    umask(saved);
+    auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+    EXPECT_EQ(mode(d), fs::perms(0755));
+    EXPECT_EQ(mode(d / "docs/deep"), fs::perms(0755));
+    EXPECT_EQ(mode(d / "one.txt"), fs::perms(0644));
+    EXPECT_EQ(mode(d / "tool.sh"), fs::perms(0755));
+}
+
+TEST_F(Processor, PresetFilesSurviveACrashedMergeAndAreNeverBlocking)
+{
+    Enable("Presets", UserData());
+    const fs::path presets = UserData() / "Mpresets.xml";
+    const std::string mine
+        = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Mpresets><preset name=\"Mine\"/></Mpresets>\n";
+    auto hasMine = [&] {
+        MXMLItem merged;
+        merged.LoadFromFile(MString::FromUTF8(presets.string()));
+        return merged.FindSubItem("preset", "name", "Mine") != nullptr;
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> leave; // what the killed merge left behind
+    };
+    const Case cases[] = {
+        {"killed between the renames: only the merged file and the backup",
+         [&] {
+             WriteBytes(UserData() / "Mpresets.xml.merged", mine);
+             WriteBytes(UserData() / "Mpresets.xmlbackup", mine);
+         }},
+        {"only the backup", [&] { WriteBytes(UserData() / "Mpresets.xmlbackup", mine); }},
+        {"a stale merged file beside the user's file",
+         [&] {
+             WriteBytes(presets, mine);
+             WriteBytes(UserData() / "Mpresets.xml.merged", "<stale/>");
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(UserData());
+        fs::create_directories(UserData());
+        c.leave();
+        Run();
+        EXPECT_TRUE(hasMine()) << c.label << ": the user's presets are lost";
+        EXPECT_FALSE(fs::exists(UserData() / "Mpresets.xml.merged")) << c.label;
+        Run();
+        EXPECT_TRUE(hasMine()) << c.label << ": a second merge lost them";
+    }
+
+    // A FIFO at a preset file to merge is skipped, and nothing waits on it.
+    Watchdog watchdog("preset FIFO", std::chrono::seconds(30));
+    fs::remove(presets);
+    ASSERT_EQ(mkfifo(presets.c_str(), 0644), 0);
+    Run();
+    EXPECT_TRUE(fs::is_fifo(presets));
+    EXPECT_TRUE(Logged("Skipping " + presets.string() + ": not a regular file"));
+}
+
+TEST_F(Processor, MigrationKeepsTheUsersNewerFilesAndSkipsFifos)
+{
+    Watchdog watchdog("migration FIFO", std::chrono::seconds(30));
+    const fs::path above = UserData().parent_path();
+    WriteBytes(above / "Mfoopresets.xml", "older copy");
+    WriteBytes(UserData() / "Mfoopresets.xml", "the user's current presets");
+    WriteBytes(above / "RErodevudAzuvuv/style.xml", "style");
+    ASSERT_EQ(mkfifo((above / "RErodevudAzuvuv/pipe").c_str(), 0644), 0);
+    Enable("Presets", UserData());
+    Run();
+    EXPECT_EQ(ReadBytes(UserData() / "Mfoopresets.xml"), "the user's current presets");
+    EXPECT_EQ(ReadBytes(above / "Mfoopresets.xml"), "older copy") << "the old file stays where it was";
+    EXPECT_TRUE(Logged("Keeping " + (UserData() / "Mfoopresets.xml").string() + "; "
+                       + (above / "Mfoopresets.xml").string() + " stays where it was"));
+    EXPECT_EQ(ReadBytes(above / "RErodevudAzuvuv/style.xml"), "style")
+        << "a folder that cannot be copied stays";
+    EXPECT_FALSE(fs::exists(UserData() / "RErodevudAzuvuv"));
+}
+
+TEST_F(Processor, TheLogIsNeverWrittenThroughALink)
+{
+    const fs::path log = UserData() / "InstallerLog.txt";
+    fs::create_symlink(canary / "one.txt", log);
+    {
+        MInstallProcessor processor;
+        processor.Log("planted");
+    }
+    EXPECT_TRUE(fs::is_symlink(log));
+    // A link planted after the log was opened is not followed either.
+    fs::remove(log);
+    MInstallProcessor processor;
+    fs::rename(log, UserData() / "moved.txt");
+    fs::create_symlink(canary / "one.txt", log);
+    processor.Log("after the swap");
+    EXPECT_EQ(ReadBytes(UserData() / "moved.txt"), "after the swap\n");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -159,6 +160,66 @@ TEST_F(Shortcuts, MissingRequiredAttributesStopTheWalk)
                   std::string::npos)
             << xml;
     }
+}
+
+TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
+{
+    const fs::path outside = root / "outside";
+    WriteBytes(outside / "secret", "root only");
+    fs::permissions(outside / "secret", fs::perms(0600));
+    MXMLItem script;
+    Parse(script, R"(<install>
+        <shortcut name="Top" destination="{destination}/bin/program"/>
+        <shortcut name="Web" destination="https://www.example.invalid/product"/>
+        <shortcut name="Desk" destination="{destination}/bin/program" desktop="1"/>
+        <shortcutdirectory name="Product">
+            <shortcut name="Program" destination="{destination}/bin/program"/>
+        </shortcutdirectory>
+    </install>)");
+    const mode_t saved = umask(0);
+    struct Case {
+        const char* label;
+        fs::path planted; // a link to the outside file or folder
+        fs::path to;
+        fs::path entry; // the entry that must be a regular file of mode 0644, or empty
+    };
+    const Case cases[] = {
+        {"a link at a desktop entry", desktop / "Desk.desktop", outside / "secret", desktop / "Desk.desktop"},
+        {"a link at a web entry", menu / "Web.desktop", outside / "secret", menu / "Web.desktop"},
+        {"a shortcut folder that is a link", menu / "Product", outside, fs::path()},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(menu);
+        fs::create_directories(menu);
+        fs::remove(c.planted);
+        fs::create_symlink(c.to, c.planted);
+        Create(script);
+        EXPECT_EQ(ReadBytes(outside / "secret"), "root only") << c.label;
+        EXPECT_EQ(NamesIn(outside), std::vector<std::string> {"secret"}) << c.label;
+        EXPECT_EQ(fs::status(outside / "secret").permissions(), fs::perms(0600)) << c.label;
+        if (!c.entry.empty()) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.entry))) << c.label;
+            EXPECT_EQ(fs::status(c.entry).permissions(), fs::perms(0644)) << c.label;
+        }
+        fs::remove(c.planted);
+    }
+    umask(saved);
+
+    // Removing through a shortcut folder that became a link deletes nothing outside.
+    WriteBytes(outside / "Program.desktop", "someone else's entry");
+    fs::remove_all(menu / "Product");
+    fs::create_directory_symlink(outside, menu / "Product");
+    Remove(script);
+    EXPECT_EQ(ReadBytes(outside / "Program.desktop"), "someone else's entry");
+}
+
+TEST_F(Shortcuts, AMissingStartMenuFolderIsMadeForTopLevelShortcuts)
+{
+    fs::remove_all(menu);
+    MXMLItem script;
+    Parse(script, R"(<install><shortcut name="Top" destination="{destination}/bin/program"/></install>)");
+    Create(script);
+    EXPECT_TRUE(fs::is_regular_file(menu / "Top.desktop"));
 }
 
 } // namespace

@@ -5,16 +5,20 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MRegistryKey.h"
 #include "foundation/xml/MXMLItemIterator.h"
+#include "platform/Directory.h"
 #include "setup/install/MInstallProcessor.h"
 #include "setup/script/MPathMacros.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -427,6 +431,164 @@ TEST_F(Registration, WithoutAnAvailableDirectoryTheDataFolderIsTheMainPath)
     EXPECT_TRUE(fs::exists(data / "setup.state"));
     fs::remove(data / "setup.exe");
     fs::remove(data / "setup.state");
+}
+
+// Ends the process as kill -9 would at the nth time it lets the window breathe.
+class KillingDisplay : public RecordingDisplay {
+public:
+    explicit KillingDisplay(int after) : countdown_(after) {}
+    void ProcessPendingMessages() override
+    {
+        if (--countdown_ == 0)
+            raise(SIGKILL);
+    }
+
+private:
+    int countdown_;
+};
+
+TEST_F(Registration, AnInterruptedInstallationLeavesAStateThatRemovesIt)
+{
+    const fs::path main = work / "Sample";
+    int finished = 0;
+    for (int n = 1; n < 4096 && finished == 0; n *= 3) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        TearDown();
+        SetUp();
+        Answer(Cases[0]);
+        const int ended = InChild([&] {
+            KillingDisplay killer(n);
+            macros.Create(true);
+            context.Script = &library;
+            context.Library = &library;
+            context.ProgramPath = MString::FromUTF8(Program.string());
+            context.MainPath = MRegistration::PrepareDirectories(library, macros, nullptr);
+            context.Macros = &macros;
+            context.AdminRights = adminRights;
+            MInstallProcessor processor;
+            MRegistration::PerformInstallation(context, processor, &killer);
+        });
+        finished = ended == 0 ? 1 : 0;
+        EXPECT_TRUE(ended == 0 || ended == 128 + SIGKILL) << ended;
+        const bool filesLeft = fs::exists(main / "bin") || fs::exists(main / "doc");
+        if (!fs::exists(main / "setup.state")) {
+            EXPECT_FALSE(filesLeft) << "files without a state that could remove them";
+            continue;
+        }
+        // The state is whole and removes what the run had installed, entry included.
+        Uninstall();
+        EXPECT_FALSE(fs::exists(main / "bin"));
+        EXPECT_FALSE(fs::exists(main / "doc"));
+        EXPECT_FALSE(fs::exists(main / "setup.state"));
+        MRegistryKey key;
+        EXPECT_NE(ExceptionMessage([&] { key.Open(HKEY_LOCAL_MACHINE, EntryPath); }), "no exception");
+    }
+    EXPECT_EQ(finished, 1) << "no run got to the end";
+}
+
+TEST_F(Registration, AStateIsOnlyFollowedWhenNoOtherUserCouldHaveWrittenIt)
+{
+    Answer(Cases[0]);
+    Install();
+    const fs::path main = work / "Sample";
+    const std::map<std::string, std::string> installed = Snapshot(main);
+    // As an ordinary user: the state and its folder must be the user's (or
+    // the administrator's) and writable by no one else.
+    struct Case {
+        const char* label;
+        uid_t owner;
+        fs::perms state;
+        fs::perms folder;
+        int ends; // 0 read, 1 refused
+    };
+    const Case cases[] = {
+        {"the user's own state", 65534, fs::perms(0644), fs::perms(0755), 0},
+        {"the administrator's state", 0, fs::perms(0644), fs::perms(0755), 0},
+        {"a state others may write", 65534, fs::perms(0666), fs::perms(0755), 1},
+        {"a folder others may write", 65534, fs::perms(0644), fs::perms(0777), 1},
+        {"another user's state", 1234, fs::perms(0644), fs::perms(0755), 1},
+    };
+    // The other user may pass through the sandbox to the installation.
+    const fs::perms sandbox = fs::status(SandboxRoot()).permissions();
+    fs::permissions(SandboxRoot(), fs::perms(0755));
+    for (const Case& c : cases) {
+        ASSERT_EQ(chown((main / "setup.state").c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chown(main.c_str(), c.owner == 1234 ? 65534 : c.owner, 65534), 0);
+        fs::permissions(main / "setup.state", c.state);
+        fs::permissions(main, c.folder);
+        std::string message;
+        const int ended = InChild([&] {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(7);
+            MXMLItem state;
+            MRegistration::LoadState(MString::FromUTF8(main.string()), state);
+        });
+        EXPECT_EQ(ended, c.ends) << c.label;
+    }
+    fs::permissions(SandboxRoot(), sandbox);
+    ASSERT_EQ(chown((main / "setup.state").c_str(), 0, 0), 0);
+    ASSERT_EQ(chown(main.c_str(), 0, 0), 0);
+    fs::permissions(main / "setup.state", fs::perms(0644));
+    fs::permissions(main, fs::perms(0755));
+    EXPECT_EQ(Snapshot(main), installed);
+
+    fs::rename(main / "setup.state", work / "state-elsewhere");
+    EXPECT_EQ(ExceptionMessage([&] { Uninstall(); }),
+              "The software definition file is missing. Nothing has been removed.");
+    EXPECT_TRUE(fs::exists(main / "bin/tarnwick-sample"));
+}
+
+TEST_F(Registration, ASecondRunOfTheSameProductChangesNothing)
+{
+    Answer(Cases[0]);
+    platform::RunLock first;
+    ASSERT_TRUE(
+        first.TryLock((fs::path(MFile::GetSystemPath(0).ToUTF8()) / "Tarnwick Sample.lock").string()));
+    const std::string busy = "Another installation of Tarnwick Sample is running.";
+    EXPECT_EQ(ExceptionMessage([&] { Install(); }), busy);
+    EXPECT_FALSE(fs::exists(work / "Sample/bin"));
+    EXPECT_FALSE(fs::exists(work / "Sample/setup.state"));
+    EXPECT_FALSE(fs::exists(Hive()));
+    first.Unlock();
+    Install();
+    ASSERT_TRUE(
+        first.TryLock((fs::path(MFile::GetSystemPath(0).ToUTF8()) / "Tarnwick Sample.lock").string()));
+    EXPECT_EQ(ExceptionMessage([&] { Uninstall(); }), busy);
+    EXPECT_TRUE(fs::exists(work / "Sample/bin/tarnwick-sample"));
+    first.Unlock();
+    EXPECT_EQ(Uninstall(), 2);
+}
+
+TEST_F(Registration, ModesAreExplicitUnderAnOpenUmask)
+{
+    const mode_t saved = umask(0);
+    Answer(Cases[0]);
+    Install();
+    umask(saved);
+    auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+    const fs::path main = work / "Sample";
+    EXPECT_EQ(mode(main), fs::perms(0755));
+    EXPECT_EQ(mode(main / "bin"), fs::perms(0755));
+    EXPECT_EQ(mode(main / "doc/guide"), fs::perms(0755));
+    EXPECT_EQ(mode(main / "setup.state"), fs::perms(0644));
+    EXPECT_EQ(mode(main / "doc/readme.md"), fs::perms(0644));
+    EXPECT_EQ(mode(Hive()), fs::perms(0644));
+    EXPECT_EQ(mode(StartMenu() / "Tarnwick Sample"), fs::perms(0755));
+    EXPECT_EQ(mode(StartMenu() / "Tarnwick Sample/Tarnwick Sample on the web.desktop"), fs::perms(0644));
+}
+
+TEST_F(Registration, ShortcutsThatFailAfterTheEntryLeaveAStateBehind)
+{
+    Answer(Cases[0]);
+    fs::remove_all(StartMenu() / "Tarnwick Sample");
+    WriteBytes(StartMenu() / "Tarnwick Sample", "a file where the shortcut folder goes");
+    EXPECT_NE(ExceptionMessage([&] { Install(); }), "no exception");
+    EXPECT_TRUE(fs::exists(work / "Sample/setup.state"));
+    fs::remove(StartMenu() / "Tarnwick Sample");
+    Uninstall();
+    EXPECT_FALSE(fs::exists(work / "Sample/bin"));
+    MRegistryKey key;
+    EXPECT_NE(ExceptionMessage([&] { key.Open(HKEY_LOCAL_MACHINE, EntryPath); }), "no exception");
 }
 
 } // namespace

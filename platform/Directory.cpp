@@ -1,0 +1,349 @@
+#include "platform/Directory.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Closes a descriptor without disturbing the errno of the step that failed.
+void CloseKeepingError(int descriptor)
+{
+    const int code = errno;
+    close(descriptor);
+    errno = code;
+}
+
+// The next folder below at, made with mode 0755 when missing and asked for.
+// The mode is set on the descriptor, so the umask plays no part.
+int OpenFolderAt(int at, const std::string& name, bool create)
+{
+    int descriptor = openat(at, name.c_str(), FolderFlags);
+    if (descriptor >= 0 || errno != ENOENT || !create)
+        return descriptor;
+    if (mkdirat(at, name.c_str(), 0700) != 0 && errno != EEXIST)
+        return -1;
+    descriptor = openat(at, name.c_str(), FolderFlags);
+    if (descriptor >= 0 && fchmod(descriptor, 0755) != 0) {
+        CloseKeepingError(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+bool DeleteTreeAt(int at, const std::string& name)
+{
+    if (unlinkat(at, name.c_str(), 0) == 0)
+        return true;
+    if (errno != EISDIR && errno != EPERM)
+        return false;
+    const int folder = openat(at, name.c_str(), FolderFlags);
+    if (folder < 0)
+        return false;
+    DIR* listing = fdopendir(folder);
+    if (!listing) {
+        CloseKeepingError(folder);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string entryName = entry->d_name;
+        if (entryName != "." && entryName != "..")
+            names.push_back(entryName);
+    }
+    bool removed = true;
+    for (const std::string& entryName : names)
+        removed = DeleteTreeAt(dirfd(listing), entryName) && removed;
+    const int code = errno;
+    closedir(listing);
+    errno = code;
+    return removed && unlinkat(at, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool WriteAll(int descriptor, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(descriptor, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+Directory::Directory(Directory&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
+
+Directory& Directory::operator=(Directory&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        descriptor_ = other.descriptor_;
+        other.descriptor_ = -1;
+    }
+    return *this;
+}
+
+bool Directory::Open(const std::string& path)
+{
+    Close();
+    descriptor_ = open(path.c_str(), FolderFlags);
+    return descriptor_ >= 0;
+}
+
+bool Directory::OpenBelow(const std::string& relative, bool create, Directory& folder) const
+{
+    int current = dup(descriptor_);
+    if (current < 0)
+        return false;
+    fcntl(current, F_SETFD, FD_CLOEXEC);
+    for (size_t start = 0; start < relative.size();) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            CloseKeepingError(current);
+            errno = EINVAL;
+            return false;
+        }
+        const int next = OpenFolderAt(current, name, create);
+        CloseKeepingError(current);
+        if (next < 0)
+            return false;
+        current = next;
+    }
+    folder.Close();
+    folder.descriptor_ = current;
+    return true;
+}
+
+void Directory::Close()
+{
+    if (descriptor_ >= 0)
+        close(descriptor_);
+    descriptor_ = -1;
+}
+
+Directory::Kind Directory::KindOf(const std::string& name) const
+{
+    struct stat info;
+    if (fstatat(descriptor_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return Kind::Missing;
+    if (S_ISREG(info.st_mode))
+        return Kind::File;
+    if (S_ISDIR(info.st_mode))
+        return Kind::Folder;
+    return S_ISLNK(info.st_mode) ? Kind::Link : Kind::Other;
+}
+
+bool Directory::SyncFileSystem() const { return syncfs(descriptor_) == 0; }
+
+bool Directory::DeleteFile(const std::string& name) const
+{
+    return unlinkat(descriptor_, name.c_str(), 0) == 0;
+}
+
+bool Directory::RemoveFolder(const std::string& name) const
+{
+    return unlinkat(descriptor_, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool Directory::DeleteTree(const std::string& name) const { return DeleteTreeAt(descriptor_, name); }
+
+bool Directory::Rename(const std::string& from, const std::string& to, bool replace) const
+{
+    if (replace)
+        return renameat(descriptor_, from.c_str(), descriptor_, to.c_str()) == 0;
+    if (renameat2(descriptor_, from.c_str(), descriptor_, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // Without the flag: a link fails when the new name is taken.
+    if (linkat(descriptor_, from.c_str(), descriptor_, to.c_str(), 0) != 0)
+        return false;
+    return unlinkat(descriptor_, from.c_str(), 0) == 0;
+}
+
+int Directory::OpenRegularFile(const std::string& name) const
+{
+    const int descriptor = openat(descriptor_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    struct stat info;
+    const bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || fcntl(descriptor, F_SETFL, 0) != 0) {
+        const int code = regular ? errno : EINVAL;
+        close(descriptor);
+        errno = code;
+        return -1;
+    }
+    return descriptor;
+}
+
+bool Directory::SetFileMode(const std::string& name, unsigned mode) const
+{
+    const int descriptor = OpenRegularFile(name);
+    if (descriptor < 0)
+        return false;
+    const bool set = fchmod(descriptor, mode_t(mode)) == 0;
+    CloseKeepingError(descriptor);
+    return set;
+}
+
+bool ReplacementFile::Create(const Directory& folder, const std::string& name)
+{
+    Abandon();
+    folder_ = &folder;
+    name_ = name;
+    descriptor_ = openat(folder.Descriptor(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (descriptor_ >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return descriptor_ >= 0;
+    // A file system without unnamed files: an exclusively made name beside the target.
+    static std::atomic<unsigned> counter {0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".%d.%u.tmp", int(getpid()), counter.fetch_add(1));
+        temporary_ = name + suffix;
+        descriptor_ = openat(folder.Descriptor(), temporary_.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (descriptor_ >= 0 || errno != EEXIST)
+            break;
+    }
+    if (descriptor_ < 0)
+        temporary_.clear();
+    return descriptor_ >= 0;
+}
+
+bool ReplacementFile::Write(const void* data, size_t size)
+{
+    return WriteAll(descriptor_, static_cast<const char*>(data), size);
+}
+
+bool ReplacementFile::Commit(unsigned mode, bool durable)
+{
+    if (descriptor_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if ((durable && fsync(descriptor_) != 0) || fchmod(descriptor_, mode_t(mode)) != 0)
+        return false;
+    const int folder = folder_->Descriptor();
+    if (temporary_.empty()) {
+        // The unnamed file gets an exclusive name first, then takes the target's.
+        static std::atomic<unsigned> counter {0};
+        const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
+        for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
+            char suffix[64];
+            std::snprintf(suffix, sizeof suffix, ".%d.%u.tmp", int(getpid()), counter.fetch_add(1));
+            const std::string name = name_ + suffix;
+            if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                temporary_ = name;
+            else if (errno != EEXIST)
+                return false;
+        }
+        if (temporary_.empty())
+            return false;
+    }
+    if (renameat(folder, temporary_.c_str(), folder, name_.c_str()) != 0)
+        return false;
+    temporary_.clear();
+    close(descriptor_);
+    descriptor_ = -1;
+    // The rename is done; a folder that cannot be flushed changes nothing for readers.
+    if (durable)
+        fsync(folder);
+    return true;
+}
+
+void ReplacementFile::Abandon()
+{
+    const int code = errno;
+    if (!temporary_.empty() && folder_)
+        unlinkat(folder_->Descriptor(), temporary_.c_str(), 0);
+    temporary_.clear();
+    if (descriptor_ >= 0)
+        close(descriptor_);
+    descriptor_ = -1;
+    errno = code;
+}
+
+bool ReplaceFileContents(const std::string& path, const std::string& bytes, unsigned mode)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? "."
+        : slash == 0                                          ? "/"
+                                                              : path.substr(0, slash);
+    Directory folder;
+    if (!folder.Open(folderPath))
+        return false;
+    // A link standing at the name is replaced by the rename, never written through.
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    ReplacementFile file;
+    return file.Create(folder, name) && file.Write(bytes.data(), bytes.size()) && file.Commit(mode);
+}
+
+bool DeleteTree(const std::string& path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const size_t slash = trimmed.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : trimmed.substr(0, slash);
+    const int folder = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool removed
+        = DeleteTreeAt(folder, slash == std::string::npos ? trimmed : trimmed.substr(slash + 1));
+    CloseKeepingError(folder);
+    return removed;
+}
+
+bool RunLock::TryLock(const std::string& path)
+{
+    Unlock();
+    descriptor_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (descriptor_ < 0)
+        return false;
+    struct stat info;
+    if (fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        Unlock();
+        errno = EINVAL;
+        return false;
+    }
+    if (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        Unlock();
+        errno = code;
+        return false;
+    }
+    return true;
+}
+
+void RunLock::Unlock()
+{
+    if (descriptor_ >= 0)
+        close(descriptor_);
+    descriptor_ = -1;
+}
+
+} // namespace platform

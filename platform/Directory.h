@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Work inside a folder held by its descriptor. Every step below it names one
+// component and never follows a symbolic link (ENOTDIR or ELOOP), so a folder that
+// is swapped for a link after a check cannot lead the work elsewhere. Calls
+// that fail return false and leave the reason in errno.
+namespace platform {
+
+class Directory {
+public:
+    enum class Kind { Missing, File, Folder, Link, Other };
+
+    Directory() = default;
+    ~Directory() { Close(); }
+    Directory(Directory&& other) noexcept;
+    Directory& operator=(Directory&& other) noexcept;
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+
+    // The folder at path; a link at the path itself is refused, the folders
+    // above it are followed.
+    bool Open(const std::string& path);
+    // The folder at a relative path below this one ("a/b"), each component
+    // opened without following a link; missing ones are made (mode 0755)
+    // when create is set.
+    bool OpenBelow(const std::string& relative, bool create, Directory& folder) const;
+    void Close();
+    bool IsOpen() const { return descriptor_ >= 0; }
+    int Descriptor() const { return descriptor_; }
+
+    Kind KindOf(const std::string& name) const;
+    // Flushes everything written to the file system that holds this folder.
+    bool SyncFileSystem() const;
+    // Unlinks a file or a link (the link itself); a folder is refused.
+    bool DeleteFile(const std::string& name) const;
+    bool RemoveFolder(const std::string& name) const;
+    // Removes a file, a link or a whole folder below this one; links inside
+    // are removed, never entered.
+    bool DeleteTree(const std::string& name) const;
+    // Renames within this folder; replace false keeps what stands at to (EEXIST).
+    bool Rename(const std::string& from, const std::string& to, bool replace) const;
+    // Opens a regular file for reading: no link, and a FIFO or device never
+    // blocks the open (EINVAL for anything but a regular file). -1 on failure.
+    int OpenRegularFile(const std::string& name) const;
+    // Sets the permission bits of a regular file through its descriptor.
+    bool SetFileMode(const std::string& name, unsigned mode) const;
+
+private:
+    int descriptor_ = -1;
+};
+
+// A file that replaces its target whole: the bytes go to an unnamed (or an
+// exclusively created) temporary file in the target's folder, which Commit
+// (flushes,) gives its mode and renames over the target. The old file is
+// touched only by that rename, so a crash or a full disk leaves the old file
+// or the whole new one. Destroyed without Commit, nothing is left.
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile() { Abandon(); }
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // The folder must stay open until Commit or Abandon.
+    bool Create(const Directory& folder, const std::string& name);
+    bool Write(const void* data, size_t size);
+    // Without durable the data is not flushed to the disk one file at a time
+    // (a run of many files flushes once, with Directory::SyncFileSystem); a
+    // crashed process still leaves the old file or the whole new one.
+    bool Commit(unsigned mode, bool durable = true);
+    void Abandon();
+    bool IsOpen() const { return descriptor_ >= 0; }
+
+private:
+    const Directory* folder_ = nullptr;
+    std::string name_;
+    std::string temporary_; // empty while the file has no name
+    int descriptor_ = -1;
+};
+
+// Writes the bytes as a ReplacementFile in the folder of path; a link at that
+// folder or at path itself is never followed.
+bool ReplaceFileContents(const std::string& path, const std::string& bytes, unsigned mode);
+
+// Removes a file, a link or a whole folder at path by descriptor: the folders
+// above path are followed as named, nothing from path on is, so a folder
+// swapped for a link meanwhile is removed as the link it is.
+bool DeleteTree(const std::string& path);
+
+// An exclusive lock for the whole run of one program, on a file that is made
+// when missing (never through a link). TryLock does not wait: false with
+// EWOULDBLOCK while another process holds it.
+class RunLock {
+public:
+    RunLock() = default;
+    ~RunLock() { Unlock(); }
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+    bool TryLock(const std::string& path);
+    void Unlock();
+
+private:
+    int descriptor_ = -1;
+};
+
+} // namespace platform

@@ -1,0 +1,195 @@
+#include "platform/Directory.h"
+#include "platform/FileSystem.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+fs::perms ModeOf(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::all; }
+
+} // namespace
+
+TEST(Directory, EveryComponentBelowTheFolderIsOpenedWithoutFollowingALink)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    fs::create_directories(root / "a/b");
+    fs::create_directories(root / "outside");
+    fs::create_directory_symlink(root / "outside", root / "a/link");
+    fs::create_directory_symlink(root / "a", root / "root-link");
+
+    platform::Directory top;
+    ASSERT_TRUE(top.Open((root / "a").string()));
+    struct Case {
+        const char* relative;
+        bool create;
+        bool opens;
+        int error;
+    };
+    const Case cases[] = {
+        {"b", false, true, 0},         {"link", false, false, ENOTDIR},   {"link/x", true, false, ENOTDIR},
+        {"new/deeper", true, true, 0}, {"missing", false, false, ENOENT}, {"../a", false, false, EINVAL},
+    };
+    for (const Case& c : cases) {
+        platform::Directory folder;
+        errno = 0;
+        EXPECT_EQ(top.OpenBelow(c.relative, c.create, folder), c.opens) << c.relative;
+        if (!c.opens) {
+            EXPECT_EQ(errno, c.error) << c.relative;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(root / "outside"));
+    EXPECT_EQ(ModeOf(root / "a/new/deeper"), fs::perms(0755));
+    platform::Directory linked;
+    EXPECT_FALSE(linked.Open((root / "root-link").string())) << "a link as the folder itself";
+}
+
+TEST(Directory, AReplacementFileTouchesTheOldFileOnlyByItsRename)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    WriteText(root / "target", "old");
+    fs::permissions(root / "target", fs::perms(0600));
+    platform::Directory folder;
+    ASSERT_TRUE(folder.Open(root.string()));
+    {
+        platform::ReplacementFile file;
+        ASSERT_TRUE(file.Create(folder, "target"));
+        ASSERT_TRUE(file.Write("new bytes", 9));
+        EXPECT_EQ(ReadText(root / "target"), "old") << "before the commit";
+        // Abandoned: nothing of it stays.
+    }
+    EXPECT_EQ(ReadText(root / "target"), "old");
+    EXPECT_EQ(test::NamesIn(root), std::vector<std::string> {"target"});
+
+    const mode_t saved = umask(0);
+    platform::ReplacementFile file;
+    ASSERT_TRUE(file.Create(folder, "target"));
+    ASSERT_TRUE(file.Write("new bytes", 9));
+    ASSERT_TRUE(file.Commit(0755, false));
+    umask(saved);
+    EXPECT_EQ(ReadText(root / "target"), "new bytes");
+    EXPECT_EQ(ModeOf(root / "target"), fs::perms(0755));
+    EXPECT_EQ(test::NamesIn(root), std::vector<std::string> {"target"});
+
+    // A link at the name is replaced, its target untouched.
+    WriteText(root / "outside", "outside");
+    fs::remove(root / "target");
+    fs::create_symlink(root / "outside", root / "target");
+    ASSERT_TRUE(platform::ReplaceFileContents((root / "target").string(), "entry", 0644));
+    EXPECT_FALSE(fs::is_symlink(root / "target"));
+    EXPECT_EQ(ReadText(root / "outside"), "outside");
+    fs::create_directory_symlink(root, root / "folder-link");
+    EXPECT_FALSE(platform::ReplaceFileContents((root / "folder-link/other").string(), "entry", 0644));
+}
+
+TEST(Directory, RegularFilesOnlyAndNoBlockingOnAFifo)
+{
+    test::Watchdog watchdog("FIFO open", std::chrono::seconds(30));
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0644), 0);
+    WriteText(root / "file", "x");
+    fs::create_symlink(root / "file", root / "link");
+    platform::Directory folder;
+    ASSERT_TRUE(folder.Open(root.string()));
+    EXPECT_EQ(folder.OpenRegularFile("pipe"), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(folder.OpenRegularFile("link"), -1);
+    EXPECT_EQ(platform::OpenFileNoFollow((root / "pipe").string()), nullptr);
+    const int descriptor = folder.OpenRegularFile("file");
+    EXPECT_GE(descriptor, 0);
+    close(descriptor);
+    EXPECT_EQ(folder.KindOf("pipe"), platform::Directory::Kind::Other);
+    EXPECT_EQ(folder.KindOf("link"), platform::Directory::Kind::Link);
+}
+
+TEST(Directory, ARunLockExcludesASecondRun)
+{
+    test::TempDir dir;
+    const std::string path = (dir.Path() / "product.lock").string();
+    platform::RunLock first;
+    platform::RunLock second;
+    ASSERT_TRUE(first.TryLock(path));
+    EXPECT_FALSE(second.TryLock(path));
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    first.Unlock();
+    EXPECT_TRUE(second.TryLock(path));
+    fs::remove(path);
+    fs::create_symlink(dir.Path() / "elsewhere", path);
+    EXPECT_FALSE(first.TryLock(path)) << "never through a link";
+    EXPECT_FALSE(fs::exists(dir.Path() / "elsewhere"));
+}
+
+// A file swapped for a link to an outside file as fast as possible while its
+// mode is set: the outside file keeps its mode.
+TEST(Directory, SettingAModeNeverReachesThroughASwappedLink)
+{
+    test::Watchdog watchdog("mode race", std::chrono::seconds(60));
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    WriteText(root / "secret", "outside");
+    fs::permissions(root / "secret", fs::perms(0600));
+    WriteText(root / "file", "ours");
+    fs::create_symlink(root / "secret", root / "swap");
+    std::atomic<bool> stop {false};
+    std::atomic<int> swaps {0};
+    std::thread swapper([&] {
+        while (!stop) {
+            if (renameat2(AT_FDCWD, (root / "file").c_str(), AT_FDCWD, (root / "swap").c_str(),
+                          RENAME_EXCHANGE)
+                == 0)
+                ++swaps;
+            std::this_thread::yield();
+        }
+    });
+    platform::Directory folder;
+    ASSERT_TRUE(folder.Open(root.string()));
+    for (int i = 0; i < 2000; ++i) {
+        platform::SetFileMode((root / "file").string(), 0755);
+        folder.SetFileMode("file", 0755);
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_EQ(ModeOf(root / "secret"), fs::perms(0600));
+}
+
+TEST(Directory, DeleteTreeRemovesALinkSwappedInAsTheLinkItIs)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    fs::create_directories(root / "outside/inner");
+    WriteText(root / "outside/inner/keep", "keep");
+    fs::create_directories(root / "tree/sub");
+    fs::create_directory_symlink(root / "outside", root / "tree/sub/link");
+    WriteText(root / "tree/sub/file", "x");
+    EXPECT_TRUE(platform::DeleteTree((root / "tree").string()));
+    EXPECT_FALSE(fs::exists(root / "tree"));
+    EXPECT_EQ(ReadText(root / "outside/inner/keep"), "keep");
+}
