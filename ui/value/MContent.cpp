@@ -152,18 +152,18 @@ private:
 
 MContent::MContent() { CreateData(); }
 
-MContent::MContent(const MString& text, uint8_t textFlags) : MContent()
+MContent::MContent(const MString& text, int32_t textFlags) : MContent()
 {
     Edit().text = text;
-    Edit().textFlags = textFlags;
+    Edit().textFlags = uint8_t(textFlags);
     Edit().setFlags = MContentData::HasText;
 }
 
-MContent::MContent(const char* literal, uint8_t textFlags) : MContent(MString::FromUTF8(literal), textFlags)
+MContent::MContent(const char* literal, int32_t textFlags) : MContent(MString::FromUTF8(literal), textFlags)
 {
 }
 
-MContent::MContent(const MStringFormatter& formatter, uint8_t textFlags)
+MContent::MContent(const MStringFormatter& formatter, int32_t textFlags)
     : MContent(formatter.ToString(), textFlags)
 {
 }

@@ -67,9 +67,10 @@ public:
 class MContent : public MRefCountedObject<MContentData> {
 public:
     MContent();
-    MContent(const MString& text, uint8_t textFlags);
-    MContent(const char* literal, uint8_t textFlags);
-    MContent(const MStringFormatter& formatter, uint8_t textFlags);
+    // Text flags are taken as int so that a literal 0 is not read as a null image.
+    MContent(const MString& text, int32_t textFlags);
+    MContent(const char* literal, int32_t textFlags);
+    MContent(const MStringFormatter& formatter, int32_t textFlags);
     MContent(MStdIcon icon, uint8_t imageFlags);
     MContent(MBitmap* bitmap, uint8_t imageFlags);
     MContent(MStdBitmap bitmap, uint8_t imageFlags);
