@@ -91,6 +91,8 @@ void MControlContent::RenderRotatedText()
 
 MPoint MControlContent::GetContentSize()
 {
+    // The window lock first, as everywhere: GetContent takes it too.
+    MSynchronizationLocker window = ReadLock();
     MLocker locker(&contentLock_);
     RenderRotatedText();
     MControlDrawerScope scope(this);
