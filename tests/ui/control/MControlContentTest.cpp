@@ -7,6 +7,8 @@
 #include "tests/ui/control/ControlTestSupport.h"
 #include "ui/style/MDrawerUsingStyle.h"
 
+#include <cstdlib>
+
 using namespace test;
 
 namespace {
@@ -17,6 +19,13 @@ public:
     using MControlContent::MControlContent;
     void OnContentChanged(const MContent&) override { ++changes; }
     int changes = 0;
+};
+
+// Shows a computed text instead of its stored content.
+class ComputedContent : public MControlContent {
+public:
+    using MControlContent::MControlContent;
+    MContent GetContent() override { return MContent(MString("abc"), 0x18); }
 };
 
 // The flat style's metrics are all 2 and its normal font is the 10-pixel box
@@ -141,6 +150,45 @@ TEST_F(MControlContentTest, AStyleChangeRendersTheRotatedTextAgain)
     const int32_t lineHeight = control->GetFont()->GetTextSize(MString("M")).y;
     EXPECT_GT(lineHeight, 10);
     EXPECT_EQ(control->GetContentSize().x, lineHeight + 4);
+}
+
+TEST_F(MControlContentTest, MeasuringAndPaintingAskForTheContent)
+{
+    MControlContent* control = Add<ComputedContent>("v", MContent());
+    EXPECT_EQ(control->GetContentSize(), MPoint(15 + 4, 10 + 4));
+    control->SetPlastic(true);
+    EXPECT_EQ(control->ComputePlasticSize(false, 100), 10 + 4);
+}
+
+TEST_F(MControlContentTest, PaintsTheContentIntoTheClientRectangle)
+{
+    MAlphaMask square;
+    square.SetSize(4, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            square.SetAt(x, y, 255);
+    MContent content(&square, 1 | 8);
+    content.SetBorders(MPoint(1, 1));
+    MControlContent* control = Add("p", content, MPoint(10, 10));
+    control->UpdateRectangles();
+    ASSERT_EQ(control->GetClientRect(), MRect(0, 0, 9, 9));
+    MBitmap target(10, 10);
+    const MColor before(7, 7, 7, 255);
+    target.Fill(before);
+    MDrawerUsingStyle<MDrawerToMBitmap> drawer(control, style);
+    drawer.SetTarget(&target);
+    control->Paint(drawer);
+    // Blended at full coverage: the shape colour, give or take the blend's rounding.
+    const MColor shape = drawer.GetShapeColor();
+    const auto isShape = [&](int32_t x, int32_t y) {
+        const MColor p = target.GetPixel(x, y);
+        return std::abs(p.r - shape.r) <= 1 && std::abs(p.g - shape.g) <= 1 && std::abs(p.b - shape.b) <= 1;
+    };
+    EXPECT_EQ(target.GetPixel(0, 0), before) << "inside the border";
+    EXPECT_TRUE(isShape(1, 1));
+    EXPECT_TRUE(isShape(4, 4));
+    EXPECT_EQ(target.GetPixel(5, 4), before);
+    EXPECT_EQ(target.GetPixel(4, 5), before);
 }
 
 TEST_F(MControlContentTest, CenteredLabel)
