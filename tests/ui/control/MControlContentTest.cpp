@@ -110,33 +110,35 @@ TEST_F(MControlContentTest, ControlsWithoutBackgroundPaintOnlyInThePaintState)
 
 TEST_F(MControlContentTest, RotatedTextTurnsEachWay)
 {
-    // "M" is 9 x 10 and covers columns 1 to 7 and rows 1 to 7; turned, it
-    // is 10 wide and 9 high.
-    MControlContent* down = Add("d", MContent());
-    down->SetRotatedText(MString("M"), 0);
-    EXPECT_EQ(down->GetContentSize(), MPoint(10 + 4, 9 + 4));
-    const MAlphaMask& clockwise = RotatedMask(down);
-    ASSERT_EQ(clockwise.GetSize(), MPoint(10, 9));
-    // (x, y) goes to (9 - y, x): rows 1 to 7 become columns 8 to 2.
-    EXPECT_EQ(clockwise.GetAt(1, 4), 0);
-    EXPECT_EQ(clockwise.GetAt(2, 4), 255);
-    EXPECT_EQ(clockwise.GetAt(8, 4), 255);
-    EXPECT_EQ(clockwise.GetAt(9, 4), 0);
-    EXPECT_EQ(clockwise.GetAt(5, 0), 0);
-
-    MControlContent* up = Add("u", MContent());
-    up->SetRotatedText(MString("M"), 1);
-    MBitmap target(60, 40);
-    MDrawerUsingStyle<MDrawerToMBitmap> drawer(up, style);
-    drawer.SetTarget(&target);
-    up->Paint(drawer);
-    const MAlphaMask& counterClockwise = RotatedMask(up);
-    ASSERT_EQ(counterClockwise.GetSize(), MPoint(10, 9));
-    // (x, y) goes to (y, 8 - x): rows 1 to 7 stay columns 1 to 7.
-    EXPECT_EQ(counterClockwise.GetAt(0, 4), 0);
-    EXPECT_EQ(counterClockwise.GetAt(1, 4), 255);
-    EXPECT_EQ(counterClockwise.GetAt(7, 4), 255);
-    EXPECT_EQ(counterClockwise.GetAt(8, 4), 0);
+    // "M" is 9 x 10 and covers columns 1 to 7 and rows 1 to 7; turned, it is
+    // 10 wide and 9 high, and row 4 of the turned mask crosses every column.
+    struct Case {
+        uint8_t direction;
+        bool byPaint; // rendered by a paint, else by measuring
+        int32_t firstCovered, lastCovered;
+    };
+    const Case cases[] = {
+        {0, false, 2, 8}, // (x, y) to (9 - y, x): rows 1 to 7 become columns 8 to 2
+        {1, true, 1, 7}, // (x, y) to (y, 8 - x): rows 1 to 7 become columns 1 to 7
+    };
+    for (const Case& c : cases) {
+        MControlContent* control = Add("r", MContent());
+        control->SetRotatedText(MString("M"), c.direction);
+        if (c.byPaint) {
+            MBitmap target(60, 40);
+            MDrawerUsingStyle<MDrawerToMBitmap> drawer(control, style);
+            drawer.SetTarget(&target);
+            control->Paint(drawer);
+        } else {
+            EXPECT_EQ(control->GetContentSize(), MPoint(10 + 4, 9 + 4));
+        }
+        const MAlphaMask& mask = RotatedMask(control);
+        ASSERT_EQ(mask.GetSize(), MPoint(10, 9));
+        for (int32_t x = 0; x < 10; ++x)
+            EXPECT_EQ(mask.GetAt(x, 4), x >= c.firstCovered && x <= c.lastCovered ? 255 : 0)
+                << "direction " << int(c.direction) << ", column " << x;
+        EXPECT_EQ(mask.GetAt(5, 0), 0) << "the glyph's first and last columns are empty";
+    }
 }
 
 TEST_F(MControlContentTest, AStyleChangeRendersTheRotatedTextAgain)
