@@ -310,6 +310,24 @@ void MDrawer::PaintBitmapInRect(const MRect& target, MBitmap* bitmap, const MRec
         BitBlt2(destination, bitmap, bitmapRect.GetTopLeft(), alpha, op);
 }
 
+MRect MDrawer::PlaceInRect(MPoint size, const MRect& rect, uint8_t alignment)
+{
+    const auto place = [](int32_t& nearEdge, int32_t& farEdge, int32_t extent, bool leading, bool trailing) {
+        if (leading)
+            return;
+        if (trailing) {
+            nearEdge = farEdge - extent + 1;
+        } else {
+            nearEdge += (farEdge - nearEdge + 1 - extent) / 2;
+            farEdge = nearEdge + extent - 1;
+        }
+    };
+    MRect r = rect;
+    place(r.x1, r.x2, size.x, alignment & 1, alignment & 2);
+    place(r.y1, r.y2, size.y, alignment & 4, alignment & 8);
+    return r;
+}
+
 void MDrawer::ResetClipRect() { SetClipRect(MRect(0, 0, GetWidth() - 1, GetHeight() - 1)); }
 
 void MDrawer::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const MLineStyle& style)

@@ -156,6 +156,11 @@ public:
     // tells whether the image keeps its own size.
     static bool FitImage(const MRect& target, const MRect& image, int32_t placement, MRect& destination,
                          bool& scaled);
+    // A block of the size placed in rect by alignment bits (1 left, 2 right,
+    // 4 top, 8 bottom): a left or top bit keeps the rectangle's extent on its
+    // axis, a right or bottom bit sets the near edge from the far one, no bit
+    // centres the block (truncating).
+    static MRect PlaceInRect(MPoint size, const MRect& rect, uint8_t alignment);
 
 protected:
     MDrawer& Inner();

@@ -262,6 +262,12 @@ TEST(MDrawer, FittingImagesIntoATarget)
         {"shrunk by height", MRect(0, 0, 19, 9), MRect(0, 0, 9, 19), 0, true, MRect(8, 0, 12, 9), true},
         {"image one pixel wide", MRect(0, 0, 19, 19), MRect(0, 0, 0, 9), 0, false, MRect(), false},
         {"target one pixel high", MRect(0, 0, 19, 0), MRect(0, 0, 9, 9), 0, false, MRect(), false},
+        {"100 x 50 into 40 x 40: 40 x 20 at top + 10", MRect(0, 0, 40, 40), MRect(0, 0, 100, 50), 0, true,
+         MRect(0, 10, 40, 30), true},
+        {"full width and height of a larger image", MRect(0, 0, 40, 40), MRect(0, 0, 100, 50), 4 | 32, true,
+         MRect(0, 0, 40, 40), true},
+        {"empty image", MRect(0, 0, 19, 19), MRect(0, 0, -1, -1), 0, false, MRect(), false},
+        {"empty target", MRect(5, 5, 4, 4), MRect(0, 0, 9, 9), 0, false, MRect(), false},
     };
     for (const Case& c : cases) {
         MRect destination;
@@ -287,4 +293,31 @@ TEST(MDrawer, FittedImagesGoThroughTheSecondFormsOrTheStretch)
         inner.log,
         (std::vector<std::string> {"BitBlt (5,5,14,14) (0,0) 200 3", "StretchBlt (0,0,4,4) (0,0,9,9) 200 3",
                                    "AlphaMask (0,0,3,3) (2,2) 0A141EC8 1"}));
+}
+
+TEST(MDrawer, PlacingABlockByAlignmentBits)
+{
+    struct Case {
+        const char* name;
+        MPoint size;
+        MRect rect;
+        uint8_t alignment;
+        MRect placed;
+    };
+    const Case cases[] = {
+        {"left, top keeps the rectangle", MPoint(10, 6), MRect(0, 0, 99, 49), 5, MRect(0, 0, 99, 49)},
+        {"centred", MPoint(10, 6), MRect(0, 0, 99, 49), 0, MRect(45, 22, 54, 27)},
+        {"centred in 99 truncates", MPoint(10, 4), MRect(0, 0, 98, 9), 0, MRect(44, 3, 53, 6)},
+        {"centred in an offset rectangle", MPoint(10, 4), MRect(10, 20, 29, 29), 0, MRect(15, 23, 24, 26)},
+        {"right, bottom", MPoint(10, 6), MRect(0, 0, 99, 49), 10, MRect(90, 44, 99, 49)},
+        {"centre, top", MPoint(10, 6), MRect(0, 0, 99, 49), 4, MRect(45, 0, 54, 49)},
+        {"left, bottom", MPoint(10, 6), MRect(0, 0, 99, 49), 9, MRect(0, 44, 99, 49)},
+        {"yyy acts as left, centre", MPoint(10, 6), MRect(0, 0, 99, 49), 3, MRect(0, 22, 99, 27)},
+        {"xxx acts as left, top", MPoint(10, 6), MRect(0, 0, 99, 49), 7, MRect(0, 0, 99, 49)},
+        {"both vertical bits act as top", MPoint(10, 6), MRect(0, 0, 99, 49), 2 | 12, MRect(90, 0, 99, 49)},
+        {"wider block centres towards zero", MPoint(10, 4), MRect(0, 0, 4, 3), 0, MRect(-2, 0, 7, 3)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MDrawer::PlaceInRect(c.size, c.rect, c.alignment), c.placed)
+            << c.name << ": " << Text(MDrawer::PlaceInRect(c.size, c.rect, c.alignment));
 }
