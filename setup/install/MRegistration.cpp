@@ -52,8 +52,14 @@ bool IsSingleKeyName(const MString& name)
         && name.Find(u'\0') < 0;
 }
 
-// One run per product at a time: a second installer or uninstaller of the
-// same installation name changes nothing while the first holds the lock.
+void SetCurrentPath(MXMLItem& element, const MPathMacros& macros)
+{
+    if (GetFlag(element, "enabled"))
+        element.SetAttribute("currentpath", macros.Expand(GetText(element, "destination")));
+}
+
+} // namespace
+
 void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights)
 {
     const MString folder = MFile::GetSystemPath(adminRights ? 0 : 1);
@@ -64,14 +70,6 @@ void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights)
                              .Arg(script.GetAttribute("name"))
                              .ToString());
 }
-
-void SetCurrentPath(MXMLItem& element, const MPathMacros& macros)
-{
-    if (GetFlag(element, "enabled"))
-        element.SetAttribute("currentpath", macros.Expand(GetText(element, "destination")));
-}
-
-} // namespace
 
 MString PrepareDirectories(MXMLItem& script, MPathMacros& macros,
                            const std::function<void(const MString&)>& showError)

@@ -10,6 +10,9 @@ class MInstallProcessor;
 class MLargeResourceLibrary;
 class MPathMacros;
 class MXMLItem;
+namespace platform {
+class RunLock;
+}
 
 // The registration of an installation and its removal: the bare setup
 // program beside the installed files, the uninstall entry, the shortcuts and
@@ -50,6 +53,10 @@ void WriteSetupProgram(const MString& programPath, const MString& target);
 void WriteUninstallEntry(MXMLItem& script, const MString& setupExePath);
 // Throws the store's message when there is no entry.
 void RemoveUninstallEntry(MXMLItem& state);
+// One run per product at a time: takes the product's run lock in the data
+// folder of the rights given, or throws "Another installation of {0} is
+// running." while another installer, uninstaller or update holds it.
+void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights);
 // Adds "mainpath" and "adminrights" and saves the root in the main path
 // (made when missing), replacing the old state whole.
 void SaveState(MXMLItem& script, const MString& mainPath, int32_t adminRights);

@@ -7,6 +7,7 @@
 #include "foundation/system/MFile.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
+#include "platform/Directory.h"
 #include "setup/install/MInstallDisplay.h"
 #include "setup/install/MInstallProcessor.h"
 #include "setup/install/MRegistration.h"
@@ -301,6 +302,9 @@ bool MUpdateClient::InstallUpdate(MXMLItem& offer, MStream& data, MInstallProces
     } catch (const MException&) {
         throw MException(TranslateText("The update has not been downloaded correctly. Please try again."));
     }
+    // An installer or uninstaller of the same product must not run beside the update.
+    platform::RunLock lock;
+    MRegistration::LockProduct(lock, state_, state_.GetAttribute("adminrights", 0));
     if (display)
         display->SetFileText(Formatted("Installing {0}...", name));
     GraftFileTrees(state_, library);

@@ -2,7 +2,9 @@
 
 #include "foundation/crypto/MSignature.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "platform/Directory.h"
 #include "setup/install/MInstallProcessor.h"
+#include "setup/install/MRegistration.h"
 #include "setup/update/MWebServer.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
@@ -363,6 +365,27 @@ TEST_F(Update, PostInstallActions)
         EXPECT_EQ(restart, c.restart);
         EXPECT_EQ(notifier.boxes.size(), c.restart ? 1u : 0u);
     }
+}
+
+TEST_F(Update, WaitsForNoOtherRunOfTheProduct)
+{
+    const std::string package = ReadBytes(PackageFile);
+    MXMLItem offer;
+    Parse(offer, Offer("time=\"2026-12-05 10:00:00\""));
+    auto install = [&] {
+        MMemoryStream data(package.data(), int32_t(package.size()));
+        return ExceptionMessage([&] { MUpdateClient(state).InstallUpdate(offer, data, processor, &display, &notifier); });
+    };
+    {
+        // An installer or uninstaller of the same product holds the run lock.
+        platform::RunLock other;
+        MRegistration::LockProduct(other, state, 0);
+        EXPECT_EQ(install(), "Another installation of Product is running.");
+        EXPECT_FALSE(fs::exists(main / "new.txt"));
+        EXPECT_FALSE(fs::exists(main / "setup.state"));
+    }
+    EXPECT_EQ(install(), "no exception");
+    EXPECT_TRUE(fs::exists(main / "new.txt"));
 }
 
 TEST_F(Update, ARestartEndsTheProcessingAfterItsOffer)
