@@ -1,7 +1,8 @@
 // The layout pass (minimal sizes, then placement) of a 1920 x 1080 window of
 // 20 grids of 25 rows x 2 columns (1,000 labels and edits) on the recording
 // window system and the flat test style, against a full repaint of the same
-// window; and the relayout after one label's caption changed.
+// window; and the relayout after one label's caption changed (the label's own
+// rectangles: its size does not depend on its caption here).
 #include "tests/support/ui/FlatStyle.h"
 #include "tests/support/ui/RecordingWindowSystem.h"
 #include "ui/control/MControl.h"
@@ -35,13 +36,13 @@ struct Scene {
         auto* panels = new MLayoutGrid(window.get(), 5);
         panels->SetVerticalFill(1);
         for (int32_t p = 0; p < 20; ++p) {
-            MControl* panel = Add(window.get(), MControlType::Panel, MPoint(100, 100));
+            MControl* panel = Add(window.get(), MControlType::Panel, MPoint(100, 100), MPoint());
             panels->AddControl(panel);
             auto* grid = new MLayoutGrid(panel, 2);
             for (int32_t row = 0; row < 25; ++row) {
-                label = Add(panel, MControlType::Control, MPoint(0, 0));
+                label = Add(panel, MControlType::Control, MPoint(0, 0), MPoint(60, 8));
                 grid->AddControl(label);
-                grid->AddControl(Add(panel, MControlType::Control, MPoint(100, 0)));
+                grid->AddControl(Add(panel, MControlType::Control, MPoint(100, 0), MPoint(100, 8)));
             }
         }
         window->Show();
@@ -54,11 +55,17 @@ struct Scene {
         MWindows::SetGlobal(nullptr);
     }
 
-    static MControl* Add(MControl* parent, MControlType type, MPoint ratio)
+    // Children of a fixed minimal size; panels (no size) take theirs from their grid.
+    static MControl* Add(MControl* parent, MControlType type, MPoint ratio, MPoint size)
     {
         auto* control = new MControl(parent, MString());
         control->SetControlType(int32_t(type));
         control->SetLayoutRatio(ratio);
+        if (size.x > 0) {
+            control->SetAutoDetectMinimalSize(false);
+            control->SetMinimalSize(size);
+            control->SetSize(size);
+        }
         return control;
     }
 };
