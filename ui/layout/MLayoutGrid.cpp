@@ -195,7 +195,7 @@ void MLayoutGrid::ShareSpan(Columns& columns, int32_t first, int32_t span, int32
     if (ratioColumn >= 0) {
         if (sum >= need)
             return;
-        int32_t ratioSum = 0;
+        int64_t ratioSum = 0;
         int32_t rest = need;
         for (int32_t k = first; k < first + span; ++k) {
             ratioSum += columns.ratio[std::size_t(k)];
@@ -277,7 +277,7 @@ MRect MLayoutGrid::Place(MControl*, MRect rect)
 
     if (verticalFill_) {
         int64_t free = rect.GetHeight();
-        int32_t ratioSum = 0;
+        int64_t ratioSum = 0;
         int32_t count = 0;
         for (const Row& row : rows_) {
             if (row.ratio != 0) {
@@ -332,7 +332,7 @@ MRect MLayoutGrid::Place(MControl*, MRect rect)
     ApplyColumnSpanCount(columns);
 
     int64_t free = int64_t(rect.GetWidth()) - int64_t(columns_ - 1) * columnGap;
-    int32_t ratioSum = 0;
+    int64_t ratioSum = 0;
     for (int32_t i = 0; i < columns_; ++i) {
         if (columns.ratio[std::size_t(i)] == 0)
             free -= columns.width[std::size_t(i)];
@@ -413,7 +413,7 @@ void MLayoutGrid::ComputeSize(MControl*, MLayoutSizes& sizes, const SizeComputer
         }
 
     // Ratio columns keep their proportions, none narrower than it needs.
-    int32_t ratioSum = 0;
+    int64_t ratioSum = 0;
     for (int32_t i = 0; i < columns_; ++i)
         ratioSum += columns.ratio[std::size_t(i)];
     int64_t full = 0;

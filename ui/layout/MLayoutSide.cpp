@@ -77,7 +77,7 @@ MLayoutSideBase::StackSums MLayoutSideBase::Sum(bool column, int32_t thickness, 
     return sums;
 }
 
-void MLayoutSideBase::PlaceStack(bool column, int32_t fixed, int32_t ratioSum, MRect rect)
+void MLayoutSideBase::PlaceStack(bool column, int32_t fixed, int64_t ratioSum, MRect rect)
 {
     const int32_t space = GetSpace(true);
     const int32_t length = column ? rect.GetHeight() : rect.GetWidth();
@@ -102,7 +102,7 @@ void MLayoutSideBase::PlaceStack(bool column, int32_t fixed, int32_t ratioSum, M
     }
 }
 
-int32_t MLayoutSideBase::GetLength(bool column, int32_t fixed, int32_t ratioSum,
+int32_t MLayoutSideBase::GetLength(bool column, int32_t fixed, int64_t ratioSum,
                                    const SizeComputer& computer) const
 {
     int64_t scaled = 0;

@@ -12,7 +12,7 @@ public:
         int32_t count = 0; // visible children
     };
     struct StackSums {
-        int32_t ratioSum = 0;
+        int64_t ratioSum = 0; // 64 bits: large ratios add up without overflow
         int32_t fixedSum = 0; // kept extents, extra spaces and spacing
         int32_t plasticRatioSum = 0; // plastic extents of stretching children
         int32_t plasticFixedSum = 0; // plastic extents of the others
@@ -29,14 +29,14 @@ public:
     Thickness GetRowHeight(const SizeComputer& computer) const { return GetThickness(false, computer); }
     StackSums SumColumn(int32_t width, const SizeComputer& computer) { return Sum(true, width, computer); }
     StackSums SumRow(int32_t height, const SizeComputer& computer) { return Sum(false, height, computer); }
-    void PlaceColumn(int32_t fixed, int32_t ratioSum, MRect rect) { PlaceStack(true, fixed, ratioSum, rect); }
-    void PlaceRow(int32_t fixed, int32_t ratioSum, MRect rect) { PlaceStack(false, fixed, ratioSum, rect); }
+    void PlaceColumn(int32_t fixed, int64_t ratioSum, MRect rect) { PlaceStack(true, fixed, ratioSum, rect); }
+    void PlaceRow(int32_t fixed, int64_t ratioSum, MRect rect) { PlaceStack(false, fixed, ratioSum, rect); }
     // The smallest length in which every stretching child gets its own extent.
-    int32_t GetColumnLength(int32_t fixed, int32_t ratioSum, const SizeComputer& computer) const
+    int32_t GetColumnLength(int32_t fixed, int64_t ratioSum, const SizeComputer& computer) const
     {
         return GetLength(true, fixed, ratioSum, computer);
     }
-    int32_t GetRowLength(int32_t fixed, int32_t ratioSum, const SizeComputer& computer) const
+    int32_t GetRowLength(int32_t fixed, int64_t ratioSum, const SizeComputer& computer) const
     {
         return GetLength(false, fixed, ratioSum, computer);
     }
@@ -44,8 +44,8 @@ public:
 private:
     Thickness GetThickness(bool column, const SizeComputer& computer) const;
     StackSums Sum(bool column, int32_t thickness, const SizeComputer& computer);
-    void PlaceStack(bool column, int32_t fixed, int32_t ratioSum, MRect rect);
-    int32_t GetLength(bool column, int32_t fixed, int32_t ratioSum, const SizeComputer& computer) const;
+    void PlaceStack(bool column, int32_t fixed, int64_t ratioSum, MRect rect);
+    int32_t GetLength(bool column, int32_t fixed, int64_t ratioSum, const SizeComputer& computer) const;
 };
 
 // Stacks its children in a strip along one edge of the area and passes the

@@ -38,6 +38,13 @@ private:
     int32_t area_;
 };
 
+// Content that can use more room in both axes.
+class GrowingControl : public MControl {
+public:
+    using MControl::MControl;
+    uint8_t GetGrowAxes() override { return 3; }
+};
+
 class LayoutTest : public UiTest {
 protected:
     LayoutTest()

@@ -263,3 +263,12 @@ TEST_F(GridLayout, LargeRatiosDoNotOverflow)
     EXPECT_EQ(Cell(edit), "(45,0,299,9)");
     EXPECT_EQ(Minimal(*grid, &owner).clientMinX, 40 + 5 + 50);
 }
+
+TEST_F(GridLayout, GrowsInHeightOnlyWithVerticalFill)
+{
+    MLayoutGrid* grid = Grid(2);
+    grid->AddControl(Prepare(new GrowingControl(&owner, MString("g")), MPoint(10, 10), MPoint(100, 100)));
+    EXPECT_EQ(grid->GetGrowthAxes(), 1);
+    grid->SetVerticalFill(1);
+    EXPECT_EQ(grid->GetGrowthAxes(), 3);
+}

@@ -4,6 +4,7 @@
 #include "tests/support/ExceptionMessage.h"
 #include "ui/layout/MLayoutSide.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -220,4 +221,48 @@ TEST_F(SideLayouts, SpaceFromXmlAndInvalidDirection)
     MLayoutSizes sizes;
     EXPECT_EQ(ExceptionMessage([&] { odd.ComputeCurrentSize(&owner, sizes); }),
               "Invalid side-layout direction.");
+}
+
+TEST_F(SideLayouts, GrowthFollowsStretchingChildrenAcrossTheStrip)
+{
+    struct Case {
+        const char* what;
+        int32_t kind; // 0 left, 1 top, 2 horizontal
+        MPoint ratio;
+        bool visible;
+        uint8_t axes;
+    };
+    const Case cases[] = {
+        {"a column grows in width", 0, MPoint(100, 100), true, 1},
+        {"a column without a width ratio", 0, MPoint(0, 100), true, 0},
+        {"a row grows in height", 1, MPoint(100, 100), true, 2},
+        {"a hidden child does not count", 1, MPoint(100, 100), false, 0},
+        {"a client layout grows both ways", 2, MPoint(100, 100), true, 3},
+        {"a client layout, height only", 2, MPoint(0, 100), true, 2},
+    };
+    for (const Case& c : cases) {
+        MControl parent(nullptr, MString("parent"));
+        MLayout* layout = c.kind == 0 ? static_cast<MLayout*>(new MLayoutLeft(&parent))
+            : c.kind == 1             ? static_cast<MLayout*>(new MLayoutTop(&parent))
+                                      : new MLayoutHorizontal(&parent);
+        MControl* child = Prepare(new GrowingControl(&parent, MString("g")), MPoint(10, 10), c.ratio);
+        child->SetVisibleFlag(c.visible);
+        layout->AddControl(child);
+        EXPECT_EQ(layout->GetGrowthAxes(), c.axes) << c.what;
+    }
+}
+
+TEST_F(SideLayouts, LargeRatiosDoNotOverflow)
+{
+    auto* left = new MLayoutLeft(&owner);
+    MControl* a = Child(&owner, "a", MPoint(30, 20), MPoint(0, INT32_MAX));
+    MControl* b = Child(&owner, "b", MPoint(30, 20), MPoint(0, INT32_MAX));
+    for (MControl* child : {a, b}) {
+        child->SetMinimalSize(MPoint(30, 20));
+        left->AddControl(child);
+    }
+    left->Place(&owner, MRect(0, 0, 99, 199));
+    EXPECT_EQ(Cell(a), "(0,0,29,97)");
+    EXPECT_EQ(Cell(b), "(0,102,29,199)");
+    EXPECT_EQ(Minimal(*left, &owner).clientMinY, 20 + 20 + 4);
 }
