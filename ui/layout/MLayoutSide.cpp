@@ -130,41 +130,46 @@ MRect MLayoutSide::Place(MControl*, MRect rect)
         return rect;
     if (direction_ < Left || direction_ > Bottom)
         ThrowInvalidDirection();
+    const bool column = IsColumn();
     if (MControl* child = GetSinglePlasticChild()) {
         MPoint minimal = child->GetMinimalSize();
-        if (IsColumn())
+        if (column)
             minimal.x = child->GetPlasticSize(true, rect.GetHeight());
         else
             minimal.y = child->GetPlasticSize(false, rect.GetWidth());
         child->SetMinimalSize(minimal);
     }
     const CurrentSizeComputer computer;
-    if (IsColumn()) {
-        const Thickness width = GetColumnWidth(computer);
-        if (width.count == 0)
-            return rect;
-        const StackSums sums = SumColumn(width.size, computer);
-        if (width.size <= 0)
-            return rect;
-        const int32_t w = width.size;
-        const MRect strip = direction_ == Left ? MRect(rect.x1, rect.y1, rect.x1 + w - 1, rect.y2)
-                                               : MRect(rect.x2 - w + 1, rect.y1, rect.x2, rect.y2);
-        PlaceColumn(sums.fixedSum + sums.plasticFixedSum, sums.ratioSum, strip);
-        return direction_ == Left ? MRect(rect.x1 + w + space, rect.y1, rect.x2, rect.y2)
-                                  : MRect(rect.x1, rect.y1, rect.x2 - w - space, rect.y2);
+    const Thickness thickness = GetThickness(column, computer);
+    if (thickness.count == 0)
+        return rect;
+    const StackSums sums = Sum(column, thickness.size, computer);
+    const int32_t n = thickness.size;
+    if (n <= 0)
+        return rect;
+    MRect strip = rect;
+    MRect rest = rect;
+    switch (direction_) {
+    case Left:
+        strip.x2 = rect.x1 + n - 1;
+        rest.x1 = rect.x1 + n + space;
+        break;
+    case Right:
+        strip.x1 = rect.x2 - n + 1;
+        rest.x2 = rect.x2 - n - space;
+        break;
+    case Top:
+        strip.y2 = rect.y1 + n - 1;
+        rest.y1 = rect.y1 + n + space;
+        break;
+    default:
+        strip.y1 = rect.y2 - n + 1;
+        rest.y2 = rect.y2 - n - space;
+        break;
     }
-    const Thickness height = GetRowHeight(computer);
-    if (height.count == 0)
-        return rect;
-    const StackSums sums = SumRow(height.size, computer);
-    if (height.size <= 0)
-        return rect;
-    const int32_t h = height.size;
-    const MRect strip = direction_ == Top ? MRect(rect.x1, rect.y1, rect.x2, rect.y1 + h - 1)
-                                          : MRect(rect.x1, rect.y2 - h + 1, rect.x2, rect.y2);
-    PlaceRow(sums.fixedSum + sums.plasticFixedSum, sums.ratioSum, strip);
-    return direction_ == Top ? MRect(rect.x1, rect.y1 + h + space, rect.x2, rect.y2)
-                             : MRect(rect.x1, rect.y1, rect.x2, rect.y2 - h - space);
+    PlaceStack(column, sums.fixedSum + sums.plasticFixedSum, sums.ratioSum, strip);
+    // Not clamped: a strip wider than the area leaves an inverted rectangle.
+    return rest;
 }
 
 void MLayoutSide::ComputeSize(MControl*, MLayoutSizes& sizes, const SizeComputer& computer)
@@ -174,37 +179,26 @@ void MLayoutSide::ComputeSize(MControl*, MLayoutSizes& sizes, const SizeComputer
         return;
     if (direction_ < Left || direction_ > Bottom)
         ThrowInvalidDirection();
-    if (IsColumn()) {
-        const Thickness width = GetColumnWidth(computer);
-        if (width.count == 0)
-            return;
-        const StackSums sums = SumColumn(width.size, computer);
-        if (width.size <= 0)
-            return;
-        const int32_t length = GetColumnLength(sums.fixedSum + sums.plasticFixedSum, sums.ratioSum, computer);
-        sizes.extentX += width.size + space;
-        sizes.clientMinX -= width.size + space;
-        (direction_ == Left ? sizes.left : sizes.right) = std::max(0, std::min(space, -sizes.clientMinX));
-        sizes.top = 0;
-        sizes.bottom = 0;
-        sizes.clientMinX = std::max(0, sizes.clientMinX);
-        sizes.clientMinY = std::max(sizes.clientMinY, length);
+    const bool column = IsColumn();
+    const Thickness thickness = GetThickness(column, computer);
+    if (thickness.count == 0)
         return;
-    }
-    const Thickness height = GetRowHeight(computer);
-    if (height.count == 0)
+    const StackSums sums = Sum(column, thickness.size, computer);
+    if (thickness.size <= 0)
         return;
-    const StackSums sums = SumRow(height.size, computer);
-    if (height.size <= 0)
-        return;
-    const int32_t length = GetRowLength(sums.fixedSum + sums.plasticFixedSum, sums.ratioSum, computer);
-    sizes.extentY += height.size + space;
-    sizes.clientMinY -= height.size + space;
-    (direction_ == Top ? sizes.top : sizes.bottom) = std::max(0, std::min(space, -sizes.clientMinY));
-    sizes.left = 0;
-    sizes.right = 0;
-    sizes.clientMinY = std::max(0, sizes.clientMinY);
-    sizes.clientMinX = std::max(sizes.clientMinX, length);
+    const int32_t length = GetLength(column, sums.fixedSum + sums.plasticFixedSum, sums.ratioSum, computer);
+    int32_t& extent = column ? sizes.extentX : sizes.extentY;
+    int32_t& across = column ? sizes.clientMinX : sizes.clientMinY;
+    int32_t& along = column ? sizes.clientMinY : sizes.clientMinX;
+    extent += thickness.size + space;
+    across -= thickness.size + space;
+    // The part of the spacing that enlarged the total.
+    int32_t* const margins[] = {&sizes.left, &sizes.right, &sizes.top, &sizes.bottom};
+    *margins[direction_] = std::max(0, std::min(space, -across));
+    *margins[column ? Top : Left] = 0;
+    *margins[column ? Bottom : Right] = 0;
+    across = std::max(0, across);
+    along = std::max(along, length);
 }
 
 void MLayoutSide::ComputeMinimalSize(MControl* owner, MLayoutSizes& sizes)

@@ -41,7 +41,7 @@ public:
         return GetLength(false, fixed, ratioSum, computer);
     }
 
-private:
+protected:
     Thickness GetThickness(bool column, const SizeComputer& computer) const;
     StackSums Sum(bool column, int32_t thickness, const SizeComputer& computer);
     void PlaceStack(bool column, int32_t fixed, int64_t ratioSum, MRect rect);
