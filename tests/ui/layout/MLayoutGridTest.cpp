@@ -272,3 +272,21 @@ TEST_F(GridLayout, GrowsInHeightOnlyWithVerticalFill)
     grid->SetVerticalFill(1);
     EXPECT_EQ(grid->GetGrowthAxes(), 3);
 }
+
+TEST_F(GridLayout, ColumnSpanCountAlignsColumnClasses)
+{
+    for (int32_t spanCount : {0, 2}) {
+        MControl parent(nullptr, MString("parent"));
+        auto* grid = new MLayoutGrid(&parent, 4);
+        MXMLItem item = Attribute("columnspancount", spanCount);
+        grid->LoadXmlAttributes(item);
+        for (int32_t width : {40, 30})
+            grid->AddControl(Child(&parent, "label", MPoint(width, 10), MPoint(0, 0)));
+        MControl* edit = Child(&parent, "edit", MPoint(10, 10), MPoint(100, 0));
+        grid->AddControl(edit);
+        grid->AddControl(Child(&parent, "label", MPoint(20, 10), MPoint(0, 0)));
+        grid->Place(&parent, MRect(0, 0, 299, 99));
+        // Columns 0 and 2 form a class: the edit's column takes the label column's width.
+        EXPECT_EQ(Cell(edit), spanCount == 2 ? "(80,0,119,9)" : "(80,0,274,9)") << spanCount;
+    }
+}
