@@ -107,6 +107,9 @@ void MLayout::ComputeCurrentSize(MControl* owner, MLayoutSizes& sizes)
 
 uint8_t MLayout::GetGrowthAxes() { return 0; }
 
+void MLayout::SetControlWidth(MControl* control, int32_t width) { control->size_.x = width; }
+void MLayout::SetControlHeight(MControl* control, int32_t height) { control->size_.y = height; }
+
 void MLayout::InsertControl(MControl* control, int32_t index)
 {
     AddControl(control);

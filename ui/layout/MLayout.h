@@ -6,6 +6,7 @@
 #include "foundation/core/MRect.h"
 
 #include <cstdint>
+#include <span>
 
 class MControl;
 class MXMLItem;
@@ -72,7 +73,20 @@ public:
     int32_t GetSpace(bool fromFirstChild) const;
     int32_t GetGridSpace() const;
     const MList<MControl*>& GetControls() const { return controls_; }
+    // The attached controls in order, for range loops.
+    std::span<MControl* const> Controls() const
+    {
+        if (controls_.IsEmpty())
+            return {};
+        return {&controls_.GetItem(0), std::size_t(controls_.GetCount())};
+    }
     int32_t GetLayoutSpace() const { return layoutSpace_; }
+    void SetLayoutSpace(int32_t space) { layoutSpace_ = space; }
+
+protected:
+    // Layouts size children without the relayout that MControl::SetSize starts.
+    static void SetControlWidth(MControl* control, int32_t width);
+    static void SetControlHeight(MControl* control, int32_t height);
 
 private:
     void Detach(MControl* control);
