@@ -25,8 +25,9 @@ constexpr int32_t scaledX[] = {0, 2, 18, 20, 23, 24};
 constexpr int32_t scaledY[] = {8, 10, 19, 21, 22};
 
 // The system fonts tried when every named face and the font item failed.
-const char* const fallbackFaces[] = {"Arial",        "Tahoma",         "Geneva",       "MS Serif", "New York",
-                                     "Lucinda Sans", "Lucinda Grande", "Arial Narrow", "Courier",  "Courier New"};
+const char* const fallbackFaces[]
+    = {"Arial",        "Tahoma",         "Geneva",       "MS Serif", "New York",
+       "Lucinda Sans", "Lucinda Grande", "Arial Narrow", "Courier",  "Courier New"};
 
 bool SamePrefix(const MString& a, const MString& b)
 {
@@ -65,7 +66,10 @@ bool UsesWindowBorders(MControl* control) { return control->GetFlag(MControl::Fl
 
 } // namespace
 
-MBaseStyle::MBaseStyle() { std::fill(std::begin(textShadowAlphas_), std::end(textShadowAlphas_), uint8_t(100)); }
+MBaseStyle::MBaseStyle()
+{
+    std::fill(std::begin(textShadowAlphas_), std::end(textShadowAlphas_), uint8_t(100));
+}
 
 MBaseStyle::~MBaseStyle() = default;
 
@@ -183,7 +187,8 @@ void MBaseStyle::ParseStyle(MWindows* owner)
 
     invertColors_ = root.GetAttribute(MString("InvertColors"), 0) != 0;
     for (int32_t i = 0; i < 4; ++i) {
-        const MColor m = MColor::FromString(root.GetAttribute("MainColor" + MString::FromInt64(i), "FFFFFFFF"));
+        const MColor m
+            = MColor::FromString(root.GetAttribute("MainColor" + MString::FromInt64(i), "FFFFFFFF"));
         storedMainColors_[i] = effectiveMainColors_[i] = m;
         if (invertColors_)
             effectiveMainColors_[i].InvertBrightness();
@@ -203,8 +208,8 @@ void MBaseStyle::ParseStyle(MWindows* owner)
 
     MXMLItem* rendering = root.GetOrAddSubItem(MString("contentrendering"));
     for (int32_t t = 0; t < TypeCount; ++t)
-        textShadowAlphas_[t] = uint8_t(
-            rendering->GetOrAddSubItem(MControlTypeTable.GetName(t))->GetAttribute(MString("textshadowalpha"), 100));
+        textShadowAlphas_[t] = uint8_t(rendering->GetOrAddSubItem(MControlTypeTable.GetName(t))
+                                           ->GetAttribute(MString("textshadowalpha"), 100));
 }
 
 void MBaseStyle::ParseControlSizes(MXMLItem& root)
@@ -393,7 +398,8 @@ void MBaseStyle::ParseColors(MXMLItem& root)
         normalColors_[kind].SetHSV(h, sat, value);
         invertedColors_[kind].SetHSV(h, sat, 128);
     }
-    static const char* const alphaNames[] = {"disabledalpha", "focusedalpha", "highlightedalpha", "clickedalpha"};
+    static const char* const alphaNames[]
+        = {"disabledalpha", "focusedalpha", "highlightedalpha", "clickedalpha"};
     for (int32_t i = 0; i < 4; ++i)
         stateAlphas_[i] = colors.GetAttribute(MString(alphaNames[i]), 1.0f);
 }
@@ -476,7 +482,8 @@ int32_t MBaseStyle::ScaleY(int32_t value)
 
 MPoint MBaseStyle::GetBorder(MControl* control, int32_t kind)
 {
-    return UsesWindowBorders(control) ? MPoint(metrics_[24], metrics_[25]) : GetControlBorders(TypeOf(control), kind);
+    return UsesWindowBorders(control) ? MPoint(metrics_[24], metrics_[25])
+                                      : GetControlBorders(TypeOf(control), kind);
 }
 
 int32_t MBaseStyle::GetCaptionOrBorderHeight(int32_t type, int32_t captionType)
@@ -545,8 +552,9 @@ MPoint MBaseStyle::GetDefaultLayoutBorder(MControl* control)
 MPoint MBaseStyle::GetCollapsedSize(MControl* control)
 {
     const int32_t type = TypeOf(control), captionType = control->GetCaptionType();
-    return MPoint(0, captionType != 0 ? GetCaptionHeight(type, captionType, UsesWindowBorders(control))
-                                      : 2 * GetControlBorders(type, 1).y);
+    return MPoint(0,
+                  captionType != 0 ? GetCaptionHeight(type, captionType, UsesWindowBorders(control))
+                                   : 2 * GetControlBorders(type, 1).y);
 }
 
 void MBaseStyle::CollapseControl(MControl* control)

@@ -19,7 +19,8 @@ public:
     static constexpr int32_t TypeCount = 22;
     static constexpr int32_t MetricCount = 26;
     // The cursor's attached-data tag under which its MStdCursor index is kept.
-    static constexpr uint32_t CursorIndexTag = uint32_t('S') << 24 | uint32_t('c') << 16 | uint32_t('r') << 8 | 'i';
+    static constexpr uint32_t CursorIndexTag
+        = uint32_t('S') << 24 | uint32_t('c') << 16 | uint32_t('r') << 8 | 'i';
 
     MBaseStyle();
     ~MBaseStyle() override;
@@ -115,8 +116,10 @@ private:
     float stateAlphas_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     std::unique_ptr<MResourceLibrary> resources_;
     uint8_t invertColors_ = 0;
-    MColor effectiveMainColors_[4] = {MColor(0, 0, 0, 0), MColor(0, 0, 0, 0), MColor(0, 0, 0, 0), MColor(0, 0, 0, 0)};
-    MColor storedMainColors_[4] = {MColor(0, 0, 0, 0), MColor(0, 0, 0, 0), MColor(0, 0, 0, 0), MColor(0, 0, 0, 0)};
+    MColor effectiveMainColors_[4]
+        = {MColor(0, 0, 0, 0), MColor(0, 0, 0, 0), MColor(0, 0, 0, 0), MColor(0, 0, 0, 0)};
+    MColor storedMainColors_[4]
+        = {MColor(0, 0, 0, 0), MColor(0, 0, 0, 0), MColor(0, 0, 0, 0), MColor(0, 0, 0, 0)};
     double resizeX_ = 1.0;
     double resizeY_ = 1.0;
     int32_t colorScheme_ = 0;
