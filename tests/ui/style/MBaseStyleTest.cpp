@@ -243,6 +243,17 @@ TEST_F(MBaseStyleTest, BordersCaptionsAndCollapsedHeights)
     EXPECT_EQ(test::Text(layout), "(4,16,35,24)");
 }
 
+TEST_F(MBaseStyleTest, CollapsingZeroesHeightAndMinimalHeight)
+{
+    base.ParseStyle(nullptr);
+    ColoredControl panel(int32_t(MControlType::Panel));
+    test::PlaceAt(&panel, MPoint(), MPoint(40, 30));
+    panel.SetMinimalSize(MPoint(12, 14));
+    base.CollapseControl(&panel);
+    EXPECT_EQ(test::Text(panel.GetSize()), "(40,0)");
+    EXPECT_EQ(test::Text(panel.GetMinimalSize()), "(12,0)");
+}
+
 TEST_F(MBaseStyleTest, IconsComeFromTheLargestListedSizeUpToTheScaledBase)
 {
     base.ParseStyle(nullptr);
@@ -399,6 +410,17 @@ TEST_F(MBaseStyleTest, WithoutLibraryEveryReadFails)
     EXPECT_EQ(code, 0u);
     MMemoryStream out;
     EXPECT_EQ(test::ExceptionMessage([&] { style.SaveResources(out); }), message);
+}
+
+TEST_F(MBaseStyleTest, GivenLibraryIsOwnedAndReplacesTheOldOne)
+{
+    // The sanitizer's leak check fails the suite if a replaced library stayed behind.
+    auto* library = new MResourceLibrary;
+    base.SetResources(library);
+    base.SetResources(library);
+    EXPECT_EQ(&base.GetResources(), library);
+    base.SetResources(new MResourceLibrary);
+    EXPECT_NE(&base.GetResources(), library);
 }
 
 TEST_F(MBaseStyleTest, CorruptStreamKeepsTheOldLibrary)
