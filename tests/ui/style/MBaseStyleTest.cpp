@@ -6,6 +6,7 @@
 #include "graphics/drawer/MStdNames.h"
 #include "graphics/font/MFontEngine.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/PythonOracle.h"
 #include "tests/ui/control/ControlTestSupport.h"
 #include "tests/ui/style/StyleFixture.h"
 #include "ui/value/MGuiNames.h"
@@ -366,6 +367,40 @@ TEST_F(MBaseStyleTest, FontsScaleTheirSizesAndFallBack)
     ColoredControl control(int32_t(MControlType::Button));
     control.SetFlag(MControl::FlagUpperCase, true);
     EXPECT_TRUE(base.GetFont(MStdFont::Bold, &control, MDrawState())->GetUpperCase());
+}
+
+TEST_F(MBaseStyleTest, FacesWithoutNamesTryTheOtherPlatformsLucindaFirst)
+{
+    // A font whose family is "Lucinda Grande", beside the substitute of "Arial".
+    const std::string folder = MFile::GetSystemPath(14).ToUTF8() + "/lucinda";
+    std::filesystem::create_directories(folder);
+    test::RunPythonScript(
+        "ui/style/rename_font.py",
+        {TARNWICK_TEST_DATA "/fonts/TarnwickBox-Regular.ttf", folder + "/lg.ttf", "Lucinda Grande"});
+    MFont::ReScanSystemFonts();
+    MXMLItem* bold = Definition().GetSubItem(MString("fonts"))->GetSubItem(MString("bold"));
+    bold->RemoveAttribute(MString("id"));
+    bold->GetSubItem(MString("face"))->SetAttribute(MString("name"), MString(""));
+    base.ParseStyle(nullptr);
+    EXPECT_EQ(base.GetFont(MStdFont::Bold, nullptr, MDrawState())->GetFamily().ToUTF8(), "Lucinda Grande");
+    std::filesystem::remove_all(folder);
+    MFont::ReScanSystemFonts();
+}
+
+TEST_F(MBaseStyleTest, RefusedFontSizeIsRetriedAtNineTenths)
+{
+    // Far beyond what the engine accepts: each refusal takes a tenth off the height.
+    MXMLItem* large1 = Definition().GetSubItem(MString("fonts"))->GetSubItem(MString("large1"));
+    large1->SetAttribute(MString("height"), MString("100000"));
+    large1->SetAttribute(MString("width"), MString("20"));
+    base.ParseStyle(nullptr);
+    const double height = base.GetFont(MStdFont::Large1, nullptr, MDrawState())->GetSize();
+    EXPECT_LT(height, 100000);
+    EXPECT_GE(height, 1);
+    double expected = 100000;
+    while (expected > height + 0.5)
+        expected *= 0.9;
+    EXPECT_NEAR(height, expected, 1e-6) << "a power of 0.9 of the height";
 }
 
 TEST_F(MBaseStyleTest, TextShadowAlphasAreReadPerTypeAndDefaultTo100)
