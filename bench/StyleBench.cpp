@@ -9,7 +9,7 @@
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/drawer/MStdNames.h"
 #include "graphics/font/MFontEngine.h"
-#include "ui/style/MBaseStyle.h"
+#include "ui/style/MParseOnlyStyle.h"
 #include "ui/value/MGuiNames.h"
 
 #include <benchmark/benchmark.h>
@@ -19,26 +19,6 @@
 #include <vector>
 
 namespace {
-
-class BenchStyle : public MBaseStyle {
-public:
-    void GetClassInfo(MStyleClassInfo&) override {}
-    bool PaintControl(MControl*, MDrawer&) override { return false; }
-    void OffsetPressedContent(MControl*, MRect&) override {}
-    double GetTrackerPosition(MControl*, int32_t) override { return 0; }
-    MRect GetTrackerValueButtonRect(MControl*) override { return MRect(); }
-    void HandleScrollBarEvent(MControl*, const MSystemEvent&) override {}
-    MStdCursor GetScrollBarCursor(MControl*, MPoint, MCursor*&) override { return MStdCursor::Arrow; }
-    void PaintItemCheckBox(MControl*, MDrawer&, int32_t, MRect) override {}
-    void PaintItemSelection(MControl*, MDrawer&, MRect, int32_t, bool) override {}
-    void PaintTreeExpander(MControl*, MDrawer&, MRect, int32_t, int32_t, bool) override {}
-    void PaintTreeLine(MControl*, MDrawer&, int32_t, int32_t, int32_t, int32_t) override {}
-    void PaintTabItem(MControl*, MDrawer&, MRect, bool) override {}
-    void PaintMenuBarItem(MControl*, MDrawer&, MRect, bool, bool) override {}
-    void PaintSplitterBar(MControl*, MDrawer&, MRect, int32_t, bool) override {}
-    int32_t GetCaptionHeight(int32_t, int32_t, bool) override { return 16; }
-    MPoint GetControlBorders(int32_t, int32_t) override { return MPoint(2, 2); }
-};
 
 struct StyleData {
     MMemoryStream file;
@@ -132,7 +112,7 @@ void BM_ParseStyle(benchmark::State& state)
 {
     MInitFontEngine();
     MMemoryStream& file = const_cast<MMemoryStream&>(FullSizeStyle().file);
-    BenchStyle style;
+    MParseOnlyStyle style;
     for (auto _ : state) {
         file.Seek(0, MSeekBegin);
         style.LoadResources(file);

@@ -11,7 +11,7 @@
 #include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/font/MFontEngine.h"
-#include "ui/style/MBaseStyle.h"
+#include "ui/style/MParseOnlyStyle.h"
 
 namespace {
 
@@ -78,27 +78,6 @@ MMemoryStream ItemBytes(const MString& path, const MString& fileName)
     return bytes;
 }
 
-// Parses a style as the framework does; the painting slots are never asked.
-class CheckingStyle : public MBaseStyle {
-public:
-    void GetClassInfo(MStyleClassInfo&) override {}
-    bool PaintControl(MControl*, MDrawer&) override { return false; }
-    void OffsetPressedContent(MControl*, MRect&) override {}
-    double GetTrackerPosition(MControl*, int32_t) override { return 0; }
-    MRect GetTrackerValueButtonRect(MControl*) override { return MRect(); }
-    void HandleScrollBarEvent(MControl*, const MSystemEvent&) override {}
-    MStdCursor GetScrollBarCursor(MControl*, MPoint, MCursor*&) override { return MStdCursor::Arrow; }
-    void PaintItemCheckBox(MControl*, MDrawer&, int32_t, MRect) override {}
-    void PaintItemSelection(MControl*, MDrawer&, MRect, int32_t, bool) override {}
-    void PaintTreeExpander(MControl*, MDrawer&, MRect, int32_t, int32_t, bool) override {}
-    void PaintTreeLine(MControl*, MDrawer&, int32_t, int32_t, int32_t, int32_t) override {}
-    void PaintTabItem(MControl*, MDrawer&, MRect, bool) override {}
-    void PaintMenuBarItem(MControl*, MDrawer&, MRect, bool, bool) override {}
-    void PaintSplitterBar(MControl*, MDrawer&, MRect, int32_t, bool) override {}
-    int32_t GetCaptionHeight(int32_t, int32_t, bool) override { return 0; }
-    MPoint GetControlBorders(int32_t, int32_t) override { return MPoint(); }
-};
-
 } // namespace
 
 void WriteStyleFile(const MString& definitionPath, const MString& sourceFolder, const MString& outputPath)
@@ -153,7 +132,7 @@ void WriteStyleFile(const MString& definitionPath, const MString& sourceFolder, 
     // The tool has no application module, which would start the font engine.
     MInitFontEngine();
     {
-        CheckingStyle check;
+        MParseOnlyStyle check;
         style.Seek(0, MSeekBegin);
         check.LoadResources(style);
         check.ParseStyle(nullptr);

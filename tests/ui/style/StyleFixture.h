@@ -5,7 +5,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/UiTestSupport.h"
-#include "ui/style/MBaseStyle.h"
+#include "ui/style/MParseOnlyStyle.h"
 
 #include <filesystem>
 #include <string>
@@ -15,22 +15,8 @@ namespace test {
 // A base style with plain numbers for what the textured style adds: caption
 // heights 10, 16 and 20 (one more with window borders), borders (2, 3) of
 // kind 0 and (4, 5) of kind 1.
-class BaseStyleUnderTest : public MBaseStyle {
+class BaseStyleUnderTest : public MParseOnlyStyle {
 public:
-    void GetClassInfo(MStyleClassInfo&) override {}
-    bool PaintControl(MControl*, MDrawer&) override { return false; }
-    void OffsetPressedContent(MControl*, MRect&) override {}
-    double GetTrackerPosition(MControl*, int32_t) override { return 0; }
-    MRect GetTrackerValueButtonRect(MControl*) override { return MRect(); }
-    void HandleScrollBarEvent(MControl*, const MSystemEvent&) override {}
-    MStdCursor GetScrollBarCursor(MControl*, MPoint, MCursor*&) override { return MStdCursor::Arrow; }
-    void PaintItemCheckBox(MControl*, MDrawer&, int32_t, MRect) override {}
-    void PaintItemSelection(MControl*, MDrawer&, MRect, int32_t, bool) override {}
-    void PaintTreeExpander(MControl*, MDrawer&, MRect, int32_t, int32_t, bool) override {}
-    void PaintTreeLine(MControl*, MDrawer&, int32_t, int32_t, int32_t, int32_t) override {}
-    void PaintTabItem(MControl*, MDrawer&, MRect, bool) override {}
-    void PaintMenuBarItem(MControl*, MDrawer&, MRect, bool, bool) override {}
-    void PaintSplitterBar(MControl*, MDrawer&, MRect, int32_t, bool) override {}
     int32_t GetCaptionHeight(int32_t, int32_t captionType, bool useWindowBorders) override
     {
         static constexpr int32_t heights[] = {0, 10, 16, 20};
