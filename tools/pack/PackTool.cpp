@@ -19,6 +19,9 @@
 //       "resources"; each "resource..." element with a "file" attribute gets
 //       that file's bytes, deflated when "compressed" is non-zero), as C++
 //       source that registers it as the program's built-in resources.
+//   tarnwick-pack style DEFINITION.xml SOURCES OUTPUT
+//       A style file from the style definition and the folder of its item
+//       sources (see StyleWriter.h).
 //   tarnwick-pack keygen NAME
 //       An Ed25519 key pair: NAME.key (the secret key, readable by its owner
 //       only) and NAME.pub (the public key), each as one line of hexadecimal
@@ -38,6 +41,7 @@
 #include "foundation/system/MFile.h"
 #include "foundation/xml/MXMLItemIterator.h"
 #include "tools/pack/BZip2Writer.h"
+#include "tools/pack/StyleWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -308,6 +312,7 @@ int Usage()
         "       tarnwick-pack setupdat LIBRARY FOLDER\n"
         "       tarnwick-pack multi LIBRARY FOLDER PARTS\n"
         "       tarnwick-pack resources INDEX.xml OUTPUT.cpp\n"
+        "       tarnwick-pack style DEFINITION.xml SOURCES OUTPUT\n"
         "       tarnwick-pack keygen NAME\n"
         "       tarnwick-pack sign FILE KEY\n");
     return 2;
@@ -343,6 +348,8 @@ int Run(const std::vector<std::string>& arguments)
         WriteMultiPart(operands[0], operands[1], operands[2]);
     else if (command == "resources" && operands.size() == 2)
         WriteResourceBlock(operands[0], operands[1]);
+    else if (command == "style" && operands.size() == 3)
+        WriteStyleFile(operands[0], operands[1], operands[2]);
     else if (command == "keygen" && operands.size() == 1)
         WriteKeyPair(operands[0]);
     else if (command == "sign" && operands.size() == 2)

@@ -115,6 +115,7 @@ public:
 
     MWindows* GetOwner() const { return owner_; }
     void SetStylesDirectory(const MString& directory) { stylesDirectory_ = directory; }
+    const MString& GetStylesDirectoryOverride() const { return stylesDirectory_; }
 
 private:
     MWindows* owner_ = nullptr;

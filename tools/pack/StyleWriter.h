@@ -1,0 +1,14 @@
+#pragma once
+
+#include "foundation/text/MString.h"
+
+// Writes a style file from a style definition (root "mstyle") and a folder of
+// item sources, then parses the written style once, so a definition the style
+// refuses fails here. Every file of the folder becomes the item named by its
+// file name up to the first dot: "*.mask.png" a MASK stream of the image's
+// alpha, any other "*.png" a 32-bit TGA with top-left origin, every other file
+// its bytes as they are. Items are deflated and listed in the definition's
+// "resources" element, whose existing "resource..." elements (with a cursor's
+// "hotx", "hoty" and "minalpha") keep their attributes. The same inputs give
+// the same bytes.
+void WriteStyleFile(const MString& definitionPath, const MString& sourceFolder, const MString& outputPath);

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "graphics/bitmap/MAlphaMask.h"
+#include "graphics/bitmap/MBitmap.h"
+#include "graphics/bitmap/MCursor.h"
+#include "graphics/font/MFont.h"
+#include "ui/style/MStyle.h"
+
+#include <cstdint>
+#include <memory>
+
+// Everything of a style that does not depend on textures: the fonts, colours,
+// icons, standard bitmaps, cursors, metrics, scale factors and per-type sizes,
+// filled from the style definition (the root of the style's resource library)
+// by ParseStyle. Queries are table lookups; all loading happens in ParseStyle,
+// and the objects handed out are reloaded in place, so their pointers stay valid.
+class MBaseStyle : public MStyle {
+public:
+    static constexpr int32_t TypeCount = 22;
+    static constexpr int32_t MetricCount = 26;
+    // The cursor's attached-data tag under which its MStdCursor index is kept.
+    static constexpr uint32_t CursorIndexTag
+        = uint32_t('S') << 24 | uint32_t('c') << 16 | uint32_t('r') << 8 | 'i';
+
+    MBaseStyle();
+    ~MBaseStyle() override;
+
+    void LoadResources(MStream& stream) override;
+    void SetResources(MResourceLibrary* library) override;
+    void SaveResources(MStream& stream) override;
+    MString GetStylesDirectory() override;
+    // The style files of the styles directory, sorted, without extension.
+    void GetStyleList(MStringList& list) override;
+    void ParseStyle(MWindows* owner) override;
+    MAlphaMask* GetIcon(MStdIcon id, MControl* control, MDrawState state) override;
+    MBitmap* GetBitmap(MStdBitmap id, MControl* control, MDrawState state) override;
+    MFont* GetFont(MStdFont id, MControl* control, MDrawState state) override;
+    MCursor* GetCursor(MStdCursor id, MControl* control, MDrawState state) override;
+    MColor GetColor(MStdColor kind, MControl* control, MDrawState state) override;
+    MColor MatchColorBrightness(MColor color, MControl* control, MDrawState state) override;
+    int32_t GetMetric(int32_t index) override { return metrics_[index]; }
+    uint8_t GetTextShadowAlpha(MControl* control) override;
+    void ApplyCaptionToRect(MControl* control, MRect& rect) override;
+    int32_t ClientToOuterSize(MControl* control, bool vertical, int32_t size) override;
+    int32_t OuterToClientSize(MControl* control, bool vertical, int32_t size) override;
+    void ComputeControlRects(MControl* control, MRect& clientRect, MRect& layoutArea) override;
+    bool IsSmallerThanCaption(MControl* control, MPoint size) override;
+    MPoint GetMinimalClientSize(MControl* control) override;
+    MPoint GetDefaultSize(MControl* control) override;
+    MPoint GetDefaultLayoutBorder(MControl* control) override;
+    MPoint GetCollapsedSize(MControl* control) override;
+    void CollapseControl(MControl* control) override;
+    MControl* GetCaptionButtonControl(MControl* control, MCaptionButton* button) override;
+    int32_t ScaleX(int32_t value) override;
+    int32_t ScaleY(int32_t value) override;
+    MPoint ComputeOuterSize(MControl* control, int32_t clientX, int32_t clientY, int32_t borderKind) override;
+    void AttachControl(MControl* control) override;
+    int32_t PreviewSystemEvent(MControl* control, const MSystemEvent& event) override;
+    void DetachControl(MControl* control) override;
+
+    // Flag 8 XOR flag 71 of the control.
+    virtual bool UseInvertedColors(MControl* control, MDrawState state);
+    virtual int32_t GetCaptionHeight(int32_t type, int32_t captionType, bool useWindowBorders) = 0;
+    virtual MPoint GetControlBorders(int32_t type, int32_t kind) = 0;
+
+    // Throws "Style resources have not been loaded." without a library.
+    MResourceLibrary& GetResources();
+    // The built-in "mstyle" resource, else the style that LoadSettings chooses.
+    void LoadDefaultResources();
+    MColor GetMainColor(int32_t i) const { return storedMainColors_[i]; }
+    // Stored and effective colour alike; ParseStyle applies the inversion.
+    void SetMainColor(int32_t i, MColor color) { storedMainColors_[i] = effectiveMainColors_[i] = color; }
+    MColor GetEffectiveMainColor(int32_t i) const { return effectiveMainColors_[i]; }
+    uint8_t GetInvertColors() const { return invertColors_; }
+    void SetInvertColors(uint8_t invert) { invertColors_ = invert; }
+    double GetResizeX() const { return resizeX_; }
+    double GetResizeY() const { return resizeY_; }
+    int32_t GetColorScheme() const { return colorScheme_; }
+    void SetColorScheme(int32_t scheme) { colorScheme_ = scheme; }
+    MPoint ScalePoint(MPoint p) { return MPoint(ScaleX(p.x), ScaleY(p.y)); }
+    int32_t GetCaptionOrBorderHeight(int32_t type, int32_t captionType);
+    // The factor of the state's missing "enabled" and present focus, highlight and click bits.
+    float GetDrawStateAlpha(MDrawState state) const;
+    MColor GetStdColor(MStdColor kind, bool inverted) const;
+    // An item that cannot be read leaves the mask as the reader left it; a missing one empties it.
+    void LoadIcon(MAlphaMask& mask, const MString& id);
+    // TGA, else JPEG; a missing item gives one transparent pixel.
+    void LoadStdBitmap(MBitmap& bitmap, const MString& id, bool scale);
+
+protected:
+    // The unscaled font size of the element: height 12 and width 0 without "height".
+    void ReadFontSize(MXMLItem& element, double factor, double& height, double& width);
+
+    MPoint defaultSizes_[TypeCount];
+    MPoint minimalSizes_[TypeCount];
+    MPoint defaultLayoutBorders_[TypeCount];
+
+private:
+    MPoint GetBorder(MControl* control, int32_t kind);
+    void ParseControlSizes(MXMLItem& root);
+    void ParseMetrics(MXMLItem& root);
+    void ParseIcons(MXMLItem& root);
+    void ParseBitmaps(MXMLItem& root);
+    void ParseFont(MXMLItem& fonts, int32_t id);
+    void ParseCursors();
+    void ParseColors(MXMLItem& root);
+
+    MCursor cursors_[14];
+    MFont fonts_[8];
+    MAlphaMask icons_[145];
+    MBitmap bitmaps_[5];
+    MColor normalColors_[5];
+    MColor invertedColors_[5];
+    // Defined before the first parse: the definition's defaults.
+    int32_t metrics_[MetricCount] = {};
+    float stateAlphas_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::unique_ptr<MResourceLibrary> resources_;
+    uint8_t invertColors_ = 0;
+    MColor effectiveMainColors_[4]
+        = {MColor(0, 0, 0, 0), MColor(0, 0, 0, 0), MColor(0, 0, 0, 0), MColor(0, 0, 0, 0)};
+    MColor storedMainColors_[4]
+        = {MColor(0, 0, 0, 0), MColor(0, 0, 0, 0), MColor(0, 0, 0, 0), MColor(0, 0, 0, 0)};
+    double resizeX_ = 1.0;
+    double resizeY_ = 1.0;
+    int32_t colorScheme_ = 0;
+    uint8_t textShadowAlphas_[TypeCount];
+};
