@@ -43,7 +43,7 @@ void MSocketStream::CloseSocket()
 {
     platform::CloseSocket(socket_);
     socket_ = platform::NoSocket;
-    waitedMs_ = 0;
+    waitedUs_ = 0;
     periodBytes_ = 0;
 }
 
@@ -75,24 +75,26 @@ int32_t MSocketStream::ReceiveSome(void* buffer, int32_t count)
             disconnected_ = 1;
             ThrowSocketError("The transfer has been cancelled.");
         }
-        int64_t slice = std::max<int64_t>(receiveTimeoutMs_ - waitedMs_, 1);
+        const int64_t timeoutUs = int64_t(receiveTimeoutMs_) * 1000;
+        // Rounded up: a slice rounded down to 0 ms would poll without waiting.
+        int64_t slice = std::max<int64_t>((timeoutUs - waitedUs_ + 999) / 1000, 1);
         if (cancelCheck_)
             slice = std::min(slice, CancelPollMs);
         const auto start = std::chrono::steady_clock::now();
         const int32_t raw = platform::ReceiveBytes(socket_, buffer, count, int32_t(slice));
-        waitedMs_
-            += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        waitedUs_
+            += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
                    .count();
         if (raw > 0)
             periodBytes_ += raw;
         const bool ended = raw == 0 || raw == -1;
-        if (waitedMs_ >= receiveTimeoutMs_ && !ended) {
+        if (waitedUs_ >= timeoutUs && !ended) {
             // Never a short count: that would pass cut-off data as complete.
             if (periodBytes_ < MinimumBytesPerTimeout) {
                 disconnected_ = 1;
                 ThrowSocketError("Timed out while waiting for data from the network.");
             }
-            waitedMs_ = 0;
+            waitedUs_ = 0;
             periodBytes_ = 0;
         }
         if (raw != platform::SocketTimedOut)

@@ -55,8 +55,9 @@ protected:
 
 private:
     std::function<bool()> cancelCheck_;
-    // The waiting and the bytes of the current receive time-out period.
-    int64_t waitedMs_ = 0;
+    // The waiting (in microseconds: waits shorter than a millisecond must add
+    // up) and the bytes of the current receive time-out period.
+    int64_t waitedUs_ = 0;
     int64_t periodBytes_ = 0;
 };
 
