@@ -145,6 +145,7 @@ public:
     const int& GetType() const { return type_; }
     const int& GetSmoothingType() const { return smoothingType_; }
     const MFlagManager<32>& GetFlags() const { return flags_; }
+    MFlagManager<32>& GetFlags() { return flags_; }
     void SetX(double v) { x_ = v; }
     void SetY(double v) { y_ = v; }
     void SetCX(double v) { cx_ = v; }
