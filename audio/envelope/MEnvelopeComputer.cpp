@@ -158,6 +158,10 @@ private:
                 continue;
             double xl, xr;
             envelope_.GetSmoothingBounds(i, xl, xr);
+            // A share of 0 on the side that counts leaves nothing to bridge
+            // (a curve over no width has no coefficients).
+            if (!(xr > xl))
+                continue;
             Item& before = *items_[size_t(i)];
             const Item& after = *items_[size_t(i) + 1];
             const double yl = before.GetValue(xl), yr = after.GetValue(xr);

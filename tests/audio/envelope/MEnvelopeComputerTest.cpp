@@ -200,6 +200,14 @@ TEST_P(MEnvelopeComputerPaths, SmoothingBridges)
     EXPECT_EQ(computer.GetItemCount(), 4);
     EXPECT_EQ(computer.GetItem(1).End, 0.5);
 
+    // LockSides with SmoothX1 0 spans nothing, whatever SmoothX2 holds: no
+    // bridge over no width (its curve would have no coefficients).
+    MEnvelope empty = Envelope({{0, 0, MEnvelope::Pulses, -0.1}, {0.5, 1}, {1, 0}});
+    empty.GetPoint(1).SetSmoothX2(0.5);
+    C unbridged(empty);
+    EXPECT_EQ(unbridged.GetItemCount(), 4);
+    EXPECT_EQ(unbridged.GetValueAt(0.5), 1);
+
     // Points of a jump are not smoothed.
     MEnvelope jump = Envelope({{0, 0}, {0.5, 0}, {0.5 + 1e-9, 1}, {1, 0}});
     jump.GetPoint(1).SetSmoothX1(1);
@@ -302,4 +310,167 @@ TEST_P(MEnvelopeComputerPaths, RenderWithAStepThatIsNotPositive)
     EXPECT_EQ(values, (std::vector<double> {0.25, 0.25, 0.25, 0.25}));
     computer.Render(values.data(), 4, nan, 0.5);
     EXPECT_EQ(values, (std::vector<double> {0.25, 0.25, 0.25, 0.25}));
+}
+
+namespace {
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<double> numbers;
+    for (std::string word; in >> word;)
+        numbers.push_back(std::stod(word));
+    return numbers;
+}
+
+// A random envelope of envelope_chain_oracle.py with its expected values
+// (NaN where no two evaluations need agree).
+struct ChainCase {
+    MEnvelope envelope;
+    std::string description;
+    double x0 = 0, dx = 0, tableX0 = 0, tableDx = 0;
+    std::vector<double> grid, table;
+    std::vector<std::pair<double, double>> values;
+};
+
+const std::vector<ChainCase>& ChainOracle()
+{
+    static const std::vector<ChainCase> cases = [] {
+        std::istringstream text(test::RunPythonScript("audio/envelope/envelope_chain_oracle.py", {"20261213", "40"}));
+        std::vector<ChainCase> result;
+        for (std::string line; std::getline(text, line);) {
+            std::vector<std::string> parts;
+            for (size_t start = 0;;) {
+                const size_t bar = line.find('|', start);
+                parts.push_back(line.substr(start, bar - start));
+                if (bar == std::string::npos)
+                    break;
+                start = bar + 1;
+            }
+            ChainCase c;
+            c.description = parts[0];
+            const std::vector<double> points = Numbers(parts[0]);
+            for (size_t i = 1; i + 4 < points.size(); i += 5) {
+                auto* point = new Point(points[i], points[i + 1], points[i + 3]);
+                point->SetType(int(points[i + 2]));
+                point->SetCX(points[i + 4]);
+                c.envelope.GetPoints().Add(point);
+            }
+            std::vector<double> grid = Numbers(parts[1]), table = Numbers(parts[2]), pairs = Numbers(parts[3]);
+            c.x0 = grid[0], c.dx = grid[1], c.grid.assign(grid.begin() + 2, grid.end());
+            c.tableX0 = table[0], c.tableDx = table[1], c.table.assign(table.begin() + 2, table.end());
+            for (size_t i = 0; i + 1 < pairs.size(); i += 2)
+                c.values.emplace_back(pairs[i], pairs[i + 1]);
+            result.push_back(std::move(c));
+        }
+        return result;
+    }();
+    return cases;
+}
+
+} // namespace
+
+// Whole chains of every point type against the segment formulas: GetValueAt
+// in random order (seeking back), GetValue at rising x, and both renders.
+TEST_P(MEnvelopeComputerPaths, ChainsMatchTheOracle)
+{
+    ASSERT_EQ(ChainOracle().size(), 40u);
+    int compared = 0;
+    for (const ChainCase& c : ChainOracle()) {
+        SCOPED_TRACE(c.description);
+        C computer(c.envelope);
+        for (const auto& [x, expected] : c.values) {
+            if (!std::isnan(expected)) {
+                ASSERT_NEAR(computer.GetValueAt(x), expected, 1e-9) << "at " << x;
+                ++compared;
+            }
+        }
+
+        const int n = int(c.grid.size());
+        std::vector<double> rendered(size_t(n) + 1, -7);
+        computer.Seek(c.x0);
+        computer.Render(rendered.data(), n, c.x0, c.dx);
+        ASSERT_EQ(rendered[size_t(n)], -7);
+        C rising(c.envelope);
+        for (int k = 0; k < n; ++k) {
+            if (std::isnan(c.grid[size_t(k)]))
+                continue;
+            ASSERT_NEAR(rendered[size_t(k)], c.grid[size_t(k)], 1e-9) << "sample " << k;
+            ASSERT_NEAR(rising.GetValue(c.x0 + k * c.dx), c.grid[size_t(k)], 1e-9) << "sample " << k;
+        }
+
+        std::vector<float> table(C::TableLength + 1, -7);
+        computer.Seek(c.tableX0);
+        computer.RenderTable(table.data(), c.tableX0, c.tableDx);
+        ASSERT_EQ(table[C::TableLength], -7);
+        for (int k = 0; k < C::TableLength; ++k) {
+            const double expected = c.table[size_t(k)];
+            if (!std::isnan(expected)) {
+                ASSERT_NEAR(table[size_t(k)], expected, 1.2e-7 * std::fabs(expected) + 1e-9) << "sample " << k;
+            }
+        }
+    }
+    EXPECT_GT(compared, 5000);
+}
+
+// Random envelopes with smoothed points: every bridge starts where the item
+// before it now ends, meets both neighbours' values, and (the cubic) their
+// slopes; mode 1 bridges whose tangents meet inside are Bezier curves.
+TEST_P(MEnvelopeComputerPaths, SmoothingBridgesJoinTheirNeighbours)
+{
+    std::mt19937 random(20261213);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const int types[] = {0, 1, 3, 4, 5, 6};
+    int bridges = 0, beziers = 0;
+    for (int round = 0; round < 200; ++round) {
+        MEnvelope envelope;
+        double x = 0;
+        const int n = 2 + int(unit(random) * 7);
+        for (int i = 0; i < n; ++i) {
+            auto* p = new Point(x, unit(random) * 2 - 1, unit(random) * 1.6 - 0.8);
+            p->SetType(types[int(unit(random) * 6)]);
+            p->SetCX(unit(random) * 1.6 - 0.8);
+            p->SetSmoothX1(unit(random) < 0.2 ? 0 : unit(random));
+            p->SetSmoothX2(unit(random));
+            p->SetLockSides(unit(random) < 0.5);
+            p->SetProportional(unit(random) < 0.5);
+            p->SetSmoothingType(unit(random) < 0.5);
+            envelope.GetPoints().Add(p);
+            x += 0.05 + unit(random) * 0.3;
+        }
+        C computer(envelope);
+        int found = 0;
+        for (int i = 0; i < n; ++i) {
+            double xl, xr;
+            envelope.GetSmoothingBounds(i, xl, xr);
+            for (int j = 1; j + 1 < computer.GetItemCount(); ++j) {
+                const C::Item &before = computer.GetItem(j - 1), &bridge = computer.GetItem(j),
+                              &after = computer.GetItem(j + 1);
+                if (before.End != xl || bridge.End != xr)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "round " << round << " point " << i);
+                ++found;
+                const double ml = before.GetLeftDerivative(xl), mr = after.GetRightDerivative(xr);
+                EXPECT_NEAR(bridge.GetValue(xl), before.GetValue(xl), 1e-9);
+                EXPECT_NEAR(bridge.GetValue(xr), after.GetValue(xr), 1e-9);
+                const bool isBezier = dynamic_cast<const C::ItemBezier*>(&bridge) != nullptr;
+                const double t = C::SolveTangentIntersection(xl, before.GetValue(xl), ml, xr, after.GetValue(xr), mr);
+                const bool meetInside = t >= 1e-10 && t <= (xr - xl) - 1e-10;
+                EXPECT_EQ(isBezier, envelope.GetPoint(i).GetSmoothingType() == 0 && meetInside);
+                beziers += isBezier;
+                if (!isBezier && !GetParam()) {
+                    // The plain cubic's exact slopes. (The SSE cubic keeps
+                    // powers of x, whose differences over 1e-10 lose too
+                    // many digits on a narrow bridge to show a join.)
+                    EXPECT_NEAR(bridge.GetRightDerivative(xl), ml, 1e-5 * std::max(1.0, std::fabs(ml)));
+                    EXPECT_NEAR(bridge.GetLeftDerivative(xr), mr, 1e-5 * std::max(1.0, std::fabs(mr)));
+                }
+                break;
+            }
+        }
+        EXPECT_EQ(found, computer.GetItemCount() - (n + 1)) << "round " << round;
+        bridges += found;
+    }
+    EXPECT_GT(bridges, 300);
+    EXPECT_GT(beziers, 50);
 }
