@@ -264,6 +264,8 @@ template <typename T>
 void MEnvelopeComputer::RenderRuns(T* dst, int n, double x, double dx, bool table)
 {
     if (items_.empty()) {
+        // Not computed yet: zeros, as GetValue gives.
+        std::fill_n(dst, std::max(n, 0), T(0));
         position_ = x;
         return;
     }

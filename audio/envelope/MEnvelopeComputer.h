@@ -53,7 +53,7 @@ public:
     void Compute(const MEnvelope& envelope);
 
     // For x not below the previous evaluation's x; a smaller x extrapolates
-    // the current item.
+    // the current item. Before the first Compute every value is 0.
     double GetValue(double x);
     // Moves the cursor back when x lies before the last evaluated x.
     void Seek(double x);

@@ -234,6 +234,14 @@ TEST_P(MEnvelopeComputerPaths, CursorGoesForwardUnlessSought)
     EXPECT_EQ(sentinel, -7);
     computer.Seek(0.3);
     EXPECT_NEAR(computer.GetValue(0.3), 1.4, 1e-12);
+
+    // Before the first computation: zeros.
+    C fresh;
+    EXPECT_EQ(fresh.GetValueAt(0.5), 0);
+    double zeros[2] = {-7, -7};
+    fresh.Render(zeros, 2, 0, 0.5);
+    EXPECT_EQ(zeros[0], 0);
+    EXPECT_EQ(zeros[1], 0);
 }
 
 TEST_P(MEnvelopeComputerPaths, RendersSplitRunsAtItemEnds)
