@@ -53,10 +53,7 @@ const TypeRecord* RecordOf(int type)
 constexpr double Separation = 1e-10;
 constexpr double SmoothedShare = 1e-5;
 
-int FindOrZero(const MEnumNameTable& table, const MString& name)
-{
-    return std::max(table.Find(name), 0);
-}
+int FindOrZero(const MEnumNameTable& table, const MString& name) { return std::max(table.Find(name), 0); }
 
 // An enumeration stored by name, left out at its default. A value outside
 // the table is stored as the empty name, which loads as 0.
@@ -67,7 +64,8 @@ void ExchangeName(MXMLSerializer& s, const MString& attribute, const MEnumNameTa
         if (value == defaultValue)
             s.GetItem()->RemoveAttribute(attribute);
         else
-            s.SetAttribute(attribute, value >= 0 && value < table.GetCount() ? table.GetName(value) : MString());
+            s.SetAttribute(attribute,
+                           value >= 0 && value < table.GetCount() ? table.GetName(value) : MString());
         return;
     }
     value = s.HasAttribute(attribute) ? FindOrZero(table, s.GetAttribute()) : defaultValue;
@@ -176,7 +174,10 @@ MString Point::GetCurvatureText() const
     case Double1:
         return MString::FromInt64(MRoundToInt(c_ * 100)) + "%";
     case Free1:
-        return MStringFormatter("{0}% x {1}%").Arg(MRoundToInt(cx_ * 100)).Arg(MRoundToInt(c_ * 100)).ToString();
+        return MStringFormatter("{0}% x {1}%")
+            .Arg(MRoundToInt(cx_ * 100))
+            .Arg(MRoundToInt(c_ * 100))
+            .ToString();
     case Stairs:
     case Pulses:
     case Saw:
@@ -296,8 +297,9 @@ void MEnvelope::Sort()
         }
         return exchanged;
     };
-    while (n > 1 && pass(0, n - 1, 1) && pass(n - 1, 0, -1)) {
-    }
+    // Until a pass exchanges nothing.
+    for (bool ordered = n < 2; !ordered;)
+        ordered = !pass(0, n - 1, 1) || !pass(n - 1, 0, -1);
 }
 
 void MEnvelope::RemoveDuplicates()

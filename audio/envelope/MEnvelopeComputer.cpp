@@ -26,14 +26,17 @@ double AveragedSlope(const Point& a, const Point& b, const Point& c)
         return 0;
     if (!(std::min(a.GetY(), c.GetY()) < b.GetY() - MEqualityTolerance))
         return 0;
-    return ((b.GetY() - a.GetY()) / (b.GetX() - a.GetX()) + (c.GetY() - b.GetY()) / (c.GetX() - b.GetX())) / 2;
+    return ((b.GetY() - a.GetY()) / (b.GetX() - a.GetX()) + (c.GetY() - b.GetY()) / (c.GetX() - b.GetX()))
+        / 2;
 }
 
 // Builds the chain of one computation; the SSE kinds when sse is set.
 class ChainBuilder {
 public:
     ChainBuilder(const MEnvelope& envelope, std::vector<std::unique_ptr<Item>>& items, bool sse)
-        : envelope_(envelope), items_(items), sse_(sse)
+        : envelope_(envelope),
+          items_(items),
+          sse_(sse)
     {
     }
 
@@ -212,7 +215,8 @@ void MEnvelopeComputer::Compute(const MEnvelope& envelope)
     const int n = envelope.GetCount();
     const double middle = (envelope.GetMinY() + envelope.GetMaxY()) / 2;
     if (n < 2) {
-        items_.push_back(std::make_unique<ItemConstant>(Infinity, n == 0 ? middle : envelope.GetPoint(0).GetY()));
+        items_.push_back(
+            std::make_unique<ItemConstant>(Infinity, n == 0 ? middle : envelope.GetPoint(0).GetY()));
         return;
     }
     try {
@@ -254,7 +258,10 @@ double MEnvelopeComputer::GetValueAt(double x)
 
 void MEnvelopeComputer::Render(double* dst, int n, double x, double dx) { RenderRuns(dst, n, x, dx, false); }
 
-void MEnvelopeComputer::RenderTable(float* dst, double x, double dx) { RenderRuns(dst, TableLength, x, dx, true); }
+void MEnvelopeComputer::RenderTable(float* dst, double x, double dx)
+{
+    RenderRuns(dst, TableLength, x, dx, true);
+}
 
 // Hands each item the run of samples before its End. The run length is
 // computed in double and clamped to 0 .. samples left, so that no x, dx or

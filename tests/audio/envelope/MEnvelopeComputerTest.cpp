@@ -75,10 +75,15 @@ TEST_P(MEnvelopeComputerPaths, ValuesOfSmallEnvelopes)
         {"stairs with three steps",
          {{0, 0, MEnvelope::Stairs, 0.2}, {0.75, 0.75}},
          {{0.1, 0}, {0.3, 0.25}, {0.6, 0.5}}},
-        {"pulses with one step", {{0, 0.25, MEnvelope::Pulses, 0.1}, {1, 0.75}}, {{0.25, 0.75}, {0.75, 0.25}}},
+        {"pulses with one step",
+         {{0, 0.25, MEnvelope::Pulses, 0.1}, {1, 0.75}},
+         {{0.25, 0.75}, {0.75, 0.25}}},
         {"equal y with curvature is constant",
-         {{0, 0.4, MEnvelope::Mode1, 0.8}, {0.25, 0.4, MEnvelope::Mode3, 0.8}, {0.5, 0.4, MEnvelope::Free1, 0.8},
-          {0.75, 0.4, MEnvelope::Double1, 0.8}, {1, 0.4}},
+         {{0, 0.4, MEnvelope::Mode1, 0.8},
+          {0.25, 0.4, MEnvelope::Mode3, 0.8},
+          {0.5, 0.4, MEnvelope::Free1, 0.8},
+          {0.75, 0.4, MEnvelope::Double1, 0.8},
+          {1, 0.4}},
          {{0.1, 0.4}, {0.3, 0.4}, {0.6, 0.4}, {0.9, 0.4}}},
         {"neutral curvature is a line",
          {{0, 0, MEnvelope::Mode3}, {1, 1, MEnvelope::Double1}, {2, 0, MEnvelope::Free1}, {3, 1}},
@@ -273,7 +278,8 @@ TEST_P(MEnvelopeComputerPaths, InvalidTypeLeavesAnEvaluableChain)
     envelope.GetPoint(1).SetType(12);
     C computer;
     uint32_t code = 99;
-    EXPECT_EQ(test::ExceptionMessage([&] { computer.Compute(envelope); }, &code), "Invalid control point type.");
+    EXPECT_EQ(test::ExceptionMessage([&] { computer.Compute(envelope); }, &code),
+              "Invalid control point type.");
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(computer.GetItemCount(), 1);
     EXPECT_EQ(computer.GetValue(1e300), 1.5);
@@ -344,7 +350,8 @@ struct ChainCase {
 const std::vector<ChainCase>& ChainOracle()
 {
     static const std::vector<ChainCase> cases = [] {
-        std::istringstream text(test::RunPythonScript("audio/envelope/envelope_chain_oracle.py", {"20261213", "40"}));
+        std::istringstream text(
+            test::RunPythonScript("audio/envelope/envelope_chain_oracle.py", {"20261213", "40"}));
         std::vector<ChainCase> result;
         for (std::string line; std::getline(text, line);) {
             std::vector<std::string> parts;
@@ -364,7 +371,8 @@ const std::vector<ChainCase>& ChainOracle()
                 point->SetCX(points[i + 4]);
                 c.envelope.GetPoints().Add(point);
             }
-            std::vector<double> grid = Numbers(parts[1]), table = Numbers(parts[2]), pairs = Numbers(parts[3]);
+            std::vector<double> grid = Numbers(parts[1]), table = Numbers(parts[2]),
+                                pairs = Numbers(parts[3]);
             c.x0 = grid[0], c.dx = grid[1], c.grid.assign(grid.begin() + 2, grid.end());
             c.tableX0 = table[0], c.tableDx = table[1], c.table.assign(table.begin() + 2, table.end());
             for (size_t i = 0; i + 1 < pairs.size(); i += 2)
@@ -414,7 +422,8 @@ TEST_P(MEnvelopeComputerPaths, ChainsMatchTheOracle)
         for (int k = 0; k < C::TableLength; ++k) {
             const double expected = c.table[size_t(k)];
             if (!std::isnan(expected)) {
-                ASSERT_NEAR(table[size_t(k)], expected, 1.2e-7 * std::fabs(expected) + 1e-9) << "sample " << k;
+                ASSERT_NEAR(table[size_t(k)], expected, 1.2e-7 * std::fabs(expected) + 1e-9)
+                    << "sample " << k;
             }
         }
     }
@@ -462,7 +471,8 @@ TEST_P(MEnvelopeComputerPaths, SmoothingBridgesJoinTheirNeighbours)
                 EXPECT_NEAR(bridge.GetValue(xl), before.GetValue(xl), 1e-9);
                 EXPECT_NEAR(bridge.GetValue(xr), after.GetValue(xr), 1e-9);
                 const bool isBezier = dynamic_cast<const C::ItemBezier*>(&bridge) != nullptr;
-                const double t = C::SolveTangentIntersection(xl, before.GetValue(xl), ml, xr, after.GetValue(xr), mr);
+                const double t
+                    = C::SolveTangentIntersection(xl, before.GetValue(xl), ml, xr, after.GetValue(xr), mr);
                 const bool meetInside = t >= 1e-10 && t <= (xr - xl) - 1e-10;
                 EXPECT_EQ(isBezier, envelope.GetPoint(i).GetSmoothingType() == 0 && meetInside);
                 beziers += isBezier;

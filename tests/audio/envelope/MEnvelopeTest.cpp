@@ -71,8 +71,8 @@ void Load(MEnvelope& envelope, const std::string& document)
 
 TEST(MEnvelope, NameTablesAndTypeRecords)
 {
-    const char* const names[] = {"Mode 1", "Mode 2", "Mode 3", "Free 1",    "Double 1", "Smooth 1",
-                                 "Smooth 2", "Stairs", "Pulses", "Saw", "Triangles", "Sines"};
+    const char* const names[] = {"Mode 1",   "Mode 2", "Mode 3", "Free 1", "Double 1",  "Smooth 1",
+                                 "Smooth 2", "Stairs", "Pulses", "Saw",    "Triangles", "Sines"};
     for (int type = 0; type < MEnvelope::PointTypeCount; ++type) {
         EXPECT_EQ(MEnvelope::GetPointTypeName(type).ToUTF8(), names[type]);
         EXPECT_EQ(MEnvelope::ParsePointType(names[type]), type);
@@ -86,8 +86,8 @@ TEST(MEnvelope, NameTablesAndTypeRecords)
     EXPECT_TRUE(MEnvelope::GetPointTypeDescription(12).IsEmpty());
 
     // type, uses cx, uses c, handle on curve
-    const int records[][4] = {{0, 0, 1, 1}, {1, 0, 1, 1}, {2, 0, 1, 1},  {3, 1, 1, 0},  {4, 0, 1, 1},
-                              {5, 0, 0, 1}, {6, 0, 0, 1}, {7, 0, 1, 0},  {8, 0, 1, 0},  {9, 0, 1, 0},
+    const int records[][4] = {{0, 0, 1, 1},  {1, 0, 1, 1},  {2, 0, 1, 1},  {3, 1, 1, 0}, {4, 0, 1, 1},
+                              {5, 0, 0, 1},  {6, 0, 0, 1},  {7, 0, 1, 0},  {8, 0, 1, 0}, {9, 0, 1, 0},
                               {10, 0, 1, 0}, {11, 0, 1, 0}, {12, 0, 0, 0}, {-1, 0, 0, 0}};
     for (const auto& r : records) {
         Point p;
@@ -185,7 +185,9 @@ TEST(MEnvelopeXml, StoredPointsAsAnXmlParserReadsThem)
          },
          "Flags=93;x=0.25;y=0.5"},
         {"both shares without LockSides",
-         [](Point& p) { p.SetLockSides(false), p.SetSmoothX1(0.25), p.SetSmoothX2(0.5), p.SetSmoothingType(1); },
+         [](Point& p) {
+             p.SetLockSides(false), p.SetSmoothX1(0.25), p.SetSmoothX2(0.5), p.SetSmoothingType(1);
+         },
          "Flags=8;SmoothX1=0.25;SmoothX2=0.5;SmoothingType=Mode 2;x=0.25;y=0.5"},
         {"LockSides stores one share", [](Point& p) { p.SetSmoothX1(0.25), p.SetSmoothX2(0.5); },
          "Flags=12;SmoothX1=0.25;x=0.25;y=0.5"},
@@ -319,8 +321,9 @@ TEST(MEnvelopeXml, LoadingReplacesThePointsAndNormalises)
     // Out of range and out of order: clamped, separated (the free point
     // pushed below MinX is removed), sorted.
     MEnvelope loaded;
-    Load(loaded, R"(<Envelope><Point x="0.8" y="2"/><Point x="5" y="-3"/><Point x="0.3" y="0.5"/>)"
-                 R"(<Point x="-1" y="0.5" Flags="1"/></Envelope>)");
+    Load(loaded,
+         R"(<Envelope><Point x="0.8" y="2"/><Point x="5" y="-3"/><Point x="0.3" y="0.5"/>)"
+         R"(<Point x="-1" y="0.5" Flags="1"/></Envelope>)");
     ASSERT_EQ(loaded.GetCount(), 3);
     EXPECT_EQ(Xs(loaded), (std::vector<double> {0, 0.3 - 1e-10, 0.8}));
     EXPECT_TRUE(loaded.GetPoint(0).IsFixedX());
@@ -382,10 +385,7 @@ TEST(MEnvelopeOperations, Normalize)
          {{0, 0, FixedX}, {0.7, 0, Locked}, {0.5, 0, FixedX}, {1, 0, FixedX}},
          {0, 0.5, 0.7, 1},
          {FixedX, FixedX, Locked, FixedX}},
-        {"clamping comes first",
-         {{0, 0, FixedX}, {0.5, 0, 0}, {5, 7, 0}},
-         {0, 0.5, 1},
-         {FixedX, 0, 0}},
+        {"clamping comes first", {{0, 0, FixedX}, {0.5, 0, 0}, {5, 7, 0}}, {0, 0.5, 1}, {FixedX, 0, 0}},
         {"clamped onto a neighbour at MaxX",
          {{0, 0, FixedX}, {1, 0, FixedX}, {5, 0, 0}},
          {0, 1},
@@ -405,7 +405,8 @@ TEST(MEnvelopeOperations, Normalize)
         std::vector<int> flags;
         for (int i = 0; i < envelope.GetCount(); ++i) {
             const Point& p = envelope.GetPoint(i);
-            flags.push_back((p.IsFixedX() ? FixedX : 0) | (p.IsFixedY() ? FixedY : 0) | (p.IsLocked() ? Locked : 0));
+            flags.push_back((p.IsFixedX() ? FixedX : 0) | (p.IsFixedY() ? FixedY : 0)
+                            | (p.IsLocked() ? Locked : 0));
             EXPECT_GE(p.GetY(), 0);
             EXPECT_LE(p.GetY(), 1);
         }
@@ -462,7 +463,8 @@ TEST(MEnvelopeOperations, FindSegment)
     EXPECT_EQ(envelope.FindSegment(0.5), 0);
     for (double x : {0.0, 0.5, 1.0})
         AddPoint(envelope, x, 0);
-    const std::pair<double, int> cases[] = {{-0.1, -1}, {0, 0}, {0.25, 0}, {0.5, 1}, {0.99, 1}, {1, 3}, {7, 3}};
+    const std::pair<double, int> cases[]
+        = {{-0.1, -1}, {0, 0}, {0.25, 0}, {0.5, 1}, {0.99, 1}, {1, 3}, {7, 3}};
     for (const auto& [x, segment] : cases)
         EXPECT_EQ(envelope.FindSegment(x), segment) << x;
 }
@@ -522,12 +524,24 @@ TEST(MEnvelopeOperations, CurvatureTexts)
         const char* text;
     };
     const Case cases[] = {
-        {0, 0, 0.3, "30%"},         {1, 0, -0.125, "-12%"},       {2, 0, 0.125, "13%"},
-        {4, 0, 1, "100%"},          {3, 0.25, -0.4, "25% x -40%"}, {9, 0, 0.5, "16 teeth"},
-        {7, 0, 0.1, "1 stair"},     {7, 0, 0.2, "3 stairs"},      {8, 0, 0, "1 pulse"},
-        {8, 0, -1, "64 pulses"},    {9, 0, 0, "1 tooth"},         {10, 0, 0.1, "1 triangle"},
-        {10, 0, 0.5, "16 triangles"}, {11, 0, 0.1, "1 wave"},       {11, 0, 0.2, "3 waves"},
-        {5, 0.5, 0.5, ""},          {6, 0, 0.5, ""},              {12, 0, 0.5, ""},
+        {0, 0, 0.3, "30%"},
+        {1, 0, -0.125, "-12%"},
+        {2, 0, 0.125, "13%"},
+        {4, 0, 1, "100%"},
+        {3, 0.25, -0.4, "25% x -40%"},
+        {9, 0, 0.5, "16 teeth"},
+        {7, 0, 0.1, "1 stair"},
+        {7, 0, 0.2, "3 stairs"},
+        {8, 0, 0, "1 pulse"},
+        {8, 0, -1, "64 pulses"},
+        {9, 0, 0, "1 tooth"},
+        {10, 0, 0.1, "1 triangle"},
+        {10, 0, 0.5, "16 triangles"},
+        {11, 0, 0.1, "1 wave"},
+        {11, 0, 0.2, "3 waves"},
+        {5, 0.5, 0.5, ""},
+        {6, 0, 0.5, ""},
+        {12, 0, 0.5, ""},
     };
     for (const Case& c : cases) {
         Point p;
