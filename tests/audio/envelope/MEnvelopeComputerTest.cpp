@@ -2,6 +2,7 @@
 
 #include "audio/envelope/MEnvelope.h"
 #include "audio/envelope/MEnvelopeItems.h"
+#include "tests/audio/envelope/OracleNumbers.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
 #include "tests/support/SimdPath.h"
@@ -328,15 +329,6 @@ TEST_P(MEnvelopeComputerPaths, RenderWithAStepThatIsNotPositive)
 
 namespace {
 
-std::vector<double> Numbers(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<double> numbers;
-    for (std::string word; in >> word;)
-        numbers.push_back(std::stod(word));
-    return numbers;
-}
-
 // A random envelope of envelope_chain_oracle.py with its expected values
 // (NaN where no two evaluations need agree).
 struct ChainCase {
@@ -364,15 +356,15 @@ const std::vector<ChainCase>& ChainOracle()
             }
             ChainCase c;
             c.description = parts[0];
-            const std::vector<double> points = Numbers(parts[0]);
+            const std::vector<double> points = test::OracleNumbers(parts[0]);
             for (size_t i = 1; i + 4 < points.size(); i += 5) {
                 auto* point = new Point(points[i], points[i + 1], points[i + 3]);
                 point->SetType(int(points[i + 2]));
                 point->SetCX(points[i + 4]);
                 c.envelope.GetPoints().Add(point);
             }
-            std::vector<double> grid = Numbers(parts[1]), table = Numbers(parts[2]),
-                                pairs = Numbers(parts[3]);
+            std::vector<double> grid = test::OracleNumbers(parts[1]), table = test::OracleNumbers(parts[2]),
+                                pairs = test::OracleNumbers(parts[3]);
             c.x0 = grid[0], c.dx = grid[1], c.grid.assign(grid.begin() + 2, grid.end());
             c.tableX0 = table[0], c.tableDx = table[1], c.table.assign(table.begin() + 2, table.end());
             for (size_t i = 0; i + 1 < pairs.size(); i += 2)
