@@ -280,7 +280,10 @@ TEST(MEnvelopeXml, LoadedPoints)
         {R"(x="0.5" Flags="8" SmoothX1="0.25" SmoothX2="0.5")", 0.5, 0, 0, 0.25, 0.5, 1, 0, 8},
         {R"(x="0.5" SmoothingType="Mode 2")", 0.5, 0, 0, 0, 0, 1, 1, 12},
         {R"(x="0.5" SmoothingType="Mode 3")", 0.5, 0, 0, 0, 0, 1, 0, 12},
-        // Numbers that are not finite take the default 0.
+        // Numbers that are not finite take the default 0 ("nan" and "inf"
+        // are no numbers to the parser, but 1e400 overflows to infinity).
+        {R"(x="1e400" c="-1e999")", 0, 0, 0, 0, 0, 1, 0, 12},
+        {R"(x="0.5" cx="1e400" SmoothX1="-1e400")", 0.5, 0, 0, 0, 0, 1, 0, 12},
         {R"(x="nan" c="inf")", 0, 0, 0, 0, 0, 1, 0, 12},
         {R"(x="0.5" cx="-inf" SmoothX1="nan")", 0.5, 0, 0, 0, 0, 1, 0, 12},
         {R"(x="0.5abc" c="x")", 0.5, 0, 0, 0, 0, 1, 0, 12},
