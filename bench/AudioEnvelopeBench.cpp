@@ -1,5 +1,8 @@
+#include "audio/envelope/MEnvelope.h"
+#include "audio/envelope/MEnvelopeComputer.h"
 #include "audio/envelope/MEnvelopeItems.h"
 #include "audio/math/MVectorMath.h"
+#include "foundation/core/MNumeric.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +14,14 @@
 // stairs' runs against one vector set of the whole run, and the kinds that
 // call the maths library per sample. Both polynomial fills step x by adding
 // dx, one dependent addition per sample.
+//
+// The computer: the table render of a 32-point envelope of mixed types with
+// smoothing (runs handed to the items) against one GetValueAt call per
+// sample on the same computer, and Compute of a 100-point envelope. The
+// argument "mix": 0 the polynomial kinds and stairs with cubic smoothing, 1
+// adds the Bezier kinds and Bezier smoothing (a square root per sample in
+// their fills), 2 adds the exponential and double curves (maths library
+// calls per sample, so the render saves only the walk there).
 
 namespace {
 
@@ -106,7 +117,68 @@ void PolynomialKinds(benchmark::internal::Benchmark* b)
             b->Args({kind, sse});
 }
 
+// Points of every type but the periodic ones (whose step counts would decide
+// the cost), spread evenly over [0, 1], every other one smoothed.
+MEnvelope MixedEnvelope(int count, int mix)
+{
+    const std::vector<int> types[] = {{0, 1, 5, 6, 7}, {0, 1, 3, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}};
+    const std::vector<int>& mixTypes = types[mix];
+    MEnvelope envelope;
+    for (int i = 0; i < count; ++i) {
+        auto* point = new MEnvelope::Point(double(i) / (count - 1), 0.5 + 0.4 * ((i * 7) % 5 - 2) / 2.0, 0.5);
+        point->SetType(mixTypes[size_t(i) % mixTypes.size()]);
+        point->SetCX(-0.3);
+        point->SetSmoothX1(i % 2 ? 0.6 : 0);
+        point->SetSmoothingType(mix == 0 || i % 4 == 1);
+        envelope.GetPoints().Add(point);
+    }
+    return envelope;
+}
+
+void BM_RenderTable(benchmark::State& state)
+{
+    MDetectSimdFeatures();
+    MEnvelopeComputer computer(MixedEnvelope(32, int(state.range(0))));
+    std::vector<float> table(MEnvelopeComputer::TableLength);
+    for (auto _ : state) {
+        computer.Seek(0);
+        computer.RenderTable(table.data(), 0, 1.0 / Samples);
+        benchmark::DoNotOptimize(table.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * Samples);
+}
+
+void BM_GetValueAtCalls(benchmark::State& state)
+{
+    MDetectSimdFeatures();
+    MEnvelopeComputer computer(MixedEnvelope(32, int(state.range(0))));
+    std::vector<float> table(MEnvelopeComputer::TableLength);
+    for (auto _ : state) {
+        for (int k = 0; k < Samples; ++k)
+            table[size_t(k)] = float(computer.GetValueAt(k * (1.0 / Samples)));
+        benchmark::DoNotOptimize(table.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * Samples);
+}
+
+void BM_Compute(benchmark::State& state)
+{
+    MDetectSimdFeatures();
+    const MEnvelope envelope = MixedEnvelope(int(state.range(0)), 2);
+    MEnvelopeComputer computer;
+    for (auto _ : state) {
+        computer.Compute(envelope);
+        benchmark::DoNotOptimize(&computer);
+    }
+}
+
 } // namespace
+
+BENCHMARK(BM_RenderTable)->ArgName("mix")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetValueAtCalls)->ArgName("mix")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Compute)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_TEMPLATE(BM_Fill, double)->Apply(PolynomialKinds);
 BENCHMARK_TEMPLATE(BM_Fill, float)->Apply(PolynomialKinds);

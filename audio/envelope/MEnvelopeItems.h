@@ -1,36 +1,10 @@
 #pragma once
 
+#include "audio/envelope/MEnvelopeComputer.h"
 #include "audio/envelope/MEnvelopeKernels.h"
 #include "foundation/core/MPoint.h"
 
 #include <memory>
-
-// Evaluates an envelope as a chain of segment items; this header holds the
-// item family and the step count the items share.
-class MEnvelopeComputer {
-public:
-    class Item;
-    class ItemConstant;
-    class ItemStairs;
-    class ItemPulses;
-    class ItemSaw;
-    class ItemTriangles;
-    class ItemSines;
-    class ItemLinear;
-    class ItemQuadratic;
-    class ItemFourthOrder;
-    class ItemDouble;
-    class ItemBezier;
-    class ItemExponencial;
-    class ItemCubic;
-    class ItemQuadraticSSE;
-    class ItemFourthOrderSSE;
-    class ItemBezierSSE;
-    class ItemCubicSSE;
-
-    // max(1, round(64 c²)), a half rounding up.
-    static int GetStepCount(double c);
-};
 
 // One piece of an envelope's curve, valid up to End. A curved kind spans
 // x1 .. x2 with x2 - x1 of at least 1e-8 (the constructors do not check).

@@ -1,5 +1,6 @@
 #include "audio/envelope/MEnvelopeItems.h"
 
+#include "tests/audio/envelope/OracleNumbers.h"
 #include "tests/support/PythonOracle.h"
 #include "tests/support/SimdPath.h"
 
@@ -99,15 +100,6 @@ struct OracleCase {
     double scale = 0;
 };
 
-std::vector<double> Numbers(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<double> numbers;
-    for (std::string word; in >> word;)
-        numbers.push_back(std::stod(word));
-    return numbers;
-}
-
 const std::vector<OracleCase>& Oracle()
 {
     static const std::vector<OracleCase> cases = [] {
@@ -120,12 +112,12 @@ const std::vector<OracleCase>& Oracle()
             head >> c.kind >> c.source;
             for (double& a : c.parameters)
                 head >> a;
-            const std::vector<double> values = Numbers(line.substr(bar1 + 1, bar2 - bar1 - 1));
+            const std::vector<double> values = test::OracleNumbers(line.substr(bar1 + 1, bar2 - bar1 - 1));
             for (size_t i = 0; i + 1 < values.size(); i += 2) {
                 c.values.emplace_back(values[i], values[i + 1]);
                 c.scale = std::max(c.scale, std::fabs(values[i + 1]));
             }
-            const std::vector<double> slopes = Numbers(line.substr(bar2 + 1));
+            const std::vector<double> slopes = test::OracleNumbers(line.substr(bar2 + 1));
             for (size_t i = 0; i + 2 < slopes.size(); i += 3)
                 c.slopes.push_back({slopes[i], slopes[i + 1], slopes[i + 2]});
             c.scale = std::max(c.scale, 1e-3);

@@ -299,4 +299,5 @@ def main():
                 emit(kind, "roots", a, pairs)
 
 
-main()
+if __name__ == "__main__":
+    main()
