@@ -12,8 +12,9 @@
 // Fills of 8192 samples over one segment: each polynomial kind's SSE variant
 // (one kernel loop) against the plain kind (one value call per sample), the
 // stairs' runs against one vector set of the whole run, and the kinds that
-// call the maths library per sample. Both polynomial fills step x by adding
-// dx, one dependent addition per sample.
+// call the maths library per sample. The plain fills step x by adding dx, one
+// dependent addition per sample; the SSE kernels compute x + k·dx two samples
+// at a time.
 //
 // The computer: the table render of a 32-point envelope of mixed types with
 // smoothing (runs handed to the items) against one GetValueAt call per

@@ -73,25 +73,43 @@ void SetRun(T* dst, int n, double value)
 double EndOfStep(double k, double x1, double width) { return x1 + (k < 0 ? k : k + 1) * width; }
 
 // Runs of one value: level(x) gives the value at x and the x where it
-// changes next; each run ends at the last sample not beyond that x, so a
-// sample exactly on it keeps the earlier value. The run length is computed in
-// double and clamped to 1 .. samples left, so that no x, dx or width leaves
-// the int range; with dx <= 0 the run takes every sample left.
+// changes next; RunAt gives that value and the length of its run, which ends
+// at the last sample not beyond that x, so a sample exactly on it keeps the
+// earlier value. The length is computed in double and clamped to 1 .. samples
+// left, so that no x, dx or width leaves the int range; with dx <= 0 the run
+// takes every sample left.
+template <typename Level>
+std::pair<double, int> RunAt(double x, double dx, int n, Level level)
+{
+    const auto [value, next] = level(x);
+    int run = n;
+    if (dx > 0) {
+        const double length = std::trunc((next - x) / dx) + 1;
+        if (length < n)
+            run = length >= 1 ? int(length) : 1;
+    }
+    return {value, run};
+}
+
+// Each run is written after the next one is worked out, so that the
+// processor overlaps the next division with the stores.
 template <typename T, typename Level>
 void FillByRuns(T* dst, double x, double dx, int n, Level level)
 {
-    while (n > 0) {
-        const auto [value, next] = level(x);
-        int run = n;
-        if (dx > 0) {
-            const double length = std::trunc((next - x) / dx) + 1;
-            if (length < n)
-                run = length >= 1 ? int(length) : 1;
-        }
-        SetRun(dst, run, value);
-        dst += run;
-        n -= run;
-        x += run * dx;
+    if (n <= 0)
+        return;
+    auto [value, run] = RunAt(x, dx, n, level);
+    for (;;) {
+        const double current = value;
+        const int count = run;
+        n -= count;
+        x += count * dx;
+        if (n > 0)
+            std::tie(value, run) = RunAt(x, dx, n, level);
+        SetRun(dst, count, current);
+        if (n <= 0)
+            return;
+        dst += count;
     }
 }
 

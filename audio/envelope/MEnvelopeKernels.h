@@ -46,7 +46,9 @@ void MEnvelopeFillEach(T* dst, double x, double dx, int n, Value value)
     }
 }
 
-// The fill kernels of the SSE items: one loop each over the coefficients.
+// The fill kernels of the SSE items: sample k is the curve at x + k·dx, two
+// samples per SSE2 operation; with the SSE2 flag clear a scalar loop gives the
+// same bits.
 void MEnvelopeFillQuadratic(const double* c, double* dst, double x, double dx, int n);
 void MEnvelopeFillQuadratic(const double* c, float* dst, double x, double dx, int n);
 void MEnvelopeFillCubic(const double* c, double* dst, double x, double dx, int n);

@@ -279,6 +279,39 @@ TEST_P(MEnvelopeItemsPaths, SseKindsEqualTheirPlainKinds)
     }
 }
 
+// The SSE kinds give the same bits with the SSE2 flag set or clear, also on a
+// grid whose sums round and over a count that leaves a tail after the blocks
+// of four.
+TEST(MEnvelopeItems, SseKindsGiveTheSameBitsOnBothPaths)
+{
+    using C = MEnvelopeComputer;
+    const P p1(0.1, 0.9), p2(1.3, -0.35);
+    const ItemPointer items[] = {
+        std::make_unique<C::ItemQuadraticSSE>(p1, p2, 0.7),
+        std::make_unique<C::ItemFourthOrderSSE>(p1, p2, -0.7),
+        std::make_unique<C::ItemBezierSSE>(p1, p2, -0.6, 0.7),
+        std::make_unique<C::ItemCubicSSE>(p1, p2, 2.5, -1.0),
+    };
+    constexpr int n = 1027;
+    const double dx = (p2.x - p1.x) / 1000;
+    for (const ItemPointer& item : items) {
+        std::vector<double> doubles[2];
+        std::vector<float> floats[2];
+        for (bool simd : {false, true}) {
+            const test::SimdPath path(simd);
+            doubles[simd].assign(n + 1, -7.0);
+            floats[simd].assign(n + 1, -7.0f);
+            item->Fill(doubles[simd].data(), p1.x, dx, n);
+            item->Fill(floats[simd].data(), p1.x, dx, n);
+        }
+        const char* name = typeid(*item).name();
+        EXPECT_EQ(doubles[0], doubles[1]) << name;
+        EXPECT_EQ(floats[0], floats[1]) << name;
+        EXPECT_EQ(doubles[1][n], -7.0) << name << ": wrote past n samples";
+        EXPECT_NEAR(doubles[1][n - 1], item->GetValue(p1.x + (n - 1) * dx), 1e-14) << name;
+    }
+}
+
 // 64 c² is never exactly a half for a double c: the cases lie one rounding
 // on either side of 0.5, 1.5 and 2.5.
 TEST(MEnvelopeItems, StepCounts)
