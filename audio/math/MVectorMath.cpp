@@ -2,6 +2,8 @@
 
 #include "audio/math/MSimdKernels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -207,11 +209,22 @@ void MVectorMultiplyConjugate(float* dst, const float* a, const float* b, int32_
 
 void MDeinterleaveStereo(void* left, void* right, const void* src, int32_t words)
 {
-    // Byte copies of each word, so that none of the three needs 4-byte alignment.
+    // Unaligned loads and stores of whole words, so that none of the three needs
+    // 4-byte alignment; shuffles move bits unchanged (NaN payloads included).
     auto* l = static_cast<unsigned char*>(left);
     auto* r = static_cast<unsigned char*>(right);
     const auto* s = static_cast<const unsigned char*>(src);
-    for (int32_t i = 0; i < words / 2; ++i) {
+    const int32_t frames = words / 2;
+    int32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8 * i)); // L0 R0 L1 R1
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8 * i + 16)); // L2 R2 L3 R3
+        const __m128i pa = _mm_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 2, 0)); // L0 L1 R0 R1
+        const __m128i pb = _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 1, 2, 0)); // L2 L3 R2 R3
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(l + 4 * i), _mm_unpacklo_epi64(pa, pb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + 4 * i), _mm_unpackhi_epi64(pa, pb));
+    }
+    for (; i < frames; ++i) {
         std::memcpy(l + 4 * i, s + 8 * i, 4);
         std::memcpy(r + 4 * i, s + 8 * i + 4, 4);
     }

@@ -344,14 +344,27 @@ TEST_P(MVectorMathPaths, CopiesFillsAndStereoSplit)
     EXPECT_EQ(std::vector<uint32_t>(right, right + 4),
               (std::vector<uint32_t> {0xFFA00000, 0x80000000, 0x00000001, 0xBBBBBBBB}));
 
-    // Byte-aligned source and targets, as a file's sample block may be.
-    unsigned char bytes[1 + 7 * 4], oddLeft[1 + 3 * 4], oddRight[1 + 3 * 4];
-    std::memcpy(bytes + 1, src, sizeof src);
-    MDeinterleaveStereo(oddLeft + 1, oddRight + 1, bytes + 1, 7);
-    std::memcpy(left, oddLeft + 1, 12);
-    std::memcpy(right, oddRight + 1, 12);
-    EXPECT_EQ(std::vector<uint32_t>(left, left + 3), (std::vector<uint32_t> {0x7FC00001, 0x3F800000, 0x7F800001}));
-    EXPECT_EQ(std::vector<uint32_t>(right, right + 3), (std::vector<uint32_t> {0xFFA00000, 0x80000000, 0x00000001}));
+    // Longer runs (vector blocks and a tail) at every byte offset, as a file's
+    // sample block may lie: 13 frames and an odd word.
+    std::vector<uint32_t> words(27);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = 0x7FC00000u + uint32_t(i) * 0x01010101u;
+    for (int offset = 0; offset < 4; ++offset) {
+        SCOPED_TRACE(offset);
+        std::vector<unsigned char> in(offset + words.size() * 4), outLeft(offset + 14 * 4, 0xEE),
+            outRight(offset + 14 * 4, 0xEE);
+        std::memcpy(in.data() + offset, words.data(), words.size() * 4);
+        MDeinterleaveStereo(outLeft.data() + offset, outRight.data() + offset, in.data() + offset, 27);
+        std::vector<uint32_t> gotLeft(14), gotRight(14);
+        std::memcpy(gotLeft.data(), outLeft.data() + offset, 14 * 4);
+        std::memcpy(gotRight.data(), outRight.data() + offset, 14 * 4);
+        for (int k = 0; k < 13; ++k) {
+            EXPECT_EQ(gotLeft[k], words[2 * k]) << "left frame " << k;
+            EXPECT_EQ(gotRight[k], words[2 * k + 1]) << "right frame " << k;
+        }
+        EXPECT_EQ(gotLeft[13], 0xEEEEEEEEu) << "nothing written past the frames";
+        EXPECT_EQ(gotRight[13], 0xEEEEEEEEu);
+    }
 }
 
 TEST(MVectorMath, ScalarHelpers)
