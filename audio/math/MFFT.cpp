@@ -590,3 +590,12 @@ void MSpectrumMultiplyConjugate(float* dst, const float* a, const float* b, int3
     dst[1] = a[1] * b[1];
     MVectorMultiplyConjugate(dst + 2, a + 2, b + 2, n / 2 - 1);
 }
+
+void MSpectrumMultiply(float* dst, const float* a, const float* b, int32_t n)
+{
+    if (n < 2)
+        return;
+    dst[0] = a[0] * b[0];
+    dst[1] = a[1] * b[1];
+    MVectorMultiplyComplex(dst + 2, a + 2, b + 2, n / 2 - 1);
+}

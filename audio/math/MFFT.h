@@ -46,3 +46,5 @@ int64_t MFFTSpecificationsBuilt();
 // For two packed spectra of n samples: DC and Nyquist multiplied, bins 1 ..
 // n/2 - 1 as a * conj(b). dst may be a or b.
 void MSpectrumMultiplyConjugate(float* dst, const float* a, const float* b, int32_t n);
+// The same with bins 1 .. n/2 - 1 as a * b.
+void MSpectrumMultiply(float* dst, const float* a, const float* b, int32_t n);

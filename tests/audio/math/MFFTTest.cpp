@@ -180,6 +180,29 @@ TEST_P(MFFTPaths, ZerosAndPowerSpectrum)
     }
 }
 
+// The product of two spectra transforms back to the circular convolution.
+TEST(MFFT, SpectrumProductIsCircularConvolution)
+{
+    constexpr int n = 64;
+    std::vector<float> a(n), b(n, 0.0f), expected(n, 0.0f);
+    for (int i = 0; i < n; ++i)
+        a[size_t(i)] = float(std::sin(0.3 * i) + 0.1 * (i % 5));
+    b[0] = 0.5f;
+    b[1] = 0.25f;
+    b[n - 3] = -0.125f;
+    for (int i = 0; i < n; ++i)
+        for (int m = 0; m < n; ++m)
+            expected[size_t((i + m) % n)] += a[size_t(i)] * b[size_t(m)];
+    MFFT fft;
+    MFFTCreate(fft, n);
+    MFFTForward(fft, a.data());
+    MFFTForward(fft, b.data());
+    MSpectrumMultiply(a.data(), a.data(), b.data(), n);
+    MFFTInverse(fft, a.data());
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(a[size_t(i)], expected[size_t(i)], 1e-5) << i;
+}
+
 TEST(MFFT, CreateBuildsOnlyForANewLength)
 {
     MFFT fft;
