@@ -6,13 +6,16 @@
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/bitmap/MCursor.h"
 #include "graphics/drawer/MDrawerToMBitmap.h"
+#include "graphics/opengl/MDrawerOpenGL.h"
 #include "platform/MessageBox.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/control/MControl.h"
 #include "ui/window/MNativeRect.h"
+#include "ui/window/MRenderer.h"
 #include "ui/window/MWindows.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace pw = platform::window;
@@ -32,6 +35,8 @@ class WindowDescriptor : public MObject {
 public:
     MWindowSystemMSWindows* system = nullptr;
     MDrawerToMBitmap drawer;
+    // Set while the window paints through OpenGL.
+    std::unique_ptr<MDrawerOpenGL> openGL;
     MBitmap backBuffer;
     pw::WindowHandle handle = nullptr;
     uintptr_t host = 0;
@@ -61,6 +66,31 @@ WindowDescriptor* Native(MControl* window)
 }
 
 std::atomic<uint32_t> classSerial {0};
+
+// Opens the window's OpenGL drawer; on failure OpenGL is off for the rest of the run.
+void InitializeOpenGL(MControl* window, WindowDescriptor& descriptor)
+{
+    MString failure;
+    try {
+        auto drawer = std::make_unique<MDrawerOpenGL>();
+        if (drawer->Initialize(descriptor.handle)) {
+            window->SetRenderer(std::make_unique<MRenderer_ToWindow>());
+            drawer->PrepareWindow();
+            window->SetFlag(MControl::FlagWholeWindowPaint, drawer->DrawsIntoBackBuffer());
+            descriptor.openGL = std::move(drawer);
+            return;
+        }
+        failure = drawer->GetLastError();
+    } catch (const MException& e) {
+        failure = e.GetMessage();
+    }
+    MGetWindowsSwitches().openGL = false;
+    const MString text = TranslateText(MString(
+        "Sorry, your system is out of GPU resources. The software will switch to CPU emulated mode. Please consider "
+        "buying a modern graphics card. If this occurs commonly, use software settings to disable GPU acceleration "
+        "permanently.\n\nInformation: "));
+    platform::ShowMessageBox((text + failure).ToUTF8(), platform::MessageBoxIcon::Exclamation);
+}
 
 } // namespace
 
@@ -161,6 +191,8 @@ void MWindowSystemMSWindows::CreateNativeWindow(MControl* window, const MString&
         return;
     }
     pw::SetUserData(descriptor->handle, reinterpret_cast<uintptr_t>(window));
+    if (MGetWindowsSwitches().openGL)
+        InitializeOpenGL(window, *descriptor);
 }
 
 void MWindowSystemMSWindows::DestroyNativeWindow(MControl* window)
@@ -168,6 +200,8 @@ void MWindowSystemMSWindows::DestroyNativeWindow(MControl* window)
     WindowDescriptor* descriptor = FindDescriptor(window);
     if (!descriptor)
         return;
+    if (descriptor->openGL)
+        descriptor->openGL->Release();
     if (descriptor->handle) {
         pw::SetUserData(descriptor->handle, 0);
         Counter counter(this, false);
@@ -466,6 +500,10 @@ MDrawer* MWindowSystemMSWindows::GetWindowDrawer(MControl* window)
     WindowDescriptor* descriptor = Native(window);
     if (!descriptor)
         return nullptr;
+    if (descriptor->openGL) {
+        descriptor->openGL->ResetClipRect();
+        return descriptor->openGL.get();
+    }
     descriptor->drawer.SetTarget(&descriptor->backBuffer);
     descriptor->drawer.ResetClipRect();
     return &descriptor->drawer;
@@ -482,6 +520,13 @@ void MWindowSystemMSWindows::PaintWindow(MControl* window, pw::Rect rect)
         if (!MGetWindowsSwitches().documentation)
             return;
         rect = pw::Rect {0, 0, size.x, size.y};
+    }
+    if (MDrawerOpenGL* openGL = descriptor->openGL.get()) {
+        openGL->BeginPaint(size);
+        window->SetFlag(MControl::FlagWholeWindowPaint, openGL->DrawsIntoBackBuffer());
+        window->PerformPaintDispatch();
+        openGL->EndPaint();
+        return;
     }
     if (descriptor->backBuffer.GetSize() != size) {
         descriptor->backBuffer.SetSize(size);
@@ -504,6 +549,10 @@ bool MWindowSystemMSWindows::GetWindowScreenShot(MControl* window, MBitmap& bitm
     const WindowDescriptor* descriptor = Native(window);
     if (!descriptor)
         return true;
+    if (descriptor->openGL) {
+        descriptor->openGL->GetScreenShot(&bitmap);
+        return true;
+    }
     bitmap.CopyFrom(descriptor->backBuffer);
     if (bitmap.IsPaletteMode()) {
         for (int32_t i = 0; i < MBitmap::PaletteSize; ++i)
