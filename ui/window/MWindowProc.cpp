@@ -135,10 +135,11 @@ pw::LRESULT DropFiles(pw::WindowHandle handle, pw::WPARAM drop, pw::LPARAM lPara
     for (const std::string& path : pw::GetDroppedFiles(drop)) {
         if (path.empty())
             break;
-        MString file = MFile::MakeAbsolutePath(MString::FromUTF8(path));
+        // Collapsed before the path is made absolute, which turns backslashes into separators.
+        MString file = MString::FromUTF8(path);
         while (file.Replace(MString("\\\\"), MString("\\")) > 0) {
         }
-        files.push_back(file);
+        files.push_back(MFile::MakeAbsolutePath(file));
     }
     pw::FinishDrop(drop);
     if (window->AcceptFiles(files))

@@ -27,12 +27,18 @@ public:
     }
     int32_t answer = 1;
     std::vector<MString> dropped;
+    std::vector<MPoint> positions; // of the logged events
+    std::vector<uint8_t> modifiers;
     bool acceptDrop = true;
 
     int32_t OnSystemEvent(const MSystemEvent& event) override
     {
         if (log_ && event.kind != MSystemEvent::MouseEnter && event.kind != MSystemEvent::MouseLeave)
+        {
             log_->push_back(GetId().ToUTF8() + ":" + std::to_string(event.kind));
+            positions.push_back(event.position);
+            modifiers.push_back(event.modifiers.bits);
+        }
         MControl::OnSystemEvent(event);
         return answer;
     }
