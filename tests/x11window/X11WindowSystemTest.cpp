@@ -69,7 +69,7 @@ protected:
         window->SetAutoDetectMinimalSize(false);
         window->SetFlag(MControl::FlagGrowToMinimal, false);
         window->InitializeWindow(nullptr, MString(title), true, MPoint(200, 150), MPoint(160, 100));
-        auto* child = new ClickLog(window.get(), "child", &kinds);
+        child = new ClickLog(window.get(), "child", &kinds);
         child->SetOverlayControl(true);
         child->SetPosition(MPoint(20, 20));
         child->SetFlag(MControl::FlagGrowToMinimal, false);
@@ -85,6 +85,7 @@ protected:
     MWindowSystemMSWindows* system = nullptr;
     std::unique_ptr<MControl> window;
     std::vector<int32_t> kinds;
+    ClickLog* child = nullptr;
 };
 
 TEST_F(X11WindowSystem, ReadBackEqualsTheBackBuffer)
