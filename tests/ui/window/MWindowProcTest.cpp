@@ -193,20 +193,13 @@ TEST_F(MWindowProcTest, APaintRefusedForTheGuiLockIsPaintedOnTheNextPass)
 {
     Pump();
     const pw::WindowHandle handle = Handle(window.get());
-    std::promise<void> held, release;
-    std::thread holder([&] {
-        MLocker locker(&MGetGuiLock());
-        held.set_value();
-        release.get_future().wait();
-    });
-    held.get_future().wait();
+    GuiLockHolder holder;
     pw::InvalidateRect(handle, nullptr);
     // Each refused paint invalidates again; the pump stops after eleven in a row.
     EXPECT_EQ(system->ProcessPendingMessages(0), 11);
     pw::Rect update;
     EXPECT_TRUE(pw::GetUpdateRect(handle, update));
-    release.set_value();
-    holder.join();
+    holder.Release();
     Pump();
     EXPECT_FALSE(pw::GetUpdateRect(handle, update));
 }

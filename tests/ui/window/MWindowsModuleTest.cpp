@@ -85,17 +85,10 @@ TEST_F(MWindowsModuleTest, TickIsSkippedWhileTheGuiLockIsHeldElsewhere)
     Listener listener;
     listener.log = &log;
     module.TimerEvent.AddHandler(&listener, &Listener::Timer);
-    std::promise<void> held, release;
-    std::thread holder([&] {
-        MLocker locker(&MGetGuiLock());
-        held.set_value();
-        release.get_future().wait();
-    });
-    held.get_future().wait();
+    GuiLockHolder holder;
     EXPECT_NO_THROW(module.OnTimer());
     EXPECT_TRUE(log.empty());
-    release.set_value();
-    holder.join();
+    holder.Release();
     module.OnTimer();
     EXPECT_THAT(log, ElementsAre("timer"));
 }

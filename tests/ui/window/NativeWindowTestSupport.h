@@ -6,11 +6,14 @@
 #include "ui/control/MControl.h"
 #include "ui/window/MWindowSystemMSWindows.h"
 #include "ui/window/MWindows.h"
+#include "ui/window/MWindowsModule.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test {
@@ -50,6 +53,32 @@ public:
 
 private:
     std::vector<std::string>* log_;
+};
+
+// Holds the GUI lock on a thread of its own until released.
+class GuiLockHolder {
+public:
+    GuiLockHolder()
+        : thread_([this] {
+              MLocker locker(&MGetGuiLock());
+              held_.set_value();
+              release_.get_future().wait();
+          })
+    {
+        held_.get_future().wait();
+    }
+    ~GuiLockHolder() { Release(); }
+    void Release()
+    {
+        if (!thread_.joinable())
+            return;
+        release_.set_value();
+        thread_.join();
+    }
+
+private:
+    std::promise<void> held_, release_;
+    std::thread thread_;
 };
 
 // The headless window layer with a window manager on the layer's window
