@@ -39,6 +39,16 @@ void DropFiles(WindowHandle window, const std::vector<std::string>& paths);
 // One monitor of 1920 x 1080 with a work area of 1920 x 1040 unless set.
 void SetMonitors(const std::vector<MonitorInfo>& monitors);
 
+// The native parent of a window: one of ours, a foreign id as a handle, or null.
+WindowHandle GetParentWindow(WindowHandle window);
+// The exclusive-or frames drawn on the screen since the last call.
+struct XorFrame {
+    Rect rect;
+    int32_t thickness = 0;
+    bool operator==(const XorFrame&) const = default;
+};
+std::vector<XorFrame> TakeXorFrames();
+
 // A presented pixel (BGRA) in client coordinates; 0 where nothing was presented.
 uint32_t GetPresentedPixel(WindowHandle window, Point client);
 bool IsInsideShape(WindowHandle window, Point client);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace platform::window {
 
@@ -32,6 +33,7 @@ std::vector<MonitorInfo> DefaultMonitors() { return {{{0, 0, 1920, 1080}, {0, 0,
 std::mutex monitorLock;
 std::vector<MonitorInfo> monitors = DefaultMonitors();
 std::atomic<bool> virtualClockWanted {false};
+std::vector<headless::XorFrame> xorFrames; // under monitorLock
 
 class HeadlessBackend final : public Backend {
 public:
@@ -67,6 +69,12 @@ public:
     void FocusNative(NativeWindow*) override {}
     void CaptureNative(NativeWindow*) override {}
     void AcceptFilesNative(NativeWindow&) override {}
+    void ParentNative(NativeWindow&) override {}
+    void XorFrameNative(const Rect& rect, int32_t thickness) override
+    {
+        std::lock_guard lock(monitorLock);
+        xorFrames.push_back({rect, thickness});
+    }
 
     void Present(NativeWindow& window, const uint32_t* pixels, int32_t stride, const Rect& rect) override
     {
@@ -188,6 +196,21 @@ void SetMonitors(const std::vector<MonitorInfo>& list)
 {
     std::lock_guard lock(monitorLock);
     monitors = list;
+}
+
+WindowHandle GetParentWindow(WindowHandle window)
+{
+    WindowHandle parent = nullptr;
+    input::Inspect(window, [&](NativeWindow& record) {
+        parent = record.parentWindow ? record.parentWindow->handle : reinterpret_cast<WindowHandle>(record.foreignParent);
+    });
+    return parent;
+}
+
+std::vector<XorFrame> TakeXorFrames()
+{
+    std::lock_guard lock(monitorLock);
+    return std::exchange(xorFrames, {});
 }
 
 uint32_t GetPresentedPixel(WindowHandle window, Point client)

@@ -28,6 +28,9 @@ struct NativeWindow {
     int32_t shapeWidth = 0;
     int32_t shapeHeight = 0;
     bool acceptsFiles = false;
+    // The native parent: one of our windows, else a foreign window id (0: none).
+    NativeWindow* parentWindow = nullptr;
+    uintptr_t foreignParent = 0;
     void* native = nullptr; // the back-end's own record
 };
 
@@ -62,6 +65,8 @@ public:
     virtual void FocusNative(NativeWindow* window) = 0;
     virtual void CaptureNative(NativeWindow* window) = 0;
     virtual void AcceptFilesNative(NativeWindow& window) = 0;
+    virtual void ParentNative(NativeWindow& window) = 0;
+    virtual void XorFrameNative(const Rect& rect, int32_t thickness) = 0;
     virtual void Present(NativeWindow& window, const uint32_t* pixels, int32_t stride, const Rect& rect) = 0;
     // True when only the thread that started the back-end may call it.
     virtual bool BoundToThread() const { return false; }

@@ -54,6 +54,8 @@ public:
     void FocusNative(NativeWindow*) override {}
     void CaptureNative(NativeWindow*) override {}
     void AcceptFilesNative(NativeWindow&) override {}
+    void ParentNative(NativeWindow&) override {}
+    void XorFrameNative(const Rect&, int32_t) override {}
     void Present(NativeWindow&, const uint32_t*, int32_t, const Rect&) override {}
     bool CreateCursorNative(NativeCursor&) override { return false; }
     void DestroyCursorNative(NativeCursor&) override {}
@@ -310,6 +312,12 @@ void EraseWindowLocked(WindowRecord& window)
         core.capture = 0;
     if (core.lastPress.window == id)
         core.lastPress.valid = false;
+    // Children become top-level again, so the native destroy takes only this window.
+    for (auto& [childId, child] : core.windows)
+        if (child->parentWindow == &window) {
+            child->parentWindow = nullptr;
+            WithNativeLocked([&](Backend& native) { native.ParentNative(*child); });
+        }
     WithNativeLocked([&](Backend& native) { native.DestroyNative(window); });
     core.windows.erase(id);
     core.erasures.fetch_add(1, std::memory_order_release);

@@ -165,6 +165,27 @@ bool SetWindowTitle(WindowHandle handle, const std::string& title)
     return true;
 }
 
+bool SetParentWindow(WindowHandle handle, uintptr_t parent)
+{
+    auto lock = Lock();
+    WindowRecord* window = FindLocked(handle);
+    if (!window)
+        return false;
+    WindowRecord* parentWindow = parent ? FindLocked(reinterpret_cast<WindowHandle>(parent)) : nullptr;
+    if (parentWindow == window)
+        return false;
+    window->parentWindow = parentWindow;
+    window->foreignParent = parentWindow ? 0 : parent;
+    WithNativeLocked([&](Backend& native) { return native.ParentNative(*window); });
+    return true;
+}
+
+void DrawXorFrame(const Rect& rect, int32_t thickness)
+{
+    auto lock = Lock();
+    WithNativeLocked([&](Backend& native) { return native.XorFrameNative(rect, thickness); });
+}
+
 std::string GetWindowTitle(WindowHandle handle)
 {
     auto lock = Lock();

@@ -71,6 +71,13 @@ WindowHandle GetFocus();
 WindowHandle GetForegroundWindow();
 bool SetForegroundWindow(WindowHandle window);
 
+// Makes the window a child of another of our windows or of a foreign native
+// window (its id), or top-level again with 0; the window keeps its client position.
+bool SetParentWindow(WindowHandle window, uintptr_t parent);
+// Inverts a frame of the thickness just inside the rectangle on the screen,
+// over every window; drawing it again removes it.
+void DrawXorFrame(const Rect& rect, int32_t thickness);
+
 // Pixels of the alpha mask below 100 are cut out of the window; null restores the rectangle.
 bool SetWindowShape(WindowHandle window, const uint8_t* alpha, int32_t width, int32_t height, int32_t stride);
 

@@ -195,6 +195,33 @@ void X11Backend::TitleNative(NativeWindow& record)
     XFlush(display_);
 }
 
+void X11Backend::ParentNative(NativeWindow& record)
+{
+    const Window parent = record.parentWindow ? XOf(*record.parentWindow)
+        : record.foreignParent               ? Window(record.foreignParent)
+                                             : root_;
+    XReparentWindow(display_, XOf(record), parent, record.rect.left, record.rect.top);
+    XFlush(display_);
+}
+
+void X11Backend::XorFrameNative(const Rect& rect, int32_t thickness)
+{
+    XGCValues values;
+    values.function = GXxor;
+    values.foreground = ~0UL;
+    values.subwindow_mode = IncludeInferiors;
+    const GC gc = XCreateGC(display_, root_, GCFunction | GCForeground | GCSubwindowMode, &values);
+    for (int32_t i = 0; i < thickness; ++i) {
+        const int32_t width = rect.right - 1 - i - (rect.left + i);
+        const int32_t height = rect.bottom - 1 - i - (rect.top + i);
+        if (width < 0 || height < 0)
+            break;
+        XDrawRectangle(display_, root_, gc, rect.left + i, rect.top + i, unsigned(width), unsigned(height));
+    }
+    XFreeGC(display_, gc);
+    XFlush(display_);
+}
+
 void X11Backend::ShapeNative(NativeWindow& record)
 {
     const Window window = XOf(record);

@@ -44,6 +44,8 @@ public:
     void FocusNative(NativeWindow* record) override;
     void CaptureNative(NativeWindow* record) override;
     void AcceptFilesNative(NativeWindow& record) override;
+    void ParentNative(NativeWindow& record) override;
+    void XorFrameNative(const Rect& rect, int32_t thickness) override;
     void Present(NativeWindow& record, const uint32_t* pixels, int32_t stride, const Rect& rect) override;
     bool CreateCursorNative(NativeCursor& cursor) override;
     void DestroyCursorNative(NativeCursor& cursor) override;

@@ -19,6 +19,8 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include "tests/support/X11TestSupport.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -52,40 +54,7 @@ pw::LRESULT Record(pw::WindowHandle window, uint32_t message, pw::WPARAM wParam,
     return pw::DefWindowProc(window, message, wParam, lParam);
 }
 
-// A second client of the same server.
-struct Connection {
-    Connection() : display(XOpenDisplay(nullptr)) {}
-    ~Connection()
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-    Window Root() const { return DefaultRootWindow(display); }
-
-    // A viewable top-level window with the title, or 0.
-    Window FindByTitle(const std::string& title) const
-    {
-        Window rootReturn = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        Window found = 0;
-        XQueryTree(display, Root(), &rootReturn, &parent, &children, &count);
-        for (unsigned i = 0; i < count && !found; ++i) {
-            char* name = nullptr;
-            XWindowAttributes attributes {};
-            if (XFetchName(display, children[i], &name) && name) {
-                if (title == name && XGetWindowAttributes(display, children[i], &attributes)
-                    && attributes.map_state == IsViewable)
-                    found = children[i];
-                XFree(name);
-            }
-        }
-        if (children)
-            XFree(children);
-        return found;
-    }
-
-    Display* display;
-};
+using test::x11::Connection;
 
 // Answers a selection request as another program would: with the bytes as
 // the given type, or (no type) with a refusal.
@@ -136,22 +105,9 @@ protected:
         return window;
     }
 
-    // Dispatches messages until the condition holds or the time is up.
     static bool PumpUntil(const std::function<bool()>& condition, uint64_t milliseconds = 3000)
     {
-        const uint64_t deadline = platform::MonotonicMilliseconds() + milliseconds;
-        const pw::WindowHandle ticker = pw::CreateBackgroundWindow();
-        pw::SetTimer(ticker, 1, 10, nullptr); // wakes the wait while nothing arrives
-        bool met = condition();
-        pw::Message message;
-        while (!met && platform::MonotonicMilliseconds() < deadline
-               && pw::GetMessage(message, nullptr, 0, 0)) {
-            pw::TranslateMessage(message);
-            pw::DispatchMessage(message);
-            met = condition();
-        }
-        pw::DestroyWindow(ticker);
-        return met;
+        return test::x11::PumpUntil(condition, milliseconds);
     }
 
     static bool Got(uint32_t message, pw::WPARAM wParam)

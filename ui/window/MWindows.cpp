@@ -7,7 +7,7 @@
 #include "ui/control/MControl.h"
 #include "ui/control/MControlInvalidator.h"
 #include "ui/style/MStyle.h"
-#include "ui/window/MWindowSystem.h"
+#include "ui/window/MWindowSystemMSWindows.h"
 
 #include <algorithm>
 
@@ -62,6 +62,12 @@ void MWindows::SetWindowSystem(std::unique_ptr<MWindowSystem> windowSystem)
     windowSystem_ = std::move(windowSystem);
     if (windowSystem_)
         windowSystem_->RegisterWindowClass(this);
+}
+
+void MWindows::CreateWindowSystem()
+{
+    windowSystem_.reset();
+    SetWindowSystem(std::make_unique<MWindowSystemMSWindows>());
 }
 
 void MWindows::AddWindow(MControl* window)

@@ -41,6 +41,8 @@ public:
     void SetStyle(std::unique_ptr<MStyle> style);
     MWindowSystem* GetWindowSystem() const { return windowSystem_.get(); }
     void SetWindowSystem(std::unique_ptr<MWindowSystem> windowSystem);
+    // Replaces the window system with one on the platform window layer.
+    void CreateWindowSystem();
 
     const std::vector<MControl*>& GetWindows() const { return windows_; }
     void AddWindow(MControl* window);

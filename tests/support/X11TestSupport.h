@@ -1,0 +1,71 @@
+#pragma once
+
+// What the x11 suites share: a second connection to the server that reads
+// back and finds windows, and a pump that runs the layer's loop until a
+// condition holds.
+
+#include "platform/Clock.h"
+#include "platform/window/WindowSystem.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <functional>
+#include <string>
+
+namespace test::x11 {
+
+// A second client of the same server.
+struct Connection {
+    Connection() : display(XOpenDisplay(nullptr)) {}
+    ~Connection()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    Window Root() const { return DefaultRootWindow(display); }
+
+    // A viewable top-level window with the title, or 0.
+    Window FindByTitle(const std::string& title) const
+    {
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        XQueryTree(display, Root(), &rootReturn, &parent, &children, &count);
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes {};
+            if (XFetchName(display, children[i], &name) && name) {
+                if (title == name && XGetWindowAttributes(display, children[i], &attributes)
+                    && attributes.map_state == IsViewable)
+                    found = children[i];
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    Display* display;
+};
+
+// Dispatches messages until the condition holds or the time is up.
+inline bool PumpUntil(const std::function<bool()>& condition, uint64_t milliseconds = 3000)
+{
+    namespace pw = platform::window;
+    const uint64_t deadline = platform::MonotonicMilliseconds() + milliseconds;
+    const pw::WindowHandle ticker = pw::CreateBackgroundWindow();
+    pw::SetTimer(ticker, 1, 10, nullptr); // wakes the wait while nothing arrives
+    bool met = condition();
+    pw::Message message;
+    while (!met && platform::MonotonicMilliseconds() < deadline && pw::GetMessage(message, nullptr, 0, 0)) {
+        pw::TranslateMessage(message);
+        pw::DispatchMessage(message);
+        met = condition();
+    }
+    pw::DestroyWindow(ticker);
+    return met;
+}
+
+} // namespace test::x11

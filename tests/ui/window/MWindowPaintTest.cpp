@@ -1,0 +1,121 @@
+#include "ui/window/MWindowSystemMSWindows.h"
+
+#include "graphics/drawer/MDrawerToMBitmap.h"
+#include "graphics/opengl/MDrawerOpenGL.h"
+#include "platform/MessageBox.h"
+#include "tests/graphics/opengl/FakeGL.h"
+#include "tests/ui/window/NativeWindowTestSupport.h"
+#include "ui/window/MRenderer.h"
+#include "ui/window/MWindowsModule.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace test;
+
+class MWindowPaintTest : public NativeWindowTest {
+protected:
+    // Every presented pixel of the window against its back buffer.
+    static int CountMismatches(MControl* window)
+    {
+        const MBitmap* buffer = MWindowSystemMSWindows::GetBackBuffer(window);
+        int mismatches = 0;
+        for (int32_t y = 0; y < buffer->GetHeight(); ++y)
+            for (int32_t x = 0; x < buffer->GetWidth(); ++x)
+                mismatches += pw::headless::GetPresentedPixel(Handle(window), {x, y})
+                    != buffer->GetPixelDirect(x, y).GetWord();
+        return mismatches;
+    }
+};
+
+TEST_F(MWindowPaintTest, ShownChangedTickedAndPaintedWindowPresentsItsBackBuffer)
+{
+    auto window = MakeWindow("w", MPoint(120, 80), MPoint(40, 30));
+    EventLogControl* a = AddChild(window.get(), "a", MPoint(10, 10), MPoint(30, 20), nullptr);
+    AddChild(window.get(), "b", MPoint(60, 30), MPoint(40, 40), nullptr);
+    window->Show();
+    Pump();
+    const MBitmap* buffer = MWindowSystemMSWindows::GetBackBuffer(window.get());
+    ASSERT_EQ(buffer->GetSize(), MPoint(120, 80));
+    EXPECT_EQ(CountMismatches(window.get()), 0);
+
+    a->SetPosition(MPoint(20, 40));
+    window->Invalidate();
+    MWindowsModule module;
+    module.OnTimer();
+    Pump();
+    EXPECT_EQ(CountMismatches(window.get()), 0);
+    EXPECT_EQ(pw::headless::GetPresentedPixel(Handle(window.get()), {25, 45}),
+              buffer->GetPixelDirect(25, 45).GetWord());
+
+    MBitmap shot;
+    EXPECT_TRUE(system->GetWindowScreenShot(window.get(), shot));
+    ASSERT_EQ(shot.GetSize(), MPoint(120, 80));
+    int notOpaque = 0;
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x)
+            notOpaque += shot.GetPixelDirect(x, y).a != 255;
+    EXPECT_EQ(notOpaque, 0);
+}
+
+class MWindowOpenGLTest : public MWindowPaintTest {
+protected:
+    MWindowOpenGLTest()
+    {
+        fakegl::Get() = fakegl::State();
+        platform::opengl::SetGLBackend(&backend);
+        MGetWindowsSwitches().openGL = true;
+        platform::TakeRecordedMessageBoxes();
+    }
+    ~MWindowOpenGLTest() override
+    {
+        windows.reset();
+        MDrawerOpenGLReleaseShared();
+        platform::opengl::SetGLBackend(nullptr);
+    }
+    fakegl::Backend backend;
+};
+
+TEST_F(MWindowOpenGLTest, FailingContextShowsTheGpuBoxAndPaintsInSoftware)
+{
+    backend.failStep = "context";
+    auto window = MakeWindow("w", MPoint(60, 40), MPoint());
+    EXPECT_FALSE(MGetWindowsSwitches().openGL);
+    const std::vector<std::string> boxes = platform::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0], testing::StartsWith("Sorry, your system is out of GPU resources."));
+    EXPECT_THAT(boxes[0], testing::HasSubstr("\n\nInformation: "));
+    EXPECT_NE(dynamic_cast<MRenderer_MBitmap*>(window->GetRenderer()), nullptr);
+    EXPECT_NE(dynamic_cast<MDrawerToMBitmap*>(system->GetWindowDrawer(window.get())), nullptr);
+    window->Show();
+    Pump();
+    EXPECT_EQ(CountMismatches(window.get()), 0);
+
+    // The switch stays off: the next window does not try again.
+    backend.failStep.clear();
+    auto next = MakeWindow("next", MPoint(60, 40), MPoint());
+    EXPECT_EQ(backend.contexts, 0);
+    EXPECT_TRUE(platform::TakeRecordedMessageBoxes().empty());
+}
+
+TEST_F(MWindowOpenGLTest, WholeWindowFlagFollowsTheDrawer)
+{
+    for (bool framebuffers : {true, false}) {
+        SCOPED_TRACE(framebuffers);
+        backend.framebufferExtension = framebuffers;
+        auto window = MakeWindow("w", MPoint(60, 40), MPoint());
+        ASSERT_TRUE(MGetWindowsSwitches().openGL);
+        auto* drawer = dynamic_cast<MDrawerOpenGL*>(system->GetWindowDrawer(window.get()));
+        ASSERT_NE(drawer, nullptr);
+        EXPECT_NE(dynamic_cast<MRenderer_ToWindow*>(window->GetRenderer()), nullptr);
+        EXPECT_EQ(window->GetFlag(MControl::FlagWholeWindowPaint), drawer->DrawsIntoBackBuffer());
+        EXPECT_EQ(drawer->DrawsIntoBackBuffer(), !framebuffers);
+        window->Show();
+        Pump();
+        EXPECT_GE(backend.swaps, 1);
+        EXPECT_EQ(window->GetFlag(MControl::FlagWholeWindowPaint), drawer->DrawsIntoBackBuffer());
+    }
+}
+
+} // namespace

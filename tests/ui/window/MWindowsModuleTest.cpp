@@ -1,0 +1,134 @@
+#include "ui/window/MWindowsModule.h"
+
+#include "foundation/events/MEventParams.h"
+#include "tests/ui/window/NativeWindowTestSupport.h"
+#include "ui/control/MControlInvalidator.h"
+
+#include <gmock/gmock.h>
+
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace test;
+using testing::ElementsAre;
+
+class Module : public MWindowsModule {
+public:
+    MStyle* CreateStyle(const char* name) override
+    {
+        calls.push_back(std::string("create ") + name);
+        return nullptr;
+    }
+    void RegisterStyle(bool on) override { calls.push_back(on ? "register on" : "register off"); }
+    std::vector<std::string> calls;
+};
+
+// Logs the timer event and a posted notification.
+struct Listener : MEventTarget {
+    bool Timer(MOnNotifyParams*)
+    {
+        log->push_back("timer");
+        return true;
+    }
+    bool Notified(MOnNotifyParams*)
+    {
+        log->push_back("notification");
+        return true;
+    }
+    std::vector<std::string>* log;
+};
+
+// An invalidator that logs when the tick processes it.
+class LoggingInvalidator : public MControlInvalidator {
+public:
+    explicit LoggingInvalidator(std::vector<std::string>* log) : log_(log) {}
+    std::vector<std::string>* log_;
+};
+
+class MWindowsModuleTest : public NativeWindowTest {};
+
+TEST_F(MWindowsModuleTest, TickFiresTheTimerDeliversNotificationsThenFlushesWindows)
+{
+    std::vector<std::string> log;
+    Module module;
+    Listener listener;
+    listener.log = &log;
+    module.TimerEvent.AddHandler(&listener, &Listener::Timer);
+    MEvent<MOnNotifyParams> notification;
+    notification.AddHandler(&listener, &Listener::Notified);
+
+    auto window = MakeWindow("w", MPoint(100, 100), MPoint());
+    window->Show();
+    Pump();
+    MControlInvalidator invalidator;
+    invalidator.SetControl(window.get());
+    invalidator.AddRect(MRect(10, 10, 19, 19));
+    notification.Post(MEventProcessor::GetGlobal(), MOnNotifyParams());
+    notification.Post(MEventProcessor::GetGlobal(), MOnNotifyParams());
+
+    pw::Rect update;
+    EXPECT_FALSE(pw::GetUpdateRect(Handle(window.get()), update));
+    module.OnTimer();
+    EXPECT_THAT(log, ElementsAre("timer", "notification", "notification"));
+    // The invalidator's rectangle reached the native window in the same tick.
+    ASSERT_TRUE(pw::GetUpdateRect(Handle(window.get()), update));
+    EXPECT_TRUE(update.Contains({10, 10}));
+    invalidator.SetControl(nullptr);
+}
+
+TEST_F(MWindowsModuleTest, TickIsSkippedWhileTheGuiLockIsHeldElsewhere)
+{
+    std::vector<std::string> log;
+    Module module;
+    Listener listener;
+    listener.log = &log;
+    module.TimerEvent.AddHandler(&listener, &Listener::Timer);
+    GuiLockHolder holder;
+    EXPECT_NO_THROW(module.OnTimer());
+    EXPECT_TRUE(log.empty());
+    holder.Release();
+    module.OnTimer();
+    EXPECT_THAT(log, ElementsAre("timer"));
+}
+
+TEST_F(MWindowsModuleTest, ServicesByName)
+{
+    Module module;
+    module.Initialize();
+    EXPECT_TRUE(module.IsRunning());
+    MWindowsServiceRecord record;
+    record.words[0] = reinterpret_cast<intptr_t>("Textured");
+    EXPECT_EQ(module.CallService("MWindowsCreateStyle", reinterpret_cast<intptr_t>(&record)), 0);
+    EXPECT_EQ(module.CallService("MWindowsRegisterStyle", reinterpret_cast<intptr_t>(&record)), 0);
+    record.words[0] = 0;
+    module.CallService("MWindowsRegisterStyle", reinterpret_cast<intptr_t>(&record));
+    EXPECT_THAT(module.calls, ElementsAre("create Textured", "register on", "register off"));
+
+    MWindows other;
+    record.words[0] = reinterpret_cast<intptr_t>(&other);
+    EXPECT_EQ(module.CallService("MWindowsConfiguration", reinterpret_cast<intptr_t>(&record)), 0);
+    EXPECT_EQ(MWindows::Get(), &other);
+    MWindows::SetGlobal(windows.get());
+    module.Stop();
+}
+
+TEST_F(MWindowsModuleTest, CreateWindowsOnceAndDestroyOnlyWhatItCreated)
+{
+    MWindows::SetGlobal(nullptr);
+    {
+        Module module;
+        module.DestroyWindows(); // nothing created: nothing happens
+        module.CreateWindows();
+        MWindows* created = MWindows::Get();
+        ASSERT_NE(created, nullptr);
+        EXPECT_NE(dynamic_cast<MWindowSystemMSWindows*>(created->GetWindowSystem()), nullptr);
+        module.CreateWindows();
+        EXPECT_EQ(MWindows::Get(), created);
+    }
+    EXPECT_EQ(MWindows::Get(), nullptr);
+    MWindows::SetGlobal(windows.get());
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// The window system on the X11 back-end (run under xvfb-run): framework
+// windows read back by a second connection, XTest input, the close request.
+#include "tests/support/ui/FlatStyle.h"
+#include "ui/control/MControl.h"
+#include "ui/window/MWindowSystemMSWindows.h"
+#include "ui/window/MWindows.h"
+
+// Before the X headers, whose macros clash with the test framework's names.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <X11/extensions/XTest.h>
+
+#include "tests/support/X11TestSupport.h"
+
+namespace pw = platform::window;
+
+namespace {
+
+using test::x11::PumpUntil;
+
+class ClickLog : public MControl {
+public:
+    ClickLog(MControl* parent, const char* id, std::vector<int32_t>* kinds)
+        : MControl(parent, MString(id)),
+          kinds_(kinds)
+    {
+    }
+    int32_t OnSystemEvent(const MSystemEvent& event) override
+    {
+        kinds_->push_back(event.kind);
+        MControl::OnSystemEvent(event);
+        return 1;
+    }
+
+private:
+    std::vector<int32_t>* kinds_;
+};
+
+class X11WindowSystem : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!pw::Initialize(pw::BackendKind::X11))
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(other.display);
+        MGetWindowsSwitches() = MWindowsSwitches();
+        MGetWindowsSwitches().openGL = false;
+        windows = std::make_unique<MWindows>();
+        windows->CreateWindowSystem();
+        windows->SetStyle(std::make_unique<test::FlatStyle>());
+        MWindows::SetGlobal(windows.get());
+        system = static_cast<MWindowSystemMSWindows*>(windows->GetWindowSystem());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        windows.reset();
+        MWindows::SetGlobal(nullptr);
+        pw::Shutdown();
+    }
+
+    // A shown window of 160 x 100 at (200, 150) with a logging child at (20, 20) of 60 x 40.
+    void MakeWindow(const char* title)
+    {
+        window = std::make_unique<MControl>(nullptr, MString(title));
+        window->SetAutoSaveState(false);
+        window->SetMoveToScreenCenter(false);
+        window->SetAutoDetectMinimalSize(false);
+        window->SetFlag(MControl::FlagGrowToMinimal, false);
+        window->InitializeWindow(nullptr, MString(title), true, MPoint(200, 150), MPoint(160, 100));
+        child = new ClickLog(window.get(), "child", &kinds);
+        child->SetOverlayControl(true);
+        child->SetPosition(MPoint(20, 20));
+        child->SetFlag(MControl::FlagGrowToMinimal, false);
+        child->SetAutoDetectMinimalSize(false);
+        child->SetSize(MPoint(60, 40));
+        window->Show();
+        ASSERT_TRUE(PumpUntil([&] { return other.FindByTitle(title) != 0; }));
+        PumpUntil([] { return false; }, 100);
+    }
+
+    static inline test::x11::Connection& other = *new test::x11::Connection;
+    std::unique_ptr<MWindows> windows;
+    MWindowSystemMSWindows* system = nullptr;
+    std::unique_ptr<MControl> window;
+    std::vector<int32_t> kinds;
+    ClickLog* child = nullptr;
+};
+
+TEST_F(X11WindowSystem, ReadBackEqualsTheBackBuffer)
+{
+    MakeWindow("readback");
+    const MBitmap* buffer = MWindowSystemMSWindows::GetBackBuffer(window.get());
+    ASSERT_EQ(buffer->GetSize(), MPoint(160, 100));
+    XSync(other.display, False);
+    XImage* image = XGetImage(other.display, other.Root(), 200, 150, 160, 100, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    int mismatches = 0;
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 160; ++x)
+            mismatches += (XGetPixel(image, x, y) & 0xFFFFFF) != (buffer->GetPixelDirect(x, y).GetWord() & 0xFFFFFF);
+    XDestroyImage(image);
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(X11WindowSystem, ClickOnAChildReachesItsHandler)
+{
+    MakeWindow("click");
+    kinds.clear();
+    XTestFakeMotionEvent(other.display, -1, 200 + 40, 150 + 30, CurrentTime);
+    XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+    XFlush(other.display);
+    EXPECT_TRUE(PumpUntil([&] {
+        return std::find(kinds.begin(), kinds.end(), int32_t(MSystemEvent::LeftUp)) != kinds.end();
+    }));
+    EXPECT_THAT(kinds, testing::Contains(int32_t(MSystemEvent::LeftDown)));
+}
+
+TEST_F(X11WindowSystem, CloseRequestClosesTheWindow)
+{
+    MakeWindow("close");
+    const Window target = other.FindByTitle("close");
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = XInternAtom(other.display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(other.display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(other.display, target, False, NoEventMask, &event);
+    XFlush(other.display);
+    EXPECT_TRUE(PumpUntil([&] { return !system->IsNativeWindowVisible(window.get()); }));
+}
+
+} // namespace
