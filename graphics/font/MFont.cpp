@@ -12,6 +12,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
+#include FT_SIZES_H
 
 #include <cmath>
 #include <cstring>
@@ -91,7 +92,8 @@ void MFont::Close()
     ClearCache();
     MLocker locker(&MFontEngineLock());
     if (face_ != nullptr) {
-        FT_Done_Face(face_);
+        FT_Done_Size(faceSize_);
+        MReleaseFace(face_);
         ForgetFace();
     }
 }
@@ -100,6 +102,8 @@ void MFont::ForgetFace()
 {
     ClearCache();
     face_ = nullptr;
+    faceSize_ = nullptr;
+    emulatedBold_ = emulatedItalic_ = false;
     faceBytes_.reset();
     MUnregisterOpenFont(this);
 }
@@ -111,14 +115,17 @@ void MFont::OpenFace(const MString& path, const void* data, int32_t size)
     FT_Face face = nullptr;
     FT_Error error;
     if (data == nullptr) {
-        error = FT_New_Face(MGetFontLibrary(), path.ToUTF8().c_str(), 0, &face);
+        error = MAcquireFileFace(path, &face);
     } else {
         // The engine reads a memory face in place for as long as it is open.
         faceBytes_ = std::make_unique<uint8_t[]>(size_t(size));
         std::memcpy(faceBytes_.get(), data, size_t(size));
         error = FT_New_Memory_Face(MGetFontLibrary(), faceBytes_.get(), size, 0, &face);
     }
+    if (error == 0 && (error = FT_New_Size(face, &faceSize_)) != 0)
+        MReleaseFace(face);
     if (error != 0) {
+        faceSize_ = nullptr;
         faceBytes_.reset();
         const char* reason
             = error == FT_Err_Unknown_File_Format ? "Unknown font file format." : "Invalid font file format.";
@@ -175,8 +182,17 @@ void MFont::SetStyle(bool bold, bool italic)
     } else {
         return;
     }
-    if (face_ != nullptr)
-        FT_Set_Transform(face_, &matrix, nullptr);
+    if (face_ != nullptr) {
+        emulatedBold_ = matrix.xx != 65536;
+        emulatedItalic_ = matrix.xy != 0;
+    }
+}
+
+void MFont::SelectOnFace()
+{
+    FT_Activate_Size(faceSize_);
+    FT_Matrix matrix {emulatedBold_ ? 81920 : 65536, emulatedItalic_ ? 16384 : 0, 0, 65536};
+    FT_Set_Transform(face_, emulatedBold_ || emulatedItalic_ ? &matrix : nullptr, nullptr);
 }
 
 void MFont::SetSize(double size, double width)
@@ -184,12 +200,14 @@ void MFont::SetSize(double size, double width)
     ClearCache();
     if (face_ == nullptr)
         ThrowSizeRefused();
+    MLocker locker(&MFontEngineLock());
+    SelectOnFace();
     FT_Error error;
     if (size >= 0 && width >= 0)
         error = FT_Set_Char_Size(face_, TruncatedSize(width * 64), TruncatedSize(size * 64), 0, 0);
     else
         error = FT_Set_Pixel_Sizes(face_, PixelSize(width), PixelSize(size));
-    const FT_Size_Metrics& metrics = face_->size->metrics;
+    const FT_Size_Metrics& metrics = faceSize_->metrics;
     if (error != 0 || metrics.height <= 0)
         ThrowSizeRefused();
     ascender_ = int32_t(metrics.ascender / 64);
@@ -203,7 +221,13 @@ void MFont::RenderGlyph(MChar ch, MFontGlyph* glyph)
 {
     glyph->Invalidate();
     glyph->advance = glyph->verticalAdvance = glyph->left = glyph->top = 0;
-    if (face_ != nullptr && FT_Load_Char(face_, ch.Code(), GlyphLoadFlags) == 0) {
+    if (face_ == nullptr) {
+        glyph->rendered = true;
+        return;
+    }
+    MLocker locker(&MFontEngineLock());
+    SelectOnFace();
+    if (FT_Load_Char(face_, ch.Code(), GlyphLoadFlags) == 0) {
         const FT_GlyphSlot slot = face_->glyph;
         glyph->mask = CoverageOf(slot->bitmap);
         glyph->advance = int32_t(std::ceil(float(slot->advance.x) / 64.0f + charSpacing_));

@@ -8,6 +8,7 @@
 #include <memory>
 
 class MMemoryStream;
+struct FT_SizeRec_;
 
 // A face opened through the font engine at one size, with emulated bold or
 // italic when the face lacks them, and a cache of rendered glyphs: codes 0 to
@@ -90,8 +91,14 @@ private:
     // GetGlyph beyond a rendered record of the direct table.
     MFontGlyph* RenderOrFindGlyph(MChar ch);
     void OpenFace(const MString& path, const void* data, int32_t size);
+    // Makes the face render for this font: its size and emulated style.
+    // Called under the engine lock, since fonts of one file share the face.
+    void SelectOnFace();
 
     FT_FaceRec_* face_ = nullptr;
+    FT_SizeRec_* faceSize_ = nullptr; // this font's size on the shared face
+    bool emulatedBold_ = false;
+    bool emulatedItalic_ = false;
     std::unique_ptr<uint8_t[]> faceBytes_; // what a face opened from memory reads
     double size_ = 0;
     double width_ = 0;

@@ -9,6 +9,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <string>
+#include <vector>
+
 namespace {
 
 FT_Library library = nullptr;
@@ -20,6 +23,20 @@ MList<MFont*>& OpenFonts()
 {
     static MList<MFont*> fonts;
     return fonts;
+}
+
+// Keyed by the path as the engine reads it: paths differing only in case or
+// accents name different files.
+struct SharedFace {
+    std::string path;
+    FT_Face face;
+    int32_t users;
+};
+
+std::vector<SharedFace>& SharedFaces()
+{
+    static std::vector<SharedFace> faces;
+    return faces;
 }
 
 // The application module starts and stops the engine.
@@ -56,6 +73,7 @@ void MDoneFontEngine()
     while (!fonts.IsEmpty())
         fonts.GetLastItem()->ForgetFace(); // unregisters itself
     fonts.FreeStorage();
+    SharedFaces().clear(); // the engine releases the faces
     FT_Done_FreeType(library);
     library = nullptr;
 }
@@ -81,4 +99,40 @@ void MUnregisterOpenFont(MFont* font)
     const int32_t i = fonts.IndexOf(font);
     if (i >= 0)
         fonts.RemoveAt(i);
+}
+
+int MAcquireFileFace(const MString& path, FT_FaceRec_** face)
+{
+    MLocker locker(&MFontEngineLock());
+    const std::string file = path.ToUTF8();
+    std::vector<SharedFace>& faces = SharedFaces();
+    for (SharedFace& shared : faces) {
+        if (shared.path == file) {
+            ++shared.users;
+            *face = shared.face;
+            return 0;
+        }
+    }
+    FT_Face opened = nullptr;
+    const FT_Error error = FT_New_Face(library, file.c_str(), 0, &opened);
+    if (error != 0)
+        return error;
+    faces.push_back({file, opened, 1});
+    *face = opened;
+    return 0;
+}
+
+void MReleaseFace(FT_FaceRec_* face)
+{
+    MLocker locker(&MFontEngineLock());
+    std::vector<SharedFace>& faces = SharedFaces();
+    for (auto i = faces.begin(); i != faces.end(); ++i) {
+        if (i->face == face) {
+            if (--i->users > 0)
+                return;
+            faces.erase(i);
+            break;
+        }
+    }
+    FT_Done_Face(face);
 }

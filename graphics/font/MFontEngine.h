@@ -9,15 +9,24 @@ void MInitFontEngine();
 void MDoneFontEngine();
 bool MIsFontEngineInitialized();
 
-// For the font classes: the engine handle (null while the engine is down) and
-// the register of fonts with an open face.
+// For the font classes: the engine handle (null while the engine is down), the
+// register of fonts with an open face and the faces they share.
+struct FT_FaceRec_;
 struct FT_LibraryRec_;
 class MFont;
 class MLock;
-// Guards the engine's globals: the handle and every call on it (opening and
-// releasing faces), the register of open fonts and the system font list.
-// Fonts may be used from any thread; each face is used by its own font only.
+class MString;
+// Guards the engine's globals: the handle and every call on it (opening,
+// using and releasing faces), the register of open fonts, the shared faces
+// and the system font list. Fonts may be used from any thread.
 MLock& MFontEngineLock();
 FT_LibraryRec_* MGetFontLibrary();
 void MRegisterOpenFont(MFont* font);
 void MUnregisterOpenFont(MFont* font);
+// One face per font file, shared by every font that has the file open: each
+// font sets its own size and transform before it uses the face. Returns the
+// engine's error code (0 when *face is set).
+int MAcquireFileFace(const MString& path, FT_FaceRec_** face);
+// One user less: a file's face is released with its last user, any other
+// face (opened from memory) at once.
+void MReleaseFace(FT_FaceRec_* face);

@@ -401,6 +401,64 @@ TEST(MFont, CloseKeepsTheDescriptor)
     EXPECT_TRUE(font.IsOpen());
 }
 
+namespace {
+
+// Every record of a text's glyphs, coverage bytes included.
+std::vector<int> GlyphRecords(MFont& font, const char16_t* text)
+{
+    std::vector<int> records {font.GetAscender(), font.GetDescent(), font.GetLineHeight()};
+    for (const char16_t* c = text; *c != 0; ++c) {
+        const MFontGlyph* g = font.GetGlyph(*c);
+        records.insert(records.end(), {g->GetAdvance(), g->left, g->top});
+        if (g->mask)
+            for (int y = 0; y < g->mask->GetHeight(); ++y)
+                for (int x = 0; x < g->mask->GetWidth(); ++x)
+                    records.push_back(g->mask->GetAt(x, y));
+    }
+    return records;
+}
+
+} // namespace
+
+// Fonts of one file share its face: each keeps its own size and emulated
+// style however their uses interleave, and outlives the others' release.
+TEST(MFont, FontsOfOneFileKeepTheirOwnSizeAndStyle)
+{
+    const MFontDescriptor file
+        = FileDescriptor("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    struct Setting {
+        double size;
+        bool bold, italic;
+    };
+    const Setting settings[]
+        = {{-11, false, false}, {17, false, false}, {-13, true, true}, {-11, false, true}};
+    constexpr const char16_t* text = u"Hamburgefontsiv W\u0141";
+    std::vector<std::vector<int>> alone;
+    for (const Setting& s : settings) {
+        MFont font;
+        font.OpenFile(file);
+        font.SetStyle(s.bold, s.italic);
+        font.SetSize(s.size, 0);
+        alone.push_back(GlyphRecords(font, text));
+    }
+    std::vector<std::unique_ptr<MFont>> fonts;
+    for (const Setting& s : settings) {
+        fonts.push_back(std::make_unique<MFont>());
+        fonts.back()->OpenFile(file);
+        fonts.back()->SetStyle(s.bold, s.italic);
+    }
+    for (size_t i = 0; i < fonts.size(); ++i)
+        fonts[i]->SetSize(settings[i].size, 0);
+    for (size_t i = fonts.size(); i-- > 0;) // the last size set is not the first font's
+        EXPECT_EQ(GlyphRecords(*fonts[i], text), alone[i]) << "font " << i;
+    fonts[0].reset();
+    fonts[2]->Close();
+    for (size_t i : {1, 3}) {
+        fonts[i]->SetSize(settings[i].size, 0); // renders anew
+        EXPECT_EQ(GlyphRecords(*fonts[i], text), alone[i]) << "font " << i << " after the others' release";
+    }
+}
+
 // Fonts still open when the engine goes down are left closed and never
 // release their face a second time (the address sanitizer would see it).
 TEST(MFontEngine, ModuleShutdownLeavesOpenFontsClosed)
