@@ -48,12 +48,8 @@ void MLayoutGrid::LoadXmlAttributes(MXMLItem& item)
 
 void MLayoutGrid::LoadChildXmlAttributes(MControl* control, MXMLItem& item)
 {
-    if (item.HasAttribute(MString("hspan"))) {
-        const int32_t span = item.GetAttribute(MString("hspan"), 1);
-        SetSpan(control, span, false);
-        for (int32_t i = 1; i < span; ++i)
-            AdvanceCursor();
-    }
+    if (item.HasAttribute(MString("hspan")))
+        SetSpan(control, item.GetAttribute(MString("hspan"), 1), true);
     if (item.HasAttribute(MString("vspan")))
         SetRowSpan(control, item.GetAttribute(MString("vspan"), 1));
 }
@@ -61,8 +57,10 @@ void MLayoutGrid::LoadChildXmlAttributes(MControl* control, MXMLItem& item)
 void MLayoutGrid::SetSpan(MControl* control, int32_t span, bool advance)
 {
     SetColumnSpan(control, span);
+    // A span covers at most one row's columns: a larger one (from XML, say)
+    // must not walk the cursor through rows without end.
     if (advance)
-        for (int32_t i = 1; i < span; ++i)
+        for (int32_t i = 1; i < std::min(span, MaxColumns); ++i)
             AdvanceCursor();
 }
 

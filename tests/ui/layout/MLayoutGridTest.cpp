@@ -65,6 +65,16 @@ TEST_F(GridLayout, ColumnSpanWidensTheCellAndSkipsCovered)
     EXPECT_EQ(Cell(label), "(0,14,19,23)");
 }
 
+TEST_F(GridLayout, AHugeSpanFromXmlSkipsAtMostOneRowOfCells)
+{
+    MLayoutGrid* grid = Grid(2);
+    MControl* title = Add(grid, "title", MPoint(30, 10), MPoint(0, 0));
+    MXMLItem span = Attribute("hspan", INT_MAX);
+    grid->LoadChildXmlAttributes(title, span);
+    EXPECT_LE(grid->GetCursor().y, MLayoutGrid::MaxColumns / 2 + 1);
+    EXPECT_EQ(CellOf(*grid, title), "(0,0)");
+}
+
 TEST_F(GridLayout, ColumnWidths)
 {
     struct Case {
