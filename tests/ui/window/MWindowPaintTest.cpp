@@ -131,7 +131,8 @@ TEST_F(MWindowPaintTest, OpenGLWindowPaintsTheSamePixelsAsSoftware)
         Pump();
         MBitmap shot;
         EXPECT_TRUE(system->GetWindowScreenShot(window.get(), shot));
-        return std::pair(shot, dynamic_cast<MDrawerOpenGL*>(system->GetWindowDrawer(window.get())) != nullptr);
+        return std::pair(shot,
+                         dynamic_cast<MDrawerOpenGL*>(system->GetWindowDrawer(window.get())) != nullptr);
     };
     const auto [software, softwareOnOpenGL] = paint("software");
     ASSERT_FALSE(softwareOnOpenGL);
