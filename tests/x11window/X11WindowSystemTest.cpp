@@ -93,7 +93,8 @@ protected:
     std::unique_ptr<MControl> window;
     std::vector<int32_t> kinds;
     ClickLog* child = nullptr;
-    bool usedOpenGL = false;
+    // Once OpenGL ran in this process the display stays open.
+    static inline bool usedOpenGL = false;
 };
 
 TEST_F(X11WindowSystem, ReadBackEqualsTheBackBuffer)
