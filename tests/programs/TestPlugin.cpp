@@ -1,9 +1,12 @@
 // A plug-in library for the hand-shake tests. Its module serves "Twice" (the
-// argument doubled); what the host handed over is kept for TestPluginRecord.
+// argument doubled) and "MWindowsConfiguration" (keeps the record's four
+// words); what the host handed over is kept for TestPluginRecord and
+// TestPluginWindowsRecord.
 // The framework's symbols are the host program's own.
 #include "foundation/app/MDynamicLibrary.h"
 #include "foundation/app/MModule.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -13,13 +16,27 @@ struct Seen {
     MLock* eventLock = nullptr;
     MString path;
     int calls = 0;
+    intptr_t windowsWords[4] = {};
+    int windowsCalls = 0;
 } seen;
 
 intptr_t Twice(MModule*, intptr_t argument) { return argument * 2; }
 
+intptr_t WindowsConfiguration(MModule*, intptr_t argument)
+{
+    const auto* words = reinterpret_cast<const intptr_t*>(argument);
+    std::copy(words, words + 4, seen.windowsWords);
+    ++seen.windowsCalls;
+    return 0;
+}
+
 class PluginModule : public MModule {
 public:
-    PluginModule() { AddService("Twice", Twice); }
+    PluginModule()
+    {
+        AddService("Twice", Twice);
+        AddService("MWindowsConfiguration", WindowsConfiguration);
+    }
 };
 
 std::unique_ptr<PluginModule> pluginModule;
@@ -44,4 +61,10 @@ TestPluginRecord(const MHostAllocator** allocator, MLock** eventLock, MString* p
     *eventLock = seen.eventLock;
     *path = seen.path;
     *calls = seen.calls;
+}
+
+extern "C" __attribute__((visibility("default"))) void TestPluginWindowsRecord(intptr_t* words, int* calls)
+{
+    std::copy(seen.windowsWords, seen.windowsWords + 4, words);
+    *calls = seen.windowsCalls;
 }

@@ -1,5 +1,7 @@
 // The window system on the X11 back-end (run under xvfb-run): framework
-// windows read back by a second connection, XTest input, the close request.
+// windows read back by a second connection, XTest input, the close request,
+// a GLX window against software painting.
+#include "graphics/opengl/MDrawerOpenGL.h"
 #include "tests/support/ui/FlatStyle.h"
 #include "ui/control/MControl.h"
 #include "ui/window/MWindowSystemMSWindows.h"
@@ -56,8 +58,13 @@ protected:
     {
         window.reset();
         windows.reset();
+        MDrawerOpenGLReleaseShared();
         MWindows::SetGlobal(nullptr);
-        pw::Shutdown();
+        MGetWindowsSwitches() = MWindowsSwitches();
+        // After OpenGL the display stays open: closing it unloads the driver,
+        // whose own per-display records would then be reported as leaks.
+        if (!usedOpenGL)
+            pw::Shutdown();
     }
 
     // A shown window of 160 x 100 at (200, 150) with a logging child at (20, 20) of 60 x 40.
@@ -86,6 +93,8 @@ protected:
     std::unique_ptr<MControl> window;
     std::vector<int32_t> kinds;
     ClickLog* child = nullptr;
+    // Once OpenGL ran in this process the display stays open.
+    static inline bool usedOpenGL = false;
 };
 
 TEST_F(X11WindowSystem, ReadBackEqualsTheBackBuffer)
@@ -99,7 +108,8 @@ TEST_F(X11WindowSystem, ReadBackEqualsTheBackBuffer)
     int mismatches = 0;
     for (int32_t y = 0; y < 100; ++y)
         for (int32_t x = 0; x < 160; ++x)
-            mismatches += (XGetPixel(image, x, y) & 0xFFFFFF) != (buffer->GetPixelDirect(x, y).GetWord() & 0xFFFFFF);
+            mismatches
+                += (XGetPixel(image, x, y) & 0xFFFFFF) != (buffer->GetPixelDirect(x, y).GetWord() & 0xFFFFFF);
     XDestroyImage(image);
     EXPECT_EQ(mismatches, 0);
 }
@@ -112,9 +122,8 @@ TEST_F(X11WindowSystem, ClickOnAChildReachesItsHandler)
     XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
     XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
     XFlush(other.display);
-    EXPECT_TRUE(PumpUntil([&] {
-        return std::find(kinds.begin(), kinds.end(), int32_t(MSystemEvent::LeftUp)) != kinds.end();
-    }));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return std::find(kinds.begin(), kinds.end(), int32_t(MSystemEvent::LeftUp)) != kinds.end(); }));
     EXPECT_THAT(kinds, testing::Contains(int32_t(MSystemEvent::LeftDown)));
 }
 
@@ -132,6 +141,32 @@ TEST_F(X11WindowSystem, CloseRequestClosesTheWindow)
     XSendEvent(other.display, target, False, NoEventMask, &event);
     XFlush(other.display);
     EXPECT_TRUE(PumpUntil([&] { return !system->IsNativeWindowVisible(window.get()); }));
+}
+
+TEST_F(X11WindowSystem, GlxScreenShotEqualsTheSoftwareRendering)
+{
+    // The flat style paints the window and its child with opaque axis-aligned fills.
+    MakeWindow("software");
+    const MBitmap software = *MWindowSystemMSWindows::GetBackBuffer(window.get());
+    window.reset();
+    MGetWindowsSwitches().openGL = true;
+    usedOpenGL = true;
+    MakeWindow("glx");
+    if (!dynamic_cast<MDrawerOpenGL*>(system->GetWindowDrawer(window.get())))
+        GTEST_SKIP() << "no GLX here";
+    MBitmap shot;
+    ASSERT_TRUE(system->GetWindowScreenShot(window.get(), shot));
+    ASSERT_EQ(shot.GetSize(), software.GetSize());
+    int mismatches = 0;
+    int unlikeTheCorner = 0; // the child shows
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x) {
+            const uint32_t pixel = software.GetPixelDirect(x, y).GetWord() & 0xFFFFFF;
+            mismatches += (shot.GetPixelDirect(x, y).GetWord() & 0xFFFFFF) != pixel;
+            unlikeTheCorner += pixel != (software.GetPixelDirect(0, 0).GetWord() & 0xFFFFFF);
+        }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(unlikeTheCorner, 0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/control/MControl.h"
+#include "ui/window/MModalAnswers.h"
 #include "ui/window/MNativeRect.h"
 #include "ui/window/MRenderer.h"
 #include "ui/window/MWindows.h"
@@ -390,6 +391,30 @@ MControl* MWindowSystemMSWindows::GetForegroundFrameworkWindow()
 
 // ---- Message loops ----
 
+namespace {
+
+// The next message of a modal loop; false on WM_QUIT. Headless, a loop that
+// would wait takes the window's scripted answers first, then runs the idle
+// handler once, and only then waits.
+bool NextModalMessage(MWindowSystem& system, MControl* window, pw::Message& message)
+{
+    if (pw::GetBackendKind() == pw::BackendKind::Headless) {
+        bool idled = false;
+        for (;;) {
+            if (pw::PeekMessage(message, nullptr, 0, 0, pw::PM_REMOVE))
+                return message.message != pw::WM_QUIT;
+            if (MApplyNextModalAnswer(system, window))
+                continue;
+            if (idled || !MRunModalIdleHandler(window))
+                break;
+            idled = true;
+        }
+    }
+    return pw::GetMessage(message, nullptr, 0, 0);
+}
+
+} // namespace
+
 int32_t MWindowSystemMSWindows::ProcessPendingMessages(uintptr_t)
 {
     Counter counter(this, false);
@@ -413,7 +438,7 @@ int32_t MWindowSystemMSWindows::ProcessPendingMessages(uintptr_t)
 void MWindowSystemMSWindows::RunModalLoop(MControl* window)
 {
     pw::Message message;
-    if (!pw::GetMessage(message, nullptr, 0, 0))
+    if (!NextModalMessage(*this, window, message))
         return;
     for (;;) {
         if (window->GetModalResult() != 0)
@@ -424,7 +449,7 @@ void MWindowSystemMSWindows::RunModalLoop(MControl* window)
         pw::DispatchMessage(message);
         if (window->GetModalResult() != 0)
             return;
-        if (!pw::GetMessage(message, nullptr, 0, 0))
+        if (!NextModalMessage(*this, window, message))
             return;
     }
 }

@@ -118,4 +118,42 @@ TEST_F(MWindowOpenGLTest, WholeWindowFlagFollowsTheDrawer)
     }
 }
 
+// The real OpenGL of the headless back-end (OSMesa) against software painting.
+TEST_F(MWindowPaintTest, OpenGLWindowPaintsTheSamePixelsAsSoftware)
+{
+    platform::TakeRecordedMessageBoxes();
+    // The flat style paints the window and its children with opaque axis-aligned fills.
+    const auto paint = [&](const char* id) {
+        auto window = MakeWindow(id, MPoint(150, 90), MPoint(20, 20));
+        AddChild(window.get(), "a", MPoint(10, 10), MPoint(40, 25), nullptr);
+        AddChild(window.get(), "b", MPoint(70, 30), MPoint(60, 50), nullptr);
+        window->Show();
+        Pump();
+        MBitmap shot;
+        EXPECT_TRUE(system->GetWindowScreenShot(window.get(), shot));
+        return std::pair(shot,
+                         dynamic_cast<MDrawerOpenGL*>(system->GetWindowDrawer(window.get())) != nullptr);
+    };
+    const auto [software, softwareOnOpenGL] = paint("software");
+    ASSERT_FALSE(softwareOnOpenGL);
+    MGetWindowsSwitches().openGL = true;
+    const auto [openGL, onOpenGL] = paint("opengl");
+    windows.reset(); // the OpenGL windows go before the shared context
+    MDrawerOpenGLReleaseShared();
+    if (!onOpenGL)
+        GTEST_SKIP() << "no OpenGL here: " << testing::PrintToString(platform::TakeRecordedMessageBoxes());
+
+    ASSERT_EQ(openGL.GetSize(), software.GetSize());
+    int mismatches = 0;
+    int unlikeTheCorner = 0; // the children show
+    for (int32_t y = 0; y < software.GetHeight(); ++y)
+        for (int32_t x = 0; x < software.GetWidth(); ++x) {
+            const uint32_t pixel = software.GetPixelDirect(x, y).GetWord();
+            mismatches += openGL.GetPixelDirect(x, y).GetWord() != pixel;
+            unlikeTheCorner += pixel != software.GetPixelDirect(0, 0).GetWord();
+        }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(unlikeTheCorner, 0);
+}
+
 } // namespace

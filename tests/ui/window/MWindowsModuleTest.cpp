@@ -1,5 +1,6 @@
 #include "ui/window/MWindowsModule.h"
 
+#include "foundation/app/MDynamicLibrary.h"
 #include "foundation/events/MEventParams.h"
 #include "tests/ui/window/NativeWindowTestSupport.h"
 #include "ui/control/MControlInvalidator.h"
@@ -112,6 +113,35 @@ TEST_F(MWindowsModuleTest, ServicesByName)
     EXPECT_EQ(MWindows::Get(), &other);
     MWindows::SetGlobal(windows.get());
     module.Stop();
+}
+
+TEST_F(MWindowsModuleTest, LoadedLibraryGetsTheWindowManagerAndThreeEmptyHolders)
+{
+    using WindowsProbe = void (*)(intptr_t*, int*);
+    Module module;
+    MSetGlobalModule(&module);
+    struct Reset {
+        ~Reset() { MSetGlobalModule(nullptr); }
+    } reset;
+    intptr_t words[4] = {1, 1, 1, 1};
+    int calls = 0;
+
+    // Without a window manager there is nothing to hand over.
+    MWindows::SetGlobal(nullptr);
+    MDynamicLibrary library;
+    library.Load(TARNWICK_TEST_PLUGIN);
+    ASSERT_NE(library.GetLibraryModule(), nullptr);
+    const auto probe = reinterpret_cast<WindowsProbe>(library.GetSymbol("TestPluginWindowsRecord"));
+    ASSERT_NE(probe, nullptr);
+    probe(words, &calls);
+    const int before = calls;
+    EXPECT_EQ(before, 0);
+
+    MWindows::SetGlobal(windows.get());
+    module.DLLLoaded(library);
+    probe(words, &calls);
+    EXPECT_EQ(calls, before + 1);
+    EXPECT_THAT(words, ElementsAre(reinterpret_cast<intptr_t>(windows.get()), 0, 0, 0));
 }
 
 TEST_F(MWindowsModuleTest, CreateWindowsOnceAndDestroyOnlyWhatItCreated)

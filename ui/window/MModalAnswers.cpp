@@ -1,0 +1,141 @@
+#include "ui/window/MModalAnswers.h"
+
+#include "foundation/core/MException.h"
+#include "platform/window/Headless.h"
+#include "ui/control/MControl.h"
+#include "ui/window/MWindowSystemMSWindows.h"
+
+#include <deque>
+#include <mutex>
+#include <optional>
+
+namespace pw = platform::window;
+
+namespace {
+
+std::mutex answerLock;
+std::deque<MModalAnswer> answers;
+std::function<void(MControl*)> idleHandler;
+
+std::optional<MModalAnswer> TakeAnswerFor(const MString& windowId)
+{
+    std::lock_guard lock(answerLock);
+    for (auto it = answers.begin(); it != answers.end(); ++it) {
+        if (it->window.GetLength() == 0 || it->window == windowId) {
+            MModalAnswer answer = std::move(*it);
+            answers.erase(it);
+            return answer;
+        }
+    }
+    return std::nullopt;
+}
+
+MControl* FindControl(MControl* control, const MString& id)
+{
+    if (control->GetId() == id)
+        return control;
+    for (MControl* child : control->GetChildren()) {
+        if (MControl* found = FindControl(child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+MControl* RequireControl(MControl* window, const MString& id)
+{
+    if (MControl* control = FindControl(window, id))
+        return control;
+    throw MException(MString::FromUTF8("The window \"" + window->GetId().ToUTF8() + "\" has no control \""
+                                       + id.ToUTF8() + "\"."));
+}
+
+void PressKey(int32_t virtualKey, const std::u16string& text = {})
+{
+    pw::headless::KeyDown(virtualKey, text);
+    pw::headless::KeyUp(virtualKey);
+}
+
+// The key that carries text of no key of its own.
+constexpr int32_t PacketKey = 0xE7;
+
+// Letters and digits come with their own key, anything else as a packet of text.
+int32_t KeyOf(char16_t unit)
+{
+    if (unit >= u'a' && unit <= u'z')
+        return unit - u'a' + 'A';
+    if ((unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9'))
+        return unit;
+    return PacketKey;
+}
+
+} // namespace
+
+void MQueueModalAnswer(const MModalAnswer& answer)
+{
+    std::lock_guard lock(answerLock);
+    answers.push_back(answer);
+}
+
+void MClearModalAnswers()
+{
+    std::lock_guard lock(answerLock);
+    answers.clear();
+}
+
+int32_t MCountModalAnswers()
+{
+    std::lock_guard lock(answerLock);
+    return int32_t(answers.size());
+}
+
+void MSetModalIdleHandler(std::function<void(MControl* window)> handler)
+{
+    std::lock_guard lock(answerLock);
+    idleHandler = std::move(handler);
+}
+
+bool MApplyNextModalAnswer(MWindowSystem& system, MControl* window)
+{
+    std::optional<MModalAnswer> answer = TakeAnswerFor(window->GetId());
+    if (!answer)
+        return false;
+    switch (answer->kind) {
+    case MModalAnswer::Kind::Click: {
+        MControl* control = RequireControl(window, answer->control);
+        const MPoint centre
+            = control->GetOriginInWindow() + MPoint(control->GetWidth() / 2, control->GetHeight() / 2);
+        pw::headless::Click(
+            pw::headless::MouseButton::Left,
+            pw::ClientToScreen(MWindowSystemMSWindows::GetHandle(window), pw::Point {centre.x, centre.y}));
+        break;
+    }
+    case MModalAnswer::Kind::Key:
+        pw::headless::SetSystemFocus(MWindowSystemMSWindows::GetHandle(window));
+        PressKey(answer->value);
+        break;
+    case MModalAnswer::Kind::Type: {
+        RequireControl(window, answer->control)->SetFocus();
+        pw::headless::SetSystemFocus(MWindowSystemMSWindows::GetHandle(window));
+        for (char16_t unit : answer->text.ToUTF16())
+            PressKey(KeyOf(unit), std::u16string(1, unit));
+        break;
+    }
+    case MModalAnswer::Kind::End:
+        system.EndModalLoop(window, answer->value);
+        break;
+    }
+    return true;
+}
+
+bool MRunModalIdleHandler(MControl* window)
+{
+    std::function<void(MControl*)> handler;
+    {
+        std::lock_guard lock(answerLock);
+        handler = idleHandler;
+    }
+    if (!handler)
+        return false;
+    handler(window);
+    return true;
+}

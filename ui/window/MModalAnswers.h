@@ -1,0 +1,37 @@
+#pragma once
+
+#include "foundation/text/MString.h"
+
+#include <functional>
+
+class MControl;
+class MWindowSystem;
+
+// Scripted answers for modal windows on the headless window system. A modal
+// loop that would wait takes the first queued answer addressed to its window's
+// id or to the next modal window; answers for other windows stay queued. With
+// none, nothing posted and nothing due, the idle handler (if set) runs once
+// before the loop waits. Other window systems never read them.
+struct MModalAnswer {
+    enum class Kind { Click, Key, Type, End };
+    Kind kind = Kind::End;
+    // The window's id; empty for the next modal window whatever its id.
+    MString window;
+    // Click and Type: the id of the control in the window.
+    MString control;
+    // Key: the virtual key pressed and released. End: the modal result.
+    int32_t value = 0;
+    // Type: the text typed into the focused control.
+    MString text;
+};
+
+void MQueueModalAnswer(const MModalAnswer& answer);
+void MClearModalAnswers();
+int32_t MCountModalAnswers();
+// The handler gets the modal window; null clears it.
+void MSetModalIdleHandler(std::function<void(MControl* window)> handler);
+
+// Takes the window's next answer and gives it as input to the window; false when none is queued.
+bool MApplyNextModalAnswer(MWindowSystem& system, MControl* window);
+// Runs the idle handler for the window; false without one.
+bool MRunModalIdleHandler(MControl* window);
