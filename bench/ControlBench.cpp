@@ -9,8 +9,7 @@
 // - 100,000 mouse moves over the window (hit test, hover, cursor): the cost per move.
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/drawer/MDrawerToMBitmap.h"
-#include "tests/support/ui/FlatStyle.h"
-#include "tests/support/ui/RecordingWindowSystem.h"
+#include "tests/support/ui/UiScene.h"
 #include "ui/control/MControl.h"
 #include "ui/window/MRenderer.h"
 #include "ui/window/MWindows.h"
@@ -22,31 +21,13 @@
 
 namespace {
 
-struct Scene {
-    MWindows windows;
-    test::RecordingWindowSystem* system = nullptr;
+struct Scene : test::UiScene {
     std::unique_ptr<MControl> window;
 
     Scene()
     {
-        auto recording = std::make_unique<test::RecordingWindowSystem>();
-        system = recording.get();
-        windows.SetWindowSystem(std::move(recording));
-        auto style = std::make_unique<test::FlatStyle>();
         style->recordPaints = false;
-        windows.SetStyle(std::move(style));
-        MWindows::SetGlobal(&windows);
-        window = std::make_unique<MControl>(nullptr, MString("w"));
-        window->SetAutoSaveState(false);
-        window->SetMoveToScreenCenter(false);
-        window->SetAutoDetectMinimalSize(false);
-        window->SetFlag(MControl::FlagGrowToMinimal, false);
-        window->InitializeWindow(nullptr, MString("w"), true, MPoint(), MPoint(1920, 1080));
-    }
-    ~Scene()
-    {
-        window.reset();
-        MWindows::SetGlobal(nullptr);
+        window = MakeWindow("w", MPoint(1920, 1080));
     }
 
     MControl* Add(MControl* parent, int32_t type, MPoint position, MPoint size)
@@ -126,7 +107,7 @@ void FullRepaintReplayed(benchmark::State& state)
     s.Settle();
     std::vector<Step> steps;
     Record(s.window.get(), steps);
-    MBitmap& back = s.system->BackBuffer(s.window.get());
+    MBitmap& back = s.windowSystem->BackBuffer(s.window.get());
     MDrawerToMBitmap backDrawer;
     backDrawer.SetTarget(&back);
     MDrawerToMBitmap layerDrawer;
@@ -188,11 +169,11 @@ void MouseMoves(benchmark::State& state)
     int32_t i = 0;
     for (auto _ : state) {
         const MPoint at((i * 37) % 1920, (i * 53) % 1080);
-        s.system->mouse = at;
+        s.windowSystem->mouse = at;
         benchmark::DoNotOptimize(s.window->DispatchSystemEvent(MSystemEvent(MSystemEvent::MouseMove, at, 0)));
         ++i;
-        if (s.system->cursors.size() > 4096)
-            s.system->cursors.clear();
+        if (s.windowSystem->cursors.size() > 4096)
+            s.windowSystem->cursors.clear();
     }
 }
 BENCHMARK(MouseMoves)->Iterations(100000)->Unit(benchmark::kMicrosecond);

@@ -3,8 +3,7 @@
 // window system and the flat test style, against a full repaint of the same
 // window; and the relayout after one label's caption changed (the label's own
 // rectangles: its size does not depend on its caption here).
-#include "tests/support/ui/FlatStyle.h"
-#include "tests/support/ui/RecordingWindowSystem.h"
+#include "tests/support/ui/UiScene.h"
 #include "ui/control/MControl.h"
 #include "ui/layout/MLayoutGrid.h"
 #include "ui/window/MWindows.h"
@@ -15,24 +14,14 @@
 
 namespace {
 
-struct Scene {
-    MWindows windows;
+struct Scene : test::UiScene {
     std::unique_ptr<MControl> window;
     MControl* label = nullptr;
 
     Scene()
     {
-        windows.SetWindowSystem(std::make_unique<test::RecordingWindowSystem>());
-        auto style = std::make_unique<test::FlatStyle>();
         style->recordPaints = false;
-        windows.SetStyle(std::move(style));
-        MWindows::SetGlobal(&windows);
-        window = std::make_unique<MControl>(nullptr, MString("w"));
-        window->SetAutoSaveState(false);
-        window->SetMoveToScreenCenter(false);
-        window->SetAutoDetectMinimalSize(false);
-        window->SetFlag(MControl::FlagGrowToMinimal, false);
-        window->InitializeWindow(nullptr, MString("w"), true, MPoint(), MPoint(1920, 1080));
+        window = MakeWindow("w", MPoint(1920, 1080));
         auto* panels = new MLayoutGrid(window.get(), 5);
         panels->SetVerticalFill(1);
         for (int32_t p = 0; p < 20; ++p) {
@@ -49,12 +38,6 @@ struct Scene {
         windows.OnTimer();
         window->PerformPaintDispatch();
     }
-    ~Scene()
-    {
-        window.reset();
-        MWindows::SetGlobal(nullptr);
-    }
-
     // Children of a fixed minimal size; panels (no size) take theirs from their grid.
     static MControl* Add(MControl* parent, MControlType type, MPoint ratio, MPoint size)
     {
