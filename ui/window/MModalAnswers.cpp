@@ -16,6 +16,7 @@ namespace {
 std::mutex answerLock;
 std::deque<MModalAnswer> answers;
 std::function<void(MControl*)> idleHandler;
+std::function<void(MControl*, const MModalAnswer&)> answerObserver;
 
 std::optional<MModalAnswer> TakeAnswerFor(const MString& windowId)
 {
@@ -94,11 +95,24 @@ void MSetModalIdleHandler(std::function<void(MControl* window)> handler)
     idleHandler = std::move(handler);
 }
 
+void MSetModalAnswerObserver(std::function<void(MControl* window, const MModalAnswer& answer)> observer)
+{
+    std::lock_guard lock(answerLock);
+    answerObserver = std::move(observer);
+}
+
 bool MApplyNextModalAnswer(MWindowSystem& system, MControl* window)
 {
     std::optional<MModalAnswer> answer = TakeAnswerFor(window->GetId());
     if (!answer)
         return false;
+    std::function<void(MControl*, const MModalAnswer&)> observer;
+    {
+        std::lock_guard lock(answerLock);
+        observer = answerObserver;
+    }
+    if (observer)
+        observer(window, *answer);
     switch (answer->kind) {
     case MModalAnswer::Kind::Click: {
         MControl* control = RequireControl(window, answer->control);

@@ -30,6 +30,8 @@ void MClearModalAnswers();
 int32_t MCountModalAnswers();
 // The handler gets the modal window; null clears it.
 void MSetModalIdleHandler(std::function<void(MControl* window)> handler);
+// Told of each answer a modal window takes, before it is applied; null clears it.
+void MSetModalAnswerObserver(std::function<void(MControl* window, const MModalAnswer& answer)> observer);
 
 // Takes the window's next answer and gives it as input to the window; false when none is queued.
 bool MApplyNextModalAnswer(MWindowSystem& system, MControl* window);

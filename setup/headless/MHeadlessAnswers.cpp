@@ -1,0 +1,183 @@
+#include "setup/headless/MHeadlessAnswers.h"
+
+#include "foundation/core/MException.h"
+#include "foundation/streams/MStdFileStream.h"
+#include "platform/window/VirtualKeys.h"
+#include "platform/window/WindowSystem.h"
+#include "ui/control/MControl.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace pw = platform::window;
+
+namespace MHeadlessAnswers {
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    int32_t key;
+};
+
+const KeyName keyNames[] = {
+    {"Return", pw::VK_RETURN}, {"Enter", pw::VK_RETURN}, {"Escape", pw::VK_ESCAPE}, {"Tab", pw::VK_TAB},
+    {"Space", pw::VK_SPACE},   {"Back", pw::VK_BACK},    {"Delete", pw::VK_DELETE}, {"Left", pw::VK_LEFT},
+    {"Up", pw::VK_UP},         {"Right", pw::VK_RIGHT},  {"Down", pw::VK_DOWN},     {"Home", pw::VK_HOME},
+    {"End", pw::VK_END},
+};
+
+[[noreturn]] void ThrowBadLine(int32_t number, const MString& line)
+{
+    throw MException("Headless answers, line " + MString(int(number)) + ": cannot read \"" + line + "\".");
+}
+
+bool IsDecimal(const MString& text)
+{
+    if (text.IsEmpty())
+        return false;
+    for (int32_t i = 0; i < text.GetLength(); ++i)
+        if (text.GetChar(i).Code() < u'0' || text.GetChar(i).Code() > u'9')
+            return false;
+    return true;
+}
+
+// -1 for a key without a name.
+int32_t ParseKey(const MString& text)
+{
+    for (const KeyName& name : keyNames)
+        if (text == MString::FromLiteral(name.name))
+            return name.key;
+    if (text.GetLength() == 1) {
+        const char16_t unit = text.GetChar(0).Code();
+        if (unit >= u'a' && unit <= u'z')
+            return unit - u'a' + 'A';
+        if ((unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9'))
+            return unit;
+    }
+    return IsDecimal(text) && text.GetLength() < 4 ? text.ToInt() : -1;
+}
+
+// The next word of the line from position on; position moves past it and the blanks after it.
+MString NextWord(const MString& line, int32_t& position)
+{
+    const int32_t start = position;
+    while (position < line.GetLength() && line.GetChar(position) != u' ' && line.GetChar(position) != u'\t')
+        ++position;
+    const MString word = line.Mid(start, position - start);
+    while (position < line.GetLength() && (line.GetChar(position) == u' ' || line.GetChar(position) == u'\t'))
+        ++position;
+    return word;
+}
+
+const char* KindName(MModalAnswer::Kind kind)
+{
+    switch (kind) {
+    case MModalAnswer::Kind::Click:
+        return "click";
+    case MModalAnswer::Kind::Type:
+        return "type";
+    case MModalAnswer::Kind::Key:
+        return "key";
+    case MModalAnswer::Kind::End:
+        break;
+    }
+    return "end";
+}
+
+MString DescribeWindow(MControl& window)
+{
+    return "modal window \"" + window.GetId() + "\" \"" + window.GetCaption() + "\"";
+}
+
+void WriteError(const MString& line)
+{
+    const std::string bytes = line.ToUTF8() + "\n";
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+std::vector<MModalAnswer> Parse(const MString& text)
+{
+    std::vector<MModalAnswer> answers;
+    const std::u16string units = text.ToUTF16();
+    int32_t number = 0;
+    size_t start = 0;
+    while (start <= units.size()) {
+        size_t end = units.find(u'\n', start);
+        if (end == std::u16string::npos)
+            end = units.size();
+        MString line = MString::FromUnits(units.data() + start, int32_t(end - start));
+        start = end + 1;
+        ++number;
+        line.Trim();
+        if (line.IsEmpty() || line.GetChar(0) == u'#')
+            continue;
+        int32_t position = 0;
+        MModalAnswer answer;
+        const MString window = NextWord(line, position);
+        const MString verb = NextWord(line, position);
+        answer.window = window == "next" ? MString() : window;
+        if (verb == "click" || verb == "type") {
+            answer.kind = verb == "click" ? MModalAnswer::Kind::Click : MModalAnswer::Kind::Type;
+            answer.control = NextWord(line, position);
+            answer.text = line.Mid(position);
+            if (answer.control.IsEmpty()
+                || (answer.kind == MModalAnswer::Kind::Click && !answer.text.IsEmpty()))
+                ThrowBadLine(number, line);
+        } else if (verb == "key" || verb == "end") {
+            answer.kind = verb == "key" ? MModalAnswer::Kind::Key : MModalAnswer::Kind::End;
+            const MString value = NextWord(line, position);
+            answer.value = verb == "key" ? ParseKey(value) : (IsDecimal(value) ? value.ToInt() : -1);
+            if (answer.value < 0 || position < line.GetLength())
+                ThrowBadLine(number, line);
+        } else {
+            ThrowBadLine(number, line);
+        }
+        answers.push_back(answer);
+    }
+    return answers;
+}
+
+MString DescribeAnswer(MControl& window, const MModalAnswer& answer)
+{
+    MString line = DescribeWindow(window) + ": " + KindName(answer.kind);
+    switch (answer.kind) {
+    case MModalAnswer::Kind::Click:
+        return line + " " + answer.control;
+    case MModalAnswer::Kind::Type:
+        return line + " " + answer.control + " " + answer.text;
+    case MModalAnswer::Kind::Key:
+    case MModalAnswer::Kind::End:
+        break;
+    }
+    return line + " " + MString(int(answer.value));
+}
+
+MString DescribeUnanswered(MControl& window) { return DescribeWindow(window) + " has no answer: exit 3"; }
+
+void Install()
+{
+    if (pw::GetBackendKind() != pw::BackendKind::Headless)
+        return;
+    if (const char* file = std::getenv(FileVariable); file && *file) {
+        MStdFileStream stream(MString::FromUTF8(file), MStdFileStream::ModeRead);
+        std::string bytes(size_t(stream.GetSize()), '\0');
+        const int32_t count = stream.Read(bytes.data(), int32_t(bytes.size()));
+        bytes.resize(size_t(count > 0 ? count : 0));
+        for (const MModalAnswer& answer : Parse(MString::FromUTF8(bytes)))
+            MQueueModalAnswer(answer);
+    }
+    MSetModalAnswerObserver(
+        [](MControl* window, const MModalAnswer& answer) { WriteError(DescribeAnswer(*window, answer)); });
+    MSetModalIdleHandler([](MControl* window) {
+        WriteError(DescribeUnanswered(*window));
+        // Nothing else can end the loop: the run ends here rather than hang.
+        _exit(UnansweredExitCode);
+    });
+}
+
+} // namespace MHeadlessAnswers

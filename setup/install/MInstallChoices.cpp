@@ -1,0 +1,227 @@
+#include "setup/install/MInstallChoices.h"
+
+#include "foundation/core/MException.h"
+#include "foundation/system/MFile.h"
+#include "foundation/xml/MXMLItem.h"
+#include "setup/script/MInstallScript.h"
+#include "setup/script/MPathMacros.h"
+
+using namespace MInstallScript;
+
+namespace MInstallChoices {
+
+namespace {
+
+// The elements of the root with the name, in document order.
+template <typename Visit>
+void ForEachChild(MXMLItem& parent, const char* name, const Visit& visit)
+{
+    for (int32_t i = 0; i < parent.GetChildCount(); ++i)
+        if (parent.GetChild(i)->GetName() == name)
+            visit(*parent.GetChild(i));
+}
+
+// The files elements with their copy children, in document order.
+template <typename Visit>
+void ForEachFilesOrCopy(MXMLItem& script, const Visit& visit)
+{
+    ForEachChild(script, "files", [&](MXMLItem& files) {
+        visit(files);
+        ForEachChild(files, "copy", visit);
+    });
+}
+
+struct Component {
+    MString name;
+    MList<MXMLItem*> elements;
+};
+
+// The component's tick: listed in the first element's "configurations", or
+// ticked everywhere when it has none.
+bool IsTicked(MXMLItem& first, const MString& configurationId)
+{
+    if (!first.HasAttribute("configurations"))
+        return true;
+    const MStringList ids = first.GetAttribute().Split(u',');
+    for (int32_t i = 0; i < ids.GetCount(); ++i)
+        if (ids.GetItem(i) == configurationId)
+            return true;
+    return false;
+}
+
+MString Absolute(const MPathMacros& macros, const MString& path)
+{
+    return MFile::MakeAbsolutePath(macros.Expand(path));
+}
+
+bool ParentExists(const MString& path) { return MFile::Exists(MFile::GetDirectory(path)); }
+
+MString DefaultPath(MXMLItem& directory, const MPathMacros& macros)
+{
+    const MString first = Absolute(macros, GetText(directory, "default"));
+    MStringList others;
+    ForEachChild(directory, "default", [&](MXMLItem& item) { others.Add(Absolute(macros, item.GetText())); });
+    if (MFile::Exists(first))
+        return first;
+    for (int32_t i = 0; i < others.GetCount(); ++i)
+        if (MFile::Exists(others.GetItem(i)))
+            return others.GetItem(i);
+    if (ParentExists(first))
+        return first;
+    for (int32_t i = 0; i < others.GetCount(); ++i)
+        if (ParentExists(others.GetItem(i)))
+            return others.GetItem(i);
+    return first;
+}
+
+MString RememberedId(MXMLItem& directory, bool x64) { return GetText(directory, "id") + (x64 ? "64" : ""); }
+
+} // namespace
+
+MConfigurationChoice GetFirstConfiguration(MXMLItem& script)
+{
+    MConfigurationChoice choice;
+    for (int32_t i = 0; i < script.GetChildCount(); ++i) {
+        MXMLItem& configuration = *script.GetChild(i);
+        if (configuration.GetName() != "configuration" || GetInteger(configuration, "windows") == 0)
+            continue;
+        choice.ConfigurationId = GetText(configuration, "id");
+        choice.Setup = GetInteger(configuration, "setup");
+        choice.X64 = GetInteger(configuration, "x64");
+        break;
+    }
+    return choice;
+}
+
+void ApplyComponentTicks(MXMLItem& script, const MString& configurationId, bool writeTicks)
+{
+    MList<Component, MListOwnsItems> components;
+    ForEachFilesOrCopy(script, [&](MXMLItem& element) {
+        if (GetFlag(element, "required")) {
+            SetFlag(element, "enabled", true);
+            return;
+        }
+        if (GetInteger(element, "windows") == 0) {
+            SetFlag(element, "enabled", false);
+            return;
+        }
+        const MString name = GetText(element, "name");
+        Component* component = nullptr;
+        for (int32_t i = 0; i < components.GetCount() && !component; ++i)
+            if (components.GetItem(i)->name == name)
+                component = components.GetItem(i);
+        if (!component) {
+            component = new Component {name, {}};
+            components.Add(component);
+        }
+        component->elements.Add(&element);
+        SetFlag(element, "enabled", true);
+    });
+    if (!writeTicks)
+        return;
+    for (int32_t i = 0; i < components.GetCount(); ++i) {
+        Component& component = *components.GetItem(i);
+        const bool ticked = IsTicked(*component.elements.GetItem(0), configurationId);
+        for (int32_t j = 0; j < component.elements.GetCount(); ++j)
+            SetFlag(*component.elements.GetItem(j), "enabled", ticked);
+    }
+}
+
+DirectoryList GetDirectoryRows(MXMLItem& script, bool x64)
+{
+    DirectoryList rows;
+    ForEachChild(script, "directory", [&](MXMLItem& directory) {
+        SetFlag(directory, "Available", false);
+        if (GetInteger(directory, "windows") == 0)
+            return;
+        if (GetFlag(directory, "x64") && !(x64 && MIsWindows64Bit()))
+            return;
+        SetFlag(directory, "Available", true);
+        rows.Add(&directory);
+    });
+    return rows;
+}
+
+bool UpdateAvailability(MXMLItem& script, const DirectoryList& rows)
+{
+    bool noneUsed = true;
+    for (int32_t i = 0; i < rows.GetCount(); ++i) {
+        MXMLItem& directory = *rows.GetItem(i);
+        const MString macro = "{" + GetText(directory, "id") + "}";
+        bool used = false;
+        ForEachFilesOrCopy(script, [&](MXMLItem& element) {
+            if (!used && GetFlag(element, "enabled"))
+                used = GetText(element, "destination").FindNoCase(macro) >= 0;
+        });
+        SetFlag(directory, "Available", used);
+        noneUsed = noneUsed && !used;
+    }
+    return noneUsed;
+}
+
+MString GetDefaultPathsFile() { return MFile::JoinPath(MFile::GetSystemPath(1), "DefaultPaths.xml"); }
+
+MString GetInitialPath(MXMLItem& script, MXMLItem& directory, const MXMLItem& remembered,
+                       const MPathMacros& macros, bool x64)
+{
+    if (GetText(directory, "id") == "destination") {
+        try {
+            return MFile::GetSoftwareInstallationPath(GetText(script, "installationname"));
+        } catch (const MException&) {
+            return DefaultPath(directory, macros);
+        }
+    }
+    if (GetFlag(directory, "StoreSystemDefaults")) {
+        const MXMLItem* path = remembered.FindSubItem("Path", "id", RememberedId(directory, x64));
+        if (path && MFile::DirectoryExists(path->GetText()))
+            return path->GetText();
+    }
+    return DefaultPath(directory, macros);
+}
+
+void SaveDefaultPaths(const DirectoryList& rows, const MStringList& paths, bool x64)
+{
+    MXMLItem document("DefaultPaths");
+    try {
+        document.LoadFromFile(GetDefaultPathsFile());
+    } catch (const MException&) {
+        document.Clear();
+        document.SetName("DefaultPaths");
+    }
+    for (int32_t i = 0; i < rows.GetCount(); ++i) {
+        MXMLItem& directory = *rows.GetItem(i);
+        const MString path = MFile::MakeAbsolutePath(paths.GetItem(i));
+        directory.SetAttribute("path", path);
+        if (GetFlag(directory, "StoreSystemDefaults"))
+            document.GetOrAddSubItem("Path", "id", RememberedId(directory, x64))->SetText(path);
+    }
+    try {
+        MFile::CreatePath(MFile::GetSystemPath(1));
+        document.SaveToFile(GetDefaultPathsFile(), false, "utf-8");
+    } catch (const MException&) {
+        // The paths are only remembered for the next run.
+    }
+}
+
+MConfigurationChoice ApplyDefaultChoices(MXMLItem& script, MPathMacros& macros)
+{
+    const MConfigurationChoice choice = GetFirstConfiguration(script);
+    const bool x64 = choice.X64 != 0;
+    macros.Create(x64);
+    ApplyComponentTicks(script, choice.ConfigurationId, choice.Setup != 0);
+    const DirectoryList rows = GetDirectoryRows(script, x64);
+    MXMLItem remembered("DefaultPaths");
+    try {
+        remembered.LoadFromFile(GetDefaultPathsFile());
+    } catch (const MException&) {
+        remembered.Clear();
+    }
+    MStringList paths;
+    for (int32_t i = 0; i < rows.GetCount(); ++i)
+        paths.Add(GetInitialPath(script, *rows.GetItem(i), remembered, macros, x64));
+    if (!UpdateAvailability(script, rows))
+        SaveDefaultPaths(rows, paths, x64);
+    return choice;
+}
+
+} // namespace MInstallChoices

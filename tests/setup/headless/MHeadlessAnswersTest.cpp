@@ -1,0 +1,133 @@
+#include "setup/headless/MHeadlessAnswers.h"
+
+#include "platform/window/VirtualKeys.h"
+#include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/EnvironmentScope.h"
+#include "tests/ui/window/NativeWindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace test;
+using Kind = MModalAnswer::Kind;
+
+std::string Describe(const MModalAnswer& a)
+{
+    return std::to_string(int(a.kind)) + "|" + a.window.ToUTF8() + "|" + a.control.ToUTF8() + "|"
+        + std::to_string(a.value) + "|" + a.text.ToUTF8();
+}
+
+TEST(MHeadlessAnswersParse, EachLineIsOneAnswer)
+{
+    const std::vector<MModalAnswer> answers
+        = MHeadlessAnswers::Parse(MString::FromUTF8("# default answers\n"
+                                                    "\n"
+                                                    "licence click agree\n"
+                                                    "next click Yes\n"
+                                                    "  directories type main /opt/a b  \n"
+                                                    "next key Return\n"
+                                                    "next key q\n"
+                                                    "setup key 112\n"
+                                                    "setup end 2\r\n"
+                                                    "next type name Zoë\n"));
+    std::vector<std::string> described;
+    for (const MModalAnswer& answer : answers)
+        described.push_back(Describe(answer));
+    const std::vector<std::string> expected = {
+        "0|licence|agree|0|",
+        "0||Yes|0|",
+        "2|directories|main|0|/opt/a b",
+        "1|||13|",
+        "1|||81|",
+        "1|setup||112|",
+        "3|setup||2|",
+        "2||name|0|Zoë",
+    };
+    EXPECT_EQ(described, expected);
+}
+
+TEST(MHeadlessAnswersParse, AnUnreadableLineIsNamed)
+{
+    const char* const bad[] = {
+        "w click", "w click a b", "w key",     "w key NoSuchKey", "w key 1000",
+        "w end",   "w end x",     "w end 1 2", "w press a",       "w",
+    };
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        try {
+            MHeadlessAnswers::Parse(MString::FromUTF8(std::string("# first\n") + line));
+            ADD_FAILURE() << "accepted";
+        } catch (const MException& error) {
+            EXPECT_NE(error.GetMessage().ToUTF8().find("line 2"), std::string::npos)
+                << error.GetMessage().ToUTF8();
+        }
+    }
+}
+
+class MHeadlessAnswersRun : public NativeWindowTest {
+protected:
+    MHeadlessAnswersRun()
+        : window(MakeWindow<EventLogControl>("question", MPoint(200, 100), MPoint(0, 0), &log))
+    {
+        window->SetCaption("Question", window->GetCaptionType());
+        AddChild(window.get(), "yes", MPoint(10, 10), MPoint(50, 30), &log);
+        window->Show();
+        Pump();
+    }
+    ~MHeadlessAnswersRun() override
+    {
+        MClearModalAnswers();
+        MSetModalIdleHandler(nullptr);
+        MSetModalAnswerObserver(nullptr);
+    }
+
+    // Runs the window's modal loop in a child with the answers file and
+    // standard error in a file; the child's exit code and what it wrote.
+    std::pair<int, std::string> RunChild(const std::string& answers)
+    {
+        const fs::path dir = SandboxRoot() / "headless";
+        fs::create_directories(dir);
+        WriteBytes(dir / "answers.txt", answers);
+        const fs::path errors = dir / "stderr.txt";
+        const int code = InChild([&] {
+            EnvironmentScope env(MHeadlessAnswers::FileVariable, (dir / "answers.txt").string());
+            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 2);
+            MHeadlessAnswers::Install();
+            system->RunModalLoop(window.get());
+            std::fprintf(stderr, "result %d\n", window->GetModalResult());
+            std::fflush(stderr);
+            _exit(0);
+        });
+        return {code, ReadBytes(errors)};
+    }
+
+    std::vector<std::string> log;
+    std::unique_ptr<EventLogControl> window;
+};
+
+TEST_F(MHeadlessAnswersRun, AnswersByIdAndByNextAreTakenAndLogged)
+{
+    const auto [code, errors] = RunChild("question click yes\nnext end 7\n");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(errors,
+              "modal window \"question\" \"Question\": click yes\n"
+              "modal window \"question\" \"Question\": end 7\n"
+              "result 7\n");
+}
+
+TEST_F(MHeadlessAnswersRun, AWindowLeftUnansweredEndsTheRunWithExitThree)
+{
+    const auto [code, errors] = RunChild("other end 1\nquestion click yes\n");
+    EXPECT_EQ(code, MHeadlessAnswers::UnansweredExitCode);
+    EXPECT_EQ(errors,
+              "modal window \"question\" \"Question\": click yes\n"
+              "modal window \"question\" \"Question\" has no answer: exit 3\n");
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "setup/modes/MSetupDialogs.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// Records every box and progress call as a line and answers questions from a queue (Yes when empty).
+class RecordingDialogs : public MSetupDialogs {
+public:
+    class Progress : public MSetupProgress {
+    public:
+        explicit Progress(RecordingDialogs& owner) : owner_(owner) {}
+        ~Progress() override { owner_.log.push_back("progress hidden"); }
+        void SetInfoText(const MString& text) override { owner_.log.push_back("info: " + text.ToUTF8()); }
+        void SetRange(int64_t maximum) override { owner_.range = maximum; }
+        void SetPosition(int64_t position) override
+        {
+            owner_.position = position;
+            ++owner_.positions;
+        }
+        void SetCustomStatistics(const MString& text) override { owner_.statistics = text.ToUTF8(); }
+        void RestartStatistics() override {}
+        bool IsCancelled() override
+        {
+            return owner_.cancelAfter >= 0 && owner_.positions >= owner_.cancelAfter;
+        }
+
+    private:
+        RecordingDialogs& owner_;
+    };
+
+    void ShowError(const MString& text) override { log.push_back("error: " + text.ToUTF8()); }
+    void ShowInformation(const MString& text) override { log.push_back("information: " + text.ToUTF8()); }
+    bool AskQuestion(const MString& text) override
+    {
+        log.push_back("question: " + text.ToUTF8());
+        if (answers.empty())
+            return true;
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
+    void ShowText(const MString& prompt, const MString& text) override
+    {
+        log.push_back("text: " + prompt.ToUTF8() + " " + text.ToUTF8());
+    }
+    std::unique_ptr<MSetupProgress> OpenProgress(const MString& title, const MString& info,
+                                                 bool cancel) override
+    {
+        log.push_back("progress: " + title.ToUTF8() + " | " + info.ToUTF8() + (cancel ? " | cancel" : ""));
+        return std::make_unique<Progress>(*this);
+    }
+
+    std::vector<std::string> log;
+    std::deque<bool> answers;
+    // Cancel is pressed once this many positions were set (-1: never).
+    int64_t cancelAfter = -1;
+    int64_t positions = 0;
+    int64_t range = 0;
+    int64_t position = 0;
+    std::string statistics;
+};
+
+} // namespace test
