@@ -163,7 +163,10 @@ bool MDownloader::DownloadFile(MXMLItem& file)
     if (MFile::Exists(path) && file.GetAttribute("Finished", "") == "1")
         return true;
     const MString fileDigest = file.GetAttribute("md5");
-    for (;;) {
+    file.RemoveAttribute("Finished");
+    // Parts that each match their digest but never make the file's are an
+    // index fault that no new download mends: the passes are bounded.
+    for (int32_t pass = 1;; ++pass) {
         int32_t partIndex = file.GetAttribute("NextPartIndex", 0);
         int64_t partSize = file.GetAttribute("NextPartSize", int64_t(0));
         MStdFileStream local;
@@ -223,6 +226,15 @@ bool MDownloader::DownloadFile(MXMLItem& file)
             state_.SetAttribute("DownloadedTotal", downloaded_);
             SaveState();
             return true;
+        }
+        if (pass >= MaxAttempts) {
+            file.SetAttribute("NextPartIndex", 0);
+            file.SetAttribute("NextPartSize", int64_t(0));
+            SaveState();
+            throw MException(
+                MStringFormatter(TranslateText("The downloaded file {0} does not match its digest."))
+                    .Arg(file.GetText())
+                    .ToString());
         }
         progress_->SetInfoText(TranslateText("Download failed, retrying..."));
         file.SetAttribute("NextPartIndex", 0);

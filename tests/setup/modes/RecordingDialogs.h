@@ -2,6 +2,7 @@
 
 #include "setup/modes/MSetupDialogs.h"
 
+#include <atomic>
 #include <deque>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ public:
         void RestartStatistics() override {}
         bool IsCancelled() override
         {
-            return owner_.cancelAfter >= 0 && owner_.positions >= owner_.cancelAfter;
+            return owner_.cancelNow || (owner_.cancelAfter >= 0 && owner_.positions >= owner_.cancelAfter);
         }
 
     private:
@@ -59,6 +60,8 @@ public:
     std::deque<bool> answers;
     // Cancel is pressed once this many positions were set (-1: never).
     int64_t cancelAfter = -1;
+    // Or when this is set (by another thread, such as a test server's).
+    std::atomic<bool> cancelNow = false;
     int64_t positions = 0;
     int64_t range = 0;
     int64_t position = 0;
