@@ -10,6 +10,8 @@ class MSetupProgress {
 public:
     virtual ~MSetupProgress() = default;
     virtual void SetInfoText(const MString& text) = 0;
+    // The second line, under the info text (the file being worked on).
+    virtual void SetFileText(const MString& text) = 0;
     virtual void SetRange(int64_t maximum) = 0;
     virtual void SetPosition(int64_t position) = 0;
     virtual void SetCustomStatistics(const MString& text) = 0;
@@ -29,6 +31,8 @@ public:
     virtual void ShowInformation(const MString& text) = 0;
     // True for "Yes".
     virtual bool AskQuestion(const MString& text) = 0;
+    // "Yes", "No" and "Ignore": 1, 0 and -1.
+    virtual int32_t AskQuestionWithIgnore(const MString& text) = 0;
     // Shows the text in an edit line under the prompt, so the user can copy it.
     virtual void ShowText(const MString& prompt, const MString& text) = 0;
     virtual std::unique_ptr<MSetupProgress> OpenProgress(const MString& title, const MString& info,

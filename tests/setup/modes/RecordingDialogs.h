@@ -17,6 +17,7 @@ public:
         explicit Progress(RecordingDialogs& owner) : owner_(owner) {}
         ~Progress() override { owner_.log.push_back("progress hidden"); }
         void SetInfoText(const MString& text) override { owner_.log.push_back("info: " + text.ToUTF8()); }
+        void SetFileText(const MString& text) override { owner_.fileText = text.ToUTF8(); }
         void SetRange(int64_t maximum) override { owner_.range = maximum; }
         void SetPosition(int64_t position) override
         {
@@ -45,6 +46,11 @@ public:
         answers.pop_front();
         return yes;
     }
+    int32_t AskQuestionWithIgnore(const MString& text) override
+    {
+        log.push_back("question with ignore: " + text.ToUTF8());
+        return 1;
+    }
     void ShowText(const MString& prompt, const MString& text) override
     {
         log.push_back("text: " + prompt.ToUTF8() + " " + text.ToUTF8());
@@ -66,6 +72,7 @@ public:
     int64_t range = 0;
     int64_t position = 0;
     std::string statistics;
+    std::string fileText;
 };
 
 } // namespace test

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "foundation/containers/MStringList.h"
+
+#include <cstdint>
+
+class MLargeResourceLibrary;
+class MSetupDialogs;
+class MStream;
+
+// One run of the installer program: the mode chosen from the arguments and
+// from what lies beside the program, then that mode. Returns the exit code:
+// 0, or -1 when the user declined to install corrupt data. The uninstaller,
+// the update manager and update packages say they are not built yet.
+int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStream& console,
+                  MSetupDialogs& dialogs);
+
+// The installation with every page's default choice, as if "Next >" were
+// pressed throughout: the directories prepared, the sequence run under the
+// progress window, then the information box names the main path. A failure
+// is shown in the error box.
+void MRunDefaultInstallation(MLargeResourceLibrary& library, const MString& programPath,
+                             MSetupDialogs& dialogs);
