@@ -42,9 +42,23 @@ MControl* FindControl(MControl* control, const MString& id)
     return nullptr;
 }
 
+// Buttons of message boxes have no ids of their own: they are found by caption.
+MControl* FindControlByCaption(MControl* control, const MString& caption)
+{
+    for (MControl* child : control->GetChildren()) {
+        if (child->GetCaption() == caption)
+            return child;
+        if (MControl* found = FindControlByCaption(child, caption))
+            return found;
+    }
+    return nullptr;
+}
+
 MControl* RequireControl(MControl* window, const MString& id)
 {
     if (MControl* control = FindControl(window, id))
+        return control;
+    if (MControl* control = FindControlByCaption(window, id))
         return control;
     throw MException(MString::FromUTF8("The window \"" + window->GetId().ToUTF8() + "\" has no control \""
                                        + id.ToUTF8() + "\"."));

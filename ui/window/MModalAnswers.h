@@ -17,7 +17,7 @@ struct MModalAnswer {
     Kind kind = Kind::End;
     // The window's id; empty for the next modal window whatever its id.
     MString window;
-    // Click and Type: the id of the control in the window.
+    // Click and Type: the id of the control in the window (else its caption).
     MString control;
     // Key: the virtual key pressed and released. End: the modal result.
     int32_t value = 0;

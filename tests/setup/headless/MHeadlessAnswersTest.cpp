@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -76,6 +78,7 @@ protected:
     {
         window->SetCaption("Question", window->GetCaptionType());
         AddChild(window.get(), "yes", MPoint(10, 10), MPoint(50, 30), &log);
+        AddChild(window.get(), "b2", MPoint(70, 10), MPoint(50, 30), &log)->SetCaption("No", 0);
         window->Show();
         Pump();
     }
@@ -100,11 +103,18 @@ protected:
             dup2(fd, 2);
             MHeadlessAnswers::Install();
             system->RunModalLoop(window.get());
+            std::fprintf(stderr, "clicked yes:%ld b2:%ld\n", Presses("yes"), Presses("b2"));
             std::fprintf(stderr, "result %d\n", window->GetModalResult());
             std::fflush(stderr);
             _exit(0);
         });
         return {code, ReadBytes(errors)};
+    }
+
+    // Left-button presses the control received.
+    long Presses(const std::string& id) const
+    {
+        return std::count(log.begin(), log.end(), id + ":" + std::to_string(int(MSystemEvent::LeftDown)));
     }
 
     std::vector<std::string> log;
@@ -113,11 +123,14 @@ protected:
 
 TEST_F(MHeadlessAnswersRun, AnswersByIdAndByNextAreTakenAndLogged)
 {
-    const auto [code, errors] = RunChild("question click yes\nnext end 7\n");
+    const auto [code, errors]
+        = RunChild("question click yes\n# a box's button by its caption\nnext click No\nnext end 7\n");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(errors,
               "modal window \"question\" \"Question\": click yes\n"
+              "modal window \"question\" \"Question\": click No\n"
               "modal window \"question\" \"Question\": end 7\n"
+              "clicked yes:1 b2:1\n"
               "result 7\n");
 }
 
