@@ -93,7 +93,6 @@ bool FilterReceived(MXMLItem& item, int64_t knownIndex, int64_t& highestIndex)
             highestIndex = std::max(highestIndex, index);
             if (index < knownIndex) {
                 item.RemoveChild(child);
-                delete child;
                 --i;
                 continue;
             }
@@ -120,7 +119,6 @@ int32_t KeepOutgoing(MXMLItem& item)
             }
             if (drop) {
                 item.RemoveChild(child);
-                delete child;
                 --i;
                 continue;
             }
@@ -137,7 +135,6 @@ void RemoveEmptyFolders(MXMLItem& item)
         MXMLItem* child = item.GetChild(i);
         if (child->GetName() == "Directory" && child->IsEmpty()) {
             item.RemoveChild(child);
-            delete child;
             --i;
             continue;
         }
