@@ -27,7 +27,8 @@ bool MAskNewPresetName(MXMLItem* preset, int32_t presetCount, MControl* parent, 
     MString info = preset->GetAttribute("info", "");
     const MContent prompt(TranslateText("Enter name of the new preset"), 0x18);
     do {
-        if (!AskFunction() || !AskFunction()(prompt, name, parent, MCharFilter::AllFilter(), "Information", info))
+        if (!AskFunction()
+            || !AskFunction()(prompt, name, parent, MCharFilter::AllFilter(), "Information", info))
             return false;
     } while (name.IsEmpty());
     preset->SetAttribute("name", name);

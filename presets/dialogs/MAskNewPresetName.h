@@ -24,7 +24,7 @@ bool MGetPresetCaption(MXMLItem* preset, MContent& content);
 // text accepts, the second field's label and text): true on OK with both
 // texts stored. The text edit dialog installs itself here; without it every
 // question counts as cancelled.
-using MAskForTextAndInformationFunction
-    = std::function<bool(const MContent& prompt, MString& text, MControl* parent, const MCharFilter::Interface& filter,
-                         const MString& secondLabel, MString& secondText)>;
+using MAskForTextAndInformationFunction = std::function<bool(
+    const MContent& prompt, MString& text, MControl* parent, const MCharFilter::Interface& filter,
+    const MString& secondLabel, MString& secondText)>;
 void MSetAskForTextAndInformation(MAskForTextAndInformationFunction function);

@@ -200,8 +200,8 @@ int32_t MPresetManagerBase::PerformOnlineExchange(const MString& address, MContr
     if (local.GetName().IsEmpty())
         local.SetName("presets");
     local.SetAttribute("LastOnlineExchange", MDateTime::Now().ToText());
-    const std::unique_ptr<MProgressDisplay> progress
-        = MOpenProgressDisplay(parent, InfoLine("Searching for internet connection for online preset exchange"));
+    const std::unique_ptr<MProgressDisplay> progress = MOpenProgressDisplay(
+        parent, InfoLine("Searching for internet connection for online preset exchange"));
 
     MXMLItem received;
     try {
@@ -219,8 +219,9 @@ int32_t MPresetManagerBase::PerformOnlineExchange(const MString& address, MContr
     if (!FilterReceived(received, local.GetAttribute("ExchangeIndex", int64_t(0)), highestIndex))
         return 0;
     // Counted in 64 bits, kept in the integer range of the file's indexes.
-    const int32_t newIndex = highestIndex >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                                                 : int32_t(highestIndex + 1);
+    const int32_t newIndex = highestIndex >= std::numeric_limits<int32_t>::max()
+        ? std::numeric_limits<int32_t>::max()
+        : int32_t(highestIndex + 1);
     const int32_t count = MergePresets(local, received, newIndex, false);
     progress->AdvanceProgress(1);
 

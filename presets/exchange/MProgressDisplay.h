@@ -22,6 +22,7 @@ public:
 // Opens a display over the parent, showing the content as its first info
 // line. The progress window installs itself here; without it the work
 // shows nothing and cannot be cancelled.
-using MProgressDisplayFactory = std::function<std::unique_ptr<MProgressDisplay>(MControl* parent, const MContent& info)>;
+using MProgressDisplayFactory
+    = std::function<std::unique_ptr<MProgressDisplay>(MControl* parent, const MContent& info)>;
 void MSetProgressDisplayFactory(MProgressDisplayFactory factory);
 std::unique_ptr<MProgressDisplay> MOpenProgressDisplay(MControl* parent, const MContent& info);

@@ -113,7 +113,10 @@ public:
         return accepted;
     }
     void DecodePreset(MXMLItem& stored, MXMLItem& decoded) { DecodeStoredPreset(stored, decoded); }
-    void CopySharedAttributes(MXMLItem& stored, MXMLItem& decoded) { CopySharedAttributeValues(stored, decoded); }
+    void CopySharedAttributes(MXMLItem& stored, MXMLItem& decoded)
+    {
+        CopySharedAttributeValues(stored, decoded);
+    }
     void NotifyPresetApplied()
     {
         PresetAppliedEvent.Fire(MOnNotifyParams(owner_));
@@ -172,7 +175,7 @@ public:
         }
         current_->Clear();
         UpdatePresetsButton();
-        if constexpr (requires(Owner& owner) { owner.Randomize(); })
+        if constexpr (requires(Owner & owner) { owner.Randomize(); })
             if (draw.postProcess)
                 owner_->Randomize();
         RandomizedEvent.Fire(MOnNotifyParams(this));

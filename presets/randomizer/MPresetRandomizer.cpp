@@ -22,8 +22,8 @@ int32_t PickByWeight(const ItemList& items, const MString& key)
     int64_t sum = 0;
     for (int32_t i = 0; i < items.GetCount(); ++i)
         sum += WeightOf(*items.GetItem(i), key);
-    int64_t rest = sum > 0 ? MRandomIndex(int32_t(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max())))
-                           : sum;
+    int64_t rest
+        = sum > 0 ? MRandomIndex(int32_t(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()))) : sum;
     for (int32_t i = 0; i < items.GetCount(); ++i) {
         rest -= WeightOf(*items.GetItem(i), key);
         if (rest <= 0)
@@ -94,7 +94,8 @@ MRandomPresetDraw MDrawRandomPreset(MXMLItem& document, const MString& probabili
         return draw;
 
     const bool weighted = presets.GetItem(0)->HasAttribute(probabilityKey);
-    draw.preset = TakeDecoded(presets, weighted ? PickByWeight(presets, probabilityKey) : MRandomIndex(draw.count));
+    draw.preset
+        = TakeDecoded(presets, weighted ? PickByWeight(presets, probabilityKey) : MRandomIndex(draw.count));
     const int32_t passes = MCountBreedingPasses(source, presets.GetCount(), draw.multi);
     for (int32_t pass = 0; pass < passes && !presets.IsEmpty(); ++pass) {
         const std::unique_ptr<MXMLItem> mate = TakeDecoded(presets, MRandomIndex(presets.GetCount()));

@@ -23,8 +23,9 @@ inline std::filesystem::path PresetFileOf(const MPresetManagerBase& manager)
 inline void WritePresetFile(const MPresetManagerBase& manager, const std::string& body,
                             const std::string& rootAttributes = "")
 {
-    WriteFileBytes(PresetFileOf(manager), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<presets" + rootAttributes
-                                              + ">" + body + "</presets>\n");
+    WriteFileBytes(PresetFileOf(manager),
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<presets" + rootAttributes + ">" + body
+                       + "</presets>\n");
 }
 
 // The senders of every firing of the events it is added to.
@@ -37,10 +38,11 @@ struct EventLog : MEventTarget {
 struct ButtonLog : MPresetsButtonDisplay {
     void ShowPresetCaption(const MContent& caption) override
     {
-        captions.push_back(U8(caption.GetText()) + (caption.GetData().imageKind == MContentData::KindStdIcon
-                                                             && caption.GetData().imageId != 0
-                                                         ? "+icon"
-                                                         : ""));
+        captions.push_back(
+            U8(caption.GetText())
+            + (caption.GetData().imageKind == MContentData::KindStdIcon && caption.GetData().imageId != 0
+                   ? "+icon"
+                   : ""));
     }
     std::vector<std::string> captions;
 };

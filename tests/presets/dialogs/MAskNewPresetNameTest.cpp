@@ -61,7 +61,8 @@ TEST(AskNewPresetName, ProposesTheExistingInformation)
     MXMLItem preset("preset");
     preset.SetAttribute("info", "warm pad");
     ASSERT_TRUE(MAskNewPresetName(&preset, 0, nullptr, false));
-    EXPECT_EQ(question.shown, std::vector<std::string> {std::string(Prompt) + "|Preset 1|Information|warm pad"});
+    EXPECT_EQ(question.shown,
+              std::vector<std::string> {std::string(Prompt) + "|Preset 1|Information|warm pad"});
     EXPECT_EQ(test::Tree(preset), "preset(info=bright name=Lead)");
 }
 
@@ -70,15 +71,16 @@ TEST(AskNewPresetName, EmptyNameAsksAgainWithTheTextsAsLeft)
     ScriptedQuestion question({{true, "", "kept"}, {true, "Bass", "kept too"}});
     MXMLItem preset("preset");
     ASSERT_TRUE(MAskNewPresetName(&preset, 1, nullptr, false));
-    EXPECT_EQ(question.shown, (std::vector<std::string> {std::string(Prompt) + "|Preset 2|Information|",
-                                                         std::string(Prompt) + "||Information|kept"}));
+    EXPECT_EQ(question.shown,
+              (std::vector<std::string> {std::string(Prompt) + "|Preset 2|Information|",
+                                         std::string(Prompt) + "||Information|kept"}));
     EXPECT_EQ(test::Tree(preset), "preset(info=kept too name=Bass)");
 }
 
 TEST(AskNewPresetName, CancelLeavesThePresetUntouched)
 {
-    const std::deque<ScriptedQuestion::Answer> scripts[] = {{{false, "Typed", "x"}},
-                                                            {{true, "", "x"}, {false, "", "x"}}};
+    const std::deque<ScriptedQuestion::Answer> scripts[]
+        = {{{false, "Typed", "x"}}, {{true, "", "x"}, {false, "", "x"}}};
     for (const auto& script : scripts) {
         ScriptedQuestion question(script);
         MXMLItem preset("preset");

@@ -58,7 +58,10 @@ struct ProgressLog {
 };
 
 // An HTTP reply with the body.
-std::string HttpReply(const std::string& body) { return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body; }
+std::string HttpReply(const std::string& body)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + body;
+}
 
 // The reply to "receive": the document deflated, as hexadecimal text.
 std::string ReceivedPresets(const char* document)
@@ -93,59 +96,63 @@ std::string WithoutStamp(const std::string& bytes, std::string& stamp)
     return test::Tree(document);
 }
 
-const char* const OwnPresets = "<preset name=\"Lead\" level=\"1\"/>"
-                               "<preset name=\"Old\" level=\"2\" ExchangeIndex=\"0\"/>"
-                               "<preset name=\"Preset 3\" level=\"3\"/>"
-                               "<Directory Name=\"Bank\"><preset name=\"Pad\" level=\"4\"/><Directory Name=\"Sub\"/>"
-                               "</Directory>"
-                               "<Directory Name=\"Proposals\"><preset name=\"my PRESET\" level=\"5\"/></Directory>";
+const char* const OwnPresets
+    = "<preset name=\"Lead\" level=\"1\"/>"
+      "<preset name=\"Old\" level=\"2\" ExchangeIndex=\"0\"/>"
+      "<preset name=\"Preset 3\" level=\"3\"/>"
+      "<Directory Name=\"Bank\"><preset name=\"Pad\" level=\"4\"/><Directory Name=\"Sub\"/>"
+      "</Directory>"
+      "<Directory Name=\"Proposals\"><preset name=\"my PRESET\" level=\"5\"/></Directory>";
 
 TEST(PresetExchange, ReceivesMergesAndSendsOwnPresets)
 {
     NamedOwner owner;
     test::WritePresetFile(owner.manager, OwnPresets, " ExchangeIndex=\"5\"");
     ProgressLog progress;
-    test::LoopbackServer server({test::Reply(ReceivedPresets(
-                                     "<presets><preset name=\"R3\" ExchangeIndex=\"3\"/>"
+    test::LoopbackServer server(
+        {test::Reply(ReceivedPresets("<presets><preset name=\"R3\" ExchangeIndex=\"3\"/>"
                                      "<preset name=\"R5\" ExchangeIndex=\"5\"/><Directory Name=\"Shared\">"
                                      "<preset name=\"R7\" ExchangeIndex=\"7\"/></Directory></presets>")),
-                                 test::Reply(HttpReply(" ok\r\nignored\r\n"))});
+         test::Reply(HttpReply(" ok\r\nignored\r\n"))});
 
     EXPECT_EQ(owner.manager.PerformOnlineExchange(MString::FromUTF8(Address(server.Port())), nullptr), 2);
 
     const std::vector<std::string>& requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(DecodedForm(requests[0]), "id=TestNamed\ncmd=receive\n");
-    EXPECT_EQ(DecodedForm(requests[1]), "id=TestNamed\ncmd=send\ndata:\n"
-                                        " presets ExchangeIndex=5 LastOnlineExchange=*\n"
-                                        "  preset level=1 name=Lead\n"
-                                        "  Directory Name=Bank\n"
-                                        "   preset level=4 name=Pad\n"
-                                        "   Directory Name=Sub\n"
-                                        "  Directory Name=Proposals\n"
-                                        "  Directory Name=Shared\n");
+    EXPECT_EQ(DecodedForm(requests[1]),
+              "id=TestNamed\ncmd=send\ndata:\n"
+              " presets ExchangeIndex=5 LastOnlineExchange=*\n"
+              "  preset level=1 name=Lead\n"
+              "  Directory Name=Bank\n"
+              "   preset level=4 name=Pad\n"
+              "   Directory Name=Sub\n"
+              "  Directory Name=Proposals\n"
+              "  Directory Name=Shared\n");
     std::string stamp;
-    EXPECT_EQ(WithoutStamp(FileBytes(test::PresetFileOf(owner.manager)), stamp),
-              "presets(ExchangeIndex=8){preset(ExchangeIndex=0 level=1 name=Lead) preset(ExchangeIndex=0 level=2 "
-              "name=Old) preset(ExchangeIndex=0 level=3 name=Preset 3) Directory(Name=Bank){preset(ExchangeIndex=0 "
-              "level=4 name=Pad) Directory(Name=Sub)} Directory(Name=Proposals){preset(ExchangeIndex=0 level=5 "
-              "name=my PRESET)} preset(ExchangeIndex=8 name=R5) Directory(Name=Shared){preset(ExchangeIndex=8 "
-              "name=R7)}}");
+    EXPECT_EQ(
+        WithoutStamp(FileBytes(test::PresetFileOf(owner.manager)), stamp),
+        "presets(ExchangeIndex=8){preset(ExchangeIndex=0 level=1 name=Lead) preset(ExchangeIndex=0 level=2 "
+        "name=Old) preset(ExchangeIndex=0 level=3 name=Preset 3) Directory(Name=Bank){preset(ExchangeIndex=0 "
+        "level=4 name=Pad) Directory(Name=Sub)} Directory(Name=Proposals){preset(ExchangeIndex=0 level=5 "
+        "name=my PRESET)} preset(ExchangeIndex=8 name=R5) Directory(Name=Shared){preset(ExchangeIndex=8 "
+        "name=R7)}}");
     MDateTime parsed;
     parsed.Parse(MString::FromUTF8(stamp));
     EXPECT_LE(MDateTime::Now().ToSeconds() - parsed.ToSeconds(), 60) << stamp;
-    EXPECT_EQ(progress.calls, (std::vector<std::string> {"open:Searching for internet connection for online "
-                                                         "preset exchange",
-                                                         "advance1", "info0:Performing online preset exchange",
-                                                         "advance1", "advance1", "advance1", "advance1", "advance1",
-                                                         "hide"}));
+    EXPECT_EQ(progress.calls,
+              (std::vector<std::string> {"open:Searching for internet connection for online "
+                                         "preset exchange",
+                                         "advance1", "info0:Performing online preset exchange", "advance1",
+                                         "advance1", "advance1", "advance1", "advance1", "hide"}));
 }
 
 TEST(PresetExchange, RootOnlyReplyMergesNothingAndSends)
 {
     NamedOwner owner;
     test::WritePresetFile(owner.manager, "<preset name=\"Lead\"/>");
-    test::LoopbackServer server({test::Reply(ReceivedPresets("<presets Server=\"1\"/>")), test::Reply(HttpReply("OK"))});
+    test::LoopbackServer server(
+        {test::Reply(ReceivedPresets("<presets Server=\"1\"/>")), test::Reply(HttpReply("OK"))});
     EXPECT_EQ(owner.manager.PerformOnlineExchange(MString::FromUTF8(Address(server.Port())), nullptr), 0);
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_NE(DecodedForm(server.Requests()[1]).find("  preset name=Lead\n"), std::string::npos);
@@ -159,13 +166,14 @@ TEST(PresetExchange, NothingToSendStillSavesTheIndex)
     NamedOwner owner;
     test::WritePresetFile(owner.manager, "<preset name=\"Preset 1\"/>");
     // Indexes beyond the integer range are clamped.
-    test::LoopbackServer server(
-        {test::Reply(ReceivedPresets("<presets><preset name=\"Far\" ExchangeIndex=\"9999999999\"/></presets>"))});
+    test::LoopbackServer server({test::Reply(
+        ReceivedPresets("<presets><preset name=\"Far\" ExchangeIndex=\"9999999999\"/></presets>"))});
     EXPECT_EQ(owner.manager.PerformOnlineExchange(MString::FromUTF8(Address(server.Port())), nullptr), 1);
     EXPECT_EQ(server.Requests().size(), 1u);
     std::string stamp;
-    EXPECT_EQ(WithoutStamp(FileBytes(test::PresetFileOf(owner.manager)), stamp),
-              "presets(ExchangeIndex=2147483647){preset(name=Preset 1) preset(ExchangeIndex=2147483647 name=Far)}");
+    EXPECT_EQ(
+        WithoutStamp(FileBytes(test::PresetFileOf(owner.manager)), stamp),
+        "presets(ExchangeIndex=2147483647){preset(name=Preset 1) preset(ExchangeIndex=2147483647 name=Far)}");
 }
 
 uint16_t ClosedPort()
@@ -187,25 +195,45 @@ struct FailureCase {
 
 TEST(PresetExchange, FailuresKeepTheFile)
 {
-    const std::string received = ReceivedPresets("<presets><preset name=\"R\" ExchangeIndex=\"1\"/></presets>");
+    const std::string received
+        = ReceivedPresets("<presets><preset name=\"R\" ExchangeIndex=\"1\"/></presets>");
     std::string overCap = HttpReply(std::string(size_t(16) << 20, '0') + "00");
     const FailureCase cases[] = {
         {"no server", {}, -1, NoServer, Outcome::StampOnly},
         {"not hexadecimal", {test::Reply(HttpReply("<presets/>"))}, -1, NoServer, Outcome::StampOnly},
-        {"not found", {test::Reply("HTTP/1.0 404 Not Found\r\n\r\n" + received.substr(received.find("\r\n\r\n") + 4))},
-         -1, NoServer, Outcome::StampOnly},
+        {"not found",
+         {test::Reply("HTTP/1.0 404 Not Found\r\n\r\n" + received.substr(received.find("\r\n\r\n") + 4))},
+         -1,
+         NoServer,
+         Outcome::StampOnly},
         {"over the cap", {test::Reply(overCap)}, -1, NoServer, Outcome::StampOnly},
         {"cancel while receiving", {test::Reply(received)}, 1, NoServer, Outcome::StampOnly},
         {"unnamed received preset",
-         {test::Reply(ReceivedPresets("<presets><preset name=\"A\"/><preset level=\"1\"/></presets>"))}, -1, "",
+         {test::Reply(ReceivedPresets("<presets><preset name=\"A\"/><preset level=\"1\"/></presets>"))},
+         -1,
+         "",
          Outcome::Unchanged},
-        {"send refused", {test::Reply(received), {ServerStep::Action::CloseAtOnce, ""}}, -1, NoServer,
+        {"send refused",
+         {test::Reply(received), {ServerStep::Action::CloseAtOnce, ""}},
+         -1,
+         NoServer,
          Outcome::Unchanged},
-        {"send not ok", {test::Reply(received), test::Reply(HttpReply("OKAY\r\n"))}, -1, NoServer,
+        {"send not ok",
+         {test::Reply(received), test::Reply(HttpReply("OKAY\r\n"))},
+         -1,
+         NoServer,
          Outcome::Unchanged},
-        {"cancel after receiving", {test::Reply(received)}, 3, "Processing has been cancelled.", Outcome::Unchanged},
-        {"own preset without name", {test::Reply(received)}, -1, "Could not find required attribute (name).",
-         Outcome::Unchanged, "<preset name=\"Lead\"/><preset level=\"1\"/>"},
+        {"cancel after receiving",
+         {test::Reply(received)},
+         3,
+         "Processing has been cancelled.",
+         Outcome::Unchanged},
+        {"own preset without name",
+         {test::Reply(received)},
+         -1,
+         "Could not find required attribute (name).",
+         Outcome::Unchanged,
+         "<preset name=\"Lead\"/><preset level=\"1\"/>"},
     };
     for (const FailureCase& c : cases) {
         NamedOwner owner;
@@ -273,7 +301,8 @@ TEST(PresetExchange, GateRunsOncePerInterval)
     for (const GateCase& c : cases) {
         MXMLItem root;
         test::ParseXml(root, c.root);
-        EXPECT_EQ(MPresetManagerBase::IsOnlineExchangeDue(root, c.address, 7, now), c.due) << c.address << c.root;
+        EXPECT_EQ(MPresetManagerBase::IsOnlineExchangeDue(root, c.address, 7, now), c.due)
+            << c.address << c.root;
     }
     MXMLItem damaged;
     test::ParseXml(damaged, "<presets LastOnlineExchange=\"yesterday\"/>");
@@ -296,8 +325,9 @@ TEST(PresetExchange, ManagerExchangesOnlyWithAnAddressAndDropsFailures)
     EXPECT_EQ(WithoutStamp(FileBytes(test::PresetFileOf(owner.manager)), stamp), WithoutStamp(before, none));
     EXPECT_FALSE(stamp.empty());
 
-    test::LoopbackServer server({test::Reply(ReceivedPresets("<presets><preset name=\"New\" ExchangeIndex=\"1\"/></presets>")),
-                                 test::Reply(HttpReply("OK"))});
+    test::LoopbackServer server(
+        {test::Reply(ReceivedPresets("<presets><preset name=\"New\" ExchangeIndex=\"1\"/></presets>")),
+         test::Reply(HttpReply("OK"))});
     owner.manager.SetExchange(MString::FromUTF8(Address(server.Port())), 7);
     EXPECT_EQ(owner.manager.ExchangeIfDue(document, nullptr), 1);
 }

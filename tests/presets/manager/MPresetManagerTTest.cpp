@@ -18,10 +18,11 @@ using test::NamedOwner;
 using test::WritePresetFile;
 
 // Three presets for stepping, and randomizer presets that stepping never reaches.
-const char* const ThreePresets = "<Directory Name=\"Randomizer\"><preset name=\"R\" level=\"90\"/></Directory>"
-                                 "<preset name=\"One\" level=\"1\"/>"
-                                 "<Directory Name=\"Bank\"><preset name=\"Three\" level=\"3\"/></Directory>"
-                                 "<preset name=\"Two\" level=\"2\"/>";
+const char* const ThreePresets
+    = "<Directory Name=\"Randomizer\"><preset name=\"R\" level=\"90\"/></Directory>"
+      "<preset name=\"One\" level=\"1\"/>"
+      "<Directory Name=\"Bank\"><preset name=\"Three\" level=\"3\"/></Directory>"
+      "<preset name=\"Two\" level=\"2\"/>";
 
 struct StepCase {
     const char* currentId;
@@ -34,12 +35,9 @@ TEST(PresetManager, StepsThroughThePresetsBothWays)
 {
     // Order: the root's presets, then the folder's: One, Two, Bank~Three.
     const StepCase cases[] = {
-        {"", +1, "One", 1},
-        {"", -1, "Two", 2}, // the one before the last
-        {"One", -1, "Bank~Three", 3},
-        {"Bank~Three", +1, "One", 1},
-        {"One", +1, "Two", 2},
-        {"Gone", +1, "One", 1}, // a deleted current preset counts as none
+        {"", +1, "One", 1},           {"", -1, "Two", 2}, // the one before the last
+        {"One", -1, "Bank~Three", 3}, {"Bank~Three", +1, "One", 1},
+        {"One", +1, "Two", 2},        {"Gone", +1, "One", 1}, // a deleted current preset counts as none
         {"Two", -8, "Bank~Three", 3}, // far steps wrap: 1 - 8 + 300 = 293
     };
     for (const StepCase& c : cases) {
@@ -80,7 +78,8 @@ TEST(PresetManager, UnnamedPresetIsCurrentByPositionAndShowsPresets)
 
 TEST(PresetManager, WithoutPresetsNothingChanges)
 {
-    const char* const files[] = {nullptr, "", "<Directory Name=\"Randomizer\"><preset name=\"R\"/></Directory>"};
+    const char* const files[]
+        = {nullptr, "", "<Directory Name=\"Randomizer\"><preset name=\"R\"/></Directory>"};
     for (const char* body : files) {
         NamedOwner owner;
         std::filesystem::remove(test::PresetFileOf(owner.manager));
@@ -109,7 +108,8 @@ TEST(PresetManager, RandomPresetComesFromOutsideTheRandomizerFolders)
         ASSERT_TRUE(owner.manager.LoadRandomPreset());
         ASSERT_TRUE(owner.level >= 1 && owner.level <= 3) << owner.level;
         seen[size_t(owner.level)] = true;
-        EXPECT_EQ(test::U8(owner.manager.GetCurrentPreset().name), std::vector<std::string>({"", "One", "Two", "Three"})[size_t(owner.level)]);
+        EXPECT_EQ(test::U8(owner.manager.GetCurrentPreset().name),
+                  std::vector<std::string>({"", "One", "Two", "Three"})[size_t(owner.level)]);
     }
     EXPECT_TRUE(seen[1] && seen[2] && seen[3]);
     EXPECT_EQ(applied.senders, std::vector<MObject*>(40, &owner));
@@ -133,9 +133,10 @@ TEST(PresetManager, CompressedPresetIsAppliedWithItsSharedAttributes)
 {
     NamedOwner owner;
     MXMLItem document;
-    test::ParseXml(document, "<presets><Directory Name=\"Bank\" SharedAttribute1=\"folder\" SharedAttribute3=\"far\">"
-                             "<preset name=\"Packed\" SharedAttribute0=\"own\" level=\"5\"><Part x=\"1\"/></preset>"
-                             "</Directory></presets>");
+    test::ParseXml(document,
+                   "<presets><Directory Name=\"Bank\" SharedAttribute1=\"folder\" SharedAttribute3=\"far\">"
+                   "<preset name=\"Packed\" SharedAttribute0=\"own\" level=\"5\"><Part x=\"1\"/></preset>"
+                   "</Directory></presets>");
     ASSERT_EQ(MPresetManagerBase::CompressPresets(document), 1);
     MXMLItem* stored = document.GetChild(0)->GetChild(0);
     ASSERT_TRUE(stored->HasAttribute("compressed"));
@@ -146,14 +147,16 @@ TEST(PresetManager, CompressedPresetIsAppliedWithItsSharedAttributes)
     EXPECT_TRUE(owner.manager.ApplyPreset(*stored));
     // 0 from the stored element over the packed one's own, 1 from the folder; 3 is not reached without a 2.
     ASSERT_EQ(owner.loaded.size(), 1u);
-    EXPECT_EQ(owner.loaded[0], "preset(level=5 name=Packed SharedAttribute0=stored SharedAttribute1=folder){Part(x=1)}");
+    EXPECT_EQ(owner.loaded[0],
+              "preset(level=5 name=Packed SharedAttribute0=stored SharedAttribute1=folder){Part(x=1)}");
     EXPECT_EQ(owner.level, 5);
     EXPECT_EQ(log.senders, std::vector<MObject*> {&owner});
     EXPECT_TRUE(owner.manager.GetCurrentPreset().id.IsEmpty()); // applying alone makes nothing current
 
     // A plain preset is applied as it stands, without shared attributes.
     MXMLItem plain;
-    test::ParseXml(plain, "<Directory SharedAttribute0=\"folder\"><preset name=\"P\" level=\"2\"/></Directory>");
+    test::ParseXml(plain,
+                   "<Directory SharedAttribute0=\"folder\"><preset name=\"P\" level=\"2\"/></Directory>");
     EXPECT_TRUE(owner.manager.ApplyPreset(*plain.GetChild(0)));
     EXPECT_EQ(owner.loaded[1], "preset(level=2 name=P)");
 }
@@ -202,7 +205,8 @@ TEST(PresetManager, CurrentPresetTravelsWithTheOwnersSettings)
         stored.SetAttribute("CurrentPresetID", "stale");
         MXMLSerializer store(&stored, true);
         owner.manager.ExchangeCurrentPreset(store);
-        EXPECT_EQ(test::Tree(stored), *c.id ? "s(CurrentPresetID=" + std::string(c.id) + ")" : "s") << c.settings;
+        EXPECT_EQ(test::Tree(stored), *c.id ? "s(CurrentPresetID=" + std::string(c.id) + ")" : "s")
+            << c.settings;
     }
 }
 

@@ -18,8 +18,8 @@ using test::PictureOwner;
 struct QuestionCounter {
     QuestionCounter()
     {
-        MSetAskForTextAndInformation([this](const MContent&, MString&, MControl*, const MCharFilter::Interface&,
-                                            const MString&, MString&) {
+        MSetAskForTextAndInformation([this](const MContent&, MString&, MControl*,
+                                            const MCharFilter::Interface&, const MString&, MString&) {
             ++questions;
             return false;
         });

@@ -1,5 +1,5 @@
-#include "foundation/system/MRandom.h"
 #include "presets/randomizer/MPresetRandomizer.h"
+#include "foundation/system/MRandom.h"
 #include "tests/presets/PresetManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,10 @@ struct Randomizing {
         owner.manager.PresetAppliedEvent.AddHandler(&applied, &EventLog::On);
         owner.manager.RandomizedEvent.AddHandler(&randomized, &EventLog::On);
     }
-    ~Randomizing() { EXPECT_EQ(FileBytes(test::PresetFileOf(owner.manager)), bytes) << "the file was written"; }
+    ~Randomizing()
+    {
+        EXPECT_EQ(FileBytes(test::PresetFileOf(owner.manager)), bytes) << "the file was written";
+    }
 
     int32_t Run(uint32_t seed)
     {
@@ -87,7 +90,8 @@ TEST(PresetRandomizer, FirstCategoryOfWeightZeroOnlyOnADrawOfZero)
     while (categoryDraw(other) == 0)
         ++other;
     {
-        Randomizing r("<Directory Name=\"Randomizer\">" + Category("First", "Probability=\"0\" Merge=\"0\"", 2)
+        Randomizing r("<Directory Name=\"Randomizer\">"
+                      + Category("First", "Probability=\"0\" Merge=\"0\"", 2)
                       + Category("Second", "Merge=\"0\"", 2) + "</Directory>");
         r.Run(zero);
         EXPECT_EQ(r.Last("from"), "First") << "seed " << zero;
@@ -95,7 +99,8 @@ TEST(PresetRandomizer, FirstCategoryOfWeightZeroOnlyOnADrawOfZero)
         EXPECT_EQ(r.Last("from"), "Second") << "seed " << other;
     }
     // Negative weights count as 0.
-    Randomizing negative("<Directory Name=\"Randomizer\">" + Category("First", "Probability=\"-50\" Merge=\"0\"", 2)
+    Randomizing negative("<Directory Name=\"Randomizer\">"
+                         + Category("First", "Probability=\"-50\" Merge=\"0\"", 2)
                          + Category("Second", "Merge=\"0\"", 2) + "</Directory>");
     negative.Run(other);
     EXPECT_EQ(negative.Last("from"), "Second");
@@ -135,7 +140,7 @@ std::string MarkedPresets(int count)
     std::string out;
     for (int i = 0; i < count; ++i)
         out += "<preset name=\"P" + std::to_string(i) + "\" mark" + std::to_string(i) + "=\"1\"><Part v=\""
-             + std::to_string(i) + "\"/></preset>";
+            + std::to_string(i) + "\"/></preset>";
     return out;
 }
 
@@ -145,15 +150,16 @@ TEST(PresetRandomizer, WithoutPassesTheResultIsTheFirstPickAlone)
 {
     const char* const folders[] = {"Merge=\"0\" Iterations=\"5\"", "Iterations=\"0\"", "Iterations=\"-3\""};
     for (const char* attributes : folders) {
-        Randomizing r(std::string("<Directory Name=\"Randomizer\" ") + attributes + " SharedAttribute0=\"folder\">"
-                      + MarkedPresets(6) + "</Directory>");
+        Randomizing r(std::string("<Directory Name=\"Randomizer\" ") + attributes
+                      + " SharedAttribute0=\"folder\">" + MarkedPresets(6) + "</Directory>");
         for (uint32_t seed = 0; seed < 30; ++seed) {
             ASSERT_EQ(r.Run(seed), 6);
             const std::string& result = r.owner.loaded.back();
             EXPECT_EQ(Marks(result), 1) << attributes << ": " << result;
             const std::string n = result.substr(result.find("mark") + 4, 1);
-            EXPECT_EQ(result, "preset(mark" + n + "=1 name=P" + n + " SharedAttribute0=folder){Part(v=" + n
-                                  + ") ActivePreset(Edit=1)}");
+            EXPECT_EQ(result,
+                      "preset(mark" + n + "=1 name=P" + n + " SharedAttribute0=folder){Part(v=" + n
+                          + ") ActivePreset(Edit=1)}");
         }
     }
     // With passes some results take from more than one preset.
@@ -169,10 +175,11 @@ TEST(PresetRandomizer, WithoutPassesTheResultIsTheFirstPickAlone)
 TEST(PresetRandomizer, SharedAttributesOfBredPresetsAndTheFolder)
 {
     // Breeding all into the first pick: every mate's shared value lands, then the folder's.
-    Randomizing r("<Directory Name=\"Bank\" SharedAttribute1=\"parent\"><Directory Name=\"Randomizer\">"
-                  "<preset name=\"A\" SharedAttribute0=\"a\"/><preset name=\"B\" SharedAttribute0=\"b\"/>"
-                  "</Directory></Directory><Directory Name=\"Randomizer\" Iterations=\"9\" SharedAttribute0=\"root\">"
-                  "<preset name=\"A\" SharedAttribute0=\"a\"/><preset name=\"B\" SharedAttribute0=\"b\"/></Directory>");
+    Randomizing r(
+        "<Directory Name=\"Bank\" SharedAttribute1=\"parent\"><Directory Name=\"Randomizer\">"
+        "<preset name=\"A\" SharedAttribute0=\"a\"/><preset name=\"B\" SharedAttribute0=\"b\"/>"
+        "</Directory></Directory><Directory Name=\"Randomizer\" Iterations=\"9\" SharedAttribute0=\"root\">"
+        "<preset name=\"A\" SharedAttribute0=\"a\"/><preset name=\"B\" SharedAttribute0=\"b\"/></Directory>");
     for (uint32_t seed = 0; seed < 10; ++seed) {
         ASSERT_EQ(r.Run(seed), 2);
         EXPECT_EQ(r.Last("SharedAttribute0"), "root");
@@ -187,7 +194,8 @@ TEST(PresetRandomizer, SourceOfOneOrNoPresetLoadsNothing)
     };
     const Case cases[] = {
         {"<Directory Name=\"Randomizer\"><preset name=\"Only\"/></Directory>", 1},
-        {"<preset name=\"Outside\"/><Directory Name=\"Randomizer\"><Directory Name=\"Empty\"/></Directory>", 0},
+        {"<preset name=\"Outside\"/><Directory Name=\"Randomizer\"><Directory Name=\"Empty\"/></Directory>",
+         0},
         {"<Directory Name=\"Randomizer Multi\"/>", 0},
     };
     for (const Case& c : cases) {
@@ -207,8 +215,9 @@ TEST(PresetRandomizer, SourceOfOneOrNoPresetLoadsNothing)
 
 TEST(PresetRandomizer, WithoutRandomizerFoldersTheWholeFileIsTheSource)
 {
-    Randomizing r("<preset name=\"A\" from=\"root\"/><Directory Name=\"Bank\"><preset name=\"B\" from=\"bank\"/>"
-                  "</Directory>");
+    Randomizing r(
+        "<preset name=\"A\" from=\"root\"/><Directory Name=\"Bank\"><preset name=\"B\" from=\"bank\"/>"
+        "</Directory>");
     EXPECT_EQ(r.Run(3), 2);
     EXPECT_EQ(r.owner.loaded.size(), 1u);
 }
@@ -221,8 +230,8 @@ TEST(PresetRandomizer, MultiFolderSquaresTheResult)
     }
     // Both folders present: each is used for some seeds.
     Randomizing both("<Directory Name=\"Randomizer\">" + Category("Single", "Merge=\"0\"", 2)
-                     + "</Directory><Directory Name=\"Randomizer Multi\">" + Category("Multi", "Merge=\"0\"", 2)
-                     + "</Directory>");
+                     + "</Directory><Directory Name=\"Randomizer Multi\">"
+                     + Category("Multi", "Merge=\"0\"", 2) + "</Directory>");
     std::vector<int32_t> results;
     for (uint32_t seed = 0; seed < 20; ++seed)
         results.push_back(both.Run(seed));
