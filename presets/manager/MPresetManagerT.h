@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 // The current preset: its name and identifier, both empty when no stored
 // preset is current.
@@ -37,6 +38,7 @@ struct MCurrentPreset {
 //     bool StorePreset(MXMLItem* preset, int32_t presetCount, MControl* parent, bool skipDialog);
 //     bool LoadPreset(MXMLItem* preset, int32_t unused);
 // and, when a random draw needs a step of its own afterwards, void Randomize().
+// An owner may hold its manager or derive from it.
 // Owners that never ask for a name may ignore the arguments after the preset.
 // Every operation runs on the GUI thread and reads the preset file anew.
 template <typename Owner>
@@ -175,7 +177,7 @@ public:
         }
         current_->Clear();
         UpdatePresetsButton();
-        if constexpr (requires(Owner & owner) { owner.Randomize(); })
+        if constexpr (HasPostRandomizeStep)
             if (draw.postProcess)
                 owner_->Randomize();
         RandomizedEvent.Fire(MOnNotifyParams(this));
@@ -238,6 +240,13 @@ public:
     }
 
 private:
+    // An owner derived from its manager has the manager's Randomize, not a step of its own.
+    static constexpr bool HasPostRandomizeStep
+        = !std::is_base_of_v<MPresetManagerBase, Owner> && requires(Owner & owner)
+    {
+        owner.Randomize();
+    };
+
     // The presets of the file outside the randomizer folders; false when the
     // file cannot be read or holds none.
     bool LoadStoredPresets(MXMLItem& document, ItemList& presets)

@@ -284,4 +284,24 @@ TEST(PresetRandomizer, UnreadableFileChangesNothing)
     EXPECT_EQ(test::U8(owner.manager.GetCurrentPreset().id), "Kept");
 }
 
+// An owner that is its own manager.
+struct SelfOwner : MPresetManagerT<SelfOwner> {
+    SelfOwner() { SetOwnerAndId(this, "TestSelf"); }
+    bool StorePreset(MXMLItem*, int32_t, MControl*, bool) { return true; }
+    bool LoadPreset(MXMLItem*, int32_t)
+    {
+        ++loads;
+        return true;
+    }
+    int loads = 0;
+};
+
+TEST(PresetRandomizer, OwnerDerivedFromItsManager)
+{
+    SelfOwner owner;
+    test::WritePresetFile(owner, "<Directory Name=\"Randomizer\">" + MarkedPresets(2) + "</Directory>");
+    EXPECT_EQ(owner.Randomize(), 2);
+    EXPECT_EQ(owner.loads, 1);
+}
+
 } // namespace
