@@ -1,16 +1,20 @@
 // Preset files: compressing a library of 2,000 presets against python3's
 // zlib.compress(…, 9) plus hexadecimal text of the same serialised presets,
-// and merging two such libraries that share half their names.
+// and merging two such libraries that share half their names. The preset
+// manager: a step to the next preset of such a library's file against the
+// parse of the file alone, and a randomization over a folder of 500 presets.
 
 #include "bench/PeerTools.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/xml/MXMLItem.h"
 #include "presets/files/MPresetManagerBase.h"
 #include "presets/files/MPresetMerge.h"
+#include "presets/manager/MPresetManagerT.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -121,5 +125,83 @@ void MergePresetLibraries(benchmark::State& state)
     }
 }
 BENCHMARK(MergePresetLibraries)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The per-user data folder, where preset files live, inside the run's directory.
+void UseBenchSandbox()
+{
+    static const bool once = [] {
+        const std::string root = bench::PathOf("system");
+        setenv("TARNWICK_SYSTEM_ROOT", root.c_str(), 1);
+        setenv("HOME", (root + "/home").c_str(), 1);
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            unsetenv(name);
+        return true;
+    }();
+    (void)once;
+}
+
+// An owner whose load takes one attribute, so the manager's own work is measured.
+struct BenchOwner : MObject {
+    bool StorePreset(MXMLItem*, int32_t, MControl*, bool) { return true; }
+    bool LoadPreset(MXMLItem* preset, int32_t)
+    {
+        level = preset->GetAttribute("attack", 0.0);
+        return true;
+    }
+    double level = 0;
+    MPresetManagerT<BenchOwner> manager;
+};
+
+void StepPresetAgainstParse(benchmark::State& state)
+{
+    UseBenchSandbox();
+    BenchOwner owner;
+    owner.manager.SetOwnerAndId(&owner, "BenchStep");
+    const MString path = owner.manager.GetPresetFilePath();
+    PresetLibrary(0)->SaveToFile(path, false, "utf-8");
+    double step = 0, parse = 0;
+    for (auto _ : state) {
+        auto start = bench::Clock::now();
+        {
+            MXMLItem document;
+            document.LoadFromFile(path);
+        }
+        parse += bench::SecondsSince(start);
+        start = bench::Clock::now();
+        if (!owner.manager.StepPreset(1))
+            state.SkipWithError("no preset loaded");
+        const double seconds = bench::SecondsSince(start);
+        state.SetIterationTime(seconds);
+        step += seconds;
+    }
+    const double runs = double(state.iterations());
+    state.counters["step_ms"] = step / runs * 1e3;
+    state.counters["parse_ms"] = parse / runs * 1e3;
+    state.counters["step_over_parse"] = parse > 0 ? step / parse : 0;
+}
+BENCHMARK(StepPresetAgainstParse)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+void RandomizeFolderOf500(benchmark::State& state)
+{
+    UseBenchSandbox();
+    BenchOwner owner;
+    owner.manager.SetOwnerAndId(&owner, "BenchRandom");
+    const std::unique_ptr<MXMLItem> library = PresetLibrary(0);
+    MXMLItem file("BenchRandompresets");
+    MXMLItem* randomizer = new MXMLItem(file, "Directory");
+    randomizer->SetAttribute("Name", "Randomizer");
+    MXMLItem::ItemList presets;
+    MPresetManagerBase::CollectPresets(*library, presets, false);
+    for (int32_t i = 0; i < 500; ++i)
+        randomizer->AddChild(new MXMLItem(*presets.GetItem(i)));
+    for (int32_t i = 0; i < 500; ++i)
+        randomizer->GetChild(i)->CopySubItems(*presets.GetItem(i));
+    file.SaveToFile(owner.manager.GetPresetFilePath(), false, "utf-8");
+    MRandom::GetGlobal().Seed(1);
+    for (auto _ : state)
+        if (owner.manager.Randomize() != 500)
+            state.SkipWithError("the randomizer did not use the folder");
+}
+BENCHMARK(RandomizeFolderOf500)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -185,6 +185,12 @@ void MPresetManagerBase::DecodeStoredPreset(MXMLItem& stored, MXMLItem& decoded)
     }
     MMemoryStream bytes;
     stored.GetHexData(bytes);
+    DecodeCompressedDocument(bytes, decoded);
+}
+
+void MPresetManagerBase::DecodeCompressedDocument(MStream& bytes, MXMLItem& decoded)
+{
+    const int64_t start = bytes.GetPosition();
     {
         MZLibStream zlib(&bytes, false);
         BoundedInflation document(zlib, MaxDecodedPresetSize);
@@ -198,7 +204,7 @@ void MPresetManagerBase::DecodeStoredPreset(MXMLItem& stored, MXMLItem& decoded)
             // the compressed document loader does.
         }
     }
-    bytes.Seek(0, MSeekBegin);
+    bytes.Seek(start, MSeekBegin);
     decoded.LoadFromStream(bytes);
 }
 

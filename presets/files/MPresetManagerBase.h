@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+class MControl;
+struct MDateTime;
+
 // What every preset manager shares, whatever its owner: the preset file
 // (named after the id, kept in the per-user data folder), the compressed form
 // in which presets are stored, and the identifier by which the current preset
@@ -57,10 +60,23 @@ public:
     // preset, or the element decoded from a compressed one. Damaged data
     // throws; so does a document inflating beyond MaxDecodedPresetSize.
     static void DecodeStoredPreset(MXMLItem& stored, MXMLItem& decoded);
+    // A zlib-compressed document (or a plain one when the bytes are not
+    // compressed) read from the stream's position, inflating no further than
+    // MaxDecodedPresetSize.
+    static void DecodeCompressedDocument(MStream& bytes, MXMLItem& decoded);
     // Sets "SharedAttribute0", "SharedAttribute1", ... (up to 99) on the
     // decoded preset, each from the stored preset or else its parent, until
     // the first number found on neither.
     static void CopySharedAttributeValues(MXMLItem& stored, MXMLItem& decoded);
+
+    // Online exchange (presets/exchange). The exchange receives the presets
+    // that other users sent since the last exchange, merges them into the
+    // preset file and sends the user's own new presets; it gives the merge
+    // count and throws on failure. It runs when the stamp in the document's
+    // root is older than the interval, and never without an address.
+    int32_t PerformOnlineExchange(const MString& address, MControl* parent);
+    static bool IsOnlineExchangeDue(MXMLItem& root, const MString& address, int32_t intervalDays,
+                                    const MDateTime& now);
 
 protected:
     MString id_;
