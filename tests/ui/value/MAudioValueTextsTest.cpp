@@ -15,7 +15,7 @@ struct TextCase {
 void ExpectTexts(MString (*format)(double), std::initializer_list<TextCase> cases)
 {
     for (const TextCase& c : cases)
-        EXPECT_EQ(format(c.value), MString::FromUTF8(c.text)) << c.value;
+        EXPECT_EQ(format(c.value).ToUTF8(), c.text) << c.value;
 }
 
 double MidiNoteFrequency(double note) { return 440 * std::pow(2.0, (note - 69) / 12); }
