@@ -1,8 +1,10 @@
 #include "ui/value/MAudioValueTexts.h"
 
 #include "foundation/core/MNumeric.h"
+#include "foundation/text/MNumberText.h"
 #include "foundation/text/MStringFormatter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -72,4 +74,17 @@ MString MFormatDegreesText(double turns)
         .Arg(MString(DegreeSign))
         .Arg(100 * turns)
         .ToString();
+}
+
+int MPianoKeyFromFrequencyText(const MString& text, double tuning)
+{
+    double frequency = MStringToDouble(text);
+    if (text.FindNoCase("kHz") >= 0)
+        frequency *= 1000;
+    return std::clamp(MRoundToInt(12 * MLog2(frequency / tuning) + 69), 0, 127);
+}
+
+MString MFrequencyTextFromPianoKey(int key, double tuning)
+{
+    return MString::FromDouble(tuning * MPow(2, (key - 69) / 12.0), 4);
 }

@@ -16,3 +16,9 @@ MString MFormatNoteText(double frequency);
 MString MFormatPanText(double pan);
 // A fraction of a full turn: "180° (50.0%)".
 MString MFormatDegreesText(double turns);
+
+// The piano key (MIDI note 0..127) nearest to a typed frequency: its leading
+// number, in kHz when the text says "kHz" (any case); A at key 69 has the tuning.
+int MPianoKeyFromFrequencyText(const MString& text, double tuning);
+// The frequency of a piano key as decimal text with 4 decimals.
+MString MFrequencyTextFromPianoKey(int key, double tuning);

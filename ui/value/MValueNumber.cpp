@@ -193,12 +193,7 @@ bool MValueNumber<T, TText, Integer, PositionStep>::ParseText(const MString& tex
     TText x {};
     MStringScanner scanner(format_, text);
     scanner.Get(x);
-    if (scanner.GetFieldCount() != 1)
-        return false;
-    const T old = GetValue();
-    value_.Set(Narrow<T>(Wide<T>(x)));
-    Clamp();
-    return GetValue() != old;
+    return scanner.GetFieldCount() == 1 && SetClamped(Narrow<T>(Wide<T>(x)));
 }
 
 template <typename T, typename TText, int Integer, int PositionStep>
@@ -223,10 +218,7 @@ bool MValueNumber<T, TText, Integer, PositionStep>::StepAccelerated(int steps, i
         size = inc_ * std::ldexp(1.0, level);
     }
     size = std::min<Wide<T>>(size, maxinc_);
-    const T old = GetValue();
-    value_.Set(Narrow<T>(SaturatedAdd(Wide<T>(old), SaturatedMultiply(Wide<T>(steps), size))));
-    Clamp();
-    return GetValue() != old;
+    return SetClamped(Narrow<T>(SaturatedAdd(Wide<T>(GetValue()), SaturatedMultiply(Wide<T>(steps), size))));
 }
 
 template <typename T, typename TText, int Integer, int PositionStep>
@@ -240,10 +232,7 @@ bool MValueNumber<T, TText, Integer, PositionStep>::Step(int steps)
         const int64_t d = steps;
         count = d == 0 ? 0 : std::max<int64_t>((d < 0 ? -d : d) / 4, 1) * (d < 0 ? -1 : 1);
     }
-    const T old = GetValue();
-    value_.Set(Narrow<T>(SaturatedAdd(Wide<T>(old), SaturatedMultiply(count, Wide<T>(inc_)))));
-    Clamp();
-    return GetValue() != old;
+    return SetClamped(Narrow<T>(SaturatedAdd(Wide<T>(GetValue()), SaturatedMultiply(count, Wide<T>(inc_)))));
 }
 
 template <typename T, typename TText, int Integer, int PositionStep>
@@ -314,6 +303,15 @@ void MValueNumber<T, TText, Integer, PositionStep>::SetRange(T a, T b)
     max_ = std::max(a, b);
     Clamp();
     SetDefaultIncrements();
+}
+
+template <typename T, typename TText, int Integer, int PositionStep>
+bool MValueNumber<T, TText, Integer, PositionStep>::SetClamped(T value)
+{
+    const T old = GetValue();
+    value_.Set(value);
+    Clamp();
+    return GetValue() != old;
 }
 
 template <typename T, typename TText, int Integer, int PositionStep>

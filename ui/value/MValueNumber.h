@@ -57,6 +57,8 @@ public:
 protected:
     // Sets the value in use through the binding; true when it differs.
     bool AssignValue(T value) { return value_.Assign(MValueBinding<T>(value)); }
+    // Sets the value and clamps it; true when the value in use changed.
+    bool SetClamped(T value);
     // min + (max - min) * position on T's grid (integers: + 0.5 truncated).
     T ValueAtPosition(double position) const;
 

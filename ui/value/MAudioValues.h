@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ui/value/MValueNumber.h"
+
+// Values shown in their audio units. Typed text is read by its leading number
+// (text that does not start with one reads as 0) in the unit shown.
+
+// A fraction shown as a percentage.
+class MValuePercents : public MValueNumber<double, double, 0, 0> {
+public:
+    using MValueNumber::MValueNumber;
+    MString FormatText() const override;
+    MContent GetContentAtPosition(double position) const override;
+    bool ParseText(const MString& text) override;
+};
+
+// A fraction of a full turn shown in degrees.
+class MValueDegreesFrom01 : public MValueNumber<double, double, 0, 0> {
+public:
+    using MValueNumber::MValueNumber;
+    MString FormatText() const override;
+    MContent GetContentAtPosition(double position) const override;
+    bool ParseText(const MString& text) override;
+};
+
+// A frequency in Hz on a logarithmic scale: position 0.5 is the geometric mean
+// of the bounds. Step moves the position by thousandths.
+class MValueFrequency : public MValueNumber<double, double, 0, 1> {
+public:
+    MValueFrequency(const MValueBinding<double>& binding, double min, double max);
+
+    void LoadDefinition(MXMLItem& item) override;
+    MString FormatText() const override;
+    MContent GetContentAtPosition(double position) const override;
+    bool ParseText(const MString& text) override;
+    // Not limited to 0..1 for a value outside the range.
+    double GetPosition() const override;
+    bool SetPosition(double position) override;
+
+private:
+    double FrequencyAtPosition(double position) const;
+    void UpdateLogarithms();
+
+    double logMin_ = 0;
+    double logMax_ = 0;
+};
+
+// The decimal logarithm of a frequency, shown and typed as the frequency.
+class MValueFrequencyLog : public MValueNumber<double, double, 0, 0> {
+public:
+    using MValueNumber::MValueNumber;
+    MString FormatText() const override;
+    MContent GetContentAtPosition(double position) const override;
+    // Zero and negative frequencies are refused (false, unchanged).
+    bool ParseText(const MString& text) override;
+};
+
+// A frequency in Hz on a linear scale.
+class MValueFrequencyLinear : public MValueNumber<double, double, 0, 0> {
+public:
+    using MValueNumber::MValueNumber;
+    MString FormatText() const override;
+};
+
+// A linear gain shown and typed in decibels.
+class MValueVolume : public MValueNumber<double, double, 0, 0> {
+public:
+    using MValueNumber::MValueNumber;
+    MString FormatText() const override;
+    MContent GetContentAtPosition(double position) const override;
+    bool ParseText(const MString& text) override;
+};
+
+// A pan from -1 (left) to 1 (right), typed as a signed percentage.
+class MValuePan : public MValueNumber<double, double, 0, 0> {
+public:
+    using MValueNumber::MValueNumber;
+    MString FormatText() const override;
+    MContent GetContentAtPosition(double position) const override;
+    bool ParseText(const MString& text) override;
+};
+
+// A pitch ratio shown with its sign and two decimals.
+class MValuePitch : public MValueNumber<double, double, 0, 0> {
+public:
+    MValuePitch(const MValueBinding<double>& binding, double min, double max);
+};
+
+// A time in seconds shown and typed in milliseconds.
+class MValueTimeMS : public MValueNumber<double, double, 0, 0> {
+public:
+    using MValueNumber::MValueNumber;
+    MString FormatText() const override;
+    MContent GetContentAtPosition(double position) const override;
+    bool ParseText(const MString& text) override;
+};
