@@ -6,29 +6,39 @@
 
 #include <cmath>
 
-namespace {
-
-MContent UnitContent(const MString& text) { return MContent(text, MValue::ContentTextFlags); }
-
-} // namespace
-
-MString MValuePercents::FormatText() const { return MFormatPercents(GetValue()); }
-
-MContent MValuePercents::GetContentAtPosition(double position) const
+MContent MValueUnit::GetContentAtPosition(double position) const
 {
-    return UnitContent(MFormatPercents(ValueAtPosition(position)));
+    return MContent(UnitText(ValueAtPosition(position)), ContentTextFlags);
 }
 
-bool MValuePercents::ParseText(const MString& text) { return SetClamped(MStringToDouble(text) * 0.01); }
+bool MValueUnit::ParseText(const MString& text) { return SetClamped(FromTyped(MStringToDouble(text))); }
 
-MString MValueDegreesFrom01::FormatText() const { return MFormatDegreesText(GetValue()); }
+MString MValuePercents::UnitText(double value) const { return MFormatPercents(value); }
 
-MContent MValueDegreesFrom01::GetContentAtPosition(double position) const
+MString MValueDegreesFrom01::UnitText(double value) const { return MFormatDegreesText(value); }
+
+MString MValueFrequencyLog::UnitText(double value) const { return MFormatFrequencyText(MPow(10, value)); }
+
+double MValueFrequencyLog::FromTyped(double number) const { return std::log10(number); }
+
+bool MValueFrequencyLog::ParseText(const MString& text)
 {
-    return UnitContent(MFormatDegreesText(ValueAtPosition(position)));
+    return MStringToDouble(text) > 0 && MValueUnit::ParseText(text);
 }
 
-bool MValueDegreesFrom01::ParseText(const MString& text) { return SetClamped(MStringToDouble(text) / 360); }
+MString MValueVolume::UnitText(double value) const { return MFormatVolumeText(value); }
+
+double MValueVolume::FromTyped(double number) const { return MPow(10, number * 0.05); }
+
+MString MValuePan::UnitText(double value) const { return MFormatPanText(value); }
+
+MContent MValuePan::GetContentAtPosition(double position) const
+{
+    // The menu's pans pass through single precision.
+    return MContent(UnitText(double(float(ValueAtPosition(position)))), ContentTextFlags);
+}
+
+MString MValueTimeMS::UnitText(double value) const { return MFormatMilliseconds(value); }
 
 MValueFrequency::MValueFrequency(const MValueBinding<double>& binding, double min, double max)
     : MValueNumber(binding, min, max)
@@ -58,7 +68,7 @@ MString MValueFrequency::FormatText() const { return MFormatFrequencyText(GetVal
 
 MContent MValueFrequency::GetContentAtPosition(double position) const
 {
-    return UnitContent(MFormatFrequencyText(FrequencyAtPosition(position)));
+    return MContent(MFormatFrequencyText(FrequencyAtPosition(position)), ContentTextFlags);
 }
 
 bool MValueFrequency::ParseText(const MString& text) { return SetClamped(MStringToDouble(text)); }
@@ -77,54 +87,10 @@ bool MValueFrequency::SetPosition(double position)
     return changed;
 }
 
-MString MValueFrequencyLog::FormatText() const { return MFormatFrequencyText(MPow(10, GetValue())); }
-
-MContent MValueFrequencyLog::GetContentAtPosition(double position) const
-{
-    return UnitContent(MFormatFrequencyText(MPow(10, ValueAtPosition(position))));
-}
-
-bool MValueFrequencyLog::ParseText(const MString& text)
-{
-    const double frequency = MStringToDouble(text);
-    return frequency > 0 && SetClamped(std::log10(frequency));
-}
-
 MString MValueFrequencyLinear::FormatText() const { return MFormatFrequencyText(GetValue()); }
-
-MString MValueVolume::FormatText() const { return MFormatVolumeText(GetValue()); }
-
-MContent MValueVolume::GetContentAtPosition(double position) const
-{
-    return UnitContent(MFormatVolumeText(ValueAtPosition(position)));
-}
-
-bool MValueVolume::ParseText(const MString& text)
-{
-    return SetClamped(MPow(10, MStringToDouble(text) * 0.05));
-}
-
-MString MValuePan::FormatText() const { return MFormatPanText(GetValue()); }
-
-MContent MValuePan::GetContentAtPosition(double position) const
-{
-    // The menu's pans pass through single precision.
-    return UnitContent(MFormatPanText(double(float(ValueAtPosition(position)))));
-}
-
-bool MValuePan::ParseText(const MString& text) { return SetClamped(MStringToDouble(text) * 0.01); }
 
 MValuePitch::MValuePitch(const MValueBinding<double>& binding, double min, double max)
     : MValueNumber(binding, min, max)
 {
     SetFormat("{0;+.02}");
 }
-
-MString MValueTimeMS::FormatText() const { return MFormatMilliseconds(GetValue()); }
-
-MContent MValueTimeMS::GetContentAtPosition(double position) const
-{
-    return UnitContent(MFormatMilliseconds(ValueAtPosition(position)));
-}
-
-bool MValueTimeMS::ParseText(const MString& text) { return SetClamped(MStringToDouble(text) * 0.001); }

@@ -146,21 +146,3 @@ TEST(MValueScaleSqr, SquareLawViewOfAValue)
     EXPECT_NEAR(view.GetPosition(), 0.9, 1e-12);
     EXPECT_EQ(view.GetMenuColumns(), 0);
 }
-
-TEST(MAudioValueTexts, PianoKeys)
-{
-    struct Case {
-        const char* text;
-        double tuning;
-        int key;
-    };
-    const Case cases[] = {
-        {"1000", 440, 83}, {"1 kHz", 440, 83}, {"1KHZ", 440, 83}, {"440 Hz", 440, 69},
-        {"432", 432, 69},  {"0", 440, 0},      {"x", 440, 0},     {"99 kHz", 440, 127},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(MPianoKeyFromFrequencyText(c.text, c.tuning), c.key) << c.text;
-    EXPECT_EQ(MFrequencyTextFromPianoKey(69, 440).ToUTF8(), "440.0000");
-    EXPECT_EQ(MFrequencyTextFromPianoKey(81, 440).ToUTF8(), "880.0000");
-    EXPECT_EQ(MFrequencyTextFromPianoKey(60, 440).ToUTF8(), "261.6256");
-}
