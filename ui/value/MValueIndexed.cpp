@@ -1,6 +1,7 @@
 #include "ui/value/MValueIndexed.h"
 
 #include "foundation/core/MNumeric.h"
+#include "foundation/xml/MXMLItem.h"
 
 #include <algorithm>
 
@@ -66,4 +67,20 @@ bool MValueIndexed::SetPosition(double position)
 MContent MValueIndexed::GetContentAtIndex(int index) const
 {
     return MContent(NameAt(index), ContentTextFlags);
+}
+
+void MValueIndexed::LoadNamedDefinition(MXMLItem& item, int32_t (*parse)(const MString& name))
+{
+    MValue::LoadDefinition(item);
+    const bool hasDefault = item.HasAttribute("default");
+    if (hasDefault) {
+        default_ = parse(item.GetAttribute());
+        value_.Set(default_);
+    }
+    if (item.HasAttribute("value")) {
+        value_.Set(parse(item.GetAttribute()));
+        if (!hasDefault)
+            default_ = GetValue();
+    }
+    Clamp();
 }

@@ -36,6 +36,9 @@ protected:
     // Empty for an index outside the names.
     MString NameAt(int64_t index) const;
     bool AssignIndex(int32_t index) { return value_.Assign(MValueBinding<int32_t>(index)); }
+    // "id", then "default" and "value" read by name (the default becomes the
+    // value, the value the default when there is none), then the clamp.
+    void LoadNamedDefinition(MXMLItem& item, int32_t (*parse)(const MString& name));
 
     MValueBinding<int32_t> value_;
     int32_t count_;
