@@ -65,16 +65,16 @@ TEST(MFlagManager, FlagsMapToBitsOfBytes)
 TEST(MValueLink, OwnByteAndOwnerVariable)
 {
     MValueLink plain;
-    EXPECT_TRUE(plain.UsesOwnByte());
+    EXPECT_TRUE(plain.UsesOwnValue());
     EXPECT_FALSE(plain.HasValue());
     EXPECT_EQ(plain.GetValue(), 0);
 
-    EXPECT_TRUE(MValueLink(static_cast<uint8_t*>(nullptr)).UsesOwnByte());
+    EXPECT_TRUE(MValueLink(static_cast<uint8_t*>(nullptr)).UsesOwnValue());
     EXPECT_FALSE(MValueLink(static_cast<uint8_t*>(nullptr)).HasValue());
 
     uint8_t member = 7;
     MValueLink bound(&member);
-    EXPECT_FALSE(bound.UsesOwnByte());
+    EXPECT_FALSE(bound.UsesOwnValue());
     EXPECT_TRUE(bound.HasValue());
     EXPECT_EQ(bound.GetValue(), 7);
 
@@ -85,7 +85,7 @@ TEST(MValueLink, OwnByteAndOwnerVariable)
 
     // A link with no value sends a bound link back to its own byte.
     EXPECT_TRUE(bound.Assign(MValueLink()));
-    EXPECT_TRUE(bound.UsesOwnByte());
+    EXPECT_TRUE(bound.UsesOwnValue());
     EXPECT_FALSE(bound.Assign(MValueLink()));
 
     // Binding to a variable, then to the same one again.
@@ -103,7 +103,7 @@ TEST(MValueLink, CopiesNeverPointAtTheSourcesOwnByte)
     MValueLink assigned;
     assigned = *source;
     source.reset();
-    EXPECT_TRUE(copy.UsesOwnByte());
+    EXPECT_TRUE(copy.UsesOwnValue());
     EXPECT_EQ(copy.GetValue(), 9);
     EXPECT_TRUE(copy.HasValue());
     EXPECT_EQ(assigned.GetValue(), 9);

@@ -1,4 +1,5 @@
 #include "graphics/color/MColor.h"
+#include "tests/foundation/core/ValueBindingRules.h"
 
 #include <gtest/gtest.h>
 
@@ -511,4 +512,9 @@ TEST(MColor, RemainingRowsOverAllByteInputs)
         t.TintKeepBrightness(s);
         ASSERT_EQ(t, c.ColorizedEx(s, true, false));
     }
+}
+
+TEST(MValueBinding, ColorForm)
+{
+    test::ExpectValueBindingRules<MColor>(MColor(1, 2, 3, 255), MColor(1, 2, 3, 254), MColor(1, 2, 3, 255));
 }

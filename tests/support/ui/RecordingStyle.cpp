@@ -1,0 +1,77 @@
+#include "tests/support/ui/RecordingStyle.h"
+
+#include "ui/control/MControl.h"
+
+namespace test {
+
+RecordingStyle::RecordingStyle()
+{
+    for (int32_t i = 0; i < 26; ++i)
+        metrics[i] = FlatStyle::GetMetric(i);
+    metrics[7] = 6;
+}
+
+std::vector<std::string> RecordingStyle::Calls(const std::string& start) const
+{
+    std::vector<std::string> calls;
+    for (const std::string& line : log)
+        if (line.starts_with(start))
+            calls.push_back(line);
+    return calls;
+}
+
+void RecordingStyle::Record(const std::string& call, int32_t argument, MControl* control)
+{
+    if (!recordCalls)
+        return;
+    std::string line = call;
+    if (argument >= 0)
+        line += " " + std::to_string(argument);
+    if (control)
+        line += " " + control->GetId().ToUTF8();
+    log.push_back(line);
+}
+
+MFont* RecordingStyle::GetFont(MStdFont id, MControl* control, MDrawState state)
+{
+    Record("GetFont", int32_t(id), control);
+    return FlatStyle::GetFont(id, control, state);
+}
+
+MAlphaMask* RecordingStyle::GetIcon(MStdIcon id, MControl* control, MDrawState state)
+{
+    Record("GetIcon", int32_t(id), control);
+    return FlatStyle::GetIcon(id, control, state);
+}
+
+MCursor* RecordingStyle::GetCursor(MStdCursor id, MControl* control, MDrawState state)
+{
+    Record("GetCursor", int32_t(id), control);
+    return FlatStyle::GetCursor(id, control, state);
+}
+
+MColor RecordingStyle::GetColor(MStdColor kind, MControl* control, MDrawState state)
+{
+    Record("GetColor", int32_t(kind), control);
+    return FlatStyle::GetColor(kind, control, state);
+}
+
+int32_t RecordingStyle::GetMetric(int32_t index)
+{
+    Record("GetMetric", index, nullptr);
+    return index >= 0 && index < 26 ? metrics[index] : 0;
+}
+
+MPoint RecordingStyle::GetDefaultSize(MControl* control)
+{
+    Record("GetDefaultSize", -1, control);
+    return FlatStyle::GetDefaultSize(control);
+}
+
+bool RecordingStyle::PaintControl(MControl* control, MDrawer& drawer)
+{
+    Record("PaintControl", -1, control);
+    return FlatStyle::PaintControl(control, drawer);
+}
+
+} // namespace test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tests/support/ui/FlatStyle.h"
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+// The flat style with a log of the style calls the standard controls make
+// ("GetColor 1 ok", "GetMetric 7", "PaintControl ok", "GetCursor 4 ok"; the
+// control's id last) and a table of metrics the test may change (the flat
+// style's numbers, with "labelspace" 6 so that it stands out).
+class RecordingStyle : public FlatStyle {
+public:
+    RecordingStyle();
+
+    std::vector<std::string> log;
+    bool recordCalls = true;
+    int32_t metrics[26] = {};
+
+    // The logged lines that start with the text.
+    std::vector<std::string> Calls(const std::string& start) const;
+
+    MFont* GetFont(MStdFont id, MControl* control, MDrawState state) override;
+    MAlphaMask* GetIcon(MStdIcon id, MControl* control, MDrawState state) override;
+    MCursor* GetCursor(MStdCursor id, MControl* control, MDrawState state) override;
+    MColor GetColor(MStdColor kind, MControl* control, MDrawState state) override;
+    int32_t GetMetric(int32_t index) override;
+    MPoint GetDefaultSize(MControl* control) override;
+    bool PaintControl(MControl* control, MDrawer& drawer) override;
+
+private:
+    void Record(const std::string& call, int32_t argument, MControl* control);
+};
+
+} // namespace test
