@@ -51,11 +51,17 @@ void MNormalizeRange256(float* x)
 // of dst by Catmull-Rom interpolation, wrapping around the period.
 void MResamplePeriodCubic(const float* src, int64_t length, float* dst, double step)
 {
-    const auto at = [&](int64_t i) { return double(src[(i % length + length) % length]); };
     for (int i = 0; i < N; ++i) {
-        const double x = i * step;
+        double x = i * step;
+        if (!(x < 0x1p62)) // an absurd step from an absurd rate stays a valid index
+            x = std::isfinite(x) ? std::fmod(x, double(length)) : 0.0;
         const int64_t ip = int64_t(x);
-        dst[i] = float(MInterpolateCubic(at(ip - 1), at(ip), at(ip + 1), at(ip + 2), x - double(ip)));
+        // The four taps around ip, each taken modulo the length (at least 2).
+        const int64_t p1 = ip % length;
+        const int64_t p0 = p1 == 0 ? length - 1 : p1 - 1;
+        const int64_t p2 = p1 + 1 == length ? 0 : p1 + 1;
+        const int64_t p3 = p2 + 1 == length ? 0 : p2 + 1;
+        dst[i] = float(MInterpolateCubic(src[p0], src[p1], src[p2], src[p3], x - double(ip)));
     }
 }
 
