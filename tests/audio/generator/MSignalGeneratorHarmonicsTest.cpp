@@ -64,7 +64,7 @@ struct Settings {
 
     std::vector<std::string> Arguments() const
     {
-        std::vector<std::string> all {"series", "seed=" + std::to_string(seed)};
+        std::vector<std::string> all {"seed=" + std::to_string(seed)};
         for (const auto& [key, v] : values) {
             std::ostringstream text;
             text.precision(17);
@@ -197,15 +197,23 @@ TEST(MSignalGeneratorHarmonics, GeneratorPartAgainstTheOracle)
         {15, {{"harmonize", 0.6}}},
         {16, {{"sharpen", 0.5}, {"noise", 0.2}, {"clean", 0.1}, {"compress", 0.3}, {"harmonize", 0.5}}},
     };
+    std::vector<std::string> arguments {"series"};
     for (const Settings& c : cases) {
+        const std::vector<std::string> more = c.Arguments();
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        arguments.push_back("--");
+    }
+    arguments.pop_back();
+    const Lines expected = Oracle(arguments);
+    ASSERT_EQ(expected.size(), 2 * std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Settings& c = cases[i];
         MSignalGenerator g;
         c.Apply(g.GetHarmonics());
         g.GenerateHarmonics();
-        const Lines expected = Oracle(c.Arguments());
-        ASSERT_EQ(expected.size(), 2u);
         const MSignalGenerator::MHarmonics& h = g.GetHarmonics();
-        EXPECT_LT(WorstDifference(h.Magnitudes, expected[0]), 1e-6) << Describe(c);
-        EXPECT_LT(WorstDifference(h.Phases, expected[1]), 1e-6) << Describe(c);
+        EXPECT_LT(WorstDifference(h.Magnitudes, expected[2 * i]), 1e-6) << Describe(c);
+        EXPECT_LT(WorstDifference(h.Phases, expected[2 * i + 1]), 1e-6) << Describe(c);
         EXPECT_EQ(h.AnalysisMessage.ToUTF8(), "Sample not loaded or too short.");
         EXPECT_EQ(g.GetMode(), MSignalGenerator::Normal) << "only a successful analysis switches the mode";
     }

@@ -1,7 +1,9 @@
 """Independent model of the harmonics generator, written from its description.
 
-  series key=value ...        the generator part and the post-processor: 256
-                              magnitudes, then 256 phases (two lines). Keys: seed,
+  series key=value ... [-- key=value ...]
+                              the generator part and the post-processor, per
+                              group of settings: 256 magnitudes, then 256
+                              phases (two lines). Keys: seed,
                               harmonicity, slope, fullness, fundmin, w, sharpen,
                               noise, clean, compress, harmonize, and optionally
                               mags / phases (comma lists of 256 starting values).
@@ -156,9 +158,16 @@ def show(values):
 def main():
     mode = sys.argv[1]
     if mode == "series":
-        mags, phases = series(dict(a.split("=", 1) for a in sys.argv[2:]))
-        show(mags)
-        show(phases)
+        groups = [[]]
+        for a in sys.argv[2:]:
+            if a == "--":
+                groups.append([])
+            else:
+                groups[-1].append(a)
+        for group in groups:
+            mags, phases = series(dict(a.split("=", 1) for a in group))
+            show(mags)
+            show(phases)
     elif mode == "convert":
         pairs = [tuple(float(x) for x in p.split(":")) for p in sys.argv[2:]]
         for line in convert(pairs):
