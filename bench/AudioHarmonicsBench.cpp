@@ -76,7 +76,10 @@ void GenerateHarmonicsAgainstPitchDetector(benchmark::State& state)
     state.counters["detector_ms"] = detectorSeconds * 1000 / runs;
     state.counters["ratio"] = detectorSeconds > 0 ? generatorSeconds / detectorSeconds : 0;
 }
-BENCHMARK(GenerateHarmonicsAgainstPitchDetector)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(GenerateHarmonicsAgainstPitchDetector)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 void PrepareHarmonics(MSignalGenerator& g)
 {

@@ -175,7 +175,8 @@ bool MSignalGenerator::AnalyseSample()
         detector->SetSampleRate(rate);
         detector->SetMinFrequency(20.0);
         // One second of audio, or the rest of the sample, but at least 8192 samples.
-        const int64_t count = std::max<int64_t>(AnalysisMinimum, int64_t(std::min(MRound(rate), double(len))));
+        const int64_t count
+            = std::max<int64_t>(AnalysisMinimum, int64_t(std::min(MRound(rate), double(len))));
         detector->Feed(data, int32_t(count));
         pitch = detector->GetPitch();
     }
@@ -230,14 +231,15 @@ bool MSignalGenerator::AnalyseSample()
     h.PeriodSample.SetFormat(1, N, rate);
     MVectorCopy(h.PeriodSample.GetChannel(0), sum.data(), N);
     ConvertToHarmonics(h.PeriodSample.GetChannel(0));
-    h.AnalysisMessage = MStringFormatter(TranslateText("Sample analyzed successfully.\nDetected pitch {0} Hz ({4}), "
-                                                       "length of a period {1} samples ({2}), analyzed {3}"))
-                            .Arg(pitch)
-                            .Arg(L)
-                            .Arg(MFormatMilliseconds(double(L) / rate))
-                            .Arg(MFormatMilliseconds(double(periods * L) / rate))
-                            .Arg(MFormatNoteText(pitch))
-                            .ToString();
+    h.AnalysisMessage
+        = MStringFormatter(TranslateText("Sample analyzed successfully.\nDetected pitch {0} Hz ({4}), "
+                                         "length of a period {1} samples ({2}), analyzed {3}"))
+              .Arg(pitch)
+              .Arg(L)
+              .Arg(MFormatMilliseconds(double(L) / rate))
+              .Arg(MFormatMilliseconds(double(periods * L) / rate))
+              .Arg(MFormatNoteText(pitch))
+              .ToString();
     return true;
 }
 

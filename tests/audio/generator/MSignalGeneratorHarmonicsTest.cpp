@@ -54,10 +54,15 @@ struct Settings {
     {
         h.Seed = seed;
         double* const post = h.PostProcess;
-        std::map<std::string, double*> fields {
-            {"harmonicity", &h.Harmonicity}, {"slope", &h.Slope},  {"fullness", &h.Fullness},
-            {"fundmin", &h.FundamentalMinimum}, {"sharpen", &post[0]}, {"noise", &post[1]},
-            {"clean", &post[2]},          {"compress", &post[3]}, {"harmonize", &post[4]}};
+        std::map<std::string, double*> fields {{"harmonicity", &h.Harmonicity},
+                                               {"slope", &h.Slope},
+                                               {"fullness", &h.Fullness},
+                                               {"fundmin", &h.FundamentalMinimum},
+                                               {"sharpen", &post[0]},
+                                               {"noise", &post[1]},
+                                               {"clean", &post[2]},
+                                               {"compress", &post[3]},
+                                               {"harmonize", &post[4]}};
         for (const auto& [key, v] : values)
             *fields.at(key) = v;
     }
@@ -116,8 +121,9 @@ struct Analysis {
 Analysis ParseMessage(const MSignalGenerator& g)
 {
     const std::string message = const_cast<MSignalGenerator&>(g).GetHarmonics().AnalysisMessage.ToUTF8();
-    const std::regex form("Sample analyzed successfully.\nDetected pitch ([0-9.]+) Hz \\((.*)\\), length of a "
-                          "period ([0-9]+) samples \\((.*)\\), analyzed (.*)");
+    const std::regex form(
+        "Sample analyzed successfully.\nDetected pitch ([0-9.]+) Hz \\((.*)\\), length of a "
+        "period ([0-9]+) samples \\((.*)\\), analyzed (.*)");
     std::smatch m;
     if (!std::regex_match(message, m, form)) {
         ADD_FAILURE() << "not a success message: " << message;
@@ -339,7 +345,8 @@ TEST_F(LoadedSample, SamplesThatCannotBeAnalysedStayInside)
         g.GenerateHarmonics();
         const std::string message = h.AnalysisMessage.ToUTF8();
         if (message.starts_with("Unable")) {
-            EXPECT_LT(WorstDifference(h.Magnitudes, generated[0]), 1e-6) << "a failed analysis generates alone";
+            EXPECT_LT(WorstDifference(h.Magnitudes, generated[0]), 1e-6)
+                << "a failed analysis generates alone";
         } else {
             EXPECT_TRUE(message.starts_with("Sample analyzed successfully.")) << message;
         }
@@ -386,10 +393,10 @@ TEST(MSignalGeneratorHarmonics, RandomizingNudgesOrDraws)
         double* value;
         double low, high;
     };
-    const Field fields[] = {{&h.Harmonicity, -1, 1},       {&h.Slope, -1, 1},  {&h.Fullness, 0, 1},
-                            {&h.FundamentalMinimum, 0, 1}, {&post[0], -1, 1},  {&post[1], 0, 1},
-                            {&post[2], 0, 1},              {&post[3], 0, 1},   {&post[4], 0, 1},
-                            {&h.SampleRatio, 0, 1}};
+    const Field fields[]
+        = {{&h.Harmonicity, -1, 1}, {&h.Slope, -1, 1},     {&h.Fullness, 0, 1}, {&h.FundamentalMinimum, 0, 1},
+           {&post[0], -1, 1},       {&post[1], 0, 1},      {&post[2], 0, 1},    {&post[3], 0, 1},
+           {&post[4], 0, 1},        {&h.SampleRatio, 0, 1}};
     for (uint32_t seed = 1; seed <= 50; ++seed) {
         MRandom::GetGlobal().Seed(seed);
         // Start at an end of each range every other time.

@@ -68,7 +68,8 @@ struct ReadBack {
     {
         std::vector<std::string> children;
         for (const std::string& p : paths)
-            if (p.starts_with(path + "/") && p.find('/', path.size() + 1) == std::string::npos && !p.ends_with("#data"))
+            if (p.starts_with(path + "/") && p.find('/', path.size() + 1) == std::string::npos
+                && !p.ends_with("#data"))
                 children.push_back(p.substr(path.size() + 1));
         return children;
     }
@@ -123,14 +124,19 @@ TEST(MSignalGeneratorXML, NormalModeDocument)
     const std::string document = Store(g);
     const ReadBack back(document);
 
-    EXPECT_EQ(back.attributes.at("Generator"), "EnvelopeDepth=0.3;Mode=Normal;Normalize=1;Smoothness=0.2;value=7.25");
+    EXPECT_EQ(back.attributes.at("Generator"),
+              "EnvelopeDepth=0.3;Mode=Normal;Normalize=1;Smoothness=0.2;value=7.25");
     EXPECT_FALSE(back.Has("Generator/Harmonics"));
-    EXPECT_EQ(back.attributes.at("Generator/Step"), "Item0=1;Item1=-1;Item2=1;StepDepth=0;StepItemCount=3;Types1=5");
+    EXPECT_EQ(back.attributes.at("Generator/Step"),
+              "Item0=1;Item1=-1;Item2=1;StepDepth=0;StepItemCount=3;Types1=5");
     EXPECT_EQ(back.Children("Generator/Envelope"), std::vector<std::string>(4, "Point"));
-    EXPECT_EQ(back.attributes.at("Generator/Operations"), "") << "an Operations element at defaults has no attributes";
-    EXPECT_EQ(back.Children("Generator/Operations"), (std::vector<std::string> {"Transform", "AmplitudeTransform"}));
+    EXPECT_EQ(back.attributes.at("Generator/Operations"), "")
+        << "an Operations element at defaults has no attributes";
+    EXPECT_EQ(back.Children("Generator/Operations"),
+              (std::vector<std::string> {"Transform", "AmplitudeTransform"}));
     EXPECT_EQ(back.attributes.at("Generator/CustomSample"), "Depth=0.4");
-    EXPECT_EQ(back.data.at("Generator/CustomSample"), Hex(g.GetCustomSample(), N * 4)) << "the sample, bit-exact";
+    EXPECT_EQ(back.data.at("Generator/CustomSample"), Hex(g.GetCustomSample(), N * 4))
+        << "the sample, bit-exact";
 
     MSignalGenerator loaded;
     Load(loaded, document);
@@ -176,7 +182,8 @@ TEST(MSignalGeneratorXML, HarmonicsModeDocument)
     const std::string document = Text(root);
     const ReadBack back(document);
     EXPECT_EQ(back.attributes.at("Generator"), "Mode=Harmonics;Normalize=1");
-    for (const char* absent : {"Generator/Step", "Generator/Operations", "Generator/Envelope", "Generator/CustomSample"})
+    for (const char* absent :
+         {"Generator/Step", "Generator/Operations", "Generator/Envelope", "Generator/CustomSample"})
         EXPECT_FALSE(back.Has(absent)) << absent;
     EXPECT_EQ(back.attributes.at("Generator/Harmonics"),
               "Count=5;DetectionMode=Quick;Extra=kept;Fullness=0.5;FundamentalMinimum=0.75;Harmonicity=0.5;"
@@ -235,9 +242,12 @@ TEST(MSignalGeneratorXML, LoadingCases)
              EXPECT_EQ(g.GetMode(), MSignalGenerator::Normal);
              EXPECT_EQ(g.GetShapePosition(), 2.0);
          }},
-        {"unknown DetectionMode", "<Generator Mode=\"Harmonics\"><Harmonics DetectionMode=\"Guess\"/></Generator>",
+        {"unknown DetectionMode",
+         "<Generator Mode=\"Harmonics\"><Harmonics DetectionMode=\"Guess\"/></Generator>",
          [](MSignalGenerator& g) { g.GetHarmonics().DetectionMode = MSignalGenerator::Quick; },
-         [](MSignalGenerator& g) { EXPECT_EQ(g.GetHarmonics().DetectionMode, MSignalGenerator::AccurateByPitch); }},
+         [](MSignalGenerator& g) {
+             EXPECT_EQ(g.GetHarmonics().DetectionMode, MSignalGenerator::AccurateByPitch);
+         }},
         {"short Magnitudes", shortMagnitudes,
          [](MSignalGenerator& g) {
              std::fill(g.GetHarmonics().Magnitudes, g.GetHarmonics().Magnitudes + 8, 0.7f);
@@ -251,7 +261,8 @@ TEST(MSignalGeneratorXML, LoadingCases)
              EXPECT_TRUE(SameFloats(h.Phases, phases, 5)) << "missing Phases are zeros";
          }},
         {"legacy X and Y",
-         "<Generator Mode=\"Harmonics\"><Harmonics Count=\"3\" X0=\"0.5\" Y0=\"0.25\"><X1 value=\"0.75\"/></Harmonics>"
+         "<Generator Mode=\"Harmonics\"><Harmonics Count=\"3\" X0=\"0.5\" Y0=\"0.25\"><X1 "
+         "value=\"0.75\"/></Harmonics>"
          "</Generator>",
          nullptr,
          [](MSignalGenerator& g) {
@@ -260,7 +271,9 @@ TEST(MSignalGeneratorXML, LoadingCases)
              EXPECT_TRUE(SameFloats(g.GetHarmonics().Phases, phases, 3));
          }},
         {"legacy Item and Types sub-items",
-         "<Generator><Step StepItemCount=\"2\"><Item0 value=\"0.5\"/><Types1 value=\"3\"/></Step></Generator>", nullptr,
+         "<Generator><Step StepItemCount=\"2\"><Item0 value=\"0.5\"/><Types1 "
+         "value=\"3\"/></Step></Generator>",
+         nullptr,
          [](MSignalGenerator& g) {
              EXPECT_EQ(g.GetStepItems()[0], 0.5f);
              EXPECT_EQ(g.GetStepItems()[1], 0.0f);
@@ -285,12 +298,11 @@ TEST(MSignalGeneratorXML, LoadingCases)
          }},
         {"no step", "<Generator><Step StepItemCount=\"0\"/></Generator>", nullptr,
          [](MSignalGenerator& g) { EXPECT_EQ(g.GetStepItemCount(), 1); }},
-        {"too many harmonics", "<Generator Mode=\"Harmonics\"><Harmonics Count=\"1000\"/></Generator>", nullptr,
-         [](MSignalGenerator& g) { EXPECT_EQ(g.GetHarmonics().Count, 256); }},
+        {"too many harmonics", "<Generator Mode=\"Harmonics\"><Harmonics Count=\"1000\"/></Generator>",
+         nullptr, [](MSignalGenerator& g) { EXPECT_EQ(g.GetHarmonics().Count, 256); }},
         {"too few harmonics", "<Generator Mode=\"Harmonics\"><Harmonics Count=\"-5\"/></Generator>", nullptr,
          [](MSignalGenerator& g) { EXPECT_EQ(g.GetHarmonics().Count, 1); }},
-        {"a Normal document leaves the harmonics",
-         "<Generator Mode=\"Normal\"><Operations/></Generator>",
+        {"a Normal document leaves the harmonics", "<Generator Mode=\"Normal\"><Operations/></Generator>",
          [](MSignalGenerator& g) {
              g.GetHarmonics().Count = 7;
              g.GetHarmonics().Magnitudes[3] = 0.5f;

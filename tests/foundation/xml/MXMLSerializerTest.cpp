@@ -168,52 +168,40 @@ TEST(MXMLSerializer, ForwardsToTheItem)
 
 TEST(MXMLSerializer, PlainFormsAlwaysStoreAndLoadOnlyWhatIsPresent)
 {
-    double gain = 0.0;
-    int count = 0;
-    uint64_t seed = 0;
-    MString name;
+    struct Plain {
+        double gain = 0.0;
+        int count = 0;
+        uint64_t seed = 0;
+        MString name;
+
+        void Exchange(MXMLItem& item, bool storing)
+        {
+            MXMLSerializer s(&item, storing);
+            s.Exchange("gain", gain);
+            s.Exchange("count", count);
+            s.Exchange("seed", seed);
+            s.Exchange("name", name);
+        }
+    };
+    Plain stored;
     MXMLItem item("s");
-    MXMLSerializer store(&item, true);
-    store.Exchange("gain", gain);
-    store.Exchange("count", count);
-    store.Exchange("seed", seed);
-    store.Exchange("name", name);
+    stored.Exchange(item, true);
     EXPECT_EQ(Tree(item), "s(count=0 gain=0 name= seed=0)") << "values at zero are still written";
 
-    gain = 1.0 / 3;
-    count = -7;
-    seed = 0xFEDCBA9876543210u; // above 2^63
-    name = "Path";
-    store.Exchange("gain", gain);
-    store.Exchange("count", count);
-    store.Exchange("seed", seed);
-    store.Exchange("name", name);
+    stored = {1.0 / 3, -7, 0xFEDCBA9876543210u /* above 2^63 */, "Path"};
+    stored.Exchange(item, true);
     EXPECT_EQ(Tree(item), "s(count=-7 gain=0.333333333333 name=Path seed=18364758544493064720)");
 
-    double g = 5;
-    int c = 5;
-    uint64_t sd = 5;
-    MString n = "kept";
-    MXMLSerializer load(&item, false);
-    load.Exchange("gain", g);
-    load.Exchange("count", c);
-    load.Exchange("seed", sd);
-    load.Exchange("name", n);
-    EXPECT_EQ(g, 0.333333333333);
-    EXPECT_EQ(c, -7);
-    EXPECT_EQ(sd, seed);
-    EXPECT_EQ(n.ToUTF8(), "Path");
-
+    Plain loaded {5, 5, 5, "kept"};
+    loaded.Exchange(item, false);
     MXMLItem empty("s");
-    MXMLSerializer none(&empty, false);
-    none.Exchange("gain", g);
-    none.Exchange("count", c);
-    none.Exchange("seed", sd);
-    none.Exchange("name", n);
-    EXPECT_EQ(g, 0.333333333333) << "a missing attribute keeps the value";
-    EXPECT_EQ(c, -7);
-    EXPECT_EQ(sd, seed);
-    EXPECT_EQ(n.ToUTF8(), "Path");
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(loaded.gain, 0.333333333333) << pass;
+        EXPECT_EQ(loaded.count, -7);
+        EXPECT_EQ(loaded.seed, stored.seed);
+        EXPECT_EQ(loaded.name.ToUTF8(), "Path");
+        loaded.Exchange(empty, false); // a missing attribute keeps the value
+    }
 }
 
 TEST(MXMLSerializer, FloatArrays)
