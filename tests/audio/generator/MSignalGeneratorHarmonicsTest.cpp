@@ -225,6 +225,31 @@ TEST(MSignalGeneratorHarmonics, GeneratorPartAgainstTheOracle)
     }
 }
 
+// With a fundamental fixed at 1, no slope, uniform fullness draws u and the
+// weight equal to the consonance c, harmonic k gets u * c(k).
+TEST(MSignalGeneratorHarmonics, ConsonanceOfTheOctaveAndTheFifth)
+{
+    MSignalGenerator g;
+    MSignalGenerator::MHarmonics& h = g.GetHarmonics();
+    h.Seed = 4242;
+    h.FundamentalMinimum = 1;
+    h.Slope = 0;
+    h.Fullness = 1;
+    h.Harmonicity = 0.5;
+    g.GenerateHarmonics();
+    MRandom64 random(4242);
+    random.NextUnit(); // the fundamental's draw
+    std::vector<double> u;
+    for (int j = 1; j <= 2; ++j) {
+        random.NextUnit(); // the phase
+        u.push_back(random.NextUnit());
+    }
+    EXPECT_EQ(h.Magnitudes[0], 1.0f);
+    EXPECT_FLOAT_EQ(h.Magnitudes[1], float(u[0] * 1.0)) << "the octave is fully consonant";
+    const double fifth = 12 * std::log2(3.0); // 19.02 semitones: class 7 less the squared detuning
+    EXPECT_FLOAT_EQ(h.Magnitudes[2], float(u[1] * (0.8 - std::pow(2 * (fifth - 19), 2))));
+}
+
 TEST(MSignalGeneratorHarmonics, GeneratorPartFollowsItsSeed)
 {
     MSignalGenerator a, b;
