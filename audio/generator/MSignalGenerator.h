@@ -5,11 +5,15 @@
 #include "audio/generator/MPeriodSmoother.h"
 #include "audio/math/MFFT.h"
 #include "foundation/containers/MEnumNameTable.h"
+#include "foundation/system/MRandom.h"
 #include "foundation/system/MSynchronizer.h"
 #include "foundation/text/MString.h"
 
 #include <cstdint>
 #include <vector>
+
+class MXMLItem;
+class MXMLSerializer;
 
 // The settings of one generated waveform and one period of it, 8192 samples
 // in Output. Every change of a setting is followed by Regenerate. The
@@ -85,6 +89,24 @@ public:
     // The step sequence at the given depth into 8192 samples of dst.
     void RenderSteps(float* dst, double depth) const;
 
+    // The generator's element: the active mode's settings only. Loading takes
+    // the whole element or nothing: an element that fails to load throws and
+    // leaves every setting and Output as they were.
+    void Exchange(MXMLSerializer& serializer);
+    void StoreXML(MXMLItem& item);
+    void LoadXML(MXMLItem& item);
+
+    // The 256 harmonics of an 8192-sample period; switches to Harmonics mode and regenerates.
+    void ConvertToHarmonics(const float* period);
+    void ConvertOutputToHarmonics();
+    // One period of channel 0, nearest lower sample, scaled to peak 1; no regeneration.
+    void SetCustomSample(const MSampleBuffer& sample);
+    // Analyses LoadedSample, mixes its harmonics with a seeded random series
+    // and post-processes them; the outcome is told only by AnalysisMessage.
+    void GenerateHarmonics();
+    // Below 1 nudges the harmonics generator's settings by that much, else draws them anew.
+    void RandomizeHarmonicsSettings(double amount);
+
     // A copy has its own lock; everything else is duplicated.
     MSynchronizer* GetSynchronizer() { return &lock_; }
 
@@ -115,6 +137,20 @@ public:
     MHarmonics& GetHarmonics() { return harmonics_; }
 
 private:
+    struct MLoadBackup;
+
+    void ReadXML(MXMLItem& item);
+    void ExchangeSteps(MXMLSerializer& s);
+    void ExchangeOperations(MXMLSerializer& s);
+    void ExchangeHarmonicData(MXMLSerializer& s);
+    void ExchangeHarmonicsGenerator(MXMLSerializer& s);
+
+    // The period of LoadedSample, averaged, into PeriodSample and the
+    // harmonics; false (with the message set) when there is none to take.
+    bool AnalyseSample();
+    void GenerateSeries(MRandom64& random, double w);
+    void PostProcess(MRandom64& random);
+
     void RegenerateNormal();
     void RegenerateHarmonics();
     void LayerSources(float* w, const float* a, const float* b, float f);

@@ -4,6 +4,7 @@
 #include "foundation/xml/MXMLItem.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -30,6 +31,38 @@ void ExchangeValue(MXMLItem& item, bool storing, const MString& name, T& variabl
         item.RemoveAttribute(name);
     else
         item.SetAttribute(name, variable);
+}
+
+// Stores the variable always, or loads it only when the attribute is present.
+template <typename T>
+void ExchangePresent(MXMLItem& item, bool storing, const MString& name, T& variable)
+{
+    if (storing)
+        item.SetAttribute(name, variable);
+    else if (item.HasAttribute(name))
+        MFromString(item.GetAttribute(), variable);
+}
+
+MString SignificantDigits6(float value)
+{
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr;
+    MString s;
+    s.AppendBytes(text, int32_t(end - text));
+    return s;
+}
+
+// The text of value i of an array: a sub-item's required "value", else the
+// attribute; false when neither is there.
+bool FindArrayText(MXMLItem& item, const MString& name, MString& text)
+{
+    if (item.HasSubItem(name))
+        text = item.GetSubItem()->GetAttribute("value");
+    else if (item.HasAttribute(name))
+        text = item.GetAttribute();
+    else
+        return false;
+    return true;
 }
 
 } // namespace
@@ -118,16 +151,45 @@ void MXMLSerializer::Exchange(uint8_t* bytes, int32_t count, const MString& pref
             continue;
         }
         MString text;
-        if (item_->HasSubItem(name))
-            text = item_->GetSubItem()->GetAttribute("value");
-        else if (item_->HasAttribute(name))
-            text = item_->GetAttribute();
-        else {
-            bytes[i] = 0;
+        uint8_t byte = 0;
+        if (FindArrayText(*item_, name, text))
+            MFromString(text, byte);
+        bytes[i] = byte;
+    }
+}
+
+void MXMLSerializer::Exchange(const MString& name, double& variable)
+{
+    ExchangePresent(*item_, storing_, name, variable);
+}
+
+void MXMLSerializer::Exchange(const MString& name, int& variable)
+{
+    ExchangePresent(*item_, storing_, name, variable);
+}
+
+void MXMLSerializer::Exchange(const MString& name, uint64_t& variable)
+{
+    if (storing_)
+        item_->SetAttribute(name, variable);
+    else if (item_->HasAttribute(name))
+        variable = uint64_t(item_->GetAttribute().ToInt64()); // the parse keeps all 64 bits
+}
+
+void MXMLSerializer::Exchange(const MString& name, MString& variable)
+{
+    ExchangePresent(*item_, storing_, name, variable);
+}
+
+void MXMLSerializer::ExchangeArray(const MString& name, float* values, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const MString key = name + MString::FromInt64(i);
+        if (storing_) {
+            item_->SetAttribute(key, SignificantDigits6(values[i]));
             continue;
         }
-        uint8_t byte;
-        MFromString(text, byte);
-        bytes[i] = byte;
+        MString text;
+        values[i] = FindArrayText(*item_, key, text) ? MStringToFloat(text) : 0.0f;
     }
 }

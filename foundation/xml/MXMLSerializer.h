@@ -42,6 +42,18 @@ public:
     // sub-item of that name carrying the value in its attribute "value".
     void Exchange(uint8_t* bytes, int32_t count, const MString& prefix);
 
+    // Always stored; loaded only when the attribute is present, otherwise the
+    // variable keeps its value. Doubles with 12 significant digits, the
+    // 64-bit value as unsigned decimal.
+    void Exchange(const MString& name, double& variable);
+    void Exchange(const MString& name, int& variable);
+    void Exchange(const MString& name, uint64_t& variable);
+    void Exchange(const MString& name, MString& variable);
+    // Value i is the attribute name + i, stored with 6 significant digits.
+    // Loading takes a sub-item of that name (its attribute "value" required),
+    // else the attribute, else 0.
+    void ExchangeArray(const MString& name, float* values, int32_t count);
+
 private:
     bool storing_;
     MXMLItem* item_;

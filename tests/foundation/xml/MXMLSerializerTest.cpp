@@ -165,3 +165,64 @@ TEST(MXMLSerializer, ForwardsToTheItem)
     EXPECT_EQ(s.GetOrAddSubItem("SUB"), sub);
     EXPECT_EQ(s.GetItem(), &item);
 }
+
+TEST(MXMLSerializer, PlainFormsAlwaysStoreAndLoadOnlyWhatIsPresent)
+{
+    struct Plain {
+        double gain = 0.0;
+        int count = 0;
+        uint64_t seed = 0;
+        MString name;
+
+        void Exchange(MXMLItem& item, bool storing)
+        {
+            MXMLSerializer s(&item, storing);
+            s.Exchange("gain", gain);
+            s.Exchange("count", count);
+            s.Exchange("seed", seed);
+            s.Exchange("name", name);
+        }
+    };
+    Plain stored;
+    MXMLItem item("s");
+    stored.Exchange(item, true);
+    EXPECT_EQ(Tree(item), "s(count=0 gain=0 name= seed=0)") << "values at zero are still written";
+
+    stored = {1.0 / 3, -7, 0xFEDCBA9876543210u /* above 2^63 */, "Path"};
+    stored.Exchange(item, true);
+    EXPECT_EQ(Tree(item), "s(count=-7 gain=0.333333333333 name=Path seed=18364758544493064720)");
+
+    Plain loaded {5, 5, 5, "kept"};
+    loaded.Exchange(item, false);
+    MXMLItem empty("s");
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(loaded.gain, 0.333333333333) << pass;
+        EXPECT_EQ(loaded.count, -7);
+        EXPECT_EQ(loaded.seed, stored.seed);
+        EXPECT_EQ(loaded.name.ToUTF8(), "Path");
+        loaded.Exchange(empty, false); // a missing attribute keeps the value
+    }
+}
+
+TEST(MXMLSerializer, FloatArrays)
+{
+    float values[4] = {0.0f, 1.0f / 3, -1234567.0f, 1e-7f};
+    MXMLItem item("s");
+    MXMLSerializer(&item, true).ExchangeArray("X", values, 4);
+    EXPECT_EQ(Tree(item), "s(X0=0 X1=0.333333 X2=-1.23457e+06 X3=1e-07)") << "6 significant digits";
+
+    // A sub-item's "value" wins over the attribute; nothing at all gives 0.
+    item.SetAttribute("X0", "2.5");
+    (new MXMLItem(item, "X1"))->SetAttribute("value", "0.75");
+    item.RemoveAttribute("X3");
+    float loaded[4] = {9, 9, 9, 9};
+    MXMLSerializer(&item, false).ExchangeArray("X", loaded, 4);
+    EXPECT_EQ(loaded[0], 2.5f);
+    EXPECT_EQ(loaded[1], 0.75f);
+    EXPECT_EQ(loaded[2], -1234570.0f);
+    EXPECT_EQ(loaded[3], 0.0f);
+
+    new MXMLItem(item, "X2");
+    EXPECT_EQ(MessageOf([&] { MXMLSerializer(&item, false).ExchangeArray("X", loaded, 4); }),
+              "Could not find required attribute (value).");
+}
