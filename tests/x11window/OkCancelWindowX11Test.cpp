@@ -43,7 +43,8 @@ struct Dialog {
         window->SetAutoSaveState(false);
         window->SetMoveToScreenCenter(false);
         window->SetFlag(MControl::FlagGrowToMinimal, false);
-        window->InitializeWindow(nullptr, MString("okcancel"), true, MPoint(Left, Top), MPoint(Width, Height));
+        window->InitializeWindow(nullptr, MString("okcancel"), true, MPoint(Left, Top),
+                                 MPoint(Width, Height));
         window->AddOkCancelRow();
         cancel = window->GetDefaultButtons()[1];
     }
@@ -67,8 +68,7 @@ std::vector<uint32_t> HeadlessPixels()
     {
         Dialog dialog;
         dialog.window->Show();
-        while (dialog.windows.GetWindowSystem()->ProcessPendingMessages(0) > 0) {
-        }
+        while (dialog.windows.GetWindowSystem()->ProcessPendingMessages(0) > 0) {}
         const pw::WindowHandle handle = MWindowSystemMSWindows::GetHandle(dialog.window.get());
         for (int32_t y = 0; y < Height; ++y)
             for (int32_t x = 0; x < Width; ++x)
@@ -100,7 +100,8 @@ TEST(OkCancelWindowX11, ReturnEndsWithOkAClickOnCancelWithCancelAndTheScreenMatc
         int mismatches = 0;
         for (int32_t y = 0; y < Height; ++y)
             for (int32_t x = 0; x < Width; ++x)
-                mismatches += (XGetPixel(image, x, y) & 0xFFFFFF) != (headless[size_t(y * Width + x)] & 0xFFFFFF);
+                mismatches
+                    += (XGetPixel(image, x, y) & 0xFFFFFF) != (headless[size_t(y * Width + x)] & 0xFFFFFF);
         XDestroyImage(image);
         EXPECT_EQ(mismatches, 0) << "the read-back differs from the headless rendering";
 

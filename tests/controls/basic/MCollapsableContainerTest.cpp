@@ -121,9 +121,10 @@ TEST_F(MCollapsableContainerTest, ButtonCarriesTheTranslatedHelp)
 {
     MButton* button = collapsable->GetCollapseButton();
     EXPECT_EQ(button->GetId().ToUTF8(), "Collapse");
-    EXPECT_EQ(button->GetHelp().ToUTF8(),
-              Translated("<name><img icon=collapse> Collapse button</name> minimizes or enlarges the panel to "
-                         "save space for other editors."));
+    EXPECT_EQ(
+        button->GetHelp().ToUTF8(),
+        Translated("<name><img icon=collapse> Collapse button</name> minimizes or enlarges the panel to "
+                   "save space for other editors."));
     EXPECT_EQ(button->GetContent().GetData().imageId, int32_t(MStdIcon::Collapseh));
 }
 

@@ -97,7 +97,8 @@ TEST_F(MControlBuildersTest, GradientHeaderOverTheWindow)
     auto* page = new MControl(window.get(), MString("page"));
     window->SetLayout(page); // the rest of the window, inside the frame
     ShowWindow(window.get());
-    EXPECT_EQ(page->GetOriginInWindow().x, 3 + 10) << "the flat style's window border, then the 10-pixel frame";
+    EXPECT_EQ(page->GetOriginInWindow().x, 3 + 10)
+        << "the flat style's window border, then the 10-pixel frame";
 }
 
 TEST_F(MControlBuildersTest, OkCancelRowAndLabelledStatics)
