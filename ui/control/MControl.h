@@ -492,6 +492,9 @@ private:
     friend class MLayout;
 
     MWindowSystem* GetWindowSystem() const;
+    // GetChildAt and SetHoveredChild for a caller that holds the window lock.
+    MControl* FindChildAt(MPoint point) const;
+    void ReplaceHoveredChild(MControl* child);
     void ClearTabRing();
     void LoadWindowState();
     void SaveWindowState();
