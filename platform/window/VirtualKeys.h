@@ -53,5 +53,7 @@ constexpr int32_t VK_OEM_4 = 0xDB; // [
 constexpr int32_t VK_OEM_5 = 0xDC; // backslash
 constexpr int32_t VK_OEM_6 = 0xDD; // ]
 constexpr int32_t VK_OEM_7 = 0xDE; // '
+// A key without a code of its own that types text: it carries only its characters.
+constexpr int32_t VK_PACKET = 0xE7;
 
 } // namespace platform::window

@@ -498,6 +498,11 @@ void X11Backend::Handle(XEvent& event)
     case SelectionNotify:
         FinishDrop(event.xselection);
         return;
+    case MappingNotify:
+        // Key lookups read the client's copy of the keyboard map.
+        if (event.xmapping.request != MappingPointer)
+            XRefreshKeyboardMapping(&event.xmapping);
+        return;
     default:
         break;
     }

@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <bitset>
 #include <map>
 #include <optional>
 #include <string>
@@ -137,6 +138,8 @@ private:
     Window selectionWindow_ = 0;
     GC gc_ = nullptr;
     XIM inputMethod_ = nullptr;
+    // Key codes pressed as VK_PACKET, so that their release matches.
+    std::bitset<256> textOnlyKeys_;
     Cursor currentCursor_ = None;
     bool windowManager_ = false; // one ran when the display was opened
     std::map<Window, WindowHandle> byWindow_;

@@ -117,6 +117,11 @@ void X11Backend::HandleKey(XKeyEvent& key)
     int32_t virtualKey = VirtualKeyOf(keypad ? typed : base);
     if (!virtualKey && down && (keypad || !typed))
         virtualKey = VirtualKeyOf(typed);
+    // A key without a name of its own still types its text.
+    const size_t code = key.keycode % textOnlyKeys_.size();
+    if (!virtualKey && (down ? !text.empty() : textOnlyKeys_[code]))
+        virtualKey = VK_PACKET;
+    textOnlyKeys_[code] = down && virtualKey == VK_PACKET;
     if (!virtualKey)
         return;
     input::Key(virtualKey, down, Utf8ToUtf16(text));

@@ -31,12 +31,52 @@ public:
     int32_t OnSystemEvent(const MSystemEvent& event) override
     {
         kinds_->push_back(event.kind);
+        if (event.kind == MSystemEvent::Character)
+            typed.push_back(event.GetCharacter());
         MControl::OnSystemEvent(event);
         return 1;
     }
 
+    std::u16string typed;
+
 private:
     std::vector<int32_t>* kinds_;
+};
+
+// Maps a key code without symbols to one keysym for the life of the object.
+class SpareKey {
+public:
+    SpareKey(Display* display, KeySym symbol) : display_(display)
+    {
+        int first = 0, last = 0, perCode = 0;
+        XDisplayKeycodes(display, &first, &last);
+        KeySym* map = XGetKeyboardMapping(display, KeyCode(first), last - first + 1, &perCode);
+        for (int code = last; code >= first && !code_; --code) {
+            bool empty = true;
+            for (int i = 0; i < perCode; ++i)
+                empty = empty && map[(code - first) * perCode + i] == NoSymbol;
+            if (empty)
+                code_ = KeyCode(code);
+        }
+        XFree(map);
+        if (code_) {
+            XChangeKeyboardMapping(display, code_, 1, &symbol, 1);
+            XSync(display, False);
+        }
+    }
+    ~SpareKey()
+    {
+        if (code_) {
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(display_, code_, 1, &none, 1);
+            XSync(display_, False);
+        }
+    }
+    KeyCode Code() const { return code_; }
+
+private:
+    Display* display_;
+    KeyCode code_ = 0;
 };
 
 class X11WindowSystem : public ::testing::Test {
@@ -125,6 +165,28 @@ TEST_F(X11WindowSystem, ClickOnAChildReachesItsHandler)
     EXPECT_TRUE(PumpUntil(
         [&] { return std::find(kinds.begin(), kinds.end(), int32_t(MSystemEvent::LeftUp)) != kinds.end(); }));
     EXPECT_THAT(kinds, testing::Contains(int32_t(MSystemEvent::LeftDown)));
+}
+
+TEST_F(X11WindowSystem, TypedTextReachesTheFocusedControl)
+{
+    MakeWindow("typing");
+    // A click gives the window the input focus and the child the keyboard.
+    XTestFakeMotionEvent(other.display, -1, 200 + 40, 150 + 30, CurrentTime);
+    XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+    XFlush(other.display);
+    ASSERT_TRUE(PumpUntil([&] { return child->IsFocused(); }));
+
+    // The US keyboard has no key for "é": a spare key code gets it, after the window exists.
+    const SpareKey eacute(other.display, XK_eacute);
+    ASSERT_NE(eacute.Code(), 0) << "no spare key code";
+    for (KeyCode key : {XKeysymToKeycode(other.display, XK_a), eacute.Code()}) {
+        XTestFakeKeyEvent(other.display, key, True, CurrentTime);
+        XTestFakeKeyEvent(other.display, key, False, CurrentTime);
+    }
+    XFlush(other.display);
+    PumpUntil([&] { return child->typed.size() >= 2; });
+    EXPECT_EQ(child->typed, u"a\u00e9");
 }
 
 TEST_F(X11WindowSystem, CloseRequestClosesTheWindow)

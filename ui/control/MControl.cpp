@@ -7,8 +7,11 @@
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/drawer/MDrawer.h"
 #include "graphics/drawer/MStdNames.h"
+#include "graphics/font/MTextLayout.h"
+#include "ui/control/MCaptionButton.h"
 #include "ui/layout/MLayout.h"
 #include "ui/style/MStyle.h"
+#include "ui/value/MContent.h"
 #include "ui/window/MRenderer.h"
 #include "ui/window/MWindowSystem.h"
 #include "ui/window/MWindows.h"
@@ -65,6 +68,9 @@ MControl::~MControl()
         for (MLayout* layout : std::exchange(layouts_, {}))
             delete layout;
         DropStyleData();
+        captionContent_.reset();
+        for (MCaptionButton* button : std::exchange(ownCaptionButtons_, {}))
+            delete button;
         while (!children_.empty())
             delete children_.front();
         if (parent_) {
@@ -571,6 +577,7 @@ void MControl::RemoveFromLayout()
 void MControl::SetCaption(const MString& text, int32_t captionType)
 {
     MSynchronizationLocker locker = WriteLock();
+    captionContent_.reset();
     if (captionType == captionType_ && text.CompareKeepCase(caption_) == 0)
         return;
     caption_ = text;
@@ -585,6 +592,28 @@ MString MControl::GetCaption() const
 {
     MSynchronizationLocker locker = ReadLock();
     return caption_;
+}
+
+void MControl::SetCaptionContent(const MContent& content)
+{
+    MSynchronizationLocker locker = WriteLock();
+    captionContent_ = std::make_unique<MContent>(content);
+    captionContent_->SetSingleLine(true);
+}
+
+MContent MControl::GetCaptionContent() const
+{
+    MSynchronizationLocker locker = ReadLock();
+    if (captionContent_)
+        return *captionContent_;
+    return MContent(caption_, MTextLayoutSingleLine | MTextLayoutVCenter);
+}
+
+void MControl::AddCaptionButton(MCaptionButton* button)
+{
+    MSynchronizationLocker locker = WriteLock();
+    ownCaptionButtons_.push_back(button);
+    button->owner_ = this;
 }
 
 void MControl::SetCaptionType(int32_t type)

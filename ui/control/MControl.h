@@ -20,6 +20,7 @@
 #include <vector>
 
 class MBitmap;
+class MCaptionButton;
 class MContent;
 class MCursor;
 class MDrawer;
@@ -277,6 +278,7 @@ public:
     int32_t GetControlType() const { return controlType_; }
     uint8_t GetCaptionButtons() const { return captionButtons_; }
     bool IsHelpButtonShown() const { return (captionButtons_ & ButtonHelp) && !GetFlag(FlagUseParentHelp); }
+    const std::vector<MCaptionButton*>& GetOwnCaptionButtons() const { return ownCaptionButtons_; }
     const MString& GetHelp() const { return help_; }
     MControl* GetFocusedControl() const { return window_->focusedControl_; }
     MControl* GetFocusChild() const { return focusChild_; }
@@ -339,8 +341,14 @@ public:
     void RemoveFromLayout();
     void SetCaption(const MString& text, int32_t captionType);
     MString GetCaption() const;
+    // Shown instead of the caption text until the next SetCaption.
+    void SetCaptionContent(const MContent& content);
+    // The caption content, else the caption text as one centred line.
+    MContent GetCaptionContent() const;
     void SetCaptionType(int32_t type);
     void SetShowHelp(uint8_t buttons);
+    // Appends a button to the caption; the control owns it from now on.
+    void AddCaptionButton(MCaptionButton* button);
     void SetHelp(const MString& text);
     void SetControlType(int32_t type);
     void SetFont(int32_t id) { font_ = id; }
@@ -498,6 +506,9 @@ private:
     friend class MLayout;
 
     MWindowSystem* GetWindowSystem() const;
+    // GetChildAt and SetHoveredChild for a caller that holds the window lock.
+    MControl* FindChildAt(MPoint point) const;
+    void ReplaceHoveredChild(MControl* child);
     void ClearTabRing();
     void LoadWindowState();
     void SaveWindowState();
@@ -564,10 +575,12 @@ private:
     MRect invalidRect_; // window only, right and bottom exclusive
     bool invalid_ = false;
     MString caption_;
+    std::unique_ptr<MContent> captionContent_;
     int32_t captionType_ = 0;
     int32_t controlType_ = int32_t(MControlType::Control);
     int32_t font_ = 0;
     uint8_t captionButtons_ = ButtonClose | ButtonMaximize | ButtonMinimize | ButtonHelp;
+    std::vector<MCaptionButton*> ownCaptionButtons_; // owned
     MString help_;
     MControl* focusedControl_ = nullptr;
     MControl* focusChild_ = nullptr;

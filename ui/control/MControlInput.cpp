@@ -36,10 +36,17 @@ int32_t MControl::DispatchSystemEvent(const MSystemEvent& event)
     const bool enterForDefaultButtons = IsWindow()
         && (kind == MSystemEvent::KeyDown || kind == MSystemEvent::KeyUp) && event.keyCode == KeyEnter;
     if (event.IsPointer()) {
-        MControl* target = GetChildAt(event.position);
-        const bool eligible = target && target->IsEnabledInChain() && target->GetFlag(FlagReceivesInput);
-        if (kind < MSystemEvent::MouseEnter)
-            UpdateHover(event.position, target);
+        MControl* target = nullptr;
+        bool eligible = false;
+        {
+            // One hold for the hit test and the hover update.
+            const uint32_t mode = kind < MSystemEvent::MouseEnter ? MSyncWrite : MSyncRead;
+            MSynchronizationLocker locker(GetWindowLock(), mode | MSyncNoYield);
+            target = FindChildAt(event.position);
+            eligible = target && target->IsEnabledInChain() && target->GetFlag(FlagReceivesInput);
+            if (kind < MSystemEvent::MouseEnter)
+                UpdateHover(event.position, target);
+        }
         if (int32_t styled = style->PreviewSystemEvent(this, event))
             return styled;
         bool childTook = false;
@@ -177,6 +184,12 @@ void MControl::PostClick(int32_t index, MPoint point)
 
 int32_t MControl::AfterSystemEvent(const MSystemEvent& event, int32_t handled)
 {
+    // Releases, double clicks and the mouse leaving have an after step; the
+    // rest (moves above all) need not take the lock.
+    const int32_t kind = event.kind;
+    if ((kind < MSystemEvent::LeftUp || kind > MSystemEvent::MiddleDoubleClick)
+        && kind != MSystemEvent::MouseLeave)
+        return handled;
     MSynchronizationLocker locker = WriteLock();
     switch (event.kind) {
     case MSystemEvent::LeftUp:
@@ -300,15 +313,12 @@ int32_t MControl::OnUnhandledSystemEvent(const MSystemEvent& event)
 
 void MControl::UpdateHover(MPoint point, MControl* target)
 {
-    {
-        MSynchronizationLocker locker = ReadLock();
-        if (capturedChild_ || GetFlag(FlagDragging) || HasCapture())
-            return;
-    }
     MSynchronizationLocker locker = WriteLock();
+    if (capturedChild_ || GetFlag(FlagDragging) || HasCapture())
+        return;
     if (!target)
-        target = GetChildAt(point);
-    SetHoveredChild(target);
+        target = FindChildAt(point);
+    ReplaceHoveredChild(target);
     MWindowSystem* windowSystem = WindowSystem();
     const bool reportsLeave
         = windowSystem && (windowSystem->GetClassType() & MWindowSystem::ReportsMouseLeave);
@@ -323,6 +333,11 @@ void MControl::UpdateHover(MPoint point, MControl* target)
 void MControl::SetHoveredChild(MControl* child)
 {
     MSynchronizationLocker locker = WriteLock();
+    ReplaceHoveredChild(child);
+}
+
+void MControl::ReplaceHoveredChild(MControl* child)
+{
     if (child == hoveredChild_)
         return;
     if (hoveredChild_)

@@ -361,6 +361,11 @@ bool MControl::ContainsWindowPoint(MPoint point) const
 MControl* MControl::GetChildAt(MPoint point) const
 {
     MSynchronizationLocker locker = ReadLock();
+    return FindChildAt(point);
+}
+
+MControl* MControl::FindChildAt(MPoint point) const
+{
     for (MControl* child : children_)
         if (child->IsVisible() && child->ContainsWindowPoint(point))
             return child;

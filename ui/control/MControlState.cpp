@@ -4,6 +4,7 @@
 #include "foundation/system/MFile.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/xml/MXMLItem.h"
+#include "ui/control/MCaptionButton.h"
 #include "ui/control/MControl.h"
 #include "ui/style/MStyle.h"
 #include "ui/window/MWindowSystem.h"
@@ -76,6 +77,9 @@ bool MControl::SaveState(MXMLItem& item)
         item.SetAttribute(MString("collapsed"), IsCollapsed() ? 1 : 0);
         written = true;
     }
+    // A button's key alone does not count as written: it keeps no element alive.
+    for (const MCaptionButton* button : ownCaptionButtons_)
+        button->SaveState(item);
     if (IsWindow()) {
         if (GetFlag(FlagSaveWindowPos)) {
             item.SetAttribute(MString("windowposx"), position_.x);
@@ -111,6 +115,9 @@ void MControl::LoadState(MXMLItem& item)
 {
     if (GetFlag(FlagCollapsable))
         SetCollapsed(item.GetAttribute(MString("collapsed"), 0) != 0);
+    if (GetFlag(FlagSaveSubControlState))
+        for (MCaptionButton* button : ownCaptionButtons_)
+            button->LoadState(item);
     if (IsWindow() && (GetFlag(FlagSaveWindowPos) || GetFlag(FlagSaveWindowSize)))
         RestoreWindowRect(item);
     if (GetFlag(FlagSaveSubControlState))

@@ -255,6 +255,8 @@ MControl* MControl::GetInputBlocker() const
     const MControl* top = window_;
     while (!top->GetFlag(FlagModal) && top->ownerWindow_)
         top = top->ownerWindow_;
+    if (top->ownedWindows_.empty())
+        return nullptr;
     // Depth first through the owned windows: the deepest visible modal one blocks.
     MControl* blocker = nullptr;
     std::vector<const MControl*> stack {top};

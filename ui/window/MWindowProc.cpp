@@ -28,15 +28,14 @@ pw::LRESULT WndProcMouse(MWindowSystemMSWindows* system, pw::WPARAM wParam, pw::
                          int32_t kind, int32_t data, bool fromCursor, bool activating)
 {
     try {
-        if (!system->IsMouseInputEnabled() || !window->IsInputAllowed()) {
-            UpdateMouseState(window);
-            return 0;
-        }
         MSystemEvent event(kind, ToPoint(lParam), 0);
         bool dropped = false;
         {
+            // The input test shares the activation test's hold.
             MSynchronizationLocker locker(window->GetWindowLock(), MSyncRead | MSyncNoYield);
-            if (!window->GetFlag(MControl::FlagActive)) {
+            if (!system->IsMouseInputEnabled() || !window->IsInputAllowed()) {
+                dropped = true;
+            } else if (!window->GetFlag(MControl::FlagActive)) {
                 MControl* target = window->GetDeepestChildAt(event.position);
                 if (!target)
                     target = window;

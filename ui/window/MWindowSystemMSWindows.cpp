@@ -15,6 +15,7 @@
 #include "ui/window/MRenderer.h"
 #include "ui/window/MWindows.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -97,18 +98,33 @@ void InitializeOpenGL(MControl* window, WindowDescriptor& descriptor)
 
 // ---- Counter ----
 
+namespace {
+
+// The window systems the calling thread is inside a counted call of, with its depth there.
+thread_local std::vector<std::pair<const MWindowSystemMSWindows*, int32_t>> counterDepths;
+
+auto FindCounterDepth(const MWindowSystemMSWindows* system)
+{
+    return std::find_if(counterDepths.begin(), counterDepths.end(),
+                        [system](const auto& entry) { return entry.first == system; });
+}
+
+} // namespace
+
 MWindowSystemMSWindows::MessageLoopCounter::MessageLoopCounter(MWindowSystemMSWindows* system, bool checkOnly)
     : system_(system),
       counting_(!checkOnly)
 {
-    MLocker locker(&system_->counterLock_);
-    const std::thread::id self = std::this_thread::get_id();
+    const auto found = FindCounterDepth(system_);
     if (checkOnly) {
-        for (const auto& [thread, depth] : system_->counterDepths_)
-            if (thread != self && depth > 0)
-                throw MException(MString("MessageLoopCounter not available."), 0);
+        const bool inside = found != counterDepths.end();
+        if (system_->countingThreads_.load() - (inside ? 1 : 0) > 0)
+            throw MException(MString("MessageLoopCounter not available."), 0);
+    } else if (found != counterDepths.end()) {
+        found->second += 1;
     } else {
-        ++system_->counterDepths_[self];
+        counterDepths.emplace_back(system_, 1);
+        system_->countingThreads_.fetch_add(1);
     }
 }
 
@@ -116,10 +132,11 @@ MWindowSystemMSWindows::MessageLoopCounter::~MessageLoopCounter()
 {
     if (!counting_)
         return;
-    MLocker locker(&system_->counterLock_);
-    const auto found = system_->counterDepths_.find(std::this_thread::get_id());
-    if (found != system_->counterDepths_.end() && --found->second <= 0)
-        system_->counterDepths_.erase(found);
+    const auto found = FindCounterDepth(system_);
+    if (found != counterDepths.end() && --found->second == 0) {
+        counterDepths.erase(found);
+        system_->countingThreads_.fetch_sub(1);
+    }
 }
 
 using Counter = MWindowSystemMSWindows::MessageLoopCounter;
@@ -468,7 +485,7 @@ void MWindowSystemMSWindows::RunMessageLoop()
     Counter counter(this, false);
     const std::thread::id self = std::this_thread::get_id();
     {
-        MLocker locker(&counterLock_);
+        MLocker locker(&mainLoopLock_);
         ++mainLoopDepths_[self];
     }
     struct Leave {
@@ -476,7 +493,7 @@ void MWindowSystemMSWindows::RunMessageLoop()
         std::thread::id self;
         ~Leave()
         {
-            MLocker locker(&system->counterLock_);
+            MLocker locker(&system->mainLoopLock_);
             if (--system->mainLoopDepths_[self] <= 0)
                 system->mainLoopDepths_.erase(self);
         }
@@ -491,7 +508,7 @@ void MWindowSystemMSWindows::RunMessageLoop()
 void MWindowSystemMSWindows::QuitMessageLoop()
 {
     // A quit with no main loop on this thread would end the next modal loop instead.
-    MLocker locker(&counterLock_);
+    MLocker locker(&mainLoopLock_);
     if (mainLoopDepths_.contains(std::this_thread::get_id()))
         pw::PostQuitMessage(0);
 }

@@ -4,6 +4,7 @@
 #include "platform/window/WindowTypes.h"
 #include "ui/window/MWindowSystem.h"
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -97,9 +98,8 @@ public:
     MKeyModifiers GetModifierState() override;
 
 private:
-    // Depth of counted calls per thread, under the counter lock.
-    std::map<std::thread::id, int32_t> counterDepths_;
-    MLock counterLock_;
+    // Threads inside a counted call (each thread keeps its own depth).
+    std::atomic<int32_t> countingThreads_ = 0;
     MLock paintLock_;
     MWindows* owner_ = nullptr;
     std::thread::id guiThread_;
@@ -108,6 +108,7 @@ private:
     MString className_;
     // The depth of RunMessageLoop on each thread: WM_QUIT is posted only where it runs.
     std::map<std::thread::id, int32_t> mainLoopDepths_;
+    MLock mainLoopLock_;
 };
 
 // The window procedure of every framework window.

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <latch>
+#include <memory>
 #include <semaphore>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -223,4 +225,34 @@ TEST(MSynchronizationLocker, NullObjectAcquiresNothing)
         EXPECT_EQ(lock.GetReadCount(), 1) << "the null locker released nothing";
     }
     EXPECT_EQ(lock.GetReadCount(), 0);
+}
+
+TEST(MERWLock, ManyLocksHeldAtOnceByOneThread)
+{
+    // A lock takes no system slot: thousands exist together, and a thread may
+    // hold dozens of them, each re-entrant on its own.
+    test::Watchdog watchdog("many locks");
+    std::vector<std::unique_ptr<MERWLock>> locks;
+    for (int i = 0; i < 5000; ++i)
+        locks.push_back(std::make_unique<MERWLock>());
+    for (int i = 0; i < 40; ++i) {
+        locks[size_t(i)]->Acquire(i % 2 ? MSyncWrite : MSyncRead);
+        locks[size_t(i)]->Acquire(MSyncRead);
+    }
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(locks[size_t(i)]->GetReadCount(), i % 2 ? 1 : 2) << i;
+        EXPECT_EQ(locks[size_t(i)]->GetWriteCount(), i % 2 ? 1 : 0) << i;
+    }
+    // Released out of order, the first ones first.
+    for (int i = 0; i < 40; ++i) {
+        locks[size_t(i)]->Release(MSyncRead);
+        locks[size_t(i)]->Release(i % 2 ? MSyncWrite : MSyncRead);
+    }
+    std::thread other([&] {
+        for (int i = 0; i < 40; ++i) {
+            MSynchronizationLocker write(locks[size_t(i)].get(), MSyncWrite);
+            EXPECT_EQ(locks[size_t(i)]->GetWriteCount(), 1) << "every hold was given back: " << i;
+        }
+    });
+    other.join();
 }

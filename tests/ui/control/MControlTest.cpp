@@ -1,7 +1,9 @@
 #include "tests/ui/control/ControlTestSupport.h"
 
 #include "foundation/xml/MXMLItem.h"
+#include "graphics/font/MTextLayout.h"
 #include "ui/layout/MLayout.h"
+#include "ui/value/MContent.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -149,6 +151,24 @@ TEST_F(MControlTree, CaptionChangesRelayoutOnlyWhenSomethingChanged)
     const int32_t after = style->attached;
     window->SetCaptionType(2);
     EXPECT_GT(style->attached, after) << "the caption type always lays out";
+}
+
+TEST_F(MControlTree, CaptionContentStandsInForTheTextUntilTheNextCaption)
+{
+    auto window = MakeWindow("w", MPoint(200, 100));
+    window->SetCaption(MString("Title"), 2);
+    MContent fallback = window->GetCaptionContent();
+    EXPECT_EQ(fallback.GetText().ToUTF8(), "Title");
+    EXPECT_EQ(fallback.GetTextFlags(), MTextLayoutSingleLine | MTextLayoutVCenter);
+
+    window->SetCaptionContent(MContent("Two\nlines", 0));
+    MContent content = window->GetCaptionContent();
+    EXPECT_EQ(content.GetText().ToUTF8(), "Two\nlines");
+    EXPECT_EQ(content.GetTextFlags(), MTextLayoutSingleLine) << "made single-line";
+    EXPECT_EQ(window->GetCaption().ToUTF8(), "Title");
+
+    window->SetCaption(MString("Title"), 2);
+    EXPECT_EQ(window->GetCaptionContent().GetText().ToUTF8(), "Title") << "even an unchanged caption drops it";
 }
 
 TEST_F(MControlTree, LayoutPassKeepsMenuTypeOnly)
