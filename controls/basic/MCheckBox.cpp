@@ -1,5 +1,6 @@
 #include "controls/basic/MCheckBox.h"
 
+#include "controls/basic/MLinkCursor.h"
 #include "foundation/core/MException.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/xml/MXMLItem.h"
@@ -68,7 +69,7 @@ int32_t MCheckBox::OnSystemEvent(const MSystemEvent& event)
     return MControlContent::OnSystemEvent(event);
 }
 
-MStdCursor MCheckBox::GetCursor(MPoint, MCursor*&) { return MStdCursor::Link; }
+MStdCursor MCheckBox::GetCursor(MPoint, MCursor*& cursor) { return MLinkCursor(cursor); }
 
 void MCheckBox::SetCheckState(const MValueLink& state)
 {
