@@ -20,11 +20,13 @@
 #include <vector>
 
 class MBitmap;
+class MContent;
 class MCursor;
 class MDrawer;
 class MFont;
 class MLayout;
 class MRenderer;
+class MStatic;
 class MStyle;
 class MWindowSystem;
 class MXMLItem;
@@ -419,6 +421,19 @@ public:
     void SetHoveredChild(MControl* child);
     void SetCapturedChild(MControl* child);
 
+    // Control builders: standard controls made in this control and placed in its layouts.
+    // A label named after the control's id + "Label" in the current layout (a
+    // new two-column grid without one), then the control, which takes the
+    // spare width and carries the label along when hidden or disabled.
+    MControl* AddLabel(const MString& caption, MControl* control);
+    // A dark gradient header above this window's content, framed by 10 pixels.
+    MControl* AddGradientHeader(const MContent& content);
+    // "buttonok" (Enter) and "buttoncancel", both default buttons, in a new bottom row.
+    void AddOkCancelRow();
+    // A single-line static beside a label.
+    MStatic* AddLabelledStatic(const MString& caption, const MString& name);
+    MStatic* AddLabelledText(const MString& caption, const MString& name, const MString& text);
+
     // Top-level windows.
     // ShowModal and ShowPopup keep the current owner when given this.
     inline static MControl* const OwnerKeep = reinterpret_cast<MControl*>(~uintptr_t(0));
@@ -501,6 +516,8 @@ private:
     void BeforeSystemEvent(const MSystemEvent& event);
     int32_t AfterSystemEvent(const MSystemEvent& event, int32_t handled);
     int32_t OwnHandling(const MSystemEvent& event);
+    // The first non-zero answer of the window's default buttons, in registration order.
+    int32_t OfferToDefaultButtons(const MSystemEvent& event);
     void RepaintOnInput();
     void PostClick(int32_t index, MPoint point);
     void CollectTabRing(std::vector<MControl*>& ring);

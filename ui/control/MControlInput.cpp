@@ -8,7 +8,7 @@
 
 namespace {
 
-enum Key : int32_t { KeyTab = 9, KeyEscape = 27, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
+enum Key : int32_t { KeyTab = 9, KeyEnter = 13, KeyEscape = 27, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
 constexpr int32_t KeyF1 = 112;
 constexpr int32_t KeyH = 'H';
 
@@ -32,6 +32,8 @@ int32_t MControl::DispatchSystemEvent(const MSystemEvent& event)
     MStyle* style = GetStyle();
     int32_t r = 0;
     const int32_t kind = event.kind;
+    const bool enterForDefaultButtons
+        = IsWindow() && (kind == MSystemEvent::KeyDown || kind == MSystemEvent::KeyUp) && event.keyCode == KeyEnter;
     if (event.IsPointer()) {
         MControl* target = GetChildAt(event.position);
         const bool eligible = target && target->IsEnabledInChain() && target->GetFlag(FlagReceivesInput);
@@ -65,6 +67,9 @@ int32_t MControl::DispatchSystemEvent(const MSystemEvent& event)
             return styled;
         if (int32_t previewed = PreviewSystemEvent(focusChild_, event))
             return previewed;
+        // Enter belongs to the window's default buttons before the focused control sees it.
+        if (enterForDefaultButtons && (r = OfferToDefaultButtons(event)) != 0)
+            return r;
         if (window_->focusedControl_ && focusChild_)
             r = focusChild_->DispatchSystemEvent(event);
         else
@@ -82,9 +87,8 @@ int32_t MControl::DispatchSystemEvent(const MSystemEvent& event)
             r = KeyboardShortcuts.HasNormalShortcut(event.keyCode, event.modifiers.bits);
     }
     if (IsWindow() && r == 0) {
-        for (MControl* button : std::vector<MControl*>(defaultButtons_))
-            if ((r = button->OnUnhandledSystemEvent(event)) != 0)
-                break;
+        if (!enterForDefaultButtons)
+            r = OfferToDefaultButtons(event);
         if (r == 0)
             r = OnUnhandledSystemEvent(event);
     }
@@ -94,6 +98,14 @@ int32_t MControl::DispatchSystemEvent(const MSystemEvent& event)
     if (!GetFlag(FlagCaptionControl) && window_->GetFlag(FlagPressHandled) && IsPress(kind))
         return 1;
     return r;
+}
+
+int32_t MControl::OfferToDefaultButtons(const MSystemEvent& event)
+{
+    for (MControl* button : std::vector<MControl*>(defaultButtons_))
+        if (int32_t r = button->OnUnhandledSystemEvent(event))
+            return r;
+    return 0;
 }
 
 int32_t MControl::OwnHandling(const MSystemEvent& event)

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "controls/basic/MButton.h"
+
+// A button showing an icon beside a bold title over a description.
+class MButtonWithInfo : public MButton {
+public:
+    MButtonWithInfo(MControl* parent, const MString& name, MStdIcon icon, const MString& title,
+                    const MString& description);
+};

@@ -1,0 +1,74 @@
+// MControl: the builders of standard controls (the one place where ui/ makes controls/).
+#include "ui/control/MControl.h"
+
+#include "controls/basic/MButton.h"
+#include "controls/basic/MPanelGradient.h"
+#include "controls/basic/MStatic.h"
+#include "graphics/font/MTextLayout.h"
+#include "ui/layout/MLayoutGrid.h"
+#include "ui/layout/MLayoutOccupyBorder.h"
+#include "ui/layout/MLayoutSide.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t SingleLine = MTextLayoutSingleLine | MTextLayoutVCenter;
+
+} // namespace
+
+MControl* MControl::AddLabel(const MString& caption, MControl* control)
+{
+    MSynchronizationLocker locker = WriteLock();
+    MLayout* layout = GetCurrentLayout();
+    if (!layout)
+        layout = new MLayoutGrid(this, 2);
+    auto* label = new MLabel(this, control->GetId() + MString("Label"), MContent(caption, SingleLine));
+    layout->AddControl(label);
+    layout->AddControl(control);
+    control->SetLayoutRatioX(100);
+    control->SetLinkedControl(label);
+    return label;
+}
+
+MControl* MControl::AddGradientHeader(const MContent& content)
+{
+    MSynchronizationLocker locker = WriteLock();
+    MContent shown = content;
+    shown.SetFont(int32_t(MStdFont::Large3));
+    auto* header = new MPanelGradientBlack(this, MString("gradient"), shown);
+    (new MLayoutTop(this))->AddControl(header);
+    SetCaptionType(int32_t(MCaptionType::None));
+    SetFlag(FlagPressHandled, false);
+    SetFlag(FlagUseWindowBorders, true);
+    new MLayoutOccupyBorder(this, 10, 10, 10, 10);
+    return header;
+}
+
+void MControl::AddOkCancelRow()
+{
+    MSynchronizationLocker locker = WriteLock();
+    auto* row = new MLayoutBottom(this);
+    auto* ok = new MButton(this, MString("buttonok"), MContent(MStdIcon::Ok, uint8_t(0)));
+    ok->SetMinClientSizeY(std::max(ok->GetMinClientSize().y, 24));
+    ok->SetModalValue(MModalValue::Ok);
+    ok->SetDefault();
+    row->AddControl(ok);
+    auto* cancel = new MButton(this, MString("buttoncancel"), MContent(MStdIcon::Cancel, uint8_t(0)));
+    cancel->SetModalValue(MModalValue::Cancel);
+    cancel->SetDefault();
+    row->AddControl(cancel);
+}
+
+MStatic* MControl::AddLabelledStatic(const MString& caption, const MString& name)
+{
+    return AddLabelledText(caption, name, MString());
+}
+
+MStatic* MControl::AddLabelledText(const MString& caption, const MString& name, const MString& text)
+{
+    MSynchronizationLocker locker = WriteLock();
+    auto* shown = new MStatic(this, name, MContent(text, SingleLine), false);
+    AddLabel(caption, shown);
+    return shown;
+}
