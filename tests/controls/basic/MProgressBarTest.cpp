@@ -4,6 +4,8 @@
 #include "graphics/font/MFontEngine.h"
 #include "tests/support/ui/ControlWindowTest.h"
 #include "tests/support/ui/UiTestSupport.h"
+#include "ui/control/MControlContent.h"
+#include "ui/layout/MLayout.h"
 
 #include <gmock/gmock.h>
 
@@ -167,6 +169,28 @@ TEST_F(MProgressBarTest, XmlAndDocumentation)
     EXPECT_EQ(doc.GetAttribute(MString("control")).ToUTF8(),
               "Progressbar shows state during a time consuming operation. The operation shall finish when the "
               "percentage reaches 100%.");
+}
+
+TEST_F(MProgressBarTest, LabelledBarRunsFromZeroToHundredBesideItsLabel)
+{
+    auto window = MakeWindow("w", MPoint(300, 100));
+    MProgressBar* bar = window->AddLabelledProgressBar(MString("Files"), MString("files"));
+    EXPECT_EQ(bar->GetParent(), window.get());
+    EXPECT_EQ(bar->GetValue(), 0.0);
+    EXPECT_EQ(bar->GetPositionOf(100), 1.0);
+    bar->SetValue(25);
+    EXPECT_EQ(bar->GetPosition(), 0.25);
+
+    MControl* label = bar->GetLinkedControl();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetId().ToUTF8(), "filesLabel");
+    auto* shown = dynamic_cast<MControlContent*>(label);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetContent().GetText().ToUTF8(), "Files");
+    const MList<MControl*>& row = window->GetCurrentLayout()->GetControls();
+    ASSERT_EQ(row.GetCount(), 2);
+    EXPECT_EQ(row.GetItem(0), label) << "the label first";
+    EXPECT_EQ(row.GetItem(1), bar);
 }
 
 } // namespace
