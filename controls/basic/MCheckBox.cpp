@@ -16,7 +16,8 @@ MValueLink Holding(int32_t state) { return MValueLink(uint8_t(state)); }
 } // namespace
 
 MCheckBox::MCheckBox(MControl* parent, const MString& name, const MValueLink& state, const MContent& content)
-    : MControlContent(parent, name, content), state_(state)
+    : MControlContent(parent, name, content),
+      state_(state)
 {
     // Assigned again, so that a link bound to an owner's byte stays bound.
     state_.Assign(state);

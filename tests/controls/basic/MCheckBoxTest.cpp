@@ -6,6 +6,7 @@
 #include "tests/controls/NotifyCounter.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/ui/ControlWindowTest.h"
+#include "tests/ui/control/ControlTestSupport.h"
 
 #include <gmock/gmock.h>
 
@@ -30,8 +31,7 @@ protected:
     static void Place(MCheckBox* box, int32_t y)
     {
         box->SetOverlayControl(true);
-        box->MControl::SetPosition(MPoint(10, y));
-        box->SetSize(MPoint(60, 20));
+        PlaceAt(box, MPoint(10, y), MPoint(60, 20));
     }
     static MValueLink Holding(int32_t state) { return MValueLink(uint8_t(state)); }
     // The state the style is shown when it paints the box.
@@ -242,7 +242,8 @@ TEST_F(MCheckBoxTest, XmlAttributes)
     broken->LoadXmlAttributes(five);
     EXPECT_EQ(broken->GetCheckState(), 5) << "the attribute is not clamped";
     uint32_t code = 1;
-    EXPECT_EQ(ExceptionMessage([&] { broken->GetStateImage(5); }, &code), "Invalid checkbox state to get image to.");
+    EXPECT_EQ(ExceptionMessage([&] { broken->GetStateImage(5); }, &code),
+              "Invalid checkbox state to get image to.");
     EXPECT_EQ(code, 0u);
     EXPECT_EQ(ExceptionMessage([&] { PaintRecorded(broken); }), "Invalid checkbox state to get image to.")
         << "the style's image lookup ends the paint";

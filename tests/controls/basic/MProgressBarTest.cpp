@@ -3,7 +3,7 @@
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/font/MFontEngine.h"
 #include "tests/support/ui/ControlWindowTest.h"
-#include "tests/support/ui/UiTestSupport.h"
+#include "tests/ui/control/ControlTestSupport.h"
 #include "ui/control/MControlContent.h"
 #include "ui/layout/MLayout.h"
 
@@ -26,10 +26,7 @@ protected:
         window = MakeWindow("w", MPoint(300, 100));
         bar = new MProgressBar(window.get(), MString("bar"), 0.0, 1.0);
         bar->SetOverlayControl(true);
-        bar->SetPosition(MPoint(10, 10));
-        bar->SetFlag(MControl::FlagGrowToMinimal, false);
-        bar->SetAutoDetectMinimalSize(false);
-        bar->SetSize(MPoint(101, 10));
+        PlaceAt(bar, MPoint(10, 10), MPoint(101, 10));
         window->Show();
         Settle();
     }
@@ -85,7 +82,8 @@ TEST_F(MProgressBarInvalidation, WholeBarWhenThePercentageChangesElseTheCrossedS
     EXPECT_TRUE(std::isnan(bar->GetValue()));
     EXPECT_THAT(InvalidatedBy(nan), testing::ElementsAre("(10,10,11,20)")) << "a NaN is always stored";
     EXPECT_THAT(InvalidatedBy(1e300), testing::ElementsAre(whole));
-    EXPECT_THAT(InvalidatedBy(2e300), testing::ElementsAre("(110,10,111,20)")) << "both ends at the last column";
+    EXPECT_THAT(InvalidatedBy(2e300), testing::ElementsAre("(110,10,111,20)"))
+        << "both ends at the last column";
     EXPECT_THAT(InvalidatedBy(-1e300), testing::ElementsAre(whole));
 }
 
@@ -130,9 +128,12 @@ TEST_F(MProgressBarTest, PaintsThePercentageOverTheStylesBar)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {0, 1, 0.424, "42%", 42},     {0, 1, 0.425, "43%", 43}, // half up
-        {0, 1, -0.1, "-10%", -10},    {5, 5, 123, "100%", 100}, // an empty range
-        {0, 1, nan, "0%", 0},         {0, 1, 1e300, "2147483647%", 2147483647},
+        {0, 1, 0.424, "42%", 42},
+        {0, 1, 0.425, "43%", 43}, // half up
+        {0, 1, -0.1, "-10%", -10},
+        {5, 5, 123, "100%", 100}, // an empty range
+        {0, 1, nan, "0%", 0},
+        {0, 1, 1e300, "2147483647%", 2147483647},
         {0, 1, -1e300, "-2147483648%", -2147483647 - 1},
     };
     for (const Case& c : cases) {
@@ -141,7 +142,8 @@ TEST_F(MProgressBarTest, PaintsThePercentageOverTheStylesBar)
         const std::vector<std::string> paint = PaintRecorded(bar);
         const std::string joined = testing::PrintToString(paint);
         // Centred on one line (text flags 0x19) in the client rectangle.
-        EXPECT_NE(joined.find(std::string("AlignedTextOut (2,2,117,17) ") + c.percent + " 25 "), std::string::npos)
+        EXPECT_NE(joined.find(std::string("AlignedTextOut (2,2,117,17) ") + c.percent + " 25 "),
+                  std::string::npos)
             << c.value << ": " << joined;
         EXPECT_THAT(style->Calls("PaintProgressBar"),
                     testing::ElementsAre("PaintProgressBar " + std::to_string(c.stylePercent) + " bar"))
@@ -166,9 +168,10 @@ TEST_F(MProgressBarTest, XmlAndDocumentation)
     bar->GenerateDoc(doc);
     EXPECT_TRUE(bar->HasUsageHelp());
     EXPECT_EQ(doc.GetAttribute(MString("controlname")).ToUTF8(), "Progress-bar");
-    EXPECT_EQ(doc.GetAttribute(MString("control")).ToUTF8(),
-              "Progressbar shows state during a time consuming operation. The operation shall finish when the "
-              "percentage reaches 100%.");
+    EXPECT_EQ(
+        doc.GetAttribute(MString("control")).ToUTF8(),
+        "Progressbar shows state during a time consuming operation. The operation shall finish when the "
+        "percentage reaches 100%.");
 }
 
 TEST_F(MProgressBarTest, LabelledBarRunsFromZeroToHundredBesideItsLabel)

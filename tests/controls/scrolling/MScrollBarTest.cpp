@@ -3,6 +3,7 @@
 #include "foundation/xml/MXMLItem.h"
 #include "tests/controls/NotifyCounter.h"
 #include "tests/support/ui/ControlWindowTest.h"
+#include "tests/ui/control/ControlTestSupport.h"
 
 #include <random>
 
@@ -19,10 +20,7 @@ protected:
         window = MakeWindow("w", MPoint(400, 400));
         bar = new MScrollBar(window.get(), MString("bar"), orientation);
         bar->SetOverlayControl(true);
-        bar->SetPosition(MPoint(10, 10));
-        bar->SetFlag(MControl::FlagGrowToMinimal, false);
-        bar->SetAutoDetectMinimalSize(false);
-        bar->SetSize(size);
+        PlaceAt(bar, MPoint(10, 10), size);
         ShowWindow(window.get());
         counter = std::make_unique<NotifyCounter>(bar);
         return bar;
@@ -78,12 +76,14 @@ TEST_F(MScrollBarTest, SetRangeClampsPageAndPositionAndDecidesTheEnabledState)
     for (int i = 0; i < 2000; ++i) {
         const bool wide = i % 2 == 0;
         const int64_t limit = wide ? 2147483647 : 50;
-        const int32_t minimum = any(-limit - (wide ? 1 : 0), limit), maximum = any(-limit - (wide ? 1 : 0), limit);
-        const int32_t position = any(-limit - (wide ? 1 : 0), limit), page = any(-limit - (wide ? 1 : 0), limit);
+        const int32_t minimum = any(-limit - (wide ? 1 : 0), limit),
+                      maximum = any(-limit - (wide ? 1 : 0), limit);
+        const int32_t position = any(-limit - (wide ? 1 : 0), limit),
+                      page = any(-limit - (wide ? 1 : 0), limit);
         bar->SetRange(minimum, maximum, position, page);
         const int64_t p = bar->GetPosition(), upper = int64_t(maximum) - bar->GetPageSize() + 1;
         const std::string at = std::to_string(minimum) + " " + std::to_string(maximum) + " "
-                               + std::to_string(position) + " " + std::to_string(page);
+            + std::to_string(position) + " " + std::to_string(page);
         EXPECT_GE(bar->GetPageSize(), 0) << at;
         EXPECT_LE(bar->GetPageSize(), std::max<int64_t>(0, int64_t(maximum) - minimum + 1)) << at;
         if (upper < minimum)
@@ -145,11 +145,9 @@ TEST_F(MScrollBarTest, ThumbKeepsItsMinimumLengthInsideTheTrack)
     const Case cases[] = {
         {0, 99, 0, 100, 8, 10, 210}, // everything visible: the whole track
         {5, 4, 5, 0, 8, 10, 210}, // an empty range fills the track
-        {0, 99, 0, 10, 8, 10, 30},
-        {0, 99, 90, 10, 8, 190, 210},
+        {0, 99, 0, 10, 8, 10, 30},         {0, 99, 90, 10, 8, 190, 210},
         {0, 9999, 0, 10, 20, 10, 29}, // grown around its place, pushed forward
-        {0, 9999, 4995, 10, 20, 101, 120},
-        {0, 9999, 9990, 10, 20, 191, 210}, // pushed back at the end
+        {0, 9999, 4995, 10, 20, 101, 120}, {0, 9999, 9990, 10, 20, 191, 210}, // pushed back at the end
         {0, 9999, 9990, 10, 500, 10, 210}, // longer than the track: the track
     };
     for (const Case& c : cases) {
@@ -251,10 +249,8 @@ TEST_F(MScrollBarTest, WheelMovesByTheRoundedStep)
     };
     const Case cases[] = {
         {MScrollBar::Vertical, 180, 47}, // 1.5 notches of 2
-        {MScrollBar::Horizontal, 180, 53},
-        {MScrollBar::Vertical, 60, 48}, // less than a notch counts as one
-        {MScrollBar::Vertical, -120, 52},
-        {MScrollBar::Horizontal, -2147483647 - 1, 0},
+        {MScrollBar::Horizontal, 180, 53}, {MScrollBar::Vertical, 60, 48}, // less than a notch counts as one
+        {MScrollBar::Vertical, -120, 52},  {MScrollBar::Horizontal, -2147483647 - 1, 0},
     };
     for (const Case& c : cases) {
         MakeBar(c.orientation, c.orientation == MScrollBar::Vertical ? MPoint(20, 220) : MPoint(220, 20));

@@ -79,7 +79,8 @@ bool RecordingStyle::PaintControl(MControl* control, MDrawer& drawer)
         // The box's own image of the state, else the style's mark; a state outside 0..2 throws.
         const int32_t state = box->GetCheckState();
         box->GetStateImage(state);
-        Record(std::string(box->IsRadioButton() ? "PaintRadioButton " : "PaintCheckBox ") + std::to_string(state),
+        Record(std::string(box->IsRadioButton() ? "PaintRadioButton " : "PaintCheckBox ")
+                   + std::to_string(state),
                -1, control);
     } else if (auto* bar = dynamic_cast<MProgressBar*>(control)) {
         Record("PaintProgressBar " + std::to_string(MRoundToInt(bar->GetPosition() * 100)), -1, control);
