@@ -7,4 +7,7 @@ class MButtonWithInfo : public MButton {
 public:
     MButtonWithInfo(MControl* parent, const MString& name, MStdIcon icon, const MString& title,
                     const MString& description);
+
+    // The STML document shown: the icon in a cell of the standard icon width, then the texts.
+    static MString Markup(MStdIcon icon, const MString& title, const MString& description);
 };

@@ -4,6 +4,8 @@
 #include "foundation/text/MTranslation.h"
 #include "foundation/text/MTranslationDictionary.h"
 #include "platform/window/WindowSystem.h"
+// Its environment keeps the font engine up for the whole program.
+#include "tests/graphics/font/FontTestSupport.h"
 #include "tests/support/graphics/RecordingDrawer.h"
 #include "ui/style/MDrawerUsingStyle.h"
 #include "ui/window/MModalAnswers.h"

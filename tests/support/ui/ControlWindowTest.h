@@ -5,6 +5,7 @@
 #include "tests/support/ui/RecordingStyle.h"
 #include "ui/control/MControl.h"
 #include "ui/value/MGuiNames.h"
+#include "ui/window/MModalAnswers.h"
 #include "ui/window/MWindowSystemMSWindows.h"
 #include "ui/window/MWindows.h"
 
@@ -49,7 +50,7 @@ void AnswerEnd(const char* window, MModalValue value);
 // positions in control coordinates) or end to end through the headless layer.
 // Posted notifications wait until Deliver().
 class ControlWindowTest : public testing::Test {
-protected:
+public:
     ControlWindowTest();
     ~ControlWindowTest() override;
 
