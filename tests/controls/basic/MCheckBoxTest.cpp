@@ -4,9 +4,9 @@
 #include "graphics/font/MFontEngine.h"
 #include "graphics/stml/MSTML.h"
 #include "tests/controls/NotifyCounter.h"
+#include "tests/controls/basic/BasicControlsTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/ui/ControlWindowTest.h"
-#include "tests/ui/control/ControlTestSupport.h"
 
 #include <gmock/gmock.h>
 
@@ -28,11 +28,7 @@ protected:
         return box;
     }
     // Placed outside any layout, so that it can be repainted.
-    static void Place(MCheckBox* box, int32_t y)
-    {
-        box->SetOverlayControl(true);
-        PlaceAt(box, MPoint(10, y), MPoint(60, 20));
-    }
+    static void Place(MCheckBox* box, int32_t y) { PlaceAt(box, MPoint(10, y), MPoint(60, 20)); }
     static MValueLink Holding(int32_t state) { return MValueLink(uint8_t(state)); }
     // The state the style is shown when it paints the box.
     std::string Painted(MCheckBox* box)

@@ -2,8 +2,9 @@
 
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/font/MFontEngine.h"
+#include "tests/controls/basic/BasicControlsTestSupport.h"
 #include "tests/support/ui/ControlWindowTest.h"
-#include "tests/ui/control/ControlTestSupport.h"
+#include "tests/support/ui/UiTestSupport.h"
 #include "ui/control/MControlContent.h"
 #include "ui/layout/MLayout.h"
 
@@ -25,7 +26,6 @@ protected:
     {
         window = MakeWindow("w", MPoint(300, 100));
         bar = new MProgressBar(window.get(), MString("bar"), 0.0, 1.0);
-        bar->SetOverlayControl(true);
         PlaceAt(bar, MPoint(10, 10), MPoint(101, 10));
         window->Show();
         Settle();
