@@ -39,7 +39,8 @@ void MPanelGradient::SetEdgeKinds(int32_t left, int32_t right, int32_t top, int3
 
 void MPanelGradient::Paint(MDrawer& drawer)
 {
-    MRect rect = GetFrameRect();
+    // The frame in the control's own coordinates, which the paint drawer uses.
+    MRect rect = GetLocalRect();
     const auto edge = [&](int32_t side, MPoint from, MPoint to) {
         if (edgeKinds_[side] == -1)
             return;

@@ -15,6 +15,7 @@ inline void PlaceAt(MControl* control, MPoint position, MPoint size)
     control->SetFlag(MControl::FlagGrowToMinimal, false);
     control->SetAutoDetectMinimalSize(false);
     control->SetSize(size);
+    control->UpdateClientRects();
 }
 
 // Records the click and notify events it is given, as "click (x,y)" and "notify".
