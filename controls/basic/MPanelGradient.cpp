@@ -44,8 +44,9 @@ void MPanelGradient::Paint(MDrawer& drawer)
     const auto edge = [&](int32_t side, MPoint from, MPoint to) {
         if (edgeKinds_[side] == -1)
             return;
-        drawer.Line(from, to,
-                    MLineStyle(Brightened(drawer.GetColor(MStdColor(edgeKinds_[side])), edgeBrightness_[side])));
+        drawer.Line(
+            from, to,
+            MLineStyle(Brightened(drawer.GetColor(MStdColor(edgeKinds_[side])), edgeBrightness_[side])));
     };
     // Each line drawn takes its pixel row or column off the gradient.
     edge(0, MPoint(rect.x1, rect.y1), MPoint(rect.x1, rect.y2));
@@ -61,9 +62,11 @@ void MPanelGradient::Paint(MDrawer& drawer)
     if (edgeKinds_[3] != -1)
         --rect.y2;
 
-    MColor top = topColor_.a != 0 ? topColor_ : Brightened(drawer.GetColor(MStdColor(topKind_)), topBrightness_);
-    MColor bottom = bottomColor_.a != 0 ? bottomColor_
-                                        : Brightened(drawer.GetColor(MStdColor(bottomKind_)), bottomBrightness_);
+    MColor top
+        = topColor_.a != 0 ? topColor_ : Brightened(drawer.GetColor(MStdColor(topKind_)), topBrightness_);
+    MColor bottom = bottomColor_.a != 0
+        ? bottomColor_
+        : Brightened(drawer.GetColor(MStdColor(bottomKind_)), bottomBrightness_);
     top.a = 255;
     bottom.a = 255;
     drawer.FillRectangleGradient(rect, top, bottom, 2, MColorOp::Alphablend);

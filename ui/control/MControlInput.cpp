@@ -8,7 +8,8 @@
 
 namespace {
 
-enum Key : int32_t { KeyTab = 9, KeyEnter = 13, KeyEscape = 27, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
+enum Key : int32_t { KeyTab = 9, KeyEscape = 27, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40 };
+constexpr int32_t KeyEnter = 13;
 constexpr int32_t KeyF1 = 112;
 constexpr int32_t KeyH = 'H';
 
@@ -32,8 +33,8 @@ int32_t MControl::DispatchSystemEvent(const MSystemEvent& event)
     MStyle* style = GetStyle();
     int32_t r = 0;
     const int32_t kind = event.kind;
-    const bool enterForDefaultButtons
-        = IsWindow() && (kind == MSystemEvent::KeyDown || kind == MSystemEvent::KeyUp) && event.keyCode == KeyEnter;
+    const bool enterForDefaultButtons = IsWindow()
+        && (kind == MSystemEvent::KeyDown || kind == MSystemEvent::KeyUp) && event.keyCode == KeyEnter;
     if (event.IsPointer()) {
         MControl* target = GetChildAt(event.position);
         const bool eligible = target && target->IsEnabledInChain() && target->GetFlag(FlagReceivesInput);

@@ -94,7 +94,8 @@ TEST_F(MButtonTest, ModalValueEndsTheRunWithoutAHandlerAndProcessDoesNot)
         int32_t kind;
         MModalValue result; // the scripted end follows the click
     };
-    for (const Case& c : {Case {MButton::KindYes, MModalValue::Yes}, Case {MButton::KindProcess, MModalValue::No}}) {
+    for (const Case& c :
+         {Case {MButton::KindYes, MModalValue::Yes}, Case {MButton::KindProcess, MModalValue::No}}) {
         SCOPED_TRACE(c.kind);
         auto dialog = MakeWindow("dialog", MPoint(200, 100));
         PlaceAt(new MButton(dialog.get(), MString("button"), c.kind), MPoint(10, 10), MPoint(60, 30));
@@ -140,8 +141,8 @@ TEST_F(MButtonTest, SwitchableButtonTogglesAndPostsOneNotifyPerClick)
         EXPECT_EQ(button->IsSwitched(), on);
     }
     Deliver();
-    EXPECT_THAT(recorder.log, ElementsAre("notify", "click (1,1)", "notify", "click (1,1)", "notify",
-                                          "click (1,1)"));
+    EXPECT_THAT(recorder.log,
+                ElementsAre("notify", "click (1,1)", "notify", "click (1,1)", "notify", "click (1,1)"));
 }
 
 TEST_F(MButtonTest, BoundByteIsReadAndWrittenThroughTheLink)
@@ -316,7 +317,8 @@ TEST_F(MButtonTest, SwitchedContentShowsWhileTheOwnStateIsOn)
     int32_t group = 0;
     button->SetSwitchGroup(&group);
     EXPECT_TRUE(button->IsSwitched());
-    EXPECT_EQ(button->GetContent().GetText().ToUTF8(), "off") << "a group selection does not switch the content";
+    EXPECT_EQ(button->GetContent().GetText().ToUTF8(), "off")
+        << "a group selection does not switch the content";
 }
 
 TEST_F(MButtonTest, StandardKinds)

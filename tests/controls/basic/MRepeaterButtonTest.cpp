@@ -44,7 +44,8 @@ TEST_F(MRepeaterButtonTest, HeldClicksSpeedUpToEvery40Milliseconds)
     Press(repeater, MPoint(5, 6));
     RunFor(1500);
     // Intervals 200, 180, 162, 145, 130, 117, 105, 94, 84, 75, 67, 60, 54, 48, 43, then 40.
-    std::vector<uint64_t> expected = {0, 200, 380, 542, 687, 817, 934, 1039, 1133, 1217, 1292, 1359, 1419, 1473};
+    std::vector<uint64_t> expected
+        = {0, 200, 380, 542, 687, 817, 934, 1039, 1133, 1217, 1292, 1359, 1419, 1473};
     for (uint64_t t = 1521; t <= 1500; t += 40)
         expected.push_back(t);
     EXPECT_EQ(repeater->times, expected);

@@ -1,8 +1,8 @@
+#include "controls/basic/MStatic.h"
 #include "controls/basic/MColorBox.h"
 #include "controls/basic/MPanel.h"
 #include "controls/basic/MPanelGradient.h"
 #include "controls/basic/MSpacer.h"
-#include "controls/basic/MStatic.h"
 
 #include "graphics/font/MTextLayout.h"
 #include "tests/controls/basic/BasicControlsTestSupport.h"
@@ -143,12 +143,13 @@ TEST_F(MStaticTest, ColorBoxSizeAndKind)
     box->UpdateClientRects();
     box->SetColor(MColor(9, 9, 9, 255));
     box->SetColorKind(MStdColor::Shape);
-    EXPECT_THAT(PaintRecorded(box), testing::Contains("FillRectangle (0,0,39,19) " + Hex(MColor(9, 9, 9, 255)) + " "
-                                                      + Blend()))
+    EXPECT_THAT(PaintRecorded(box),
+                testing::Contains("FillRectangle (0,0,39,19) " + Hex(MColor(9, 9, 9, 255)) + " " + Blend()))
         << "the kind it had already keeps the explicit colour";
     box->SetColorKind(MStdColor::Text);
-    EXPECT_THAT(PaintRecorded(box),
-                testing::Contains(testing::StartsWith("FillRectangle (0,0,39,19) " + Hex(FlatStyle::TypeColor(1)))))
+    EXPECT_THAT(
+        PaintRecorded(box),
+        testing::Contains(testing::StartsWith("FillRectangle (0,0,39,19) " + Hex(FlatStyle::TypeColor(1)))))
         << "a new kind drops it";
 }
 
@@ -166,7 +167,10 @@ TEST_F(MStaticTest, GradientEdgesAndColours)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"no edges", {-1, -1, -1, -1}, MColor(0, 0, 0, 0), {"FillRectangleGradient (0,0,39,19) " + kindColours}},
+        {"no edges",
+         {-1, -1, -1, -1},
+         MColor(0, 0, 0, 0),
+         {"FillRectangleGradient (0,0,39,19) " + kindColours}},
         {"all edges",
          {1, 1, 1, 1},
          MColor(0, 0, 0, 0),
@@ -224,9 +228,9 @@ TEST_F(MStaticTest, BlackGradientIsTheDarkHeader)
     auto* header = Add<MPanelGradientBlack>(MPoint(0, 0), MPoint(40, 20), MString("h"), MContent());
     std::vector<std::string> log = PaintRecorded(header);
     std::erase_if(log, [](const std::string& line) { return line.starts_with("SetClipRect"); });
-    EXPECT_EQ(log, std::vector<std::string> {"FillRectangleGradient (0,0,39,19) "
-                                                               + Hex(MColor(64, 64, 64, 255)) + " "
-                                                               + Hex(MColor(0, 0, 0, 255)) + " 2 " + Blend()});
+    EXPECT_EQ(log,
+              std::vector<std::string> {"FillRectangleGradient (0,0,39,19) " + Hex(MColor(64, 64, 64, 255))
+                                        + " " + Hex(MColor(0, 0, 0, 255)) + " 2 " + Blend()});
     const MContentData& look = header->GetContent().GetData();
     EXPECT_EQ(look.textColor, MColor(255, 255, 255, 255));
     EXPECT_EQ(look.textColorKind, -1);

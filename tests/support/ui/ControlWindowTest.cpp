@@ -19,8 +19,14 @@ namespace {
 
 // The texts the standard controls translate.
 constexpr const char* dictionaryTexts[] = {
-    "Ok", "Cancel", "Close", "Yes", "No", "Process",
-    "<name><img icon=collapse> Collapse button</name> minimizes or enlarges the panel to save space for other "
+    "Ok",
+    "Cancel",
+    "Close",
+    "Yes",
+    "No",
+    "Process",
+    "<name><img icon=collapse> Collapse button</name> minimizes or enlarges the panel to save space for "
+    "other "
     "editors.",
 };
 
@@ -166,8 +172,8 @@ int32_t ControlWindowTest::KeyUp(MControl* control, int32_t virtualKey)
 MPoint ControlWindowTest::ScreenPoint(MControl* control, std::optional<MPoint> point)
 {
     const MPoint client = EventAt(0, control, point).position;
-    const pw::Point screen
-        = pw::ClientToScreen(MWindowSystemMSWindows::GetHandle(control->GetWindow()), pw::Point {client.x, client.y});
+    const pw::Point screen = pw::ClientToScreen(MWindowSystemMSWindows::GetHandle(control->GetWindow()),
+                                                pw::Point {client.x, client.y});
     return MPoint(screen.x, screen.y);
 }
 
@@ -221,8 +227,7 @@ void ControlWindowTest::Deliver() { MEventProcessor::GetGlobal()->ProcessEvents(
 
 void ControlWindowTest::Pump()
 {
-    while (system->ProcessPendingMessages(0) > 0) {
-    }
+    while (system->ProcessPendingMessages(0) > 0) {}
 }
 
 uint64_t ControlWindowTest::Now() { return pw::headless::GetClock().Milliseconds(); }

@@ -31,7 +31,8 @@ public:
 };
 
 template <typename Base>
-class ForwardingTest : public ControlWindowTest {};
+class ForwardingTest : public ControlWindowTest {
+};
 
 using Bases = testing::Types<MControl, MControlContent>;
 TYPED_TEST_SUITE(ForwardingTest, Bases);
