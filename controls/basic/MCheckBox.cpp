@@ -1,5 +1,6 @@
 #include "controls/basic/MCheckBox.h"
 
+#include "controls/basic/MLinkCursor.h"
 #include "foundation/core/MException.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/xml/MXMLItem.h"
@@ -15,7 +16,8 @@ MValueLink Holding(int32_t state) { return MValueLink(uint8_t(state)); }
 } // namespace
 
 MCheckBox::MCheckBox(MControl* parent, const MString& name, const MValueLink& state, const MContent& content)
-    : MControlContent(parent, name, content), state_(state)
+    : MControlContent(parent, name, content),
+      state_(state)
 {
     // Assigned again, so that a link bound to an owner's byte stays bound.
     state_.Assign(state);
@@ -68,7 +70,7 @@ int32_t MCheckBox::OnSystemEvent(const MSystemEvent& event)
     return MControlContent::OnSystemEvent(event);
 }
 
-MStdCursor MCheckBox::GetCursor(MPoint, MCursor*&) { return MStdCursor::Link; }
+MStdCursor MCheckBox::GetCursor(MPoint, MCursor*& cursor) { return MLinkCursor(cursor); }
 
 void MCheckBox::SetCheckState(const MValueLink& state)
 {

@@ -62,7 +62,8 @@ public:
 // owner keeps it as long as its boxes; it owns none of them.
 class MCheckBoxGroup {
 public:
-    // A box added while there is a selection is switched off; otherwise a box that is not off becomes the selection.
+    // A box added while there is a selection is switched off; otherwise a box that is not off becomes the
+    // selection.
     void Add(MCheckBox* box);
     // Switches the box on and every other member off, repainting those that change.
     void Select(MCheckBox* box);

@@ -22,7 +22,10 @@ int32_t BarEnd(int32_t width, double position)
 } // namespace
 
 MProgressBar::MProgressBar(MControl* parent, const MString& name, double minimum, double maximum)
-    : MControl(parent, name), minimum_(minimum), maximum_(maximum), value_(minimum)
+    : MControl(parent, name),
+      minimum_(minimum),
+      maximum_(maximum),
+      value_(minimum)
 {
     SetControlType(int32_t(MControlType::ProgressBar));
     SetLayoutRatioY(0);

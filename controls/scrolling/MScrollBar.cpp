@@ -52,7 +52,8 @@ void MScrollBar::LoadXmlAttributes(MXMLItem& item)
 {
     MControl::LoadXmlAttributes(item);
     // Stored as given: the owner's first SetRange brings them into order.
-    const auto intFrom = [&](const char* name, int32_t& field) { field = item.GetAttribute(MString(name), field); };
+    const auto intFrom
+        = [&](const char* name, int32_t& field) { field = item.GetAttribute(MString(name), field); };
     if (item.HasAttribute(MString("vertical")))
         SetOrientation(item.GetAttribute(MString("vertical"), 1) == 0 ? Horizontal : Vertical);
     intFrom("mmin", minimum_);
@@ -80,7 +81,8 @@ void MScrollBar::SetRange(int32_t minimum, int32_t maximum, int32_t position, in
     const int64_t page = std::max<int64_t>(0, std::min<int64_t>(pageSize, RangeCount(minimum, maximum)));
     pageSize_ = int32_t(page);
     // When the bounds cross, the minimum wins.
-    position_ = ClampToInt(std::max<int64_t>(minimum, std::min<int64_t>(position, int64_t(maximum) - page + 1)));
+    position_
+        = ClampToInt(std::max<int64_t>(minimum, std::min<int64_t>(position, int64_t(maximum) - page + 1)));
     SetEnabled(int64_t(minimum) + page <= maximum);
     Invalidate();
 }
@@ -141,14 +143,26 @@ int32_t MScrollBar::OnSystemEvent(const MSystemEvent& event)
         if (event.kind == MSystemEvent::KeyUp)
             return 1;
         switch (key) {
-        case KeyPageUp: PageBackward(); break;
-        case KeyPageDown: PageForward(); break;
-        case KeyEnd: GoToEnd(); break;
-        case KeyHome: GoToStart(); break;
+        case KeyPageUp:
+            PageBackward();
+            break;
+        case KeyPageDown:
+            PageForward();
+            break;
+        case KeyEnd:
+            GoToEnd();
+            break;
+        case KeyHome:
+            GoToStart();
+            break;
         // The same table for both orientations: Left adds the step, Right subtracts it.
         case KeyLeft:
-        case KeyDown: StepForward(); break;
-        default: StepBackward(); break;
+        case KeyDown:
+            StepForward();
+            break;
+        default:
+            StepBackward();
+            break;
         }
         return 1;
     }

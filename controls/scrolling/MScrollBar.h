@@ -30,6 +30,8 @@ public:
     bool IsHorizontal() const { return GetControlType() == int32_t(MControlType::HScrollBar); }
 
     void SetRange(int32_t minimum, int32_t maximum, int32_t position, int32_t pageSize);
+    // The scroll position; MControl::SetPosition(MPoint) still places the bar.
+    using MControl::SetPosition;
     void SetPosition(int32_t position, bool notify);
     // Nothing to scroll: range 0 to 100 in one page, disabled.
     void ResetAndDisable();

@@ -26,6 +26,7 @@ class MCursor;
 class MDrawer;
 class MFont;
 class MLayout;
+class MProgressBar;
 class MRenderer;
 class MStatic;
 class MStyle;
@@ -441,6 +442,8 @@ public:
     // A single-line static beside a label.
     MStatic* AddLabelledStatic(const MString& caption, const MString& name);
     MStatic* AddLabelledText(const MString& caption, const MString& name, const MString& text);
+    // A progress bar from 0 to 100 beside a label.
+    MProgressBar* AddLabelledProgressBar(const MString& caption, const MString& name);
 
     // Top-level windows.
     // ShowModal and ShowPopup keep the current owner when given this.

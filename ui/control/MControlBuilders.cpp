@@ -3,6 +3,7 @@
 
 #include "controls/basic/MButton.h"
 #include "controls/basic/MPanelGradient.h"
+#include "controls/basic/MProgressBar.h"
 #include "controls/basic/MStatic.h"
 #include "graphics/font/MTextLayout.h"
 #include "ui/layout/MLayoutGrid.h"
@@ -71,4 +72,12 @@ MStatic* MControl::AddLabelledText(const MString& caption, const MString& name, 
     auto* shown = new MStatic(this, name, MContent(text, SingleLine), false);
     AddLabel(caption, shown);
     return shown;
+}
+
+MProgressBar* MControl::AddLabelledProgressBar(const MString& caption, const MString& name)
+{
+    MSynchronizationLocker locker = WriteLock();
+    auto* bar = new MProgressBar(this, name, 0.0, 100.0);
+    AddLabel(caption, bar);
+    return bar;
 }

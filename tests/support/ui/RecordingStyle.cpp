@@ -1,5 +1,9 @@
 #include "tests/support/ui/RecordingStyle.h"
 
+#include "controls/basic/MCheckBox.h"
+#include "controls/basic/MProgressBar.h"
+#include "controls/scrolling/MScrollBar.h"
+#include "foundation/core/MNumeric.h"
 #include "ui/control/MControl.h"
 
 namespace test {
@@ -71,7 +75,29 @@ MPoint RecordingStyle::GetDefaultSize(MControl* control)
 bool RecordingStyle::PaintControl(MControl* control, MDrawer& drawer)
 {
     Record("PaintControl", -1, control);
+    if (auto* box = dynamic_cast<MCheckBox*>(control)) {
+        // The box's own image of the state, else the style's mark; a state outside 0..2 throws.
+        const int32_t state = box->GetCheckState();
+        box->GetStateImage(state);
+        Record(std::string(box->IsRadioButton() ? "PaintRadioButton " : "PaintCheckBox ")
+                   + std::to_string(state),
+               -1, control);
+    } else if (auto* bar = dynamic_cast<MProgressBar*>(control)) {
+        Record("PaintProgressBar " + std::to_string(MRoundToInt(bar->GetPosition() * 100)), -1, control);
+    } else if (auto* scrollBar = dynamic_cast<MScrollBar*>(control)) {
+        scrollBar->ComputeThumb(scrollArrowLength, minimumThumbLength);
+    }
     return FlatStyle::PaintControl(control, drawer);
+}
+
+void RecordingStyle::HandleScrollBarEvent(MControl* control, const MSystemEvent& event)
+{
+    static_cast<MScrollBar*>(control)->HandleStyleMouse(scrollArrowLength, event);
+}
+
+MStdCursor RecordingStyle::GetScrollBarCursor(MControl* control, MPoint point, MCursor*&)
+{
+    return static_cast<MScrollBar*>(control)->GetStyleCursor(scrollArrowLength, point);
 }
 
 } // namespace test

@@ -10,7 +10,12 @@ namespace test {
 // The flat style with a log of the style calls the standard controls make
 // ("GetColor 1 ok", "GetMetric 7", "PaintControl ok", "GetCursor 4 ok"; the
 // control's id last) and a table of metrics the test may change (the flat
-// style's numbers, with "labelspace" 6 so that it stands out).
+// style's numbers, with "labelspace" 6 so that it stands out). It calls back
+// into the controls whose look is the style's, as a real style does: check
+// boxes ("PaintCheckBox 1 box", "PaintRadioButton 0 box": the state), progress
+// bars ("PaintProgressBar 42 bar": the position in percent) and scroll bars
+// (the thumb placed with a fixed arrow length and minimum thumb length, the
+// mouse and the cursor handed back with that arrow length).
 class RecordingStyle : public FlatStyle {
 public:
     RecordingStyle();
@@ -18,6 +23,8 @@ public:
     std::vector<std::string> log;
     bool recordCalls = true;
     int32_t metrics[26] = {};
+    int32_t scrollArrowLength = 10;
+    int32_t minimumThumbLength = 8;
 
     // The logged lines that start with the text.
     std::vector<std::string> Calls(const std::string& start) const;
@@ -29,6 +36,8 @@ public:
     int32_t GetMetric(int32_t index) override;
     MPoint GetDefaultSize(MControl* control) override;
     bool PaintControl(MControl* control, MDrawer& drawer) override;
+    void HandleScrollBarEvent(MControl* control, const MSystemEvent& event) override;
+    MStdCursor GetScrollBarCursor(MControl* control, MPoint point, MCursor*& cursor) override;
 
 private:
     void Record(const std::string& call, int32_t argument, MControl* control);
