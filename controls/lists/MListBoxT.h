@@ -8,6 +8,7 @@
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/drawer/MDrawer.h"
 #include "graphics/drawer/MDrawerClipScope.h"
+#include "platform/window/VirtualKeys.h"
 #include "ui/style/MStyle.h"
 
 #include <algorithm>
@@ -43,18 +44,6 @@ public:
         FlagItemMovable = 92,
         FlagComputeColumnCount = 93,
         FlagSkipDisabled = 94,
-    };
-    enum Key : int32_t {
-        KeyEnter = 13,
-        KeyPageUp = 33,
-        KeyPageDown = 34,
-        KeyEnd = 35,
-        KeyHome = 36,
-        KeyLeft = 37,
-        KeyUp = 38,
-        KeyRight = 39,
-        KeyDown = 40,
-        KeyA = 65,
     };
 
     MListBoxT(MControl* parent, const MString& name) : MListBoxBase(parent, name, false)
@@ -843,7 +832,7 @@ private:
         MSynchronizationLocker locker = ReadLock();
         const int64_t k = Columns(), step = HasFixedItemHeight() ? k : 1;
         switch (event.keyCode) {
-        case KeyEnter:
+        case platform::window::VK_RETURN:
             if (IsMultiSelect())
                 SetItemSelected(current_, !IsItemSelected(current_), true);
             else if (ItemHasCheckBox(current_))
@@ -851,30 +840,30 @@ private:
             else if (!OnItemActivated.Post(nullptr, MOnNotifyParams(this)))
                 return MListBoxBase::OnSystemEvent(event);
             return 1;
-        case KeyPageUp:
+        case platform::window::VK_PRIOR:
             SelectOffset(event, int64_t(current_) - partiallyVisible_);
             return 1;
-        case KeyPageDown:
+        case platform::window::VK_NEXT:
             SelectOffset(event, int64_t(current_) + partiallyVisible_);
             return 1;
-        case KeyEnd:
+        case platform::window::VK_END:
             SelectWithModifiers(event, GetItemCount() - 1);
             return 1;
-        case KeyHome:
+        case platform::window::VK_HOME:
             SelectWithModifiers(event, 0);
             return 1;
-        case KeyLeft:
-        case KeyRight:
+        case platform::window::VK_LEFT:
+        case platform::window::VK_RIGHT:
             if (k > 1)
-                SelectSideways(event, event.keyCode == KeyRight);
+                SelectSideways(event, event.keyCode == platform::window::VK_RIGHT);
             return 1;
-        case KeyUp:
+        case platform::window::VK_UP:
             SelectOffset(event, current_ - step);
             return 1;
-        case KeyDown:
+        case platform::window::VK_DOWN:
             SelectOffset(event, current_ + step);
             return 1;
-        case KeyA:
+        case 'A':
             if (!event.modifiers.IsControl() || !IsMultiSelect())
                 return MListBoxBase::OnSystemEvent(event);
             SetAllSelected(true, true);
@@ -908,9 +897,9 @@ private:
 
     int32_t OnKeyUp(const MSystemEvent& event)
     {
-        if (event.keyCode >= KeyPageUp && event.keyCode <= KeyDown)
+        if (event.keyCode >= platform::window::VK_PRIOR && event.keyCode <= platform::window::VK_DOWN)
             return 1;
-        if (event.keyCode == KeyEnter) {
+        if (event.keyCode == platform::window::VK_RETURN) {
             MSynchronizationLocker locker = ReadLock();
             if (IsMultiSelect() || ItemHasCheckBox(current_)
                 || OnItemActivated.AnyHandlerPolicy([](const MHandlerNoAdditionals&) { return true; }))
