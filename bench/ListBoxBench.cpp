@@ -3,15 +3,18 @@
 // - fixed-height rows: a page-down and back home (select, scroll, repaint
 //   through the renderer) with 100,000 rows against the same with 100 rows
 //   (the row count must not matter), and against the drawer work of those two
-//   repaints (background fill, row captions, copy to the back buffer) done
-//   straight on the same bitmaps;
+//   repaints (layer copies and fills, the row captions, copies to the back
+//   buffer; recorded once) replayed straight on the same bitmaps;
 // - variable-height rows, 100,000 of them: showing the last row and the first
 //   again, and a page-down and back home, against measuring the rows of one
 //   screen twice.
+#include "bench/RendererReplay.h"
 #include "controls/lists/MListBox.h"
+#include "foundation/app/MModule.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/drawer/MDrawerToMBitmap.h"
 #include "tests/support/ui/UiScene.h"
+#include "ui/style/MDrawerUsingStyle.h"
 #include "ui/window/MRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -22,15 +25,20 @@
 
 namespace {
 
-struct Scene : test::UiScene {
+// The framework module (the font engine among others) for the whole run.
+struct Module {
+    Module() { static MModule module; }
+};
+
+struct Scene : Module, test::UiScene {
     std::unique_ptr<MControl> window;
-    MStringListBox* list = nullptr;
+    MListBox* list = nullptr;
 
     Scene(int32_t rows, int32_t itemHeight)
     {
         style->recordPaints = false;
         window = MakeWindow("w", MPoint(1920, 1080));
-        list = new MStringListBox(window.get(), MString("list"));
+        list = new MListBox(window.get(), MString("list"));
         list->SetOverlayControl(true);
         list->SetAutoDetectMinimalSize(false);
         list->SetFlag(MControl::FlagGrowToMinimal, false);
@@ -39,7 +47,7 @@ struct Scene : test::UiScene {
         list->EnsureItemList();
         for (int32_t i = 0; i < rows; ++i)
             list->GetItemList()->Add(
-                new MStringListBoxItem(MString::FromUTF8("Row number " + std::to_string(i))));
+                new MListBoxItem(MContent(MString::FromUTF8("Row number " + std::to_string(i)), 0x18)));
         window->Show();
         list->Actualise();
         Tick();
@@ -73,7 +81,7 @@ struct Screen {
     std::vector<MContent> captions;
 };
 
-Screen Capture(MStringListBox* list)
+Screen Capture(MListBox* list)
 {
     Screen screen;
     for (int32_t i = list->GetFirstVisible(); i < list->GetFirstVisible() + list->GetPartiallyVisibleCount();
@@ -95,23 +103,24 @@ void PageDownAndHomeReplayed(benchmark::State& state)
     const Screen down = Capture(s.list);
     s.Key(Home);
     s.Tick();
-    MBitmap* layer = s.list->GetSlots().Get(MRenderer_MBitmap::LayerTag).GetPointer<MBitmap>();
+    std::vector<bench::RepaintStep> steps;
+    // A page-down repaints the list (and its scroll bar), not the window around it.
+    bench::RecordRepaint(s.list, steps);
+    const MBitmap* listLayer = s.list->GetSlots().Get(MRenderer_MBitmap::LayerTag).GetPointer<MBitmap>();
     MBitmap& back = s.windowSystem->BackBuffer(s.window.get());
-    MDrawerToMBitmap layerDrawer, backDrawer;
-    layerDrawer.SetTarget(layer ? layer : &back);
+    MDrawerUsingStyle<MDrawerToMBitmap> layerDrawer(s.list, s.style);
+    MDrawerToMBitmap backDrawer;
     backDrawer.SetTarget(&back);
-    const MRect bounds = s.list->GetBounds(), client = s.list->GetClientRect();
-    const MColor color = test::FlatStyle::TypeColor(int32_t(MControlType::ListBox));
+    const MRect client = s.list->GetClientRect();
     for (auto _ : state) {
-        for (const Screen* screen : {&down, &top}) {
-            layerDrawer.SetClipRect(bounds);
-            layerDrawer.FillRectangle(bounds, color, MColorOp::Copy);
-            layerDrawer.SetClipRect(client);
-            for (size_t i = 0; i < screen->rects.size(); ++i)
-                screen->captions[i].Paint(layerDrawer, screen->rects[i]);
-            if (layer)
-                backDrawer.BitBlt(bounds, layer, MPoint(), 255, MColorOp::Copy);
-        }
+        for (const Screen* screen : {&down, &top})
+            bench::ReplayRepaint(steps, layerDrawer, backDrawer, [&](const bench::RepaintStep& step) {
+                if (step.layer != listLayer)
+                    return;
+                layerDrawer.SetClipRect(client.GetIntersection(step.area));
+                for (size_t i = 0; i < screen->rects.size(); ++i)
+                    screen->captions[i].Paint(layerDrawer, screen->rects[i]);
+            });
         benchmark::DoNotOptimize(back.GetPixel(5, 5));
     }
 }

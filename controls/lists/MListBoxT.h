@@ -170,7 +170,12 @@ public:
     {
         return GetFlag(FlagItemChecks) && IsValidIndex(index) && GetItem(index)->HasCheckBox();
     }
-    int8_t GetItemCheckState(int32_t index) const { return GetItem(index)->GetCheckState(); }
+    // A valid index only.
+    int8_t GetItemCheckState(int32_t index) const
+    {
+        MSynchronizationLocker locker = ReadLock();
+        return GetItem(index)->GetCheckState();
+    }
     // A state outside 0..2 always counts as a change; the stored state is state & 3.
     void SetItemCheck(int32_t index, int32_t state)
     {
