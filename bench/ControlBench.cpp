@@ -7,6 +7,7 @@
 // - 100 invalidations of 10 x 10 rectangles in one 400 x 400 panel, then the
 //   tick and the paint, against one invalidation of their bounding rectangle;
 // - 100,000 mouse moves over the window (hit test, hover, cursor): the cost per move.
+#include "bench/RendererReplay.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/drawer/MDrawerToMBitmap.h"
 #include "tests/support/ui/UiScene.h"
@@ -78,51 +79,19 @@ void FullRepaintThroughRenderer(benchmark::State& state)
 }
 BENCHMARK(FullRepaintThroughRenderer)->Unit(benchmark::kMillisecond);
 
-// One control's share of a full repaint.
-struct Step {
-    MBitmap* layer;
-    const MBitmap* below; // null for the root
-    MRect area;
-    MPoint offset;
-    MColor color;
-    MPoint origin;
-};
-
-void Record(MControl* control, std::vector<Step>& steps)
-{
-    const uint32_t tag = MRenderer_MBitmap::LayerTag;
-    MControl* parent = control->GetParent();
-    steps.push_back({control->GetSlots().Get(tag).GetPointer<MBitmap>(),
-                     parent ? parent->GetSlots().Get(tag).GetPointer<MBitmap>() : nullptr,
-                     control->GetVisibleRect(), control->GetPositionInParent(),
-                     test::FlatStyle::TypeColor(control->GetControlType()), control->GetOriginInWindow()});
-    for (MControl* child : control->GetChildren())
-        Record(child, steps);
-}
-
 void FullRepaintReplayed(benchmark::State& state)
 {
     Scene s;
     BuildGrid(s);
     s.Settle();
-    std::vector<Step> steps;
-    Record(s.window.get(), steps);
+    std::vector<bench::RepaintStep> steps;
+    bench::RecordRepaint(s.window.get(), steps);
     MBitmap& back = s.windowSystem->BackBuffer(s.window.get());
     MDrawerToMBitmap backDrawer;
     backDrawer.SetTarget(&back);
     MDrawerToMBitmap layerDrawer;
     for (auto _ : state) {
-        for (const Step& step : steps) {
-            if (step.below)
-                MBitmapRegionCopy(*step.layer, *step.below, step.area, step.area.GetTopLeft() + step.offset);
-            layerDrawer.SetTarget(step.layer);
-            layerDrawer.SetClipRect(step.area);
-            layerDrawer.FillRectangle(MRect(0, 0, step.layer->GetWidth() - 1, step.layer->GetHeight() - 1),
-                                      step.color, MColorOp::Copy);
-            MRect destination = step.area;
-            destination.Offset(step.origin.x, step.origin.y);
-            backDrawer.BitBlt(destination, step.layer, step.area.GetTopLeft(), 255, MColorOp::Copy);
-        }
+        bench::ReplayRepaint(steps, layerDrawer, backDrawer, [](const bench::RepaintStep&) {});
         benchmark::DoNotOptimize(back.GetPixel(5, 5));
     }
 }

@@ -67,8 +67,7 @@ struct Setup {
     void Pump()
     {
         auto* system = static_cast<MWindowSystemMSWindows*>(windows->GetWindowSystem());
-        while (system->ProcessPendingMessages(0) > 0) {
-        }
+        while (system->ProcessPendingMessages(0) > 0) {}
     }
 
     std::unique_ptr<MWindows> windows;

@@ -28,6 +28,18 @@ public:
     int32_t GetCapacity() const { return capacity_; }
     bool IsEmpty() const { return count_ < 1; }
     void Swap(int32_t i, int32_t j) { std::swap(items_[i], items_[j]); }
+    // Moves the element at from to index to (both clamped into the list); those between shift by one.
+    void Move(int32_t from, int32_t to)
+    {
+        if (count_ < 1)
+            return;
+        from = std::clamp(from, 0, count_ - 1);
+        to = std::clamp(to, 0, count_ - 1);
+        if (from < to)
+            std::rotate(items_ + from, items_ + from + 1, items_ + to + 1);
+        else if (to < from)
+            std::rotate(items_ + to, items_ + from, items_ + from + 1);
+    }
 
     // Grows the array to the capacity rule's value for the count; never shrinks.
     void EnsureCapacity() { Reserve(count_); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -135,6 +136,27 @@ TEST(MList, InsertClampsItsIndex)
     list.Swap(0, 4);
     EXPECT_EQ(list.GetItem(0), 9);
     EXPECT_EQ(list.GetLastItem(), 0);
+}
+
+TEST(MList, MoveClampsBothIndicesAndShiftsTheElementsBetween)
+{
+    struct Case {
+        int from, to;
+        const char* order;
+    };
+    const Case cases[] = {
+        {1, 3, "02314"}, {3, 1, "03124"}, {2, 2, "01234"}, {-4, 9, "12340"}, {7, -1, "40123"},
+    };
+    for (const Case& c : cases) {
+        MList<char> list;
+        for (char ch : std::string("01234"))
+            list.Add(ch);
+        list.Move(c.from, c.to);
+        EXPECT_EQ(std::string(list.GetAt(0), 5), c.order) << c.from << " to " << c.to;
+    }
+    MList<char> empty;
+    empty.Move(0, 3);
+    EXPECT_EQ(empty.GetCount(), 0);
 }
 
 TEST(MList, ValueListIndexErrorsChangeNothing)

@@ -4,6 +4,7 @@
 #include "controls/basic/MProgressBar.h"
 #include "controls/scrolling/MScrollBar.h"
 #include "foundation/core/MNumeric.h"
+#include "graphics/drawer/MDrawer.h"
 #include "ui/control/MControl.h"
 
 namespace test {
@@ -98,6 +99,32 @@ void RecordingStyle::HandleScrollBarEvent(MControl* control, const MSystemEvent&
 MStdCursor RecordingStyle::GetScrollBarCursor(MControl* control, MPoint point, MCursor*&)
 {
     return static_cast<MScrollBar*>(control)->GetStyleCursor(scrollArrowLength, point);
+}
+
+namespace {
+
+std::string RectText(const MRect& r)
+{
+    return std::to_string(r.x1) + "," + std::to_string(r.y1) + "," + std::to_string(r.x2) + ","
+        + std::to_string(r.y2);
+}
+
+} // namespace
+
+void RecordingStyle::PaintItemSelection(MControl* control, MDrawer& drawer, MRect rect, int32_t features,
+                                        bool current)
+{
+    Record("PaintItemSelection " + std::to_string(features) + " " + std::to_string(int(current)) + " "
+               + RectText(rect) + " clip " + RectText(drawer.GetClipRect()) + " state "
+               + std::to_string(drawer.GetDrawState().GetByte()),
+           -1, control);
+}
+
+void RecordingStyle::PaintItemCheckBox(MControl* control, MDrawer& drawer, int32_t features, MRect rect)
+{
+    Record("PaintItemCheckBox " + std::to_string(features) + " " + RectText(rect) + " state "
+               + std::to_string(drawer.GetDrawState().GetByte()),
+           -1, control);
 }
 
 } // namespace test

@@ -38,6 +38,11 @@ public:
     bool PaintControl(MControl* control, MDrawer& drawer) override;
     void HandleScrollBarEvent(MControl* control, const MSystemEvent& event) override;
     MStdCursor GetScrollBarCursor(MControl* control, MPoint point, MCursor*& cursor) override;
+    // List rows: "PaintItemSelection <features> <current> <rect> clip <clip> state <draw state> <id>" and
+    // "PaintItemCheckBox <features> <rect> state <draw state> <id>", rectangles as "x1,y1,x2,y2".
+    void PaintItemSelection(MControl* control, MDrawer& drawer, MRect rect, int32_t features,
+                            bool current) override;
+    void PaintItemCheckBox(MControl* control, MDrawer& drawer, int32_t features, MRect rect) override;
 
 private:
     void Record(const std::string& call, int32_t argument, MControl* control);
