@@ -230,20 +230,22 @@ void MProgressWindow::UpdateStatistics()
     if (Differs(estimateBase_, 1.0))
         f = std::clamp((f - estimateBase_) / (1.0 - estimateBase_), 0.0, 1.0);
     const auto elapsed = int64_t((MGetMilliseconds() - startTime_) / 1000);
-    MString estimatedText, remainingText;
-    if (f > 1e-8) {
-        const auto estimated = int64_t(double(elapsed) / f);
-        estimatedText = MFormatDuration(estimated);
-        remainingText = MFormatDuration(estimated - elapsed);
+    const int64_t estimated = f > 1e-8 ? int64_t(double(elapsed) / f) : -1;
+    // Most reports leave the numbers as they were: the text is built and set only when they change.
+    if (elapsed != shownElapsed_ || estimated != shownEstimated_) {
+        shownElapsed_ = elapsed;
+        shownEstimated_ = estimated;
+        const MString text = MStringFormatter(TranslateText(MString("Elapsed: {0}\nEstimated: {1}\nRemaining: {2}")))
+                                 .Arg(MFormatDuration(elapsed))
+                                 .Arg(estimated >= 0 ? MFormatDuration(estimated) : MString())
+                                 .Arg(estimated >= 0 ? MFormatDuration(estimated - elapsed) : MString())
+                                 .ToString();
+        statistics_->SetContent(MContent(text, VerticalCentre));
     }
-    const MString text = MStringFormatter(TranslateText(MString("Elapsed: {0}\nEstimated: {1}\nRemaining: {2}")))
-                             .Arg(MFormatDuration(elapsed))
-                             .Arg(estimatedText)
-                             .Arg(remainingText)
-                             .ToString();
-    statistics_->SetContent(MContent(text, VerticalCentre));
-    if (!customStatistics_.IsEmpty())
+    if (customStatisticsChanged_ && !customStatistics_.IsEmpty()) {
+        customStatisticsChanged_ = false;
         customStatisticsStatic_->SetContent(MContent(customStatistics_, VerticalCentre));
+    }
 }
 
 void MProgressWindow::ShowStatistics()

@@ -61,7 +61,11 @@ public:
     void RestartClock();
     void UpdateStatistics();
     // Shown from the next statistics update on; neither checks for a cancel nor repaints.
-    void SetCustomStatistics(const MString& text) { customStatistics_ = text; }
+    void SetCustomStatistics(const MString& text)
+    {
+        customStatistics_ = text;
+        customStatisticsChanged_ = true;
+    }
     void ShowStatistics();
 
     bool IsCancelled() const { return cancelled_.GetValue() != 0; }
@@ -96,5 +100,9 @@ private:
     double positions_[MaxBars] = {};
     MValueLink cancelled_ {uint8_t(0)};
     MString customStatistics_;
+    bool customStatisticsChanged_ = false;
+    // The numbers the statistics text shows (-1: no estimate; -2: nothing shown yet).
+    int64_t shownElapsed_ = -2;
+    int64_t shownEstimated_ = -2;
     uint64_t lastRepaint_ = 0;
 };
