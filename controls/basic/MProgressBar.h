@@ -17,6 +17,8 @@ public:
     bool HasUsageHelp() override;
 
     double GetValue() const { return value_; }
+    double GetMinimum() const { return minimum_; }
+    double GetMaximum() const { return maximum_; }
     // Repaints the whole bar when the percentage changes, else only the strip the bar end crossed.
     void SetValue(double value);
     // The value after the change.

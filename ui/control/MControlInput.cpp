@@ -240,8 +240,9 @@ int32_t MControl::OnSystemEvent(const MSystemEvent& event)
         if (key == KeyEscape) {
             if (!window_->GetFlag(FlagCloseOnEscape))
                 return 0;
+            // Close ends a modal run with "cancel"; only hiding it would leave its loop waiting.
             if (window_->QueryClose())
-                window_->CloseWindow();
+                window_->Close();
             return 1;
         }
         if (key == KeyLeft || key == KeyUp) {

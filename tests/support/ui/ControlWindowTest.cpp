@@ -28,6 +28,16 @@ constexpr const char* dictionaryTexts[] = {
     "<name><img icon=collapse> Collapse button</name> minimizes or enlarges the panel to save space for "
     "other "
     "editors.",
+    // Message dialogs, help viewers and the progress window.
+    "Information",
+    "Error",
+    "Question",
+    "Ignore",
+    "Display in web browser",
+    "Wait please...",
+    "Elapsed: {0}\nEstimated: {1}\nRemaining: {2}",
+    "Processing has been cancelled.",
+    "Are you sure you want to cancel the operation?",
 };
 
 MTranslationDictionary* MakeDictionary()
