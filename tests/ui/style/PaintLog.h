@@ -21,6 +21,13 @@ public:
 
     MBitmap target;
     std::vector<std::string> log;
+    // What the drawer answers for every style colour, and its draw state.
+    MColor color = MColor(0, 0, 0, 255);
+    MDrawState state = MDrawState(MDrawState::Enabled);
+
+    MColor GetColor(MStdColor) override { return color; }
+    MDrawState GetDrawState() override { return state; }
+    void SetDrawState(MDrawState s) override { state = s; }
 
     std::string Joined() const
     {
