@@ -6,6 +6,7 @@
 #include "graphics/font/MFontEngine.h"
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 
 namespace test {
@@ -28,7 +29,10 @@ MColor NinePatch(int32_t p) { return MColor(uint8_t(20 * p + 10), uint8_t(200 - 
 
 MColor FrameColor(int32_t k) { return k == 0 ? MColor(255, 0, 0, 255) : k == 1 ? LargeColor : SmallColor; }
 
-const std::filesystem::path& TexturedStyleFile()
+namespace {
+
+// The fixture sources with the textures added.
+const std::filesystem::path& TextureFolder()
 {
     static const std::filesystem::path path = [] {
         const std::filesystem::path folder = Sources().Folder().parent_path() / "textured";
@@ -43,15 +47,41 @@ const std::filesystem::path& TexturedStyleFile()
         WritePNG(folder / "mark.png", 5, 3, [](int32_t, int32_t) { return MarkColor; });
         WritePNG(folder / "knob.png", 40, 40, [](int32_t, int32_t) { return MColor(90, 90, 90, 255); });
         WritePNG(folder / "strip.png", 10, 8, [](int32_t, int32_t) { return MColor(30, 60, 90, 255); });
-        const std::filesystem::path output = folder.parent_path() / "textured.mstyle";
-        const ProgramResult packed
-            = RunProgram(TARNWICK_PACK_TOOL, {"style", Sources().Definition().string(), folder.string(),
-                                              output.string()});
-        if (packed.exitCode != 0)
-            throw std::runtime_error("tarnwick-pack style failed: " + packed.err);
-        return output;
+        return folder;
     }();
     return path;
+}
+
+std::filesystem::path Pack(const std::filesystem::path& definition, const char* name)
+{
+    const std::filesystem::path output = TextureFolder().parent_path() / name;
+    const ProgramResult packed
+        = RunProgram(TARNWICK_PACK_TOOL, {"style", definition.string(), TextureFolder().string(), output.string()});
+    if (packed.exitCode != 0)
+        throw std::runtime_error("tarnwick-pack style failed: " + packed.err);
+    return output;
+}
+
+} // namespace
+
+const std::filesystem::path& TexturedStyleFile()
+{
+    static const std::filesystem::path path = Pack(Sources().Definition(), "textured.mstyle");
+    return path;
+}
+
+const std::filesystem::path& CompleteStyleFile(const std::string& elements)
+{
+    static std::map<std::string, std::filesystem::path> files;
+    auto found = files.find(elements);
+    if (found != files.end())
+        return found->second;
+    std::string text = ReadFile(Sources().Definition());
+    text.insert(text.rfind("</mstyle>"), elements + RequiredElements());
+    const std::string stem = "complete" + std::to_string(files.size());
+    const std::filesystem::path definition = TextureFolder().parent_path() / (stem + ".xml");
+    WriteFile(definition, text);
+    return files[elements] = Pack(definition, (stem + ".mstyle").c_str());
 }
 
 const char* RequiredElements()

@@ -20,6 +20,8 @@ inline const MColor MarkColor(255, 255, 0, 255);
 
 // The fixture definition's sources with the textures added, packed once per process.
 const std::filesystem::path& TexturedStyleFile();
+// A style file whose definition holds the elements and the required ones, packed once per text.
+const std::filesystem::path& CompleteStyleFile(const std::string& elements = std::string());
 // The elements that every parse needs (caption heights, arrow sizes, the check
 // masks); elements given before them are found first.
 const char* RequiredElements();
