@@ -16,16 +16,8 @@ protected:
     test::TexturedStyleUnderTest style;
 };
 
-std::string Hex(MColor c) { return c.ToString().ToUTF8(); }
-
-// Blending an opaque texture over white may lose a step per channel.
-::testing::AssertionResult Near(MColor actual, MColor expected)
-{
-    const auto close = [](int a, int b) { return std::abs(a - b) <= 3; };
-    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << Hex(actual) << " is not near " << Hex(expected);
-}
+using test::Hex;
+using test::Near;
 
 TEST_F(MStyleElementsTest, AttributesInheritFromImageElementStateAndSet)
 {

@@ -16,15 +16,8 @@ namespace {
 
 using Type = MControlType;
 
-std::string Hex(MColor c) { return c.ToString().ToUTF8(); }
-
-::testing::AssertionResult Near(MColor actual, MColor expected)
-{
-    const auto close = [](int a, int b) { return std::abs(a - b) <= 3; };
-    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << Hex(actual) << " is not near " << Hex(expected);
-}
+using test::Hex;
+using test::Near;
 
 const MColor Red(255, 0, 0, 255);
 const MColor Blue(0, 0, 255, 255);
