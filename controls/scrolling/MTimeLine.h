@@ -12,7 +12,7 @@ class MContent;
 // owner's title list, which must outlive it, and takes no input.
 class MTimeLine : public MControl {
 public:
-    using Titles = MList<MContent*>;
+    using Titles = MList<MContent, MListOwnsItems>;
 
     MTimeLine(MControl* parent, const MString& name, Titles* titles);
     ~MTimeLine() override;

@@ -271,7 +271,7 @@ TEST_F(MPianoTest, DocumentsItself)
     MXMLItem doc(MString("doc"));
     piano->GenerateDoc(doc);
     EXPECT_TRUE(piano->HasUsageHelp());
-    EXPECT_EQ(doc.GetAttribute(MString("controlname")).ToUTF8(), "Piano");
+    EXPECT_EQ(doc.GetAttribute(MString("controlname")).ToUTF8(), Translated("Piano"));
 }
 
 } // namespace

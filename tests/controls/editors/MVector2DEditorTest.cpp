@@ -139,7 +139,7 @@ TEST_F(MVector2DEditorTest, DocumentsItself)
     MXMLItem doc(MString("doc"));
     editor->GenerateDoc(doc);
     EXPECT_TRUE(editor->HasUsageHelp());
-    EXPECT_EQ(doc.GetAttribute(MString("controlname")).ToUTF8(), "Vector editor");
+    EXPECT_EQ(doc.GetAttribute(MString("controlname")).ToUTF8(), Translated("Vector editor"));
     ASSERT_TRUE(doc.HasSubItem(MString("controlitem")));
     EXPECT_EQ(editor->GetContentSize(), MPoint(editor->ScaleX(64), editor->ScaleY(64)));
 }

@@ -24,11 +24,6 @@ protected:
         PlaceAt(line, MPoint(0, 0), MPoint(400, 60));
         ShowWindow(window.get());
     }
-    ~MTimeLineTest() override
-    {
-        for (int32_t i = 0; i < titles.GetCount(); ++i)
-            delete titles.GetItem(i);
-    }
     std::vector<std::string> Calls(const std::string& start)
     {
         std::vector<std::string> found;

@@ -211,7 +211,7 @@ TEST_F(MZoomerTest, DocumentsItself)
     MXMLItem doc(MString("doc"));
     zoomer->GenerateDoc(doc);
     EXPECT_TRUE(zoomer->HasUsageHelp());
-    EXPECT_EQ(doc.GetAttribute(MString("controlname")).ToUTF8(), "Zoomer");
+    EXPECT_EQ(doc.GetAttribute(MString("controlname")).ToUTF8(), Translated("Zoomer"));
     ASSERT_TRUE(doc.HasSubItem(MString("controlitem")));
     EXPECT_EQ(doc.GetSubItem()->GetText().ToUTF8(), "<control>Plus (+) button</control> zooms-in.");
 }

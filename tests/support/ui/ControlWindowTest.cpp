@@ -28,6 +28,12 @@ constexpr const char* dictionaryTexts[] = {
     "<name><img icon=collapse> Collapse button</name> minimizes or enlarges the panel to save space for "
     "other "
     "editors.",
+    "Previous",
+    "Next",
+    "Finish",
+    "Zoomer",
+    "Piano",
+    "Vector editor",
 };
 
 MTranslationDictionary* MakeDictionary()
