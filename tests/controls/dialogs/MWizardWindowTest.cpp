@@ -3,7 +3,6 @@
 #include "controls/basic/MButton.h"
 #include "controls/basic/MPanel.h"
 #include "controls/scrolling/MTimeLine.h"
-#include "platform/window/Headless.h"
 #include "tests/support/ui/ControlWindowTest.h"
 
 #include <gmock/gmock.h>
@@ -51,9 +50,12 @@ protected:
     {
         auto wizard = std::make_unique<TestWizard>("wizard", titles);
         PrepareWindow(wizard.get(), "wizard", MPoint(400, 300));
+        // The clicks are posted: each answer first delivers what the last one posted.
         MSetModalAnswerObserver([this](MControl* window, const MModalAnswer&) {
+            Deliver();
             shown.push_back(Shown(static_cast<MWizardWindow*>(window)));
         });
+        MSetModalIdleHandler([this](MControl*) { Deliver(); });
         return wizard;
     }
     ~MWizardWindowTest() override { MSetModalAnswerObserver(nullptr); }
@@ -113,8 +115,11 @@ TEST_F(MWizardWindowTest, TheCaptionsCloseCancels)
 {
     auto wizard = MakeWizard({"One", "Two"});
     AnswerClick("wizard", "Next");
-    MSetModalIdleHandler([](MControl* window) {
-        platform::window::headless::RequestClose(MWindowSystemMSWindows::GetHandle(window));
+    // What the caption's Close button does: the close request, then Close.
+    MSetModalIdleHandler([this](MControl* window) {
+        Deliver();
+        if (window->QueryClose())
+            window->Close();
     });
     EXPECT_EQ(wizard->ShowModal(nullptr), int32_t(MModalValue::Cancel));
     EXPECT_EQ(wizard->GetCurrentPage(), 1);
