@@ -136,16 +136,8 @@ TEST(WizardWindowX11, ClicksOnNextAndFinishEndWithOkAndTheMiddlePageMatchesHeadl
         XTestFakeMotionEvent(other.display, -1, 5, 5, CurrentTime);
         XSync(other.display, False);
         PumpUntil([] { return false; }, 100);
-        XSync(other.display, False);
-        XImage* image = XGetImage(other.display, other.Root(), Left, Top, Width, Height, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        int mismatches = 0;
-        for (int32_t y = 0; y < Height; ++y)
-            for (int32_t x = 0; x < Width; ++x)
-                mismatches
-                    += (XGetPixel(image, x, y) & 0xFFFFFF) != (headless[size_t(y * Width + x)] & 0xFFFFFF);
-        XDestroyImage(image);
-        EXPECT_EQ(mismatches, 0) << "the read-back differs from the headless rendering";
+        EXPECT_EQ(other.CountMismatches(Left, Top, Width, Height, headless), 0)
+            << "the read-back differs from the headless rendering";
 
         ClickAt(other.display, wizard.NextOnScreen());
         ASSERT_TRUE(PumpUntil([&] { return wizard.window->GetCurrentPage() == 2; }));
