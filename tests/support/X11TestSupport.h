@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace test::x11 {
 
@@ -24,6 +25,24 @@ struct Connection {
             XCloseDisplay(display);
     }
     Window Root() const { return DefaultRootWindow(display); }
+
+    // How many pixels of the screen rectangle differ in colour from the
+    // expected BGRA pixels (row by row); -1 when it cannot be read.
+    int CountMismatches(int left, int top, int width, int height, const std::vector<uint32_t>& expected) const
+    {
+        XSync(display, False);
+        XImage* image
+            = XGetImage(display, Root(), left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (!image)
+            return -1;
+        int mismatches = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                mismatches
+                    += (XGetPixel(image, x, y) & 0xFFFFFF) != (expected[size_t(y * width + x)] & 0xFFFFFF);
+        XDestroyImage(image);
+        return mismatches;
+    }
 
     // A viewable top-level window with the title, or 0.
     Window FindByTitle(const std::string& title) const

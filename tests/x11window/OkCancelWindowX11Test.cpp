@@ -94,16 +94,8 @@ TEST(OkCancelWindowX11, ReturnEndsWithOkAClickOnCancelWithCancelAndTheScreenMatc
         ASSERT_TRUE(PumpUntil([&] { return other.FindByTitle("okcancel") != 0; }));
         PumpUntil([] { return false; }, 100);
 
-        XSync(other.display, False);
-        XImage* image = XGetImage(other.display, other.Root(), Left, Top, Width, Height, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        int mismatches = 0;
-        for (int32_t y = 0; y < Height; ++y)
-            for (int32_t x = 0; x < Width; ++x)
-                mismatches
-                    += (XGetPixel(image, x, y) & 0xFFFFFF) != (headless[size_t(y * Width + x)] & 0xFFFFFF);
-        XDestroyImage(image);
-        EXPECT_EQ(mismatches, 0) << "the read-back differs from the headless rendering";
+        EXPECT_EQ(other.CountMismatches(Left, Top, Width, Height, headless), 0)
+            << "the read-back differs from the headless rendering";
 
         // Keys go to the window under the pointer (no window manager sets a focus).
         XTestFakeMotionEvent(other.display, -1, Left + Width / 2, Top + 10, CurrentTime);

@@ -38,6 +38,12 @@ constexpr const char* dictionaryTexts[] = {
     "Elapsed: {0}\nEstimated: {1}\nRemaining: {2}",
     "Processing has been cancelled.",
     "Are you sure you want to cancel the operation?",
+    "Previous",
+    "Next",
+    "Finish",
+    "Zoomer",
+    "Piano",
+    "Vector editor",
 };
 
 MTranslationDictionary* MakeDictionary()
