@@ -21,9 +21,10 @@
 //       source that registers it as the program's built-in resources. The
 //       "file" is relative to the index's folder, or to BUILD_FOLDER when the
 //       element has "built" non-zero (a file the build writes).
-//   tarnwick-pack style DEFINITION.xml SOURCES OUTPUT
+//   tarnwick-pack style [--textured] DEFINITION.xml SOURCES OUTPUT
 //       A style file from the style definition and the folder of its item
-//       sources (see StyleWriter.h).
+//       sources (see StyleWriter.h), checked by the base style's parse, or
+//       with --textured by the textured style's (every element).
 //   tarnwick-pack iconsheet ICONS.vec OUTPUT.png
 //       A contact sheet of the vector icons for review: each icon at 10 and
 //       at 21 pixels, dark on white, in source order, 16 to a row.
@@ -67,6 +68,7 @@ struct LibraryOptions {
     Compression items = Compression::BZip2;
     bool compressDirectory = false;
     bool zlib = false; // zlib instead of bzip2, for items and directory alike
+    bool textured = false; // style files: checked by the textured style's parse
 };
 
 // Compresses everything written between construction and Finish into the target.
@@ -352,7 +354,7 @@ int Usage()
         "       tarnwick-pack setupdat LIBRARY FOLDER\n"
         "       tarnwick-pack multi LIBRARY FOLDER PARTS\n"
         "       tarnwick-pack resources INDEX.xml OUTPUT.cpp [BUILD_FOLDER]\n"
-        "       tarnwick-pack style DEFINITION.xml SOURCES OUTPUT\n"
+        "       tarnwick-pack style [--textured] DEFINITION.xml SOURCES OUTPUT\n"
         "       tarnwick-pack iconsheet ICONS.vec OUTPUT.png\n"
         "       tarnwick-pack keygen NAME\n"
         "       tarnwick-pack sign FILE KEY\n");
@@ -374,6 +376,8 @@ int Run(const std::vector<std::string>& arguments)
             options.items = Compression::None;
         else if (a == "--compress-directory")
             options.compressDirectory = true;
+        else if (a == "--textured")
+            options.textured = true;
         else if (a.rfind("--", 0) == 0)
             return Usage();
         else
@@ -390,7 +394,7 @@ int Run(const std::vector<std::string>& arguments)
     else if (command == "resources" && (operands.size() == 2 || operands.size() == 3))
         WriteResourceBlock(operands[0], operands[1], operands.size() == 3 ? operands[2] : MString());
     else if (command == "style" && operands.size() == 3)
-        WriteStyleFile(operands[0], operands[1], operands[2]);
+        WriteStyleFile(operands[0], operands[1], operands[2], options.textured);
     else if (command == "iconsheet" && operands.size() == 2)
         WriteIconSheet(operands[0], operands[1]);
     else if (command == "keygen" && operands.size() == 1)

@@ -13,7 +13,9 @@
 #include "graphics/font/MFontEngine.h"
 #include "tools/pack/IconRenderer.h"
 #include "ui/style/MParseOnlyStyle.h"
+#include "ui/style/MTexturedStyle.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -131,7 +133,8 @@ void AddIcons(MXMLItem& definition, MXMLItem& resources, MMemoryStream& data, co
 
 } // namespace
 
-void WriteStyleFile(const MString& definitionPath, const MString& sourceFolder, const MString& outputPath)
+void WriteStyleFile(const MString& definitionPath, const MString& sourceFolder, const MString& outputPath,
+                    bool textured)
 {
     MXMLItem definition;
     definition.LoadFromFile(definitionPath);
@@ -175,10 +178,14 @@ void WriteStyleFile(const MString& definitionPath, const MString& sourceFolder, 
     // The tool has no application module, which would start the font engine.
     MInitFontEngine();
     {
-        MParseOnlyStyle check;
+        std::unique_ptr<MBaseStyle> check;
+        if (textured)
+            check = std::make_unique<MTexturedStyle>();
+        else
+            check = std::make_unique<MParseOnlyStyle>();
         style.Seek(0, MSeekBegin);
-        check.LoadResources(style);
-        check.ParseStyle(nullptr);
+        check->LoadResources(style);
+        check->ParseStyle(nullptr);
     }
     MDoneFontEngine();
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -389,7 +390,7 @@ TEST(BuiltInStyleFile, PackingTwiceGivesTheSameBytesAsTheBuild)
     for (const char* name : {"first.mstyle", "Minimalistic.mstyle"}) {
         const std::filesystem::path output = dir.Path() / name;
         const test::ProgramResult result
-            = test::RunProgram(TARNWICK_PACK_TOOL, {"style", TARNWICK_STYLE_SOURCES "/mstyle.xml",
+            = test::RunProgram(TARNWICK_PACK_TOOL, {"style", "--textured", TARNWICK_STYLE_SOURCES "/mstyle.xml",
                                                     TARNWICK_STYLE_SOURCES "/items", output.string()});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string bytes = ReadBytes(output);
@@ -398,5 +399,37 @@ TEST(BuiltInStyleFile, PackingTwiceGivesTheSameBytesAsTheBuild)
             EXPECT_EQ(bytes, previous);
         }
         previous = bytes;
+    }
+}
+
+// The build's check: the textured style's parse refuses a definition that lacks
+// what it requires, and nothing is written.
+TEST(BuiltInStyleFile, PackingFailsOnWhatTheTexturedStyleRequires)
+{
+    const std::string definition = ReadBytes(TARNWICK_STYLE_SOURCES "/mstyle.xml");
+    struct Case {
+        const char* remove; // first occurrence after `after`
+        const char* after;
+        const char* message;
+    } cases[] = {
+        {" captionheight=\"25\"", "<menu", "Could not find required attribute (captionheight)."},
+        {" arrowsize=\"10\"", "<vscrollbar", "Could not find required attribute (arrowsize)."},
+        {" id=\"tabsetitem\"", "<tabset", "Could not find required attribute (id)."},
+        {" icongrayed=\"checkmaskgrayed\"", "<controlcheckbox", "Could not find required attribute (icongrayed)."},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        std::string text = definition;
+        const size_t at = text.find(c.remove, text.find(c.after));
+        ASSERT_NE(at, std::string::npos) << c.remove;
+        text.erase(at, std::strlen(c.remove));
+        const std::filesystem::path broken = dir.Path() / "broken.xml";
+        std::ofstream(broken, std::ios::binary) << text;
+        const std::filesystem::path output = dir.Path() / "broken.mstyle";
+        const test::ProgramResult result = test::RunProgram(
+            TARNWICK_PACK_TOOL, {"style", "--textured", broken.string(), TARNWICK_STYLE_SOURCES "/items", output.string()});
+        EXPECT_NE(result.exitCode, 0) << c.remove;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(output)) << c.remove;
     }
 }
