@@ -5,8 +5,8 @@
 
 #include "foundation/app/MModule.h"
 #include "foundation/resources/MResourceLibrary.h"
-#include "graphics/font/MFontEngine.h"
 #include "graphics/drawer/MDrawerToMBitmap.h"
+#include "graphics/font/MFontEngine.h"
 #include "platform/window/WindowSystem.h"
 #include "tests/support/ui/StyleComposite.h"
 #include "ui/style/MDrawerUsingStyle.h"
@@ -49,7 +49,10 @@ void BM_LoadAndParseBuiltInStyle(benchmark::State& state)
 }
 BENCHMARK(BM_LoadAndParseBuiltInStyle)->Unit(benchmark::kMillisecond);
 
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t ReadU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // Inflates the directory and then every deflated item of the style file.
 void BM_InflateBuiltInStyleWithZlib(benchmark::State& state)
@@ -80,7 +83,6 @@ void BM_InflateBuiltInStyleWithZlib(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InflateBuiltInStyleWithZlib)->Unit(benchmark::kMillisecond);
-
 
 // A full repaint of a typical dialog painted by the built-in style (the golden
 // composite at factor 1.0: every control type in four draw states), control by
@@ -128,7 +130,9 @@ public:
     void AlignedTextOut(MFont* font, MRect rect, const MString& text, int32_t flags, MColor color,
                         MColorOp op) override
     {
-        Record([=](MDrawerToMBitmap& d) { d.MDrawerToMBitmap::AlignedTextOut(font, rect, text, flags, color, op); });
+        Record([=](MDrawerToMBitmap& d) {
+            d.MDrawerToMBitmap::AlignedTextOut(font, rect, text, flags, color, op);
+        });
     }
     void Line(const MPoint& from, const MPoint& to, const MLineStyle& style) override
     {
@@ -152,7 +156,9 @@ public:
     }
     void FillRectangleGradient(MRect r, MColor from, MColor to, int32_t direction, MColorOp op) override
     {
-        Record([=](MDrawerToMBitmap& d) { d.MDrawerToMBitmap::FillRectangleGradient(r, from, to, direction, op); });
+        Record([=](MDrawerToMBitmap& d) {
+            d.MDrawerToMBitmap::FillRectangleGradient(r, from, to, direction, op);
+        });
     }
     void RoundRectangle(MRect r, int32_t radius, MColor color, MColorOp op) override
     {

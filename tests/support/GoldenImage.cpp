@@ -8,10 +8,7 @@
 
 namespace test {
 
-bool WritingGoldens()
-{
-    return std::getenv("TARNWICK_WRITE_GOLDENS") != nullptr;
-}
+bool WritingGoldens() { return std::getenv("TARNWICK_WRITE_GOLDENS") != nullptr; }
 
 ::testing::AssertionResult MatchesGolden(const MBitmap& rendered, const char* file)
 {
@@ -29,9 +26,9 @@ bool WritingGoldens()
         return ::testing::AssertionFailure() << file << ": " << e.GetMessage().ToUTF8();
     }
     if (golden.GetSize() != rendered.GetSize())
-        return ::testing::AssertionFailure() << file << ": rendered " << rendered.GetWidth() << " x "
-                                             << rendered.GetHeight() << ", golden " << golden.GetWidth()
-                                             << " x " << golden.GetHeight();
+        return ::testing::AssertionFailure()
+            << file << ": rendered " << rendered.GetWidth() << " x " << rendered.GetHeight() << ", golden "
+            << golden.GetWidth() << " x " << golden.GetHeight();
     int64_t differing = 0;
     int32_t firstX = -1, firstY = -1;
     for (int32_t y = 0; y < golden.GetHeight(); ++y)
@@ -42,10 +39,10 @@ bool WritingGoldens()
             }
     if (differing == 0)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << file << ": " << differing << " pixels differ, the first at (" << firstX
-                                         << ", " << firstY << "): "
-                                         << rendered.GetPixel(firstX, firstY).ToString().ToUTF8()
-                                         << " instead of " << golden.GetPixel(firstX, firstY).ToString().ToUTF8();
+    return ::testing::AssertionFailure()
+        << file << ": " << differing << " pixels differ, the first at (" << firstX << ", " << firstY
+        << "): " << rendered.GetPixel(firstX, firstY).ToString().ToUTF8() << " instead of "
+        << golden.GetPixel(firstX, firstY).ToString().ToUTF8();
 }
 
 } // namespace test

@@ -35,8 +35,9 @@ TEST(BuiltInStyleX11, CompositeReadBackEqualsTheGolden)
 
         XSync(other.display, False);
         const MPoint size = composite.Size();
-        XImage* image = XGetImage(other.display, other.Root(), test::StyleComposite::Left,
-                                  test::StyleComposite::Top, uint32_t(size.x), uint32_t(size.y), AllPlanes, ZPixmap);
+        XImage* image
+            = XGetImage(other.display, other.Root(), test::StyleComposite::Left, test::StyleComposite::Top,
+                        uint32_t(size.x), uint32_t(size.y), AllPlanes, ZPixmap);
         ASSERT_NE(image, nullptr);
         int32_t mismatches = 0;
         std::string first;

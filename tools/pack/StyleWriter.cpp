@@ -125,8 +125,9 @@ void AddIcons(MXMLItem& definition, MXMLItem& resources, MMemoryStream& data, co
         for (const IconSource& icon : icons) {
             MMemoryStream bytes;
             WriteMask(icon.Render(size), bytes);
-            AddItem(resources, data, MStringFormatter(MString("icon{0}_")).Arg(size).ToString()
-                                         + MString::FromUTF8(icon.GetName()),
+            AddItem(resources, data,
+                    MStringFormatter(MString("icon{0}_")).Arg(size).ToString()
+                        + MString::FromUTF8(icon.GetName()),
                     bytes);
         }
 }

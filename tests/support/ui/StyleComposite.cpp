@@ -52,7 +52,8 @@ MControl* MakeControl(MControl* parent, int32_t type, MDrawState state, const MS
     }
     case MControlType::HScrollBar:
     case MControlType::VScrollBar: {
-        auto* bar = new Pinned<MScrollBar>(state, parent, name, type == int32_t(MControlType::VScrollBar) ? 1 : 0);
+        auto* bar
+            = new Pinned<MScrollBar>(state, parent, name, type == int32_t(MControlType::VScrollBar) ? 1 : 0);
         bar->SetRange(0, 100, 30, 25);
         return bar;
     }
@@ -98,10 +99,12 @@ StyleComposite::StyleComposite(double factor)
            MDrawState(MDrawState::Enabled | MDrawState::Highlighted | MDrawState::Clicked), MDrawState(0)};
     for (int32_t type = 0; type < MBaseStyle::TypeCount; ++type)
         for (int32_t column = 0; column < states; ++column) {
-            const MString name = MString::FromUTF8(MControlTypeTable.GetName(type).ToUTF8() + std::to_string(column));
+            const MString name
+                = MString::FromUTF8(MControlTypeTable.GetName(type).ToUTF8() + std::to_string(column));
             MControl* control = MakeControl(window_.get(), type, columns[column], name);
             control->SetOverlayControl(true);
-            control->SetPosition(MPoint(4 + (type / rows * states + column) * cell.x + 3, 4 + type % rows * cell.y + 3));
+            control->SetPosition(
+                MPoint(4 + (type / rows * states + column) * cell.x + 3, 4 + type % rows * cell.y + 3));
             control->SetFlag(MControl::FlagGrowToMinimal, false);
             control->SetAutoDetectMinimalSize(false);
             control->SetSize(MPoint(cell.x - 6, cell.y - 6));

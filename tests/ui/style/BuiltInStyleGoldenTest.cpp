@@ -15,7 +15,8 @@ TEST(BuiltInStyleGolden, CompositeOfEveryControlTypeAtFactorsOneAndOnePointFour)
         double factor;
         const char* file;
         MPoint size;
-    } cases[] = {{1.0, "style/composite_1.0.png", MPoint(584, 492)}, {1.4, "style/composite_1.4.png", MPoint(808, 679)}};
+    } cases[] = {{1.0, "style/composite_1.0.png", MPoint(584, 492)},
+                 {1.4, "style/composite_1.4.png", MPoint(808, 679)}};
     for (const auto& c : cases) {
         ASSERT_TRUE(pw::Initialize(pw::BackendKind::Headless));
         {

@@ -136,7 +136,8 @@ TEST_F(BuiltInStyleTest, MainAndDerivedColours)
 TEST_F(BuiltInStyleTest, StateAlphasAndTextShadows)
 {
     EXPECT_FLOAT_EQ(style.GetDrawStateAlpha(MDrawState(0)), 0.1f) << "disabled";
-    EXPECT_FLOAT_EQ(style.GetDrawStateAlpha(MDrawState(1 | 2 | 4 | 8)), 1.0f) << "focused, highlighted, clicked";
+    EXPECT_FLOAT_EQ(style.GetDrawStateAlpha(MDrawState(1 | 2 | 4 | 8)), 1.0f)
+        << "focused, highlighted, clicked";
     EXPECT_EQ(Attribute("colors", "disabledalpha"), "0.1");
     for (const char* name : {"focusedalpha", "highlightedalpha", "clickedalpha"})
         EXPECT_EQ(std::stod(Attribute("colors", name)), 1.0) << name;
@@ -197,8 +198,10 @@ TEST_F(BuiltInStyleTest, ControlSizeTables)
     struct Case {
         MControlType type;
         MPoint minimal;
-    } cases[] = {{MControlType::CheckBox, MPoint(0, 12)}, {MControlType::Edit, MPoint(64, 12)},
-                 {MControlType::ListBox, MPoint(64, 16)}, {MControlType::Menu, MPoint(64, 0)},
+    } cases[] = {{MControlType::CheckBox, MPoint(0, 12)},
+                 {MControlType::Edit, MPoint(64, 12)},
+                 {MControlType::ListBox, MPoint(64, 16)},
+                 {MControlType::Menu, MPoint(64, 0)},
                  {MControlType::TreeControl, MPoint(64, 16)}};
     for (int32_t type = 0; type < MBaseStyle::TypeCount; ++type) {
         MPoint minimal;
@@ -253,9 +256,9 @@ TEST_F(BuiltInStyleTest, CaptionRows)
         {"menu", "largecaption", "large2 25 25 2 2 1 8 2 0 0"},
     };
     const char* const names[]
-        = {"captionfont",         "captionheight",      "captionimageheight", "topborder",
-           "contenttopborder",    "contentbottomborder", "contentleftborder", "contentrightborder",
-           "captiontextoffset",   "centertext"};
+        = {"captionfont",       "captionheight",       "captionimageheight", "topborder",
+           "contenttopborder",  "contentbottomborder", "contentleftborder",  "contentrightborder",
+           "captiontextoffset", "centertext"};
     for (const Row& row : rows) {
         const std::string path = std::string(row.element) + "/" + row.kind;
         std::string values;
@@ -275,29 +278,49 @@ TEST_F(BuiltInStyleTest, ElementValues)
         const char* name;
         const char* value;
     } values[] = {
-        {"window/image", "borderx", "6"},         {"window/image", "bordery", "6"},
-        {"panel/image", "borderx", "16"},         {"panel/image", "bordery", "14"},
-        {"panel/image", "contentoffsetx", "-5"},  {"panel/image", "contentoffsety", "-6"},
-        {"control/image", "borderx", "12"},       {"control/image", "bordery", "12"},
-        {"control/image", "deflayoutborderx", "2"}, {"control/image", "deflayoutbordery", "2"},
-        {"edit/image", "borderx", "3"},           {"edit/image", "bordery", "3"},
-        {"button/image", "borderx", "11"},        {"button/image", "bordery", "6"},
-        {"panel/image/normal/image", "hcorner", "24"}, {"panel/image/normal/image", "vcorner", "24"},
-        {"panel/image/normal/image", "fill", "Disabled"}, {"panel/image/normal/image", "hfill", "Pattern"},
+        {"window/image", "borderx", "6"},
+        {"window/image", "bordery", "6"},
+        {"panel/image", "borderx", "16"},
+        {"panel/image", "bordery", "14"},
+        {"panel/image", "contentoffsetx", "-5"},
+        {"panel/image", "contentoffsety", "-6"},
+        {"control/image", "borderx", "12"},
+        {"control/image", "bordery", "12"},
+        {"control/image", "deflayoutborderx", "2"},
+        {"control/image", "deflayoutbordery", "2"},
+        {"edit/image", "borderx", "3"},
+        {"edit/image", "bordery", "3"},
+        {"button/image", "borderx", "11"},
+        {"button/image", "bordery", "6"},
+        {"panel/image/normal/image", "hcorner", "24"},
+        {"panel/image/normal/image", "vcorner", "24"},
+        {"panel/image/normal/image", "fill", "Disabled"},
+        {"panel/image/normal/image", "hfill", "Pattern"},
         {"panel/image/normal/image", "vfill", "Pattern"},
-        {"control/image/normal/image", "hcorner", "18"}, {"control/image/normal/image", "vcorner", "18"},
-        {"button/image/normal/image", "hcorner", "12"}, {"button/image/normal/image", "vcorner", "12"},
-        {"edit/image/normal/image", "hcorner", "4"}, {"edit/image/normal/image", "vcorner", "4"},
+        {"control/image/normal/image", "hcorner", "18"},
+        {"control/image/normal/image", "vcorner", "18"},
+        {"button/image/normal/image", "hcorner", "12"},
+        {"button/image/normal/image", "vcorner", "12"},
+        {"edit/image/normal/image", "hcorner", "4"},
+        {"edit/image/normal/image", "vcorner", "4"},
         {"edit/image/normal/image", "fill", "Disabled"},
-        {"checkbox", "contentspace", "4"},        {"radiobutton", "contentspace", "2"},
-        {"tracker", "bordersize", "2"},           {"tracker", "selectoroverlay", "1"},
-        {"tracker", "enablevaluebutton", "1"},    {"tracker", "enablepointer", "0"},
+        {"checkbox", "contentspace", "4"},
+        {"radiobutton", "contentspace", "2"},
+        {"tracker", "bordersize", "2"},
+        {"tracker", "selectoroverlay", "1"},
+        {"tracker", "enablevaluebutton", "1"},
+        {"tracker", "enablepointer", "0"},
         {"progressbar", "valuebordersize", "13"},
-        {"rotator", "valuebuttonoffsetx", "-10"}, {"knob", "valuebuttonoffsetx", "-7"},
-        {"rotator", "enablevaluebutton", "1"},    {"knob", "enablevaluebutton", "1"},
-        {"hscrollbar", "arrowsize", "10"},        {"vscrollbar", "arrowsize", "10"},
-        {"treecontrol", "parentcrossoffset", "2"}, {"controlcheckbox", "alpha", "200"},
-        {"menu/image", "op", "Copy"},             {"panel/image", "inversion", "By the parent"},
+        {"rotator", "valuebuttonoffsetx", "-10"},
+        {"knob", "valuebuttonoffsetx", "-7"},
+        {"rotator", "enablevaluebutton", "1"},
+        {"knob", "enablevaluebutton", "1"},
+        {"hscrollbar", "arrowsize", "10"},
+        {"vscrollbar", "arrowsize", "10"},
+        {"treecontrol", "parentcrossoffset", "2"},
+        {"controlcheckbox", "alpha", "200"},
+        {"menu/image", "op", "Copy"},
+        {"panel/image", "inversion", "By the parent"},
     };
     for (const Value& v : values)
         EXPECT_EQ(Attribute(v.path, v.name), v.value) << v.path << " " << v.name;
@@ -353,9 +376,9 @@ TEST_F(BuiltInStyleTest, ItemsAreTheIconsMasksAndImagesTheDefinitionNames)
     EXPECT_EQ(images.size(), 35u);
     for (const char* name : MStdBitmapNames) {
         EXPECT_TRUE(library.Contains(MString("bitmap") + MString(name))) << name;
-        EXPECT_EQ(test::Text(style.GetBitmap(MStdBitmap(MStdBitmapTable.Find(MString(name))), nullptr,
-                                             MDrawState())
-                                 ->GetSize()),
+        EXPECT_EQ(test::Text(
+                      style.GetBitmap(MStdBitmap(MStdBitmapTable.Find(MString(name))), nullptr, MDrawState())
+                          ->GetSize()),
                   "(48,48)")
             << name;
     }
@@ -376,7 +399,8 @@ TEST_F(BuiltInStyleTest, CursorHotSpotsLieInsideTheirImages)
         for (int32_t dy = -1; dy <= 1; ++dy)
             for (int32_t dx = -1; dx <= 1; ++dx) {
                 const int32_t x = cursor->GetHotX() + dx, y = cursor->GetHotY() + dy;
-                if (x >= 0 && y >= 0 && x < cursor->GetImage()->GetWidth() && y < cursor->GetImage()->GetHeight())
+                if (x >= 0 && y >= 0 && x < cursor->GetImage()->GetWidth()
+                    && y < cursor->GetImage()->GetHeight())
                     visible += cursor->GetImage()->GetPixel(x, y).a >= 50 ? 1 : 0;
             }
         EXPECT_GT(visible, 0) << name;
@@ -390,8 +414,9 @@ TEST(BuiltInStyleFile, PackingTwiceGivesTheSameBytesAsTheBuild)
     for (const char* name : {"first.mstyle", "Minimalistic.mstyle"}) {
         const std::filesystem::path output = dir.Path() / name;
         const test::ProgramResult result
-            = test::RunProgram(TARNWICK_PACK_TOOL, {"style", "--textured", TARNWICK_STYLE_SOURCES "/mstyle.xml",
-                                                    TARNWICK_STYLE_SOURCES "/items", output.string()});
+            = test::RunProgram(TARNWICK_PACK_TOOL,
+                               {"style", "--textured", TARNWICK_STYLE_SOURCES "/mstyle.xml",
+                                TARNWICK_STYLE_SOURCES "/items", output.string()});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string bytes = ReadBytes(output);
         EXPECT_EQ(bytes, ReadBytes(TARNWICK_BUILTIN_STYLE)) << name;
@@ -415,7 +440,8 @@ TEST(BuiltInStyleFile, PackingFailsOnWhatTheTexturedStyleRequires)
         {" captionheight=\"25\"", "<menu", "Could not find required attribute (captionheight)."},
         {" arrowsize=\"10\"", "<vscrollbar", "Could not find required attribute (arrowsize)."},
         {" id=\"tabsetitem\"", "<tabset", "Could not find required attribute (id)."},
-        {" icongrayed=\"checkmaskgrayed\"", "<controlcheckbox", "Could not find required attribute (icongrayed)."},
+        {" icongrayed=\"checkmaskgrayed\"", "<controlcheckbox",
+         "Could not find required attribute (icongrayed)."},
     };
     test::TempDir dir;
     for (const Case& c : cases) {
@@ -427,7 +453,8 @@ TEST(BuiltInStyleFile, PackingFailsOnWhatTheTexturedStyleRequires)
         std::ofstream(broken, std::ios::binary) << text;
         const std::filesystem::path output = dir.Path() / "broken.mstyle";
         const test::ProgramResult result = test::RunProgram(
-            TARNWICK_PACK_TOOL, {"style", "--textured", broken.string(), TARNWICK_STYLE_SOURCES "/items", output.string()});
+            TARNWICK_PACK_TOOL,
+            {"style", "--textured", broken.string(), TARNWICK_STYLE_SOURCES "/items", output.string()});
         EXPECT_NE(result.exitCode, 0) << c.remove;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_FALSE(std::filesystem::exists(output)) << c.remove;
