@@ -224,11 +224,12 @@ public:
         return MPoint(std::max(own.x, MSaturatedInt(width)), std::max(own.y, MSaturatedInt(height)));
     }
 
-    // Only the minimal sizes of the menu and its children; the window takes the minimal size.
+    // The minimal sizes of the menu and its children; the window grows from nothing to its own.
     void ComputeSizes()
     {
+        SetFlag(MControl::FlagGrowToMinimal, true);
+        this->SetSize(MPoint());
         this->RecomputeSizes();
-        this->SetSize(this->GetMinimalSize());
     }
 
     int32_t ShowModal(MControl* owner) override
