@@ -10,8 +10,9 @@
 
 namespace {
 
-constexpr const char* IconCell = "<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX "
-                                 "fillalpha=50 padding=3><center>";
+constexpr const char* IconCell
+    = "<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX "
+      "fillalpha=50 padding=3><center>";
 
 MString IconImage(MStdIcon icon)
 {
@@ -33,7 +34,8 @@ MContent DocumentCaption(std::unique_ptr<MSTML> document)
 
 MString MMenuItemIconMarkup(const MString& text, MStdIcon icon)
 {
-    return MStringFormatter(MString(IconCell) + MString("{0}</center></td><td valign=center><left>{1}</td></tr>"))
+    return MStringFormatter(MString(IconCell)
+                            + MString("{0}</center></td><td valign=center><left>{1}</td></tr>"))
         .Arg(IconImage(icon))
         .Arg(text)
         .ToString();
@@ -41,8 +43,9 @@ MString MMenuItemIconMarkup(const MString& text, MStdIcon icon)
 
 MString MMenuItemDescriptionMarkup(const MString& title, const MString& description, MStdIcon icon)
 {
-    return MStringFormatter(MString(IconCell)
-                            + MString("{0}</center></td><td valign=center autosize=1><left><b>{1}</b><p>{2}</td></tr>"))
+    return MStringFormatter(
+               MString(IconCell)
+               + MString("{0}</center></td><td valign=center autosize=1><left><b>{1}</b><p>{2}</td></tr>"))
         .Arg(IconImage(icon))
         .Arg(title)
         .Arg(description)
@@ -52,7 +55,8 @@ MString MMenuItemDescriptionMarkup(const MString& title, const MString& descript
 MMenuItem::MMenuItem(const MContent& caption, int32_t id) : caption(caption), id_(id) {}
 
 MMenuItem::MMenuItem(const MString& text, MStdIcon icon, int32_t id)
-    : caption(DocumentCaption(std::make_unique<MSTML>(MMenuItemIconMarkup(text, icon)))), id_(id)
+    : caption(DocumentCaption(std::make_unique<MSTML>(MMenuItemIconMarkup(text, icon)))),
+      id_(id)
 {
 }
 

@@ -206,8 +206,8 @@ public:
         }
         for (int32_t i = 0; i < n; ++i) {
             int32_t w = 0;
-            const int32_t h
-                = this->GetItem(i)->caption.GetHeightForWidth(drawer, MSaturatedInt(std::max<int64_t>(W - extra, 1)), &w);
+            const int32_t h = this->GetItem(i)->caption.GetHeightForWidth(
+                drawer, MSaturatedInt(std::max<int64_t>(W - extra, 1)), &w);
             widest = std::max(widest, w + extra);
             limit = std::max(limit, h);
         }
@@ -275,7 +275,8 @@ public:
                 return 1;
             break;
         case MSystemEvent::Focus:
-            if (!event.focusGained && this->GetModalResult() == 0 && GetFlag(MControl::FlagCancelOnFocusLoss)) {
+            if (!event.focusGained && this->GetModalResult() == 0
+                && GetFlag(MControl::FlagCancelOnFocusLoss)) {
                 OnFocusLost(event.otherWindow);
                 return 1;
             }
@@ -308,8 +309,8 @@ public:
             const int32_t column = SubMenuColumnWidth(drawer);
             if (this->GetItem(index)->HasSubMenu())
                 if (MAlphaMask* arrow = drawer.GetIcon(MStdIcon::Right))
-                    drawer.PaintAlphaMaskInRect(MRect(rect.x2 - column + 1, rect.y1, rect.x2, rect.y2), arrow, 0,
-                                                drawer.GetShapeColor());
+                    drawer.PaintAlphaMaskInRect(MRect(rect.x2 - column + 1, rect.y1, rect.x2, rect.y2), arrow,
+                                                0, drawer.GetShapeColor());
             rect.x2 -= column;
         }
         List::PaintItemContent(drawer, caption, rect, state, index);
@@ -402,7 +403,8 @@ private:
         if (!ownerTarget_)
             return;
         MSystemEvent copy = event;
-        copy.position = event.position + this->GetWindow()->GetPosition() - ownerTarget_->GetWindow()->GetPosition();
+        copy.position
+            = event.position + this->GetWindow()->GetPosition() - ownerTarget_->GetWindow()->GetPosition();
         ownerTarget_->DispatchSystemEvent(copy);
     }
 

@@ -18,12 +18,16 @@ TEST_F(MenuItemTest, CaptionsAreTheIconTemplatesWithOrWithoutTheIcon)
     };
     const Case cases[] = {
         {MMenuItemIconMarkup(MString("Copy"), MStdIcon::Right),
-         cell + "<img icon=right align=center valign=center></center></td><td valign=center><left>Copy</td></tr>"},
+         cell
+             + "<img icon=right align=center valign=center></center></td><td "
+               "valign=center><left>Copy</td></tr>"},
         {MMenuItemIconMarkup(MString("Copy"), MStdIcon(-1)),
          cell + "</center></td><td valign=center><left>Copy</td></tr>"},
         {MMenuItemDescriptionMarkup(MString("T"), MString("D"), MStdIcon::Left),
-         cell + "<img icon=left align=center valign=center></center></td><td valign=center autosize=1><left><b>T</b><p>D"
-                "</td></tr>"},
+         cell
+             + "<img icon=left align=center valign=center></center></td><td valign=center "
+               "autosize=1><left><b>T</b><p>D"
+               "</td></tr>"},
         {MMenuItemDescriptionMarkup(MString("T"), MString("D"), MStdIcon(-1)),
          cell + "</center></td><td valign=center autosize=1><left><b>T</b><p>D</td></tr>"},
     };
@@ -62,12 +66,13 @@ TEST_F(MenuItemTest, AnItemDeletesTheSubMenuItOwnsWhenReplaced)
 TEST_F(MenuItemTest, NestedItemElementsBecomeOwnedSubMenus)
 {
     MXMLItem element;
-    ParseElement(element, "<menu columncount=\"2\">"
-                          "<item text=\"Open\" icon=\"left\" id=\"3\"/>"
-                          "<item text=\"Odd\" icon=\"nosuchicon\"/>"
-                          "<item text=\"More\" id=\"4\" columncount=\"3\">"
-                          "<item text=\"Deep\" id=\"40\"/></item>"
-                          "</menu>");
+    ParseElement(element,
+                 "<menu columncount=\"2\">"
+                 "<item text=\"Open\" icon=\"left\" id=\"3\"/>"
+                 "<item text=\"Odd\" icon=\"nosuchicon\"/>"
+                 "<item text=\"More\" id=\"4\" columncount=\"3\">"
+                 "<item text=\"Deep\" id=\"40\"/></item>"
+                 "</menu>");
     MMenu menu(nullptr, MString("menu"));
     menu.LoadXmlAttributes(element);
     ASSERT_EQ(menu.GetItemCount(), 3);

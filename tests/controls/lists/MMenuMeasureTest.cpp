@@ -27,7 +27,7 @@ TEST_F(MenuMeasureTest, ColumnsFollowTheWorkAreaAndTheConfiguredCount)
     const Case cases[] = {
         {3, 1920, 1040, 1, 1}, {3, 1920, 1040, 2, 2}, // at least the configured count
         {20, 1920, 140, 1, 3}, {25, 1920, 140, 1, 4}, // more columns when the rows do not fit
-        {25, 90, 140, 1, 3},   {25, 30, 140, 5, 1},   // never more than W / width, at least 1
+        {25, 90, 140, 1, 3},   {25, 30, 140, 5, 1}, // never more than W / width, at least 1
     };
     for (const Case& c : cases) {
         SetWorkArea(c.workWidth, c.workHeight);
@@ -42,7 +42,8 @@ TEST_F(MenuMeasureTest, ColumnsFollowTheWorkAreaAndTheConfiguredCount)
         EXPECT_EQ(menu->GetColumnCount(), c.columns);
         // The list's own width (a check-box column per configured column) is measured first.
         EXPECT_EQ(size.x, std::max(c.columns * 23, c.configured * menu->GetCheckBoxColumnWidth()));
-        EXPECT_EQ(size.y, std::max((c.items - 1 + c.columns) / c.columns * 16, 16 * menu->GetMinVisibleRows()));
+        EXPECT_EQ(size.y,
+                  std::max((c.items - 1 + c.columns) / c.columns * 16, 16 * menu->GetMinVisibleRows()));
         EXPECT_TRUE(menu->GetFlag88());
     }
 }

@@ -33,8 +33,8 @@ public:
     int32_t closed = 0;
 };
 
-// "open" (id 1), "off" (disabled, 2), "more" with a sub-menu of "x" (10) and "y" (11), "gone" (disabled, with a
-// sub-menu).
+// "open" (id 1), "off" (disabled, 2), "more" with a sub-menu of "x" (10) and "y" (11), "gone" (disabled, with
+// a sub-menu).
 class MenuRunTest : public MenuTest {
 protected:
     MenuRunTest()
@@ -67,10 +67,7 @@ protected:
     {
         m->OnSystemEvent(MSystemEvent(kind, m->ControlToWindow(Inside(m, row)), 0));
     }
-    static MSystemEvent FocusTo(MControl* other)
-    {
-        return MSystemEvent::FocusChange(false, other);
-    }
+    static MSystemEvent FocusTo(MControl* other) { return MSystemEvent::FocusChange(false, other); }
 
     std::unique_ptr<MMenu> menu;
     MMenu* sub = nullptr;
@@ -245,10 +242,10 @@ TEST_F(MenuRunTest, AnOwnerTargetHearsTheEndAtOnceAndGetsLeftAndRight)
 
 TEST_F(MenuRunTest, ThePopupOpensAtThePointerInsideTheWorkArea)
 {
-    platform::window::headless::SetMonitors({{{0, 0, 800, 600}, {0, 0, 800, 560}, true},
-                                             {{800, 0, 1600, 600}, {800, 0, 1600, 600}, false}});
-    for (auto [pointer, expected] : {std::pair {MPoint(100, 50), MPoint(100, 50)},
-                                     std::pair {MPoint(790, 550), MPoint(0, 0)}}) {
+    platform::window::headless::SetMonitors(
+        {{{0, 0, 800, 600}, {0, 0, 800, 560}, true}, {{800, 0, 1600, 600}, {800, 0, 1600, 600}, false}});
+    for (auto [pointer, expected] :
+         {std::pair {MPoint(100, 50), MPoint(100, 50)}, std::pair {MPoint(790, 550), MPoint(0, 0)}}) {
         platform::window::headless::MovePointer({pointer.x, pointer.y});
         menu->Popup(owner.get());
         Pump();
@@ -256,7 +253,8 @@ TEST_F(MenuRunTest, ThePopupOpensAtThePointerInsideTheWorkArea)
         if (expected.x > 0)
             EXPECT_EQ(at, expected);
         else
-            EXPECT_TRUE(at.x + menu->GetWidth() <= 800 && at.y + menu->GetHeight() <= 560) << at.x << "," << at.y;
+            EXPECT_TRUE(at.x + menu->GetWidth() <= 800 && at.y + menu->GetHeight() <= 560)
+                << at.x << "," << at.y;
         menu->Cancel();
     }
     platform::window::headless::MovePointer({1500, 590});
