@@ -274,3 +274,31 @@ TEST_F(MenuRunTest, TheCursorIsALinkOverRowsAndNoWithoutThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MenuRunTest, RowsWithASubMenuShowTheArrowInTheReservedColumn)
+{
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 9; ++x)
+            arrow.SetAt(x, y, 255);
+    Open(0);
+    // Rows 16 high and 49 wide; the column is the arrow's 9 pixels + 12 at the right end of the row.
+    ASSERT_EQ(menu->GetItemRect(2), MRect(0, 32, 48, 47));
+    const std::vector<std::string> log = PaintRecorded(menu.get());
+    std::vector<std::string> arrows, captions;
+    for (const std::string& line : log) {
+        if (line.starts_with("AlphaMask"))
+            arrows.push_back(line.substr(0, line.find(" (0,0)")));
+        if (line.starts_with("SetClipRect (2,"))
+            captions.push_back(line);
+    }
+    // Centred in the column of rows 2 and 3 (disabled rows show their arrow too).
+    EXPECT_EQ(arrows, std::vector<std::string>({"AlphaMask (34,37,42,43)", "AlphaMask (34,53,42,59)"}));
+    // Every caption ends before the column.
+    EXPECT_EQ(captions,
+              std::vector<std::string>({"SetClipRect (2,0,25,15)", "SetClipRect (2,16,25,31)",
+                                        "SetClipRect (2,32,25,47)", "SetClipRect (2,48,25,63)"}));
+}
+
+} // namespace
