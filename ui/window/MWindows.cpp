@@ -2,11 +2,15 @@
 
 #include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
+#include "foundation/system/MFile.h"
 #include "foundation/system/MStopwatch.h"
 #include "foundation/xml/MXMLItem.h"
 #include "ui/control/MControl.h"
 #include "ui/control/MControlInvalidator.h"
-#include "ui/style/MStyle.h"
+#include "foundation/resources/MResourceLibrary.h"
+#include "foundation/text/MTranslation.h"
+#include "ui/style/MTexturedStyle.h"
+#include "ui/value/MGuiNames.h"
 #include "ui/window/MWindowSystemMSWindows.h"
 
 #include <algorithm>
@@ -53,6 +57,75 @@ void MWindows::ReadSwitchFile()
     } catch (const MException&) {
         // No switch file, or a damaged one: the switches read so far stand.
     }
+}
+
+void MWindows::Initialize(MModule* module)
+{
+    module_ = module;
+    cursorOverride_ = -1;
+    CreateWindowSystem();
+    LoadStyleResources();
+    ResetInputBlock();
+}
+
+void MWindows::LoadStyleResources()
+{
+    try {
+        style_ = std::make_unique<MTexturedStyle>();
+        LoadStyle();
+    } catch (const MException&) {
+        throw MException(TranslateText("Could not load required resources. The software hasn't been installed "
+                                       "correctly. Please reinstall the software and contact our support if it "
+                                       "won't help."),
+                         0);
+    }
+}
+
+void MWindows::LoadStyle()
+{
+    NotifyStyleChanging();
+    MModule* module = module_ ? module_ : MGetGlobalModule();
+    try {
+        if (!module)
+            throw MException(TranslateText("Style resources have not been loaded."), 0);
+        std::shared_ptr<MStream> stream = module->GetResources().Find(MString("mstyle"))->GetStream();
+        auto library = std::make_unique<MResourceLibrary>();
+        library->Load(*stream);
+        style_->SetResources(library.release());
+        style_->ParseStyle(this);
+        return;
+    } catch (const MException&) {
+        // No built-in style: the settings file names one.
+    }
+    MXMLItem settings;
+    try {
+        LoadStyleSettings(settings);
+        MGetWindowsSwitches().editorMode = MReadEditorMode(settings, MString("EditorMode"));
+        style_->LoadSettings(settings);
+        styleWizard_ = false;
+    } catch (const MException&) {
+        styleSettingsSource_ = -1;
+        style_->LoadSettings(settings);
+    }
+    style_->ParseStyle(this);
+}
+
+MString MWindows::GetStyleSettingsFileName(bool own)
+{
+    return MModule::GetDataPath_File_User(MString("StyleSettings.cfg"), own);
+}
+
+bool MWindows::LoadStyleSettings(MXMLItem& item)
+{
+    const MString own = GetStyleSettingsFileName(true);
+    if (MFile::Exists(own)) {
+        item.LoadFromFile(own);
+        styleSettingsSource_ = 1;
+        return false;
+    }
+    item.LoadFromFile(GetStyleSettingsFileName(false));
+    styleSettingsSource_ = 0;
+    return true;
 }
 
 void MWindows::SetStyle(std::unique_ptr<MStyle> style) { style_ = std::move(style); }

@@ -2,6 +2,7 @@
 
 #include "foundation/events/MEvent.h"
 #include "foundation/system/MSynchronizer.h"
+#include "foundation/text/MString.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,8 +10,10 @@
 
 class MControl;
 class MControlInvalidator;
+class MModule;
 class MStyle;
 class MWindowSystem;
+class MXMLItem;
 
 // The window manager switches that "GPU.xml" sets and the user's editor mode.
 struct MWindowsSwitches {
@@ -34,6 +37,23 @@ public:
     MWindows& operator=(const MWindows&) = delete;
 
     static MWindows* Get();
+
+    // Records the module, creates the window system, then the global style.
+    void Initialize(MModule* module);
+    // A new textured style as the global one, loaded by LoadStyle; any failure
+    // becomes "Could not load required resources. ...".
+    void LoadStyleResources();
+    // The built-in "mstyle" resource, else the style settings file's style.
+    void LoadStyle();
+    // "StyleSettings.cfg" of the program's own per-user folder, or the shared one.
+    static MString GetStyleSettingsFileName(bool own);
+    // The own file into the item (source 1, false), else the shared one
+    // (source 0, true); neither throws.
+    bool LoadStyleSettings(MXMLItem& item);
+    // 1 own file, 0 shared file, -1 none read.
+    int32_t GetStyleSettingsSource() const { return styleSettingsSource_; }
+    bool GetStyleWizardSwitch() const { return styleWizard_; }
+    void SetStyleWizardSwitch(bool on) { styleWizard_ = on; }
     // Makes the window manager the process's one (null for none).
     static void SetGlobal(MWindows* windows);
 
@@ -75,6 +95,10 @@ public:
 
 private:
     void ReadSwitchFile();
+
+    MModule* module_ = nullptr;
+    int32_t styleSettingsSource_ = -1;
+    bool styleWizard_ = false;
 
     std::unique_ptr<MWindowSystem> windowSystem_;
     std::unique_ptr<MStyle> style_;

@@ -92,7 +92,7 @@ void MWindowsModule::CreateWindows()
     auto* windows = new MWindows;
     MWindows::SetGlobal(windows);
     try {
-        windows->CreateWindowSystem();
+        windows->Initialize(this);
         windowsCreated_ = true;
     } catch (const MException&) {
         windowsCreated_ = false;

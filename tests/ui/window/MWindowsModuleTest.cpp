@@ -2,11 +2,14 @@
 
 #include "foundation/app/MDynamicLibrary.h"
 #include "foundation/events/MEventParams.h"
+#include "graphics/font/MFontEngine.h"
+#include "tests/ui/style/TexturedStyleFixture.h"
 #include "tests/ui/window/NativeWindowTestSupport.h"
 #include "ui/control/MControlInvalidator.h"
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -146,6 +149,11 @@ TEST_F(MWindowsModuleTest, LoadedLibraryGetsTheWindowManagerAndThreeEmptyHolders
 
 TEST_F(MWindowsModuleTest, CreateWindowsOnceAndDestroyOnlyWhatItCreated)
 {
+    // The window manager loads its style from the styles folder.
+    const std::filesystem::path styles(MModule::GetDataPath_Global(MString("RErodevudAzuvuv")).ToUTF8());
+    std::filesystem::copy_file(CompleteStyleFile(), styles / "Minimalistic.mstyle",
+                               std::filesystem::copy_options::overwrite_existing);
+    MInitFontEngine();
     MWindows::SetGlobal(nullptr);
     {
         Module module;
@@ -159,6 +167,7 @@ TEST_F(MWindowsModuleTest, CreateWindowsOnceAndDestroyOnlyWhatItCreated)
     }
     EXPECT_EQ(MWindows::Get(), nullptr);
     MWindows::SetGlobal(windows.get());
+    std::filesystem::remove_all(styles);
 }
 
 } // namespace
