@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "ui/style/MParseOnlyStyle.h"
+#include "ui/style/MTexturedStyle.h"
 #include "ui/value/MGuiNames.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,11 @@ public:
     MPoint Default(int32_t type) const { return defaultSizes_[type]; }
 };
 
+class BuiltInTexturedStyle : public MTexturedStyle {
+public:
+    MPoint LayoutBorder(int32_t type) const { return defaultLayoutBorders_[type]; }
+};
+
 // The program's module with the linked resource block, as the application
 // would start it, and the built-in style parsed from it.
 class BuiltInStyleTest : public test::UiTest {
@@ -50,6 +56,7 @@ protected:
         MLoadGlobalResources(module);
         MSetGlobalModule(&module);
         style.ParseStyle(nullptr);
+        textured.ParseStyle(nullptr);
     }
     ~BuiltInStyleTest() override { MSetGlobalModule(nullptr); }
 
@@ -73,7 +80,10 @@ protected:
     }
 
     MModule module;
+    // The base style's parse alone (its tables before the elements raise the
+    // sizes), and the textured style's records.
     BuiltInStyle style;
+    BuiltInTexturedStyle textured;
 };
 
 } // namespace
@@ -233,109 +243,118 @@ TEST_F(BuiltInStyleTest, IconSizesAndTheRootsOtherValues)
 
 TEST_F(BuiltInStyleTest, CaptionRows)
 {
-    // font, height, image height, top border, content top/bottom/left/right, text offset, centring
+    // height, image height, top border, content top/bottom/left/right, text offset, centring, font
     struct Row {
-        const char* element;
-        const char* kind;
+        MControlType type;
+        int32_t captionType;
         const char* values;
     } rows[] = {
-        {"window", "smallcaption", "bold 21 21 8 1 1 8 2 1 0"},
-        {"window", "normalcaption", "large1 23 23 8 2 2 8 2 0 0"},
-        {"window", "largecaption", "large2 27 27 8 2 2 8 2 0 0"},
-        {"panel", "smallcaption", "bold 23 23 14 3 1 7 15 0 0"},
-        {"panel", "normalcaption", "large1 25 25 14 3 1 7 15 0 0"},
-        {"panel", "largecaption", "large2 28 28 14 3 1 7 15 0 0"},
-        {"control", "smallcaption", "bold 25 25 7 6 2 10 6 0 0"},
-        {"control", "normalcaption", "large1 27 27 7 6 2 10 6 0 0"},
-        {"control", "largecaption", "large2 29 29 7 6 2 10 6 0 0"},
-        {"edit", "smallcaption", "bold 22 21 3 2 2 0 0 1 1"},
-        {"edit", "normalcaption", "large1 22 21 3 2 2 0 0 0 1"},
-        {"edit", "largecaption", "large2 22 22 3 2 2 0 0 -2 1"},
-        {"menu", "smallcaption", "bold 21 21 2 2 2 8 2 1 0"},
-        {"menu", "normalcaption", "large1 23 23 2 2 1 8 2 0 0"},
-        {"menu", "largecaption", "large2 25 25 2 2 1 8 2 0 0"},
+        {MControlType::Window, 1, "21 21 8 1 1 8 2 1 0 bold"},
+        {MControlType::Window, 2, "23 23 8 2 2 8 2 0 0 large1"},
+        {MControlType::Window, 3, "27 27 8 2 2 8 2 0 0 large2"},
+        {MControlType::Panel, 1, "23 23 14 3 1 7 15 0 0 bold"},
+        {MControlType::Panel, 2, "25 25 14 3 1 7 15 0 0 large1"},
+        {MControlType::Panel, 3, "28 28 14 3 1 7 15 0 0 large2"},
+        {MControlType::Control, 1, "25 25 7 6 2 10 6 0 0 bold"},
+        {MControlType::Control, 2, "27 27 7 6 2 10 6 0 0 large1"},
+        {MControlType::Control, 3, "29 29 7 6 2 10 6 0 0 large2"},
+        {MControlType::Edit, 1, "22 21 3 2 2 0 0 1 1 bold"},
+        {MControlType::Edit, 2, "22 21 3 2 2 0 0 0 1 large1"},
+        {MControlType::Edit, 3, "22 22 3 2 2 0 0 -2 1 large2"},
+        {MControlType::Menu, 1, "21 21 2 2 2 8 2 1 0 bold"},
+        {MControlType::Menu, 2, "23 23 2 2 1 8 2 0 0 large1"},
+        {MControlType::Menu, 3, "25 25 2 2 1 8 2 0 0 large2"},
     };
-    const char* const names[]
-        = {"captionfont",       "captionheight",       "captionimageheight", "topborder",
-           "contenttopborder",  "contentbottomborder", "contentleftborder",  "contentrightborder",
-           "captiontextoffset", "centertext"};
     for (const Row& row : rows) {
-        const std::string path = std::string(row.element) + "/" + row.kind;
+        const MCaptionElement* c = textured.GetCaptionElement(int32_t(row.type), row.captionType);
+        ASSERT_NE(c, nullptr) << int32_t(row.type) << " " << row.captionType;
         std::string values;
-        for (const char* name : names)
-            values += (values.empty() ? "" : " ") + Attribute(path.c_str(), name);
-        EXPECT_EQ(values, row.values) << path;
-        EXPECT_EQ(Attribute(path.c_str(), "captiontextcolorbw"), "1") << path;
-        EXPECT_EQ(Attribute(path.c_str(), "backgroundundercaption"), "0") << path;
-        EXPECT_EQ(Attribute(path.c_str(), "painthighcaption"), "<absent>") << path;
+        for (int32_t v : {c->captionHeight, c->captionImageHeight, c->topBorder, c->contentTopBorder,
+                          c->contentBottomBorder, c->contentLeftBorder, c->contentRightBorder,
+                          c->captionTextOffset, int32_t(c->centerText)})
+            values += std::to_string(v) + " ";
+        values += MStdFontNames[int32_t(c->captionFont)];
+        EXPECT_EQ(values, row.values) << int32_t(row.type) << " " << row.captionType;
+        EXPECT_EQ(c->captionTextColorBW, 1);
+        EXPECT_EQ(c->backgroundUnderCaption, 0);
+        EXPECT_EQ(c->paintHighCaption, 1);
     }
 }
 
 TEST_F(BuiltInStyleTest, ElementValues)
 {
-    struct Value {
-        const char* path;
-        const char* name;
-        const char* value;
-    } values[] = {
-        {"window/image", "borderx", "6"},
-        {"window/image", "bordery", "6"},
-        {"panel/image", "borderx", "16"},
-        {"panel/image", "bordery", "14"},
-        {"panel/image", "contentoffsetx", "-5"},
-        {"panel/image", "contentoffsety", "-6"},
-        {"control/image", "borderx", "12"},
-        {"control/image", "bordery", "12"},
-        {"control/image", "deflayoutborderx", "2"},
-        {"control/image", "deflayoutbordery", "2"},
-        {"edit/image", "borderx", "3"},
-        {"edit/image", "bordery", "3"},
-        {"button/image", "borderx", "11"},
-        {"button/image", "bordery", "6"},
-        {"panel/image/normal/image", "hcorner", "24"},
-        {"panel/image/normal/image", "vcorner", "24"},
-        {"panel/image/normal/image", "fill", "Disabled"},
-        {"panel/image/normal/image", "hfill", "Pattern"},
-        {"panel/image/normal/image", "vfill", "Pattern"},
-        {"control/image/normal/image", "hcorner", "18"},
-        {"control/image/normal/image", "vcorner", "18"},
-        {"button/image/normal/image", "hcorner", "12"},
-        {"button/image/normal/image", "vcorner", "12"},
-        {"edit/image/normal/image", "hcorner", "4"},
-        {"edit/image/normal/image", "vcorner", "4"},
-        {"edit/image/normal/image", "fill", "Disabled"},
-        {"checkbox", "contentspace", "4"},
-        {"radiobutton", "contentspace", "2"},
-        {"tracker", "bordersize", "2"},
-        {"tracker", "selectoroverlay", "1"},
-        {"tracker", "enablevaluebutton", "1"},
-        {"tracker", "enablepointer", "0"},
-        {"progressbar", "valuebordersize", "13"},
-        {"rotator", "valuebuttonoffsetx", "-10"},
-        {"knob", "valuebuttonoffsetx", "-7"},
-        {"rotator", "enablevaluebutton", "1"},
-        {"knob", "enablevaluebutton", "1"},
-        {"hscrollbar", "arrowsize", "10"},
-        {"vscrollbar", "arrowsize", "10"},
-        {"treecontrol", "parentcrossoffset", "2"},
-        {"controlcheckbox", "alpha", "200"},
-        {"menu/image", "op", "Copy"},
-        {"panel/image", "inversion", "By the parent"},
+    // Borders and content offsets of the looks, and the default layout borders.
+    struct Look {
+        MControlType type;
+        const char *border, *offset;
+    } looks[] = {
+        {MControlType::Window, "(6,6)", "(0,0)"},    {MControlType::Panel, "(16,14)", "(-5,-6)"},
+        {MControlType::Control, "(12,12)", "(0,0)"}, {MControlType::Edit, "(3,3)", "(0,0)"},
+        {MControlType::Button, "(11,6)", "(0,0)"},
     };
-    for (const Value& v : values)
-        EXPECT_EQ(Attribute(v.path, v.name), v.value) << v.path << " " << v.name;
-    // Rotaries paint no knob texture of their own, only their value button.
-    for (const char* rotary : {"rotator/image/normal", "knob/image/normal"})
-        EXPECT_EQ(Element(rotary).FindSubItem(MString("image")), nullptr) << rotary;
-    // Every image set paints round corners with the double vertical gradient,
-    // and Alphablend everywhere but the menu body.
-    MXMLItemTreeIterator it(&Library());
-    while (MXMLItem* item = it.Next()) {
-        if (!item->HasAttribute(MString("gradienttype")))
-            continue;
-        EXPECT_EQ(item->GetAttribute(MString("gradienttype")).ToUTF8(), "Vertical double");
-        EXPECT_EQ(item->GetAttribute(MString("cornertype")).ToUTF8(), "Round");
+    for (const Look& l : looks) {
+        EXPECT_EQ(test::Text(textured.GetLook(int32_t(l.type)).border), l.border) << int32_t(l.type);
+        EXPECT_EQ(test::Text(textured.GetLook(int32_t(l.type)).contentOffset), l.offset) << int32_t(l.type);
     }
+    EXPECT_EQ(test::Text(textured.LayoutBorder(int32_t(MControlType::Control))), "(2,2)");
+
+    // Texture corners and fills of the bodies.
+    struct Corner {
+        const MImageSet& set;
+        int32_t corner;
+        MBitmapFill fill, edges;
+    } corners[] = {
+        {textured.GetCaptionedElement(int32_t(MControlType::Panel))->image, 24, MBitmapFill::Disabled,
+         MBitmapFill::Pattern},
+        {textured.GetCaptionedElement(int32_t(MControlType::Control))->image, 18, MBitmapFill::Stretch,
+         MBitmapFill::Stretch},
+        {textured.GetButton(false).image, 12, MBitmapFill::Stretch, MBitmapFill::Stretch},
+        {textured.GetCaptionedElement(int32_t(MControlType::Edit))->image, 4, MBitmapFill::Disabled,
+         MBitmapFill::Stretch},
+    };
+    for (const Corner& c : corners) {
+        const MStyleState& normal = c.set.states[MImageSet::Normal];
+        ASSERT_FALSE(normal.textures.empty()) << c.corner;
+        const MTextureAttributes& t = normal.textures[0]->attributes;
+        EXPECT_EQ(t.hCorner, c.corner);
+        EXPECT_EQ(t.vCorner, c.corner);
+        EXPECT_EQ(t.fill, c.fill) << c.corner;
+        EXPECT_EQ(t.hFill, c.edges) << c.corner;
+        EXPECT_EQ(t.vFill, c.edges) << c.corner;
+        EXPECT_EQ(normal.shape.gradientType, 2) << "Vertical double";
+        EXPECT_EQ(normal.shape.cornerType, 0) << "Round";
+    }
+    EXPECT_EQ(
+        textured.GetCaptionedElement(int32_t(MControlType::Menu))->image.states[MImageSet::Normal].shape.op,
+        MColorOp::Copy);
+    EXPECT_EQ(textured.GetCaptionedElement(int32_t(MControlType::Panel))
+                  ->image.states[MImageSet::Normal]
+                  .shape.inversion,
+              MStyleInversion::ByParent);
+
+    EXPECT_EQ(textured.GetCheck(false).contentSpace, 4);
+    EXPECT_EQ(textured.GetCheck(true).contentSpace, 2);
+    const MSliderElement& tracker = textured.GetSlider(int32_t(MControlType::Tracker));
+    EXPECT_EQ(tracker.borderSize, 2);
+    EXPECT_EQ(tracker.selectorOverlay, 1);
+    EXPECT_EQ(tracker.enableValueButton, 1);
+    EXPECT_EQ(tracker.enablePointer, 0);
+    EXPECT_EQ(textured.GetSlider(int32_t(MControlType::ProgressBar)).valueBorderSize, 13);
+    for (const auto& [type, offset] :
+         {std::pair(MControlType::Rotator, -10), std::pair(MControlType::Knob, -7)}) {
+        const MRotaryElement& rotary = textured.GetRotary(int32_t(type));
+        EXPECT_EQ(rotary.valueButtonOffset.x, offset) << int32_t(type);
+        EXPECT_EQ(rotary.enableValueButton, 1) << int32_t(type);
+        // No knob texture of its own: only the value button shows.
+        EXPECT_TRUE(rotary.image.states[MImageSet::Normal].textures.empty()) << int32_t(type);
+        EXPECT_FALSE(rotary.valueButton.states[MImageSet::Normal].textures.empty()) << int32_t(type);
+    }
+    EXPECT_EQ(textured.GetScrollBar(false).arrowSize, 10);
+    EXPECT_EQ(textured.GetScrollBar(true).arrowSize, 10);
+    EXPECT_EQ(textured.GetTreeCrossOffset(), 2);
+    EXPECT_EQ(textured.GetCheckAlpha(), 200);
+    for (int32_t state = 0; state < 3; ++state)
+        EXPECT_EQ(test::Text(textured.GetCheckMask(state)->GetSize()), "(8,8)") << state;
 }
 
 TEST_F(BuiltInStyleTest, ItemsAreTheIconsMasksAndImagesTheDefinitionNames)
@@ -459,4 +478,22 @@ TEST(BuiltInStyleFile, PackingFailsOnWhatTheTexturedStyleRequires)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_FALSE(std::filesystem::exists(output)) << c.remove;
     }
+}
+
+// The packed file is also a style file: in a styles folder as
+// "Minimalistic.mstyle" it is the style that settings without a "Style" choose.
+TEST(BuiltInStyleFile, WorksAsMinimalisticInAStylesFolder)
+{
+    MInitFontEngine();
+    test::TempDir dir;
+    std::filesystem::copy_file(TARNWICK_BUILTIN_STYLE, dir.Path() / "Minimalistic.mstyle");
+    MTexturedStyle style;
+    style.SetStylesDirectory(MString::FromUTF8(dir.Path().string()));
+    MXMLItem settings;
+    style.LoadSettings(settings);
+    style.ParseStyle(nullptr);
+    EXPECT_EQ(style.GetCurrentStyleName().ToUTF8(), "Minimalistic");
+    EXPECT_EQ(style.GetResources().GetResourceCount(), 637);
+    EXPECT_EQ(style.GetCheckAlpha(), 200);
+    EXPECT_EQ(style.GetTreeCrossOffset(), 2);
 }
