@@ -16,16 +16,8 @@ protected:
     test::TexturedStyleUnderTest style;
 };
 
-std::string Hex(MColor c) { return c.ToString().ToUTF8(); }
-
-// Blending an opaque texture over white may lose a step per channel.
-::testing::AssertionResult Near(MColor actual, MColor expected)
-{
-    const auto close = [](int a, int b) { return std::abs(a - b) <= 3; };
-    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << Hex(actual) << " is not near " << Hex(expected);
-}
+using test::Hex;
+using test::Near;
 
 TEST_F(MStyleElementsTest, AttributesInheritFromImageElementStateAndSet)
 {
@@ -128,6 +120,22 @@ TEST_F(MStyleElementsTest, ElementSizesRaiseTheTypeSizesAndLooksCarryBorders)
     EXPECT_EQ(style.GetLook(int32_t(MControlType::Tracker)).imageSet,
               &style.GetSlider(int32_t(MControlType::Tracker)).valueButton);
     EXPECT_EQ(style.GetSlider(int32_t(MControlType::Tracker)).GetSize(), MPoint(70, 9));
+    EXPECT_EQ(style.LayoutBorder(MControlType::Button), MPoint(7, 0));
+}
+
+TEST_F(MStyleElementsTest, TypeSizesRaisedToTheElementSizes)
+{
+    style.Parse(R"(<button><image><normal width="300" height="1"/></image></button>
+      <tabset><item><normal height="90"/></item></tabset>
+      <tracker enablevaluebutton="1"><image><normal width="10" height="5"/></image></tracker>
+      <knob enablevaluebutton="1"><valuebutton><normal><image id="strip"/></normal></valuebutton></knob>)");
+    const MPoint button = style.DefaultSize(MControlType::Button);
+    EXPECT_EQ(button.x, 300);
+    EXPECT_EQ(style.MinimalSize(MControlType::Button).x, 300);
+    EXPECT_EQ(style.DefaultSize(MControlType::TabSet).y, 90) << "the item set counts for tab sets";
+    EXPECT_GE(style.DefaultSize(MControlType::Tracker).x, 70) << "track and the 60 wide value button";
+    EXPECT_EQ(style.MinimalSize(MControlType::Knob), MPoint(10, 8)) << "the value button's texture";
+    EXPECT_GE(style.DefaultSize(MControlType::Knob).y, 8);
 }
 
 TEST_F(MStyleElementsTest, ScrollBarDarkSetsCopyTheLightOnesWhenAbsent)

@@ -16,15 +16,8 @@ namespace {
 
 using Type = MControlType;
 
-std::string Hex(MColor c) { return c.ToString().ToUTF8(); }
-
-::testing::AssertionResult Near(MColor actual, MColor expected)
-{
-    const auto close = [](int a, int b) { return std::abs(a - b) <= 3; };
-    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << Hex(actual) << " is not near " << Hex(expected);
-}
+using test::Hex;
+using test::Near;
 
 const MColor Red(255, 0, 0, 255);
 const MColor Blue(0, 0, 255, 255);
@@ -370,6 +363,43 @@ TEST_F(MTexturedStyleTest, KnobSquareFollowsScaleY)
         ASSERT_EQ(drawer.log.size(), 1u) << drawer.Joined();
         EXPECT_EQ(drawer.log[0].rfind(c.image, 0), 0u) << c.resizeY << "\n" << drawer.Joined();
     }
+}
+
+TEST_F(MTexturedStyleTest, RotaryContentAndOuterSizes)
+{
+    style.Parse(R"(<knob enablevaluebutton="1"><image><normal><image id="knob"/></normal></image>
+      <valuebutton borderx="2" bordery="3"/></knob>
+      <rotator><image><normal><image id="knob"/></normal></image></rotator>)");
+    Probe knob(&root, Type::Knob, MPoint(120, 60));
+    EXPECT_EQ(style.GetControlBorders(int32_t(Type::Knob), 0), MPoint(2, 3)) << "the value button's borders";
+    // s = 40: rows 10 to 49, the value text right of the knob, then the borders.
+    MRect client, layout;
+    style.ComputeControlRects(&knob, client, layout);
+    EXPECT_EQ(client, MRect(41, 13, 117, 46));
+    EXPECT_EQ(layout, client);
+    EXPECT_EQ(style.ComputeOuterSize(&knob, 30, 10, 0), MPoint(74, 40));
+    Probe rotator(&root, Type::Rotator, MPoint(40, 40));
+    EXPECT_EQ(style.ComputeOuterSize(&rotator, 10, 50, 0), MPoint(40, 50));
+}
+
+TEST_F(MTexturedStyleTest, ItemCheckBoxMasksByCheckState)
+{
+    style.Parse("");
+    test::PaintLog drawer(20, 20);
+    const auto painted = [&](int32_t features) {
+        drawer.target.Fill(White);
+        style.PaintItemCheckBox(&root, drawer, features, MRect(0, 0, 19, 19));
+        int32_t covered = 0;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 20; ++x)
+                covered += Hex(drawer.At(x, y)) != Hex(White);
+        return covered;
+    };
+    // The masks are 2 x 2 (off), 10 x 7 (on) and 3 x 3 (grayed).
+    EXPECT_LE(painted(0), 4);
+    EXPECT_GT(painted(1), 9);
+    EXPECT_LE(painted(2), 9);
+    EXPECT_GT(painted(3), 9) << "any other state shows the on mask";
 }
 
 } // namespace

@@ -3,10 +3,24 @@
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/drawer/MDrawerToMBitmap.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace test {
+
+inline std::string Hex(MColor c) { return c.ToString().ToUTF8(); }
+
+// Blending an opaque texture over white may lose a step per channel.
+inline ::testing::AssertionResult Near(MColor actual, MColor expected)
+{
+    const auto close = [](int a, int b) { return std::abs(a - b) <= 3; };
+    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Hex(actual) << " is not near " << Hex(expected);
+}
 
 // A pixel drawer on its own white target that also logs the blits and shapes
 // it receives, one line per call ("BitBlt 0,0,3,3 127 1": rectangle, alpha or

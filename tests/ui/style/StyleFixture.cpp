@@ -8,8 +8,6 @@
 
 namespace test {
 
-namespace {
-
 void WritePNG(const std::filesystem::path& path, int32_t width, int32_t height,
               const std::function<MColor(int32_t, int32_t)>& pixel)
 {
@@ -19,8 +17,6 @@ void WritePNG(const std::filesystem::path& path, int32_t width, int32_t height,
             *image.GetPixelAddress(x, y) = pixel(x, y);
     image.SavePNG(MString::FromUTF8(path.string()));
 }
-
-} // namespace
 
 StyleSources::StyleSources() : folder_(dir_.Path() / "sources")
 {

@@ -8,9 +8,14 @@
 #include "ui/style/MParseOnlyStyle.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace test {
+
+// Writes a PNG image of the size whose pixels the function gives.
+void WritePNG(const std::filesystem::path& path, int32_t width, int32_t height,
+              const std::function<MColor(int32_t, int32_t)>& pixel);
 
 // A base style with plain numbers for what the textured style adds: caption
 // heights 10, 16 and 20 (one more with window borders), borders (2, 3) of

@@ -11,19 +11,6 @@
 
 namespace test {
 
-namespace {
-
-void WritePNG(const std::filesystem::path& path, int32_t width, int32_t height,
-              const std::function<MColor(int32_t, int32_t)>& pixel)
-{
-    MBitmap image(width, height);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            *image.GetPixelAddress(x, y) = pixel(x, y);
-    image.SavePNG(MString::FromUTF8(path.string()));
-}
-
-} // namespace
 
 MColor NinePatch(int32_t p) { return MColor(uint8_t(20 * p + 10), uint8_t(200 - 20 * p), uint8_t(25 * p), 255); }
 

@@ -33,6 +33,9 @@ class TexturedStyleUnderTest : public MTexturedStyle {
 public:
     TexturedStyleUnderTest();
     void Parse(const std::string& elements);
+    MPoint DefaultSize(MControlType type) const { return defaultSizes_[int32_t(type)]; }
+    MPoint MinimalSize(MControlType type) const { return minimalSizes_[int32_t(type)]; }
+    MPoint LayoutBorder(MControlType type) const { return defaultLayoutBorders_[int32_t(type)]; }
 };
 
 } // namespace test
