@@ -1,19 +1,29 @@
 #include "setup/MSetupApplication.h"
 
 #include "foundation/app/MMain.h"
+#include "setup/headless/MHeadlessAnswers.h"
+#include "setup/modes/MSetupWindowDialogs.h"
+#include "ui/window/MWindows.h"
 
 int32_t MSetupApplication::PerformMain()
 {
-    GetConsole().WriteLine("Tarnwick setup: the installer's windows are not built yet, so nothing is "
-                           "installed.");
-    GetConsole().Flush();
-    return 0;
+    // Software painting, and the window manager before anything that may fail.
+    MGetWindowsSwitches().openGL = false;
+    CreateWindows();
+    MHeadlessAnswers::Install();
+    MSetupWindowDialogs dialogs;
+    const int32_t result = MRunSetup(GetArguments(), GetFilePath(), GetConsole(), dialogs, sources_);
+    DestroyWindows();
+    return result;
 }
 
 void MCreateModuleInstance()
 {
     try {
-        MSetGlobalModule(new MSetupApplication);
+        auto* module = new MSetupApplication;
+        MSetGlobalModule(module);
+        if (!MGetMainModule())
+            MSetMainModule(module);
     } catch (...) {
         // The start-up ends with -1 when there is no module.
     }

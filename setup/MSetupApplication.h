@@ -1,10 +1,18 @@
 #pragma once
 
-#include "foundation/app/MModule.h"
+#include "setup/modes/MSetupRun.h"
+#include "ui/window/MWindowsModule.h"
 
-// The installer's application module. Its main run grows with the installer;
-// for now it says what the program cannot do yet.
-class MSetupApplication : public MModule {
+// The installer's application module: its main run opens the window manager,
+// chooses the mode from the arguments and from what lies beside the program,
+// and runs it with the standard boxes and the progress window.
+class MSetupApplication : public MWindowsModule {
 public:
+    // The install data goes before the window manager.
+    ~MSetupApplication() override = default;
+    // 0, or -1 (exit code 255) when the user declines to install corrupt data.
     int32_t PerformMain() override;
+
+private:
+    MSetupSources sources_;
 };

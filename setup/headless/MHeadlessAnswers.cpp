@@ -1,10 +1,13 @@
 #include "setup/headless/MHeadlessAnswers.h"
 
+#include "controls/basic/MStatic.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
 #include "foundation/core/MException.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/control/MControl.h"
+#include "ui/value/MContent.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,7 +91,14 @@ const char* KindName(MModalAnswer::Kind kind)
 
 MString DescribeWindow(MControl& window)
 {
-    return "modal window \"" + window.GetId() + "\" \"" + window.GetCaption() + "\"";
+    MString line = "modal window \"" + window.GetId() + "\" \"" + window.GetCaption() + "\"";
+    // A box adds its text, its line breaks written as "\n" so that the entry stays one line.
+    if (auto* box = dynamic_cast<MMessageDialogWindow*>(&window)) {
+        MString text = box->GetTextStatic()->GetContent().GetText();
+        text.Replace("\n", "\\n");
+        line += " \"" + text + "\"";
+    }
+    return line;
 }
 
 void WriteError(const MString& line)

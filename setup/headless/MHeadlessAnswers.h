@@ -26,8 +26,9 @@ std::vector<MModalAnswer> Parse(const MString& text);
 
 // In a headless run: queues the file's answers (when the variable names
 // one), writes each answer taken to standard error with the window's id and
-// title, and ends the program with exit code 3, after naming the window, when
-// a modal window would wait with nothing left to do.
+// title (a message box also with its text), and ends the program with exit
+// code 3, after naming the window, when a modal window would wait with
+// nothing left to do.
 void Install();
 
 // The log line of an answer and the line naming an unanswered window.

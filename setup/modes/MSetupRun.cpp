@@ -1,10 +1,7 @@
 #include "setup/modes/MSetupRun.h"
 
 #include "foundation/core/MException.h"
-#include "foundation/resources/MLargeResourceLibrary.h"
 #include "foundation/resources/MSfx.h"
-#include "foundation/streams/MMultiFileStream.h"
-#include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
@@ -84,7 +81,7 @@ void MRunDefaultInstallation(MLargeResourceLibrary& library, const MString& prog
 }
 
 int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStream& console,
-                  MSetupDialogs& dialogs)
+                  MSetupDialogs& dialogs, MSetupSources& sources)
 {
     if (MChooseSetupMode(arguments, programPath, false, false) == MSetupMode::Digest)
         return MRunDigestMode(arguments, console, dialogs);
@@ -92,6 +89,16 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
     const MString directory = MFile::GetDirectory(programPath);
     MFile::SetCurrentDirectory(directory);
     MSfx payload(programPath);
+    sources.PayloadStream = payload.IsOpen() ? &payload : nullptr;
+    // The payload lives for this run only.
+    struct PayloadReset {
+        MSetupSources& sources;
+        ~PayloadReset()
+        {
+            sources.PayloadStream = nullptr;
+            sources.DataStream = nullptr;
+        }
+    } reset {sources};
     const bool installedCopy = MFile::IsFile(MFile::JoinPath(directory, MRegistration::StateFileName));
     switch (MChooseSetupMode(arguments, programPath, payload.IsOpen(), installedCopy)) {
     case MSetupMode::Digest:
@@ -108,12 +115,12 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         break;
     }
 
-    MStdFileStream dataFile;
-    MMultiFileStream multiFile;
-    MLargeResourceLibrary library;
+    MLargeResourceLibrary& library = sources.Library;
     try {
-        MStream* data
-            = payload.IsOpen() ? &payload : MOpenInstallData(directory, dataFile, multiFile, dialogs);
+        sources.DataStream = sources.PayloadStream
+            ? sources.PayloadStream
+            : MOpenInstallData(directory, sources.DataFileStream, sources.MultiFileStream, dialogs);
+        MStream* data = sources.DataStream;
         if (!data)
             return -1;
         try {
@@ -134,4 +141,11 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         dialogs.ShowError(MNoInstallerDataText());
     }
     return 0;
+}
+
+int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStream& console,
+                  MSetupDialogs& dialogs)
+{
+    MSetupSources sources;
+    return MRunSetup(arguments, programPath, console, dialogs, sources);
 }

@@ -1,17 +1,34 @@
 #pragma once
 
 #include "foundation/containers/MStringList.h"
+#include "foundation/resources/MLargeResourceLibrary.h"
+#include "foundation/streams/MMultiFileStream.h"
+#include "foundation/streams/MStdFileStream.h"
 
 #include <cstdint>
 
-class MLargeResourceLibrary;
 class MSetupDialogs;
 class MStream;
+
+// The install data of one run: the payload over the program's own file (not
+// owned; set while the run lasts), "setup.dat" or the "setup.multi" set opened
+// instead, the stream chosen and the library opened over it. Members go
+// library first, then the multi-part set, then the data file.
+struct MSetupSources {
+    MStream* PayloadStream = nullptr;
+    MStdFileStream DataFileStream;
+    MMultiFileStream MultiFileStream;
+    MStream* DataStream = nullptr;
+    MLargeResourceLibrary Library;
+};
 
 // One run of the installer program: the mode chosen from the arguments and
 // from what lies beside the program, then that mode. Returns the exit code:
 // 0, or -1 when the user declined to install corrupt data. The uninstaller,
 // the update manager and update packages say they are not built yet.
+int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStream& console,
+                  MSetupDialogs& dialogs, MSetupSources& sources);
+// The same with sources of its own.
 int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStream& console,
                   MSetupDialogs& dialogs);
 

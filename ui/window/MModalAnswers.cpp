@@ -3,7 +3,10 @@
 #include "foundation/core/MException.h"
 #include "platform/window/Headless.h"
 #include "ui/control/MControl.h"
+#include "ui/control/MControlContent.h"
+#include "ui/value/MContent.h"
 #include "ui/window/MWindowSystemMSWindows.h"
+#include "ui/window/MWindows.h"
 
 #include <deque>
 #include <mutex>
@@ -42,11 +45,20 @@ MControl* FindControl(MControl* control, const MString& id)
     return nullptr;
 }
 
+// The caption of a control, or the text it shows (a button's label).
+bool HasCaption(MControl* control, const MString& caption)
+{
+    if (control->GetCaption() == caption)
+        return true;
+    auto* content = dynamic_cast<MControlContent*>(control);
+    return content && content->GetContentRef().GetText() == caption;
+}
+
 // Buttons of message boxes have no ids of their own: they are found by caption.
 MControl* FindControlByCaption(MControl* control, const MString& caption)
 {
     for (MControl* child : control->GetChildren()) {
-        if (child->GetCaption() == caption)
+        if (HasCaption(child, caption))
             return child;
         if (MControl* found = FindControlByCaption(child, caption))
             return found;
@@ -132,6 +144,10 @@ bool MApplyNextModalAnswer(MWindowSystem& system, MControl* window)
         MControl* control = RequireControl(window, answer->control);
         const MPoint centre
             = control->GetOriginInWindow() + MPoint(control->GetWidth() / 2, control->GetHeight() / 2);
+        // An answer stands for a user's click once the window is there: the
+        // short input block after another window was hidden must not eat it.
+        if (MWindows* windows = MWindows::Get())
+            windows->ResetInputBlock();
         pw::headless::Click(
             pw::headless::MouseButton::Left,
             pw::ClientToScreen(MWindowSystemMSWindows::GetHandle(window), pw::Point {centre.x, centre.y}));

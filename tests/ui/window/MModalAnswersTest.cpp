@@ -102,6 +102,17 @@ TEST_F(MModalAnswersTest, LoopTakesTheAnswersOfItsWindowAndOfTheNextModalWindow)
     EXPECT_EQ(window->GetFocusedControl(), edit);
 }
 
+TEST_F(MModalAnswersTest, AClickRightAfterAnotherWindowWasHiddenIsNotEaten)
+{
+    // Hiding a window blocks input for a moment; an answer is a deliberate click after it.
+    windows->BlockInput();
+    ASSERT_FALSE(windows->IsInputAllowed());
+    MQueueModalAnswer(Answer(Kind::Click, "w", "ok"));
+    MQueueModalAnswer(Answer(Kind::End, "w", "", 1));
+    system->RunModalLoop(window.get());
+    EXPECT_EQ(Count("ok:0"), 1) << testing::PrintToString(log);
+}
+
 TEST_F(MModalAnswersTest, WithoutAnAnswerTheIdleHandlerRunsOnceAndTheLoopWaits)
 {
     int runs = 0;

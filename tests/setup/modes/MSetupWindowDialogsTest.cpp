@@ -1,0 +1,122 @@
+#include "setup/modes/MSetupWindowDialogs.h"
+
+#include "controls/basic/MButton.h"
+#include "controls/basic/MProgressBar.h"
+#include "controls/basic/MStatic.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
+#include "controls/dialogs/MProgressWindow.h"
+#include "foundation/text/MTranslation.h"
+#include "tests/support/ui/ControlWindowTest.h"
+#include "ui/value/MContent.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace test;
+
+namespace {
+
+class MSetupWindowDialogsTest : public ControlWindowTest {
+protected:
+    MSetupWindowDialogsTest()
+    {
+        MSetModalAnswerObserver([this](MControl* window, const MModalAnswer&) {
+            auto* box = dynamic_cast<MMessageDialogWindow*>(window);
+            ASSERT_NE(box, nullptr);
+            shown = window->GetCaption().ToUTF8() + " | " + box->GetTextStatic()->GetContent().GetText().ToUTF8();
+        });
+    }
+    ~MSetupWindowDialogsTest() override { MSetModalAnswerObserver(nullptr); }
+
+    // The one progress window open now.
+    static MProgressWindow* OpenProgressWindow()
+    {
+        MProgressWindow* found = nullptr;
+        for (MControl* window : MWindows::Get()->GetWindows())
+            if (auto* progress = dynamic_cast<MProgressWindow*>(window); progress && progress->IsVisible())
+                found = progress;
+        return found;
+    }
+
+    MSetupWindowDialogs dialogs;
+    std::string shown;
+};
+
+TEST_F(MSetupWindowDialogsTest, EachBoxShowsItsTitleAndTextAndAnswersItsButton)
+{
+    struct Case {
+        const char* button;
+        std::function<int32_t(MSetupDialogs&)> open;
+        std::string shown;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"Button0", [](MSetupDialogs& d) { d.ShowError("Disk full."); return 0; }, "[Error] | Disk full.", 0},
+        {"Button0", [](MSetupDialogs& d) { d.ShowInformation("Done."); return 0; }, "[Information] | Done.", 0},
+        // Yes, No and Ignore from the left (their captions are translated here).
+        {"Button0", [](MSetupDialogs& d) { return int32_t(d.AskQuestion("Go on?")); }, "[Question] | Go on?", 1},
+        {"Button1", [](MSetupDialogs& d) { return int32_t(d.AskQuestion("Go on?")); }, "[Question] | Go on?", 0},
+        {"Button0", [](MSetupDialogs& d) { return d.AskQuestionWithIgnore("Rewrite?"); }, "[Question] | Rewrite?", 1},
+        {"Button1", [](MSetupDialogs& d) { return d.AskQuestionWithIgnore("Rewrite?"); }, "[Question] | Rewrite?", 0},
+        {"Button2", [](MSetupDialogs& d) { return d.AskQuestionWithIgnore("Rewrite?"); }, "[Question] | Rewrite?",
+         -1},
+        // The text dialog stands as an information box: the prompt, then the text on its own line.
+        {"Button0", [](MSetupDialogs& d) { d.ShowText("Resulting MD5 hash is", "ABC"); return 0; },
+         "[Information] | Resulting MD5 hash is\nABC", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown + " " + c.button);
+        shown.clear();
+        AnswerClick("", c.button);
+        EXPECT_EQ(c.open(dialogs), c.answer);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(MCountModalAnswers(), 0);
+    }
+}
+
+TEST_F(MSetupWindowDialogsTest, ProgressShowsInfoAndFileLinesAndTheBarUntilDestroyed)
+{
+    {
+        const std::unique_ptr<MSetupProgress> progress = dialogs.OpenProgress("Sample", "Installing...", false);
+        MProgressWindow* window = OpenProgressWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetCaption().ToUTF8(), "Sample");
+        EXPECT_FALSE(window->GetCancelButton()->IsVisible());
+        EXPECT_EQ(window->GetInfoLine(0)->GetContent().GetText().ToUTF8(), "Installing...");
+        // The file line stands under the info line, without a bar of its own.
+        progress->SetFileText("bin/tool");
+        EXPECT_EQ(window->GetInfoLine(1)->GetContent().GetText().ToUTF8(), "bin/tool");
+        EXPECT_TRUE(window->GetInfoLine(1)->IsVisible());
+        EXPECT_FALSE(window->GetBar(1)->IsVisible());
+        EXPECT_FALSE(window->GetInfoLine(2)->IsVisible());
+        progress->SetInfoText("Copying files...");
+        EXPECT_EQ(window->GetInfoLine(0)->GetContent().GetText().ToUTF8(), "Copying files...");
+        progress->SetRange(400);
+        progress->SetPosition(100);
+        EXPECT_DOUBLE_EQ(window->GetBar(0)->GetMaximum(), 400.0);
+        EXPECT_DOUBLE_EQ(window->GetPosition(), 100.0);
+        progress->SetCustomStatistics("1 of 4");
+        progress->RestartStatistics();
+        EXPECT_FALSE(progress->IsCancelled());
+    }
+    EXPECT_EQ(OpenProgressWindow(), nullptr);
+}
+
+TEST_F(MSetupWindowDialogsTest, AConfirmedCancelIsPolledNotThrown)
+{
+    const std::unique_ptr<MSetupProgress> progress = dialogs.OpenProgress("", "Checking installer integrity...", true);
+    MProgressWindow* window = OpenProgressWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetCaption(), TranslateText(MString("Wait please...")));
+    ASSERT_TRUE(window->GetCancelButton()->IsVisible());
+    MSetModalAnswerObserver(nullptr);
+    AnswerClick("", "Button0"); // Yes, cancel
+    Click(window->GetCancelButton());
+    Deliver();
+    EXPECT_TRUE(progress->IsCancelled());
+    EXPECT_NO_THROW(progress->SetPosition(1));
+}
+
+} // namespace

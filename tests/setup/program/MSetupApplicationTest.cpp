@@ -1,0 +1,204 @@
+// The installer program as a whole: spawned builds of the sample product in a
+// sandbox root on the headless window layer, answered from an answers file,
+// under a time-out; the boxes are read from the standard-error log.
+#include "setup/headless/MHeadlessAnswers.h"
+#include "tests/setup/install/InstallTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+using namespace test;
+
+const fs::path SampleBuild = fs::path(TARNWICK_SAMPLE_BUILD);
+const fs::path Sources = fs::path(TARNWICK_SAMPLE_SOURCES);
+const fs::path Repository = fs::path(TARNWICK_SOURCE_DIR);
+const fs::path BareInstaller = fs::path(TARNWICK_SETUP_PROGRAM);
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct Outcome {
+    int code = -1;
+    std::string output; // standard output and standard error
+};
+
+// Runs the shell command headless in the sandbox, the answers in the file, with a time-out of 120 s.
+Outcome Spawn(const std::string& command, const fs::path& root, const fs::path& answers)
+{
+    const fs::path log = root.parent_path() / (root.filename().string() + ".log");
+    const std::string line = "env -u DISPLAY TARNWICK_WINDOW_SYSTEM=headless TARNWICK_SYSTEM_ROOT=" + Quoted(root)
+        + " " + MHeadlessAnswers::FileVariable + "=" + Quoted(answers) + " timeout 120 " + command + " >"
+        + Quoted(log) + " 2>&1";
+    const int status = std::system(line.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(log)};
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A copy of a built installer folder (the program linked where it can be).
+void CopyFolder(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        const fs::path target = to / entry.path().filename();
+        std::error_code error;
+        fs::create_hard_link(entry.path(), target, error);
+        if (error)
+            fs::copy_file(entry.path(), target);
+    }
+}
+
+class SetupProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = SandboxRoot() / "program" / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        root = dir / "root";
+        fs::create_directories(root);
+    }
+
+    fs::path Answers(const std::string& lines)
+    {
+        WriteBytes(dir / "answers.txt", lines);
+        return dir / "answers.txt";
+    }
+    static fs::path MainPath(const fs::path& sandbox) { return sandbox / "opt" / "Tarnwick Sample"; }
+
+    fs::path dir;
+    fs::path root;
+};
+
+// The sample's files, "setup.exe", "setup.state", the entry and the links, as installed into the sandbox.
+void ExpectSampleInstalled(const fs::path& sandbox)
+{
+    const fs::path main = sandbox / "opt" / "Tarnwick Sample";
+    EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"), ReadBytes(Sources / "program" / "tarnwick-sample"));
+    EXPECT_EQ(ReadBytes(main / "doc" / "guide" / "advanced" / "options.md"),
+              ReadBytes(Sources / "doc" / "guide" / "advanced" / "options.md"));
+    EXPECT_EQ(ReadBytes(sandbox / "var" / "lib" / "Tarnwick" / "Sample" / "text" / "readme.txt"),
+              ReadBytes(Sources / "doc" / "readme.md"));
+    // The installed copy is the bare installer: the program without its payload.
+    EXPECT_EQ(ReadBytes(main / "setup.exe"), ReadBytes(BareInstaller));
+    struct stat info = {};
+    ASSERT_EQ(stat((main / "setup.exe").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    EXPECT_TRUE(fs::is_regular_file(main / "setup.state"));
+    EXPECT_TRUE(Contains(ReadBytes(sandbox / "var" / "lib" / "Tarnwick" / "Registry.xml"), "Tarnwick Sample"));
+    EXPECT_TRUE(Contains(ReadBytes(sandbox / "home" / ".local" / "share" / "Tarnwick" / "InstallerLog.txt"),
+                         "tarnwick-sample"));
+    const fs::path links = sandbox / "usr" / "local" / "share" / "applications" / "Tarnwick Sample";
+    EXPECT_TRUE(fs::is_regular_file(links / "Tarnwick Sample.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(links / "Uninstall Tarnwick Sample.desktop"));
+}
+
+TEST_F(SetupProgram, TheMainCommandInstallsTheSampleHeadlessAndNamesTheNextCommands)
+{
+    const std::string script = Quoted((Repository / "scripts" / "run-installer.sh").string());
+    const Outcome install
+        = Spawn("env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash " + script, root, dir / "unused");
+    ASSERT_EQ(install.code, 0) << install.output;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(install.output, match, std::regex("^Sandbox root: (/tmp/[^\n]+)\n")))
+        << install.output;
+    const fs::path sandbox = match[1].str();
+    ExpectSampleInstalled(sandbox);
+    const std::string main = MainPath(sandbox).string();
+    EXPECT_TRUE(Contains(install.output, "\"Information\" \"Tarnwick Sample has been installed in " + main
+                                             + ".\": key 13\n"))
+        << install.output;
+    EXPECT_TRUE(Contains(install.output, "Main path: " + main + "\n")) << install.output;
+    EXPECT_TRUE(Contains(install.output, "  bin/tarnwick-sample\n")) << install.output;
+    EXPECT_TRUE(Contains(install.output, "  var/lib/Tarnwick/Registry.xml\n")) << install.output;
+    EXPECT_TRUE(Contains(install.output, "  bash scripts/run-installer.sh uninstall " + sandbox.string() + "\n"));
+    EXPECT_TRUE(Contains(install.output, "  bash scripts/run-installer.sh update " + sandbox.string() + "\n"));
+
+    // The installed copy, run the same way, says what is not built yet.
+    const Outcome uninstall = Spawn("bash " + script + " uninstall " + Quoted(sandbox), root, dir / "unused");
+    EXPECT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_TRUE(Contains(uninstall.output, "\"Error\" \"The uninstaller is not built yet.\": key 13\n"))
+        << uninstall.output;
+    const Outcome update = Spawn("bash " + script + " update " + Quoted(sandbox), root, dir / "unused");
+    EXPECT_EQ(update.code, 0) << update.output;
+    EXPECT_TRUE(Contains(update.output, "\"Error\" \"The update manager is not built yet.\": key 13\n"))
+        << update.output;
+    fs::remove_all(sandbox);
+}
+
+TEST_F(SetupProgram, TheInstalledCopyWithoutArgumentsShowsTheUninstallerBox)
+{
+    const Outcome install = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                                  Repository / "data" / "sample" / "answers.txt");
+    ASSERT_EQ(install.code, 0) << install.output;
+    ExpectSampleInstalled(root);
+    const Outcome uninstall
+        = Spawn(Quoted(MainPath(root) / "setup.exe"), root, Answers("next click Button0\n"));
+    EXPECT_EQ(uninstall.code, 0);
+    EXPECT_EQ(uninstall.output, "modal window \"0\" \"Error\" \"The uninstaller is not built yet.\": click Button0\n");
+}
+
+TEST_F(SetupProgram, ABoxLeftUnansweredEndsTheRunWithExitThreeNamingIt)
+{
+    const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root, Answers("# nothing\n"));
+    EXPECT_EQ(run.code, MHeadlessAnswers::UnansweredExitCode);
+    EXPECT_TRUE(Contains(run.output, "\"Information\" \"Tarnwick Sample has been installed in "
+                                         + MainPath(root).string() + ".\" has no answer: exit 3\n"))
+        << run.output;
+}
+
+TEST_F(SetupProgram, CorruptDataAnsweredNoEndsWith255AndYesInstalls)
+{
+    const fs::path program = dir / "external";
+    CopyFolder(SampleBuild / "external", program);
+    fs::remove(program / "setup.dat.md5");
+    WriteBytes(program / "setup.dat.md5", std::string(32, '0') + "\n");
+    const std::string question = "\"Question\" \"We are very sorry, but the installer is corrupt. It is strongly "
+                                 "recommended to download it again.\\n\\nDo you want to try to install the "
+                                 "software anyway?\"";
+
+    const Outcome no = Spawn(Quoted(program / "tarnwick-setup"), root, Answers("next click No\n"));
+    EXPECT_EQ(no.code, 255);
+    EXPECT_EQ(no.output, "modal window \"1\" " + question + ": click No\n");
+    EXPECT_FALSE(fs::exists(MainPath(root)));
+
+    const Outcome yes = Spawn(Quoted(program / "tarnwick-setup"), root, Answers("next click Yes\nnext key Return\n"));
+    EXPECT_EQ(yes.code, 0) << yes.output;
+    EXPECT_TRUE(Contains(yes.output, question + ": click Yes\n")) << yes.output;
+    EXPECT_TRUE(fs::is_regular_file(MainPath(root) / "setup.state"));
+}
+
+TEST_F(SetupProgram, WithoutInstallerDataTheErrorBoxSaysSo)
+{
+    fs::create_directories(dir / "bare");
+    fs::copy_file(BareInstaller, dir / "bare" / "tarnwick-setup");
+    fs::permissions(dir / "bare" / "tarnwick-setup", fs::perms::owner_all);
+    const Outcome run = Spawn(Quoted(dir / "bare" / "tarnwick-setup"), root, Answers("next key Return\n"));
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.output, "modal window \"0\" \"Error\" \"There are no installer data availble. The installer is "
+                          "probably corrupt, please download it again.\": key 13\n");
+}
+
+TEST_F(SetupProgram, DigestModeWritesTheDigestFileAndShowsTheDigest)
+{
+    WriteBytes(dir / "data.bin", "The quick brown fox jumps over the lazy dog");
+    const Outcome run = Spawn("sh -c " + Quoted("cd " + Quoted(dir) + " && " + Quoted(BareInstaller) + " md5 data.bin"),
+                              root, Answers("next key Return\n"));
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(ReadBytes(dir / "data.bin.md5"), "9E107D9D372BB6826BD81D3542A419D6\n");
+    EXPECT_TRUE(Contains(run.output, "\"Information\" \"Resulting MD5 hash is\\n9E107D9D372BB6826BD81D3542A419D6\": "
+                                     "key 13\n"))
+        << run.output;
+}
+
+} // namespace

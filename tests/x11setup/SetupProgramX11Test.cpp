@@ -1,0 +1,150 @@
+// The installer program in real X11 windows (run under xvfb-run): a second
+// connection finds its boxes by title and answers them with XTest clicks.
+#include "graphics/bitmap/MBitmap.h"
+#include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/X11TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace test;
+
+const fs::path SampleBuild = fs::path(TARNWICK_SAMPLE_BUILD);
+
+// The program started on X11 in the sandbox, its standard error in a file.
+pid_t Start(const fs::path& program, const fs::path& root, const fs::path& errors)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TARNWICK_WINDOW_SYSTEM", "x11", 1);
+        setenv("TARNWICK_SYSTEM_ROOT", root.c_str(), 1);
+        unsetenv("TARNWICK_HEADLESS_ANSWERS");
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// The exit code, or -1 when the program had to be killed after 60 s.
+int Wait(pid_t pid)
+{
+    for (int i = 0; i < 600; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+// The pixels of the screen's rectangle that differ in RGB from the golden image (all when the sizes differ).
+int32_t DiffersFromGolden(Display* display, Window root, int x, int y, const XWindowAttributes& box,
+                          const char* golden)
+{
+    MBitmap expected;
+    expected.LoadPNG(MString::FromUTF8(std::string(TARNWICK_TEST_DATA "/") + golden));
+    if (expected.GetWidth() != box.width || expected.GetHeight() != box.height)
+        return box.width * box.height;
+    XImage* image = XGetImage(display, root, x, y, unsigned(box.width), unsigned(box.height), AllPlanes, ZPixmap);
+    if (!image)
+        return box.width * box.height;
+    int32_t differ = 0;
+    for (int32_t py = 0; py < box.height; ++py)
+        for (int32_t px = 0; px < box.width; ++px) {
+            const MColor g = expected.GetPixel(px, py);
+            differ += (XGetPixel(image, px, py) & 0xFFFFFF) != ((unsigned long)g.r << 16 | (unsigned long)g.g << 8 | g.b);
+        }
+    XDestroyImage(image);
+    return differ;
+}
+
+// Clicks the box's button at the fraction of its width, in the button row at
+// the bottom; with a golden image, first counts the box's pixels that differ from it.
+bool ClickBox(const char* title, double fraction, const char* golden = nullptr, int32_t* differing = nullptr)
+{
+    x11::Connection user;
+    Window box = 0;
+    for (int i = 0; i < 600 && !box; ++i) {
+        box = user.FindByTitle(title);
+        if (!box)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!box)
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the first paint
+    XWindowAttributes attributes {};
+    XGetWindowAttributes(user.display, box, &attributes);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(user.display, box, user.Root(), 0, 0, &x, &y, &child);
+    XSync(user.display, False);
+    if (golden)
+        *differing = DiffersFromGolden(user.display, user.Root(), x, y, attributes, golden);
+    // The buttons are 36 pixels high, 8 above the bottom edge.
+    XTestFakeMotionEvent(user.display, -1, x + int(attributes.width * fraction), y + attributes.height - 26,
+                         CurrentTime);
+    XTestFakeButtonEvent(user.display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(user.display, 1, False, CurrentTime);
+    XSync(user.display, False);
+    return true;
+}
+
+class SetupProgramX11 : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display";
+        dir = SandboxRoot() / "x11" / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        root = dir / "root";
+        fs::create_directories(root);
+    }
+    fs::path dir;
+    fs::path root;
+};
+
+TEST_F(SetupProgramX11, TheSampleInstallsAndTheClosingBoxIsClicked)
+{
+    const pid_t pid = Start(SampleBuild / "tarnwick-sample-setup", root, dir / "stderr.txt");
+    EXPECT_TRUE(ClickBox("Information", 0.5));
+    EXPECT_EQ(Wait(pid), 0) << ReadBytes(dir / "stderr.txt");
+    const fs::path main = root / "opt" / "Tarnwick Sample";
+    EXPECT_TRUE(fs::is_regular_file(main / "setup.state"));
+    EXPECT_TRUE(fs::is_regular_file(main / "setup.exe"));
+    EXPECT_TRUE(fs::is_regular_file(main / "bin" / "tarnwick-sample"));
+}
+
+TEST_F(SetupProgramX11, TheCorruptQuestionAnsweredNoEndsWith255)
+{
+    const fs::path program = dir / "external";
+    fs::create_directories(program);
+    for (const char* name : {"tarnwick-setup", "setup.dat"})
+        fs::copy_file(SampleBuild / "external" / name, program / name);
+    fs::permissions(program / "tarnwick-setup", fs::perms::owner_all);
+    WriteBytes(program / "setup.dat.md5", std::string(32, '0') + "\n");
+    const pid_t pid = Start(program / "tarnwick-setup", root, dir / "stderr.txt");
+    int32_t differing = -1;
+    // "No", the right one of two; the box looks as its headless rendering does.
+    EXPECT_TRUE(ClickBox("Question", 0.75, "setup/golden/corrupt_question.png", &differing));
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(Wait(pid), 255) << ReadBytes(dir / "stderr.txt");
+    EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
+}
+
+} // namespace
