@@ -435,7 +435,7 @@ void MEdit::Paste()
     MSynchronizationLocker locker = WriteLock();
     MString s;
     try {
-        s = MClipboard::GetText();
+        s = MClipboard::ReadText();
     } catch (const MException& e) {
         MMessageDialogWindow::ShowError(MContent(e.GetMessage(), 0x18), this);
         return;

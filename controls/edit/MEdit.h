@@ -133,7 +133,8 @@ public:
     NotifyEventType EnterEvent;
 
 private:
-    MRect TextArea() { return GetTextArea(GetClientRect()); }
+    // The client rectangle less the strips of the visible scroll bars and keyboard button.
+    MRect TextArea();
     // The centring offset of a line's width in the area (0 unless centred).
     int32_t CentreOffset(MFont* font, const MString& s, int32_t from, int32_t count, MRect area);
     void Move(int32_t cursor, bool shift);

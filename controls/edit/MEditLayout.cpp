@@ -1,6 +1,7 @@
 // MEdit: the line table of a multi-line edit, scrolling, hit testing, the caret blink and painting.
 #include "controls/edit/MEdit.h"
 
+#include "controls/basic/MButton.h"
 #include "controls/scrolling/MScrollBar.h"
 #include "graphics/drawer/MDrawer.h"
 #include "graphics/drawer/MDrawerClipScope.h"
@@ -15,6 +16,17 @@ constexpr int32_t CaretPeriod = 200;
 const MColor InvertWhite(255, 255, 255, 255);
 
 } // namespace
+
+MRect MEdit::TextArea()
+{
+    MRect area = GetClientRect();
+    for (MControl* right : {static_cast<MControl*>(vScrollBar_), static_cast<MControl*>(keyboardButton_)})
+        if (right && right->IsVisible())
+            area.x2 -= right->GetWidth();
+    if (hScrollBar_->IsVisible())
+        area.y2 -= hScrollBar_->GetHeight();
+    return GetTextArea(area);
+}
 
 void MEdit::UpdateRectangles()
 {
@@ -36,8 +48,12 @@ void MEdit::RebuildLines()
         if (GetFlag(FlagWrapLines)) {
             int32_t pos = 0;
             while (pos < n) {
-                // At least one character per line, so that a very narrow area still ends.
-                const int32_t k = std::max(font->CountFittingCharactersWrapped(text_, w - 1, pos), 1);
+                const int32_t k = font->CountFittingCharactersWrapped(text_, w - 1, pos);
+                if (k == 0) {
+                    // Not even one character fits: it gets a line of its own, so that the loop ends.
+                    lines_.push_back({pos++, 1});
+                    continue;
+                }
                 MEditLine line {pos, k};
                 pos += k;
                 if (pos < n) {
