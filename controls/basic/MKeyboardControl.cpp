@@ -24,8 +24,8 @@ constexpr int32_t CentredText = 0x18;
 template <typename Shape>
 std::vector<uint8_t> MakeMask(int32_t width, int32_t height, Shape shape)
 {
-    std::vector<uint8_t> bytes = {'M', 'A', 'S', 'K', uint8_t(width), 0, 0, 0, uint8_t(height), 0, 0, 0,
-                                  0,   0,   0,   0,   0,             0, 0, 0};
+    std::vector<uint8_t> bytes
+        = {'M', 'A', 'S', 'K', uint8_t(width), 0, 0, 0, uint8_t(height), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
             bytes.push_back(shape(x, y) ? 255 : 0);
@@ -56,8 +56,8 @@ bool BackspaceShape(int32_t x, int32_t y)
 
 } // namespace
 
-MKeyboardControl::MKeyboardControl(MControl* parent, const MString& name, const MCharFilter::Interface* filter,
-                                   bool withTabAndEnter)
+MKeyboardControl::MKeyboardControl(MControl* parent, const MString& name,
+                                   const MCharFilter::Interface* filter, bool withTabAndEnter)
     : MControl(parent, name)
 {
     SetControlType(int32_t(MControlType::Empty));
@@ -68,7 +68,8 @@ MKeyboardControl::MKeyboardControl(MControl* parent, const MString& name, const 
     LoadMask(backspaceIcon_, MakeMask(20, 5, BackspaceShape));
     const uint8_t classes = filter ? filter->GetClasses().GetByte() : AllClasses;
     const bool letters = classes & (Letters | HexLetters);
-    const bool specials = (classes & (Digits | SignsAndSpace | Symbols)) == (Digits | SignsAndSpace | Symbols);
+    const bool specials
+        = (classes & (Digits | SignsAndSpace | Symbols)) == (Digits | SignsAndSpace | Symbols);
 
     if (letters) {
         auto* panel = new MContainer(this, MString("Letters"));
@@ -155,7 +156,8 @@ MButton* MKeyboardControl::AddKey(MControl* parent, const MContent& content, int
     auto* key = new MButton(parent, MString("Key"), content);
     key->SetTabStop(false);
     key->GetSlots().Set(KeyTag, MTaggedHolder::Plain(uintptr_t(uint32_t(code))));
-    key->ClickedEvent.AddHandler(this, special ? &MKeyboardControl::OnSpecialKey : &MKeyboardControl::OnCharKey);
+    key->ClickedEvent.AddHandler(this,
+                                 special ? &MKeyboardControl::OnSpecialKey : &MKeyboardControl::OnCharKey);
     return key;
 }
 

@@ -46,7 +46,8 @@ std::vector<uint8_t> KeyboardPictogram()
 {
     constexpr int32_t width = 19;
     constexpr int32_t height = 11;
-    std::vector<uint8_t> bytes = {'M', 'A', 'S', 'K', width, 0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> bytes
+        = {'M', 'A', 'S', 'K', width, 0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             const bool outline = y == 0 || y == height - 1 || x == 0 || x == width - 1;
@@ -61,7 +62,8 @@ std::vector<uint8_t> KeyboardPictogram()
 } // namespace
 
 MEdit::MEdit(MControl* parent, const MString& name, const MString& text, bool withKeyboardButton)
-    : MControl(parent, name), text_(text)
+    : MControl(parent, name),
+      text_(text)
 {
     SetFlag(FlagWrapLines, true);
     SetFlag(FlagClipboard, true);
@@ -133,9 +135,9 @@ void MEdit::LoadXmlAttributes(MXMLItem& item)
                      item.GetAttribute(MString("selectionend"), selectionEnd_));
     if (item.HasAttribute(MString("filter"))) {
         const MString name = item.GetAttribute(MString("filter"));
-        SetFilter(name == MString("int")     ? &MCharFilter::IntegerFilter()
-                  : name == MString("float") ? &MCharFilter::FloatFilter()
-                                             : &MCharFilter::AllFilter());
+        SetFilter(name == MString("int")         ? &MCharFilter::IntegerFilter()
+                      : name == MString("float") ? &MCharFilter::FloatFilter()
+                                                 : &MCharFilter::AllFilter());
     }
 }
 
@@ -503,7 +505,8 @@ void MEdit::OnContextMenuChoice(int32_t id)
 void MEdit::OpenKeyboard()
 {
     keyboardEdit_ = nullptr;
-    keyboardWindow_ = std::make_unique<MKeyboardControl>(nullptr, MString("Keyboard"), filter_, IsMultiLine());
+    keyboardWindow_
+        = std::make_unique<MKeyboardControl>(nullptr, MString("Keyboard"), filter_, IsMultiLine());
     MKeyboardControl* keyboard = keyboardWindow_.get();
     keyboard->SetControlType(int32_t(MControlType::Window));
     keyboardEdit_ = new MEdit(keyboard, MString("Edit"), GetText(), false);
@@ -522,8 +525,7 @@ void MEdit::OpenKeyboard()
     keyboard->RecomputeSizes();
     keyboard->SetAutoDetectMinimalSize(false);
     const MPoint corner = ControlToScreen(MPoint(0, 0));
-    keyboard->MoveWindowInsideScreen(
-        MPoint(corner.x + GetWidth() / 2 - keyboard->GetWidth() / 2, corner.y));
+    keyboard->MoveWindowInsideScreen(MPoint(corner.x + GetWidth() / 2 - keyboard->GetWidth() / 2, corner.y));
     keyboard->NotifyEvents[NotifyClosed].AddHandler(this, &MEdit::OnKeyboardClosed);
     keyboardEdit_->SetFocus();
     keyboard->ShowPopup(this);
@@ -623,7 +625,8 @@ int32_t MEdit::OnSystemEvent(const MSystemEvent& event)
         break;
     case MSystemEvent::Character: {
         const MChar c(event.character);
-        if (!IsReadOnly() && text_.GetLength() < maxLength_ && c.Code() >= 32 && (!filter_ || filter_->Accept(c)))
+        if (!IsReadOnly() && text_.GetLength() < maxLength_ && c.Code() >= 32
+            && (!filter_ || filter_->Accept(c)))
             InsertChar(c);
         return 1;
     }
@@ -684,8 +687,8 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
         const int32_t line = GetCursorLine();
         const int32_t last = int32_t(lines_.size()) - 1;
         const int32_t step = key == KeyUp || key == KeyDown ? 1 : visibleLines_;
-        const int32_t target = key == KeyUp || key == KeyPageUp ? std::max(line - step, 0)
-                                                                : std::min(line + step, last);
+        const int32_t target
+            = key == KeyUp || key == KeyPageUp ? std::max(line - step, 0) : std::min(line + step, last);
         if (line >= 0 && target != line) {
             MoveToLine(target);
             if (shift)
@@ -774,7 +777,8 @@ int32_t MEdit::OnKeyUp(const MSystemEvent& event)
                 return 1;
             break;
         case KeyEnter:
-            if (IsMultiLine() || EnterEvent.AnyHandlerPolicy([](const MHandlerNoAdditionals&) { return true; }))
+            if (IsMultiLine()
+                || EnterEvent.AnyHandlerPolicy([](const MHandlerNoAdditionals&) { return true; }))
                 return 1;
             break;
         default:

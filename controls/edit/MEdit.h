@@ -29,8 +29,13 @@ struct MEditLine {
 // its whole text on every change and layout pass (MEditLayout.cpp).
 class MEdit : public MControl, public MTimer {
 public:
-    enum EditFlag : int32_t { FlagWrapLines = 87, FlagReadOnly = 88, FlagMultiLine = 89, FlagCenterText = 90,
-                              FlagClipboard = 91 };
+    enum EditFlag : int32_t {
+        FlagWrapLines = 87,
+        FlagReadOnly = 88,
+        FlagMultiLine = 89,
+        FlagCenterText = 90,
+        FlagClipboard = 91
+    };
     enum ContextEntryId : int32_t { ContextCopy, ContextPaste, ContextCut, ContextClear };
     struct ContextEntry {
         int32_t id;

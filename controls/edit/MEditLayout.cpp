@@ -182,10 +182,11 @@ int32_t MEdit::GetCharIndexAt(int32_t x, int32_t y)
         if (lines_.empty())
             return 0;
         const int32_t lineHeight = std::max(font->GetLineHeight(), 1);
-        const int32_t row = std::clamp((firstLine_ * lineHeight - area.y1 + y) / lineHeight, 0,
-                                       int32_t(lines_.size()) - 1);
+        const int32_t row
+            = std::clamp((firstLine_ * lineHeight - area.y1 + y) / lineHeight, 0, int32_t(lines_.size()) - 1);
         const MEditLine& line = lines_[row];
-        const int32_t k = std::max(font->CountFittingCharacters(text_, x - area.x1 + scrollX_, line.start), 0);
+        const int32_t k
+            = std::max(font->CountFittingCharacters(text_, x - area.x1 + scrollX_, line.start), 0);
         return line.start + std::min(k, line.length);
     }
     const MString shown = GetDisplayText();
@@ -273,8 +274,8 @@ void MEdit::PaintMultiLine(MDrawer& drawer, MFont* font, const MString& s, MRect
             if (a <= b) {
                 const int32_t x0 = font->GetTextWidth(s, line.start, a);
                 const int32_t x1 = x0 + font->GetTextWidth(s, line.start + a, b - a + 1) - 1;
-                drawer.FillRectangle(MRect(shift + x0, rowTop, shift + x1, rowTop + lineHeight - 1), InvertWhite,
-                                     MColorOp::Invert);
+                drawer.FillRectangle(MRect(shift + x0, rowTop, shift + x1, rowTop + lineHeight - 1),
+                                     InvertWhite, MColorOp::Invert);
             }
         }
         const bool last = i + 1 == lines_.size();
@@ -311,7 +312,8 @@ void MEdit::PaintSingleLine(MDrawer& drawer, MFont* font, const MString& s, MRec
         if (a <= b) {
             const int32_t x0 = font->GetTextWidth(v, 0, a);
             const int32_t x1 = x0 + font->GetTextWidth(v, a, b - a + 1) - 1;
-            drawer.FillRectangle(MRect(shift + x0, area.y1, shift + x1, area.y2), InvertWhite, MColorOp::Invert);
+            drawer.FillRectangle(MRect(shift + x0, area.y1, shift + x1, area.y2), InvertWhite,
+                                 MColorOp::Invert);
         }
     }
     if (caretShown_ == 1) {

@@ -51,10 +51,27 @@ TEST_F(MKeyboardControlTest, TheFilterChoosesTheKeys)
         std::vector<std::pair<const char*, bool>> enabled;
     };
     const Case cases[] = {
-        {"integer", &MCharFilter::IntegerFilter(), false, true, false, false, {{"5", true}, {"-", true}, {".", false}}},
-        {"hexadecimal", &MCharFilter::IntegerHexaFilter(), true, true, true, false,
+        {"integer",
+         &MCharFilter::IntegerFilter(),
+         false,
+         true,
+         false,
+         false,
+         {{"5", true}, {"-", true}, {".", false}}},
+        {"hexadecimal",
+         &MCharFilter::IntegerHexaFilter(),
+         true,
+         true,
+         true,
+         false,
          {{"A", true}, {"F", true}, {"G", false}, {"Q", false}, {"0", true}, {"-", false}}},
-        {"float", &MCharFilter::FloatFilter(), false, true, false, false, {{"-", true}, {".", true}, {"7", true}}},
+        {"float",
+         &MCharFilter::FloatFilter(),
+         false,
+         true,
+         false,
+         false,
+         {{"-", true}, {".", true}, {"7", true}}},
         {"all", &MCharFilter::AllFilter(), true, true, true, true, {{"Q", true}, {"+", true}}},
         {"letters", &MCharFilter::LettersFilter(), true, false, true, false, {{"Z", true}}},
     };
@@ -95,11 +112,9 @@ TEST_F(MKeyboardControlTest, AutoCaps)
         char16_t want;
     };
     const Case cases[] = {
-        {"", 0, {0, -1}, u'Q'},
-        {"word ", 5, {0, -1}, u'q'},
-        {"Word. ", 6, {0, -1}, u'Q'},
-        {"Is it? ", 7, {0, -1}, u'Q'},
-        {"ab. cd", 4, {0, -1}, u'q'}, // the walk starts at the character after the caret
+        {"", 0, {0, -1}, u'Q'},        {"word ", 5, {0, -1}, u'q'},  {"Word. ", 6, {0, -1}, u'Q'},
+        {"Is it? ", 7, {0, -1}, u'Q'}, {"ab. cd", 4, {0, -1}, u'q'}, // the walk starts at the character after
+                                                                     // the caret
         {"ab. cd", 6, {4, 6}, u'Q'}, // a selection starts the walk before it
     };
     for (const Case& c : cases) {
@@ -122,8 +137,9 @@ TEST_F(MKeyboardControlTest, CapsModesAndDigits)
     edit->SetCursorPos(5);
     MKeyboardControl* keyboard = Keyboard(edit);
     EXPECT_TRUE(keyboard->IsAutoCaps());
-    static_cast<MCheckBox*>(Find(keyboard, "CapsLock"))->GetGroup()->Select(
-        static_cast<MCheckBox*>(Find(keyboard, "CapsLock")));
+    static_cast<MCheckBox*>(Find(keyboard, "CapsLock"))
+        ->GetGroup()
+        ->Select(static_cast<MCheckBox*>(Find(keyboard, "CapsLock")));
     EXPECT_FALSE(keyboard->IsAutoCaps());
     EXPECT_TRUE(keyboard->IsCapsLock());
     ClickKey(Find(keyboard, "A"));

@@ -116,13 +116,15 @@ TEST_F(MEditLayoutTest, HitTests)
     PlaceAt(edit, MPoint(10, 10), MPoint(10 * w, 20));
     edit->UpdateClientRects();
     EXPECT_EQ(edit->GetCharIndexAt(0, 5), 0);
-    EXPECT_EQ(edit->GetCharIndexAt(3 * w + w / 2, 5), 3) << "a click on a character puts the cursor before it";
+    EXPECT_EQ(edit->GetCharIndexAt(3 * w + w / 2, 5), 3)
+        << "a click on a character puts the cursor before it";
     EXPECT_EQ(edit->GetCharIndexAt(-5, 5), -1) << "left of the area with nothing scrolled";
     edit->SetCursorPos(36);
     PaintRecorded(edit);
     const int32_t first = edit->GetScrollX();
     EXPECT_GT(first, 0) << "the cursor at the end scrolls the painted text";
-    EXPECT_EQ(edit->GetCharIndexAt(-w / 2, 5), first - 1) << "left of the area: the character before the view";
+    EXPECT_EQ(edit->GetCharIndexAt(-w / 2, 5), first - 1)
+        << "left of the area: the character before the view";
     EXPECT_EQ(edit->GetCharIndexAt(100 * w, 5), 36) << "past the end";
 
     MMultiLineEdit* multi = Multi("one two three", 7);
@@ -153,7 +155,8 @@ TEST_F(MEditLayoutTest, SingleLineScrollingWhilePainting)
     PaintRecorded(edit);
     edit->SetSelection(0, 3);
     log = PaintRecorded(edit);
-    EXPECT_THAT(log, testing::Not(testing::Contains(HasSubstr("FFFFFFFF 6")))) << "a selection left of the view";
+    EXPECT_THAT(log, testing::Not(testing::Contains(HasSubstr("FFFFFFFF 6"))))
+        << "a selection left of the view";
 }
 
 TEST_F(MEditLayoutTest, PaintsHintSelectionAndCaret)
@@ -179,11 +182,11 @@ TEST_F(MEditLayoutTest, PaintsHintSelectionAndCaret)
     edit->SetSelection(1, 3);
     log = PaintRecorded(edit);
     const MRect area = edit->GetClientRect();
-    const std::string fill = "FillRectangle (" + std::to_string(area.x1 + w) + "," + std::to_string(area.y1) + ","
-                             + std::to_string(area.x1 + 3 * w - 1) + "," + std::to_string(area.y2) + ") FFFFFFFF 6";
+    const std::string fill = "FillRectangle (" + std::to_string(area.x1 + w) + "," + std::to_string(area.y1)
+        + "," + std::to_string(area.x1 + 3 * w - 1) + "," + std::to_string(area.y2) + ") FFFFFFFF 6";
     EXPECT_THAT(log, testing::Contains(fill));
-    const std::string caret = "Line (" + std::to_string(area.x1 + 3 * w) + "," + std::to_string(area.y1) + ") ("
-                              + std::to_string(area.x1 + 3 * w) + "," + std::to_string(area.y2) + ")";
+    const std::string caret = "Line (" + std::to_string(area.x1 + 3 * w) + "," + std::to_string(area.y1)
+        + ") (" + std::to_string(area.x1 + 3 * w) + "," + std::to_string(area.y2) + ")";
     EXPECT_THAT(log, testing::Contains(caret));
 
     MMultiLineEdit* multi = Multi("ab\n", 5);
@@ -192,10 +195,11 @@ TEST_F(MEditLayoutTest, PaintsHintSelectionAndCaret)
     log = PaintRecorded(multi);
     const MRect multiArea = multi->GetClientRect();
     const int32_t lh = LineHeight(multi);
-    const std::string lastLine = "Line (" + std::to_string(multiArea.x1) + "," + std::to_string(multiArea.y1 + lh)
-                                 + ") (" + std::to_string(multiArea.x1) + ","
-                                 + std::to_string(multiArea.y1 + 2 * lh - 1) + ")";
-    EXPECT_THAT(log, testing::Contains(lastLine)) << "the caret after a trailing newline is on the empty line";
+    const std::string lastLine = "Line (" + std::to_string(multiArea.x1) + ","
+        + std::to_string(multiArea.y1 + lh) + ") (" + std::to_string(multiArea.x1) + ","
+        + std::to_string(multiArea.y1 + 2 * lh - 1) + ")";
+    EXPECT_THAT(log, testing::Contains(lastLine))
+        << "the caret after a trailing newline is on the empty line";
 }
 
 TEST_F(MEditLayoutTest, CentredCaretSitsOnTheGlyphs)

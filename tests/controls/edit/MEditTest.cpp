@@ -4,8 +4,8 @@
 #include "controls/basic/MStatic.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/scrolling/MScrollBar.h"
-#include "foundation/system/MClipboard.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "foundation/system/MClipboard.h"
 #include "foundation/xml/MXMLItem.h"
 #include "tests/controls/NotifyCounter.h"
 #include "tests/controls/edit/EditTestSupport.h"
@@ -97,7 +97,8 @@ struct EditCase {
 TEST_F(MEditTest, TypingAndPastingRespectLimitAndFilter)
 {
     const EditCase cases[] = {
-        {"full edit refuses typing over a selection", "abc", 2, 1, 2, 3, false, nullptr, u"x", false, "abc", 2},
+        {"full edit refuses typing over a selection", "abc", 2, 1, 2, 3, false, nullptr, u"x", false, "abc",
+         2},
         {"paste into a full edit with a selection", "abc", 2, 1, 2, 3, false, nullptr, u"xy", true, "axc", 2},
         {"single-line paste blanks white space", "", 0, 0, -1, 100, false, nullptr, u"a\tb\nc", true, "a b c",
          5},
@@ -163,10 +164,18 @@ TEST_F(MEditTest, MovesAndSelections)
         {"Ctrl+Right from 0", "abc def", 0, {{KeyRight, Ctrl}}, 3, {-1, -1}},
         {"Ctrl+Right twice", "abc def", 0, {{KeyRight, Ctrl}, {KeyRight, Ctrl}}, 7, {-1, -1}},
         {"Shift+Right twice", "abcd", 1, {{KeyRight, Shift}, {KeyRight, Shift}}, 3, {1, 2}},
-        {"then Right clears at the selection's end", "abcd", 1,
-         {{KeyRight, Shift}, {KeyRight, Shift}, {KeyRight, 0}}, 3, {-1, -1}},
-        {"Left with a selection goes to its start", "abcd", 1, {{KeyRight, Shift}, {KeyRight, Shift}, {KeyLeft, 0}},
-         1, {-1, -1}},
+        {"then Right clears at the selection's end",
+         "abcd",
+         1,
+         {{KeyRight, Shift}, {KeyRight, Shift}, {KeyRight, 0}},
+         3,
+         {-1, -1}},
+        {"Left with a selection goes to its start",
+         "abcd",
+         1,
+         {{KeyRight, Shift}, {KeyRight, Shift}, {KeyLeft, 0}},
+         1,
+         {-1, -1}},
         {"Shift+Home selects back to 0", "abcd", 3, {{KeyHome, Shift}}, 0, {0, 2}},
         {"End", "abcd", 1, {{KeyEnd, 0}}, 4, {-1, -1}},
         {"Left at 0 stays", "ab", 0, {{KeyLeft, 0}}, 0, {-1, -1}},
@@ -207,7 +216,7 @@ TEST_F(MEditTest, BackspaceDeleteAndEnter)
     EXPECT_EQ(Key(edit, KeyEnter), 1);
     EXPECT_TRUE(recorder.log.empty()) << "posted, not called";
     Deliver();
-    EXPECT_EQ(recorder.log, std::vector<std::string>{"notify"});
+    EXPECT_EQ(recorder.log, std::vector<std::string> {"notify"});
     EXPECT_EQ(KeyRelease(edit, KeyEnter), 1);
 
     auto* multi = MakeEdit<MMultiLineEdit>("ab", MPoint(200, 60));
@@ -223,7 +232,8 @@ TEST_F(MEditTest, DoubleClickSelectsAnAccentedWord)
 {
     MEdit* edit = MakeEdit("héllo wörld");
     const int32_t w = CharWidth(edit);
-    edit->OnSystemEvent(MSystemEvent(MSystemEvent::LeftDoubleClick, edit->ControlToWindow(MPoint(8 * w + 1, 5)), 0));
+    edit->OnSystemEvent(
+        MSystemEvent(MSystemEvent::LeftDoubleClick, edit->ControlToWindow(MPoint(8 * w + 1, 5)), 0));
     EXPECT_EQ(Selection(edit), std::make_pair(6, 10));
     EXPECT_EQ(edit->GetCursorPos(), 8) << "the cursor stays where the click was";
 }
@@ -238,7 +248,8 @@ TEST_F(MEditTest, MouseSelectsInReadOnlyEdits)
     Move(edit, MPoint(4 * w + 1, 5));
     EXPECT_EQ(Selection(edit), std::make_pair(1, 3));
     Release(edit, MPoint(4 * w + 1, 5));
-    edit->OnSystemEvent(MSystemEvent(MSystemEvent::LeftDown, edit->ControlToWindow(MPoint(5 * w + 1, 5)), Shift));
+    edit->OnSystemEvent(
+        MSystemEvent(MSystemEvent::LeftDown, edit->ControlToWindow(MPoint(5 * w + 1, 5)), Shift));
     EXPECT_EQ(Selection(edit), std::make_pair(1, 4)) << "Shift+click extends";
 }
 
@@ -254,7 +265,8 @@ TEST_F(MEditTest, ReadOnlyEditsPassEditingKeysToTheBase)
     for (int32_t key : {KeyBackspace, KeyDelete, KeyEnter, KeyTab, KeyX, KeySpace, KeyV}) {
         const uint8_t modifiers = key == KeyV ? Ctrl : 0;
         const MSystemEvent event = MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), modifiers, key);
-        EXPECT_EQ(Key(edit, key, modifiers), edit->MControl::OnSystemEvent(event)) << key << " goes to the base";
+        EXPECT_EQ(Key(edit, key, modifiers), edit->MControl::OnSystemEvent(event))
+            << key << " goes to the base";
     }
     Type(edit, u"x");
     EXPECT_EQ(Text(edit), "abc");
@@ -277,7 +289,7 @@ TEST_F(MEditTest, KeyReleases)
     const Case cases[] = {
         {KeyBackspace, false, false, 1}, {KeySpace, false, false, 1},  {KeyHome, false, false, 1},
         {KeyDelete, false, false, 1},    {KeyX, false, false, 1},      {'5', false, false, 1},
-        {KeyArrowUp, false, false, 0},        {KeyArrowUp, false, true, 1},      {KeyEnter, false, false, 0},
+        {KeyArrowUp, false, false, 0},   {KeyArrowUp, false, true, 1}, {KeyEnter, false, false, 0},
         {KeyEnter, false, true, 1},      {KeyF1, false, false, 0},     {KeyLeft, true, false, 0},
         {KeyX, true, false, 0},
     };
@@ -286,8 +298,8 @@ TEST_F(MEditTest, KeyReleases)
         edit->SetReadOnly(c.readOnly);
         const MSystemEvent event = MSystemEvent::Key(MSystemEvent::KeyUp, MPoint(), 0, c.key);
         const int32_t base = edit->MControl::OnSystemEvent(event);
-        EXPECT_EQ(KeyRelease(edit, c.key), c.want ? 1 : base) << c.key << (c.readOnly ? " read-only" : "")
-                                                   << (c.multiLine ? " multi-line" : "");
+        EXPECT_EQ(KeyRelease(edit, c.key), c.want ? 1 : base)
+            << c.key << (c.readOnly ? " read-only" : "") << (c.multiLine ? " multi-line" : "");
         delete edit;
     }
 }
@@ -327,7 +339,8 @@ TEST_F(MEditTest, PasteWithoutTextShowsTheErrorAndChangesNothing)
     std::string shown;
     MSetModalAnswerObserver([&](MControl* dialog, const MModalAnswer&) {
         if (auto* box = dynamic_cast<MMessageDialogWindow*>(dialog))
-            shown = dialog->GetCaption().ToUTF8() + ": " + box->GetTextStatic()->GetContent().GetText().ToUTF8();
+            shown = dialog->GetCaption().ToUTF8() + ": "
+                + box->GetTextStatic()->GetContent().GetText().ToUTF8();
     });
     AnswerEnd("", MModalValue::Ok);
     EXPECT_EQ(Key(edit, KeyV, Ctrl), 1);
