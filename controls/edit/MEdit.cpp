@@ -3,6 +3,7 @@
 #include "controls/basic/MButton.h"
 #include "controls/basic/MKeyboardControl.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
+#include "controls/lists/MMenu.h"
 #include "controls/scrolling/MScrollBar.h"
 #include "foundation/core/MException.h"
 #include "foundation/system/MClipboard.h"
@@ -95,6 +96,7 @@ MEdit::~MEdit()
 {
     // The keyboard window's edit points back here through its target; it goes first.
     keyboardWindow_.reset();
+    contextMenu_.reset();
 }
 
 MMultiLineEdit::MMultiLineEdit(MControl* parent, const MString& name, const MString& text,
@@ -472,9 +474,24 @@ std::array<MEdit::ContextEntry, 4> MEdit::GetContextEntries() const
     }};
 }
 
-void MEdit::OpenContextMenu() { ShowContextMenu(GetContextEntries()); }
+void MEdit::OpenContextMenu()
+{
+    contextMenu_ = std::make_unique<MMenu>(nullptr, MString());
+    for (const ContextEntry& entry : GetContextEntries()) {
+        auto* item = new MMenuItem(TranslateText(MString(entry.text)), entry.icon, entry.id);
+        item->SetEnabled(entry.enabled);
+        contextMenu_->AddItem(item);
+    }
+    contextMenu_->NotifyEvents[NotifyClosed].AddHandler(this, &MEdit::OnContextMenuClosed);
+    contextMenu_->Popup(this);
+}
 
-void MEdit::ShowContextMenu(const std::array<ContextEntry, 4>&) {}
+bool MEdit::OnContextMenuClosed(MOnNotifyParams* params)
+{
+    if (contextMenu_ && params->sender == contextMenu_.get())
+        OnContextMenuChoice(contextMenu_->GetChosenIndex());
+    return true;
+}
 
 void MEdit::OnContextMenuChoice(int32_t id)
 {

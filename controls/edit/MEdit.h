@@ -12,6 +12,7 @@
 
 class MButton;
 class MKeyboardControl;
+class MMenu;
 class MScrollBar;
 
 // One display line of a multi-line edit: the characters start .. start + length - 1.
@@ -109,6 +110,8 @@ public:
     // The context menu's entries as they stand now, and the action of a chosen entry's id.
     std::array<ContextEntry, 4> GetContextEntries() const;
     void OnContextMenuChoice(int32_t id);
+    // The last context menu opened, or null.
+    MMenu* GetContextMenu() const { return contextMenu_.get(); }
 
     void OpenKeyboard();
     MKeyboardControl* GetKeyboardWindow() const { return keyboardWindow_.get(); }
@@ -148,10 +151,9 @@ private:
     void SelectWordAt(int32_t index);
     int32_t OnKeyDown(const MSystemEvent& event);
     int32_t OnKeyUp(const MSystemEvent& event);
+    // A new pop-up menu of the entries at the mouse pointer; its end comes back through OnContextMenuClosed.
     void OpenContextMenu();
-    // Shows the entries as a pop-up menu at the mouse pointer; the choice comes back through
-    // OnContextMenuChoice. The framework has no menu yet, so nothing opens.
-    void ShowContextMenu(const std::array<ContextEntry, 4>& entries);
+    bool OnContextMenuClosed(MOnNotifyParams* params);
     bool OnScrollBarNotify(MOnNotifyParams* params);
     bool OnKeyboardClick(MOnClickParams* params);
     bool OnKeyboardClosed(MOnNotifyParams* params);
@@ -177,6 +179,7 @@ private:
     int32_t rows_ = 1;
     MAlphaMask keyboardIcon_;
     MButton* keyboardButton_ = nullptr;
+    std::unique_ptr<MMenu> contextMenu_;
     std::unique_ptr<MKeyboardControl> keyboardWindow_;
     MEdit* keyboardEdit_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "controls/basic/MButton.h"
 #include "controls/basic/MStatic.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
+#include "controls/lists/MMenu.h"
 #include "controls/scrolling/MScrollBar.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MClipboard.h"
@@ -471,6 +472,52 @@ TEST_F(MEditTest, AddLabelledEditPlacesTheEditBesideItsLabel)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetContent().GetText(), MString("Name:"));
     EXPECT_EQ(edit->GetContainingLayout(), label->GetContainingLayout()) << "one grid holds both";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MEditTest, RightReleaseOpensTheContextMenuWhoseChoiceActs)
+{
+    MEdit* edit = MakeEdit("abcd");
+    edit->SetSelection(1, 3);
+    MClipboard::SetText(MString("kept"));
+    NotifyCounter counter(edit);
+    const MPoint at = edit->ControlToWindow(MPoint(5, 5));
+    EXPECT_EQ(edit->OnSystemEvent(MSystemEvent(MSystemEvent::RightDown, at, 0)), 1);
+    EXPECT_EQ(edit->GetContextMenu(), nullptr) << "the press does nothing";
+    EXPECT_EQ(edit->OnSystemEvent(MSystemEvent(MSystemEvent::RightUp, at, 0)), 1);
+    MMenu* menu = edit->GetContextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsVisible());
+    ASSERT_EQ(menu->GetItemCount(), 4);
+    std::vector<std::string> rows;
+    for (int32_t i = 0; i < 4; ++i)
+        rows.push_back(std::to_string(menu->GetItem(i)->GetId())
+                       + (menu->GetItem(i)->IsEnabled() ? " on" : " off"));
+    EXPECT_EQ(rows, (std::vector<std::string> {"0 on", "1 on", "2 on", "3 on"}));
+    EXPECT_THAT(menu->GetItem(2)->GetText().ToUTF8(), testing::HasSubstr("Cut"));
+
+    menu->SelectItem(2, false);
+    menu->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), 0, KeyEnter));
+    Deliver();
+    EXPECT_EQ(Text(edit), "ad") << "Cut removed the selection";
+    EXPECT_EQ(MClipboard::GetText(), MString("kept")) << "and copied nothing";
+    EXPECT_EQ(counter.count, 1);
+
+    edit->SetReadOnly(true);
+    edit->SelectAll();
+    edit->OnSystemEvent(MSystemEvent(MSystemEvent::RightUp, at, 0));
+    MMenu* second = edit->GetContextMenu();
+    rows.clear();
+    for (int32_t i = 0; i < 4; ++i)
+        rows.push_back(std::to_string(second->GetItem(i)->GetId())
+                       + (second->GetItem(i)->IsEnabled() ? " on" : " off"));
+    EXPECT_EQ(rows, (std::vector<std::string> {"0 on", "1 off", "2 off", "3 off"})) << "read-only: only Copy";
+    second->Cancel();
+    Deliver();
+    EXPECT_EQ(Text(edit), "ad") << "no choice, no action";
 }
 
 } // namespace
