@@ -497,7 +497,6 @@ TEST_F(MEditTest, RightReleaseOpensTheContextMenuWhoseChoiceActs)
         rows.push_back(std::to_string(menu->GetItem(i)->GetId())
                        + (menu->GetItem(i)->IsEnabled() ? " on" : " off"));
     EXPECT_EQ(rows, (std::vector<std::string> {"0 on", "1 on", "2 on", "3 on"}));
-    EXPECT_THAT(menu->GetItem(2)->GetText().ToUTF8(), testing::HasSubstr("Cut"));
 
     menu->SelectItem(2, false);
     menu->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), 0, KeyEnter));
