@@ -112,9 +112,12 @@ TEST_F(MKeyboardControlTest, AutoCaps)
         char16_t want;
     };
     const Case cases[] = {
-        {"", 0, {0, -1}, u'Q'},        {"word ", 5, {0, -1}, u'q'},  {"Word. ", 6, {0, -1}, u'Q'},
-        {"Is it? ", 7, {0, -1}, u'Q'}, {"ab. cd", 4, {0, -1}, u'q'}, // the walk starts at the character after
-                                                                     // the caret
+        {"", 0, {0, -1}, u'Q'},
+        {"word ", 5, {0, -1}, u'q'},
+        {"Word. ", 6, {0, -1}, u'Q'},
+        {"Is it? ", 7, {0, -1}, u'Q'},
+        {"ab. cd", 4, {0, -1}, u'q'}, // the walk starts at the character after
+                                      // the caret
         {"ab. cd", 6, {4, 6}, u'Q'}, // a selection starts the walk before it
     };
     for (const Case& c : cases) {
