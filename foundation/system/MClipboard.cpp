@@ -95,15 +95,34 @@ void MClipboard::GetXML(uint32_t format, MXMLItem& item)
     item.LoadFromStream(document);
 }
 
+MString MClipboard::ReadText()
+{
+    MBuffer bytes;
+    bool wide = true;
+    try {
+        bytes = GetData(UnicodeTextFormat);
+    } catch (const MException&) {
+        bytes = GetData(pw::CF_TEXT);
+        wide = false;
+    }
+    if (!wide) {
+        const uint8_t* chars = bytes.GetData();
+        MString text;
+        for (int32_t i = 0; i < bytes.GetSize() && chars[i] != 0; ++i)
+            text.AppendChar(MChar(char16_t(chars[i])));
+        return text;
+    }
+    const int32_t count = bytes.GetSize() / int32_t(sizeof(char16_t));
+    std::u16string units(size_t(count), u'\0');
+    std::memcpy(units.data(), bytes.GetData(), size_t(count) * sizeof(char16_t));
+    units.resize(std::char_traits<char16_t>::length(units.c_str()));
+    return MString::FromUnits(units.data(), int32_t(units.size()));
+}
+
 MString MClipboard::GetText()
 {
     try {
-        const MBuffer bytes = GetData(UnicodeTextFormat);
-        const int32_t count = bytes.GetSize() / int32_t(sizeof(char16_t));
-        std::u16string units(size_t(count), u'\0');
-        std::memcpy(units.data(), bytes.GetData(), size_t(count) * sizeof(char16_t));
-        units.resize(std::char_traits<char16_t>::length(units.c_str()));
-        return MString::FromUnits(units.data(), int32_t(units.size()));
+        return ReadText();
     } catch (const MException&) {
         return MString();
     }

@@ -31,6 +31,9 @@ public:
     static void GetData(uint32_t format, MStream& stream);
     // The text up to its first zero; the empty string when there is none or reading fails.
     static MString GetText();
+    // The Unicode text up to its first zero, else the 8-bit text widened; an MException ("No data present
+    // in clipboard. " and the system's words) when the clipboard holds neither.
+    static MString ReadText();
     // Parses the format's document into the item.
     static void GetXML(uint32_t format, MXMLItem& item);
 };

@@ -70,11 +70,13 @@ public:
     // Widest line and total height; lines break only at line feeds.
     MPoint GetTextSize(const MString& text);
     // Every character's advance on one line, control characters included.
-    int32_t GetTextWidth(const MString& text);
-    // Leading characters that fit on one line.
-    int32_t CountFittingCharacters(const MString& text, int32_t maximumWidth);
-    // Characters of the first word-wrapped line.
-    int32_t CountFittingCharactersWrapped(const MString& text, int32_t maximumWidth);
+    int32_t GetTextWidth(const MString& text) { return GetTextWidth(text, 0, text.GetLength()); }
+    // The same for count characters from the index, without a copy of them.
+    int32_t GetTextWidth(const MString& text, int32_t from, int32_t count);
+    // Leading characters (from the index) that fit on one line.
+    int32_t CountFittingCharacters(const MString& text, int32_t maximumWidth, int32_t from = 0);
+    // Characters of the first word-wrapped line that starts at the index.
+    int32_t CountFittingCharactersWrapped(const MString& text, int32_t maximumWidth, int32_t from = 0);
 
     // The system font list (see MSystemFontList.cpp).
     static void ReScanSystemFonts();

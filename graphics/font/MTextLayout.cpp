@@ -2,6 +2,8 @@
 
 #include "graphics/font/MTextLayoutImpl.h"
 
+#include <algorithm>
+
 template class MTextLayoutOf<MTextRun>;
 
 MTextRun::MTextRun(const MString& text, MFont* font) : text_(text), length_(text.GetLength()), font_(font)
@@ -30,18 +32,19 @@ MPoint MFont::GetTextSize(const MString& text)
     return MPoint(width, height);
 }
 
-int32_t MFont::GetTextWidth(const MString& text)
+int32_t MFont::GetTextWidth(const MString& text, int32_t from, int32_t count)
 {
     int32_t width = 0;
-    for (int32_t i = 0; i < text.GetLength(); ++i)
+    const int32_t end = std::min(text.GetLength(), from + std::max(count, 0));
+    for (int32_t i = std::max(from, 0); i < end; ++i)
         width += GetGlyph(text.GetChar(i))->GetAdvance();
     return width;
 }
 
-int32_t MFont::CountFittingCharacters(const MString& text, int32_t maximumWidth)
+int32_t MFont::CountFittingCharacters(const MString& text, int32_t maximumWidth, int32_t from)
 {
     int64_t sum = 0;
-    int32_t i = 0;
+    int32_t i = from;
     for (; i < text.GetLength(); ++i) {
         const MChar ch = text.GetChar(i);
         if (ch.IsNewLine())
@@ -52,25 +55,25 @@ int32_t MFont::CountFittingCharacters(const MString& text, int32_t maximumWidth)
                 break;
         }
     }
-    return i;
+    return i - from;
 }
 
-int32_t MFont::CountFittingCharactersWrapped(const MString& text, int32_t maximumWidth)
+int32_t MFont::CountFittingCharactersWrapped(const MString& text, int32_t maximumWidth, int32_t from)
 {
     int64_t sum = 0;
     int32_t breakAt = 0;
-    for (int32_t i = 0; i < text.GetLength(); ++i) {
+    for (int32_t i = from; i < text.GetLength(); ++i) {
         const MChar ch = text.GetChar(i);
         if (ch.IsWhiteSpace()) {
-            breakAt = i + 1;
+            breakAt = i + 1 - from;
             if (ch.IsNewLine())
                 return breakAt;
         }
         if (ch.IsPrintable()) {
             sum += GetGlyph(ch)->GetAdvance();
             if (maximumWidth < sum)
-                return breakAt > 0 ? breakAt : i;
+                return breakAt > 0 ? breakAt : i - from;
         }
     }
-    return text.GetLength();
+    return text.GetLength() - from;
 }

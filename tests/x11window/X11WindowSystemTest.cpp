@@ -20,6 +20,7 @@ namespace pw = platform::window;
 namespace {
 
 using test::x11::PumpUntil;
+using test::x11::SpareKey;
 
 class ClickLog : public MControl {
 public:
@@ -41,42 +42,6 @@ public:
 
 private:
     std::vector<int32_t>* kinds_;
-};
-
-// Maps a key code without symbols to one keysym for the life of the object.
-class SpareKey {
-public:
-    SpareKey(Display* display, KeySym symbol) : display_(display)
-    {
-        int first = 0, last = 0, perCode = 0;
-        XDisplayKeycodes(display, &first, &last);
-        KeySym* map = XGetKeyboardMapping(display, KeyCode(first), last - first + 1, &perCode);
-        for (int code = last; code >= first && !code_; --code) {
-            bool empty = true;
-            for (int i = 0; i < perCode; ++i)
-                empty = empty && map[(code - first) * perCode + i] == NoSymbol;
-            if (empty)
-                code_ = KeyCode(code);
-        }
-        XFree(map);
-        if (code_) {
-            XChangeKeyboardMapping(display, code_, 1, &symbol, 1);
-            XSync(display, False);
-        }
-    }
-    ~SpareKey()
-    {
-        if (code_) {
-            KeySym none = NoSymbol;
-            XChangeKeyboardMapping(display_, code_, 1, &none, 1);
-            XSync(display_, False);
-        }
-    }
-    KeyCode Code() const { return code_; }
-
-private:
-    Display* display_;
-    KeyCode code_ = 0;
 };
 
 class X11WindowSystem : public ::testing::Test {

@@ -24,6 +24,7 @@ class MCaptionButton;
 class MContent;
 class MCursor;
 class MDrawer;
+class MEdit;
 class MFont;
 class MLayout;
 class MProgressBar;
@@ -444,6 +445,8 @@ public:
     MStatic* AddLabelledText(const MString& caption, const MString& name, const MString& text);
     // A progress bar from 0 to 100 beside a label.
     MProgressBar* AddLabelledProgressBar(const MString& caption, const MString& name);
+    // An edit of the name, empty, with its on-screen keyboard button, beside the label.
+    MEdit* AddLabelledEdit(const MString& caption, const MString& name);
 
     // Top-level windows.
     // ShowModal and ShowPopup keep the current owner when given this.

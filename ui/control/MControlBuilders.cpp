@@ -5,6 +5,7 @@
 #include "controls/basic/MPanelGradient.h"
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MStatic.h"
+#include "controls/edit/MEdit.h"
 #include "graphics/font/MTextLayout.h"
 #include "ui/layout/MLayoutGrid.h"
 #include "ui/layout/MLayoutOccupyBorder.h"
@@ -80,4 +81,12 @@ MProgressBar* MControl::AddLabelledProgressBar(const MString& caption, const MSt
     auto* bar = new MProgressBar(this, name, 0.0, 100.0);
     AddLabel(caption, bar);
     return bar;
+}
+
+MEdit* MControl::AddLabelledEdit(const MString& caption, const MString& name)
+{
+    MSynchronizationLocker locker = WriteLock();
+    auto* edit = new MEdit(this, name, MString(), true);
+    AddLabel(caption, edit);
+    return edit;
 }

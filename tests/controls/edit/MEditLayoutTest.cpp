@@ -1,0 +1,239 @@
+#include "controls/edit/MEdit.h"
+
+#include "controls/scrolling/MScrollBar.h"
+#include "tests/controls/edit/EditTestSupport.h"
+
+#include <gmock/gmock.h>
+
+using namespace test;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr int32_t KeyHome = 36;
+constexpr int32_t KeyEnd = 35;
+constexpr int32_t KeyArrowDown = 40;
+
+class MEditLayoutTest : public EditTest {
+protected:
+    // A multi-line edit whose text area is the given number of characters wide (bars included).
+    MMultiLineEdit* Multi(const char* text, int32_t columns, int32_t rows = 4, bool wrap = true)
+    {
+        auto* edit = MakeEdit<MMultiLineEdit>("", MPoint(100, 100));
+        edit->SetWrapLines(wrap);
+        const int32_t bar = edit->GetVScrollBar()->GetWidth();
+        PlaceAt(edit, MPoint(10, 10),
+                MPoint(columns * CharWidth(edit) + 1 + bar,
+                       rows * LineHeight(edit) + (wrap ? 0 : edit->GetHScrollBar()->GetHeight())));
+        edit->SetText(MString::FromUTF8(text));
+        edit->RebuildLines();
+        return edit;
+    }
+    static std::vector<MEditLine> Lines(std::initializer_list<MEditLine> lines) { return lines; }
+};
+
+TEST_F(MEditLayoutTest, LineTables)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        int32_t columns;
+        bool wrap;
+        std::vector<MEditLine> want;
+    };
+    const Case cases[] = {
+        {"wrap at the space", "one two three", 7, true, {{0, 7}, {8, 5}}},
+        {"a trailing newline adds an empty line", "ab\n", 7, true, {{0, 2}, {3, 0}}},
+        {"wrap off", "ab\ncde", 2, false, {{0, 2}, {3, 3}}},
+        {"wrap off, trailing newline", "ab\n", 2, false, {{0, 2}, {3, 0}}},
+        {"a long word breaks and hides one character", "abcdefgh", 3, true, {{0, 2}, {3, 2}, {6, 2}}},
+        {"empty text", "", 5, true, {{0, 0}}},
+        {"newlines inside", "a\nb", 5, true, {{0, 1}, {2, 1}}},
+    };
+    for (const Case& c : cases) {
+        MMultiLineEdit* edit = Multi(c.text, c.columns, 4, c.wrap);
+        EXPECT_EQ(edit->GetLines(), c.want) << c.what;
+        delete edit;
+    }
+}
+
+TEST_F(MEditLayoutTest, ANarrowAreaStillEnds)
+{
+    auto* edit = MakeEdit<MMultiLineEdit>("", MPoint(100, 100));
+    const int32_t bar = edit->GetVScrollBar()->GetWidth();
+    PlaceAt(edit, MPoint(10, 10), MPoint(bar + 3, 100));
+    edit->SetText(MString("abc"));
+    edit->RebuildLines();
+    EXPECT_EQ(edit->GetLines(), Lines({{0, 1}, {1, 1}, {2, 1}})) << "one character per line";
+    PlaceAt(edit, MPoint(10, 10), MPoint(bar, 100));
+    edit->RebuildLines();
+    EXPECT_TRUE(edit->GetLines().empty()) << "no width: no lines";
+    EXPECT_EQ(edit->GetCharIndexAt(5, 5), 0);
+    EXPECT_EQ(Key(edit, KeyHome), 1) << "Home does nothing without lines";
+    EXPECT_EQ(Key(edit, KeyEnd), 1);
+}
+
+TEST_F(MEditLayoutTest, ScrollBarsFollowTheView)
+{
+    MMultiLineEdit* wrapped = Multi("a\nb\nc\nd\ne\nf", 5, 4);
+    MScrollBar* v = wrapped->GetVScrollBar();
+    EXPECT_TRUE(v->IsVisible());
+    EXPECT_FALSE(wrapped->GetHScrollBar()->IsVisible());
+    EXPECT_EQ(wrapped->GetVisibleLines(), 4);
+    EXPECT_EQ(v->GetMaximum(), 5);
+    EXPECT_EQ(v->GetPageSize(), 4);
+    EXPECT_TRUE(v->IsEnabled());
+
+    wrapped->SetCursorPos(0);
+    for (int i = 0; i < 3; ++i)
+        Key(wrapped, KeyArrowDown);
+    EXPECT_EQ(wrapped->GetFirstLine(), 0) << "the fourth line is still in view";
+    Key(wrapped, KeyArrowDown);
+    EXPECT_EQ(wrapped->GetCursorPos(), 8);
+    EXPECT_EQ(wrapped->GetFirstLine(), 1) << "Down at the last visible line scrolls one line";
+    EXPECT_EQ(v->GetPosition(), 1);
+
+    wrapped->OnSystemEvent(MSystemEvent::Wheel(MSystemEvent::MouseWheel, MPoint(), 0, 120));
+    Deliver();
+    EXPECT_EQ(v->GetPosition(), 0) << "a notch away from the user moves up";
+    EXPECT_EQ(wrapped->GetFirstLine(), 0) << "the view follows the bar";
+
+    MMultiLineEdit* few = Multi("a\nb", 5, 4);
+    EXPECT_FALSE(few->GetVScrollBar()->IsEnabled()) << "everything fits";
+
+    MMultiLineEdit* wide = Multi("ab\ncde", 2, 4, false);
+    EXPECT_TRUE(wide->GetHScrollBar()->IsVisible());
+    EXPECT_EQ(wide->GetHScrollBar()->GetMaximum(), 3 * CharWidth(wide)) << "the width of cde";
+    wide->SetCursorPos(6);
+    wide->EnsureCursorVisible();
+    EXPECT_GT(wide->GetScrollX(), 0) << "the cursor at the end of cde scrolls sideways";
+}
+
+TEST_F(MEditLayoutTest, HitTests)
+{
+    MEdit* edit = MakeEdit("abcdefghijklmnopqrstuvwxyz0123456789", MPoint(10 * 0 + 60, 20));
+    const int32_t w = CharWidth(edit);
+    PlaceAt(edit, MPoint(10, 10), MPoint(10 * w, 20));
+    edit->UpdateClientRects();
+    EXPECT_EQ(edit->GetCharIndexAt(0, 5), 0);
+    EXPECT_EQ(edit->GetCharIndexAt(3 * w + w / 2, 5), 3)
+        << "a click on a character puts the cursor before it";
+    EXPECT_EQ(edit->GetCharIndexAt(-5, 5), -1) << "left of the area with nothing scrolled";
+    edit->SetCursorPos(36);
+    PaintRecorded(edit);
+    const int32_t first = edit->GetScrollX();
+    EXPECT_GT(first, 0) << "the cursor at the end scrolls the painted text";
+    EXPECT_EQ(edit->GetCharIndexAt(-w / 2, 5), first - 1)
+        << "left of the area: the character before the view";
+    EXPECT_EQ(edit->GetCharIndexAt(100 * w, 5), 36) << "past the end";
+
+    MMultiLineEdit* multi = Multi("one two three", 7);
+    EXPECT_EQ(multi->GetCharIndexAt(2 * w, LineHeight(multi) + 1), 10);
+    EXPECT_EQ(multi->GetCharIndexAt(50 * w, 0), 7) << "past a line's end";
+    EXPECT_EQ(multi->GetCharIndexAt(0, 50 * LineHeight(multi)), 8) << "below the last line";
+
+    multi->SetCenterText(true);
+    multi->SetCursorPos(3);
+    EXPECT_EQ(multi->GetCharIndexAt(0, 0), 3) << "a centred edit ignores clicks for the caret";
+}
+
+TEST_F(MEditLayoutTest, SingleLineScrollingWhilePainting)
+{
+    MEdit* edit = MakeEdit("abcdefghijklmnopqrst");
+    const int32_t w = CharWidth(edit);
+    PlaceAt(edit, MPoint(10, 10), MPoint(5 * w, 20));
+    edit->SetCursorPos(20);
+    std::vector<std::string> log = PaintRecorded(edit);
+    EXPECT_EQ(edit->GetScrollX(), 16);
+    EXPECT_THAT(log, testing::Contains(HasSubstr(" qrst ")));
+    Key(edit, KeyHome);
+    EXPECT_EQ(edit->GetScrollX(), 16) << "Home scrolls only at the next paint";
+    PaintRecorded(edit);
+    EXPECT_EQ(edit->GetScrollX(), 0);
+
+    edit->SetCursorPos(20);
+    PaintRecorded(edit);
+    edit->SetSelection(0, 3);
+    log = PaintRecorded(edit);
+    EXPECT_THAT(log, testing::Not(testing::Contains(HasSubstr("FFFFFFFF 6"))))
+        << "a selection left of the view";
+}
+
+TEST_F(MEditLayoutTest, PaintsHintSelectionAndCaret)
+{
+    MEdit* other = MakeEdit("other");
+    MEdit* edit = MakeEdit("");
+    other->SetFocus();
+    edit->GetHint() = MString("type here");
+    style->log.clear();
+    std::vector<std::string> log = PaintRecorded(edit);
+    EXPECT_THAT(log, testing::Contains(HasSubstr("type here 24")));
+    EXPECT_THAT(style->Calls("GetFont"), testing::Contains(HasSubstr("GetFont 2"))) << "italic";
+
+    edit->SetFocus();
+    log = PaintRecorded(edit);
+    EXPECT_THAT(log, testing::Not(testing::Contains(HasSubstr("type here")))) << "focused: no hint";
+    EXPECT_TRUE(edit->IsCaretShown());
+    EXPECT_THAT(log, testing::Contains(HasSubstr("Line")));
+
+    const int32_t w = CharWidth(edit);
+    edit->SetText(MString("abcd"));
+    edit->SetCursorPos(3);
+    edit->SetSelection(1, 3);
+    log = PaintRecorded(edit);
+    const MRect area = edit->GetClientRect();
+    const std::string fill = "FillRectangle (" + std::to_string(area.x1 + w) + "," + std::to_string(area.y1)
+        + "," + std::to_string(area.x1 + 3 * w - 1) + "," + std::to_string(area.y2) + ") FFFFFFFF 6";
+    EXPECT_THAT(log, testing::Contains(fill));
+    const std::string caret = "Line (" + std::to_string(area.x1 + 3 * w) + "," + std::to_string(area.y1)
+        + ") (" + std::to_string(area.x1 + 3 * w) + "," + std::to_string(area.y2) + ")";
+    EXPECT_THAT(log, testing::Contains(caret));
+
+    MMultiLineEdit* multi = Multi("ab\n", 5);
+    multi->SetFocus();
+    multi->SetCursorPos(3);
+    log = PaintRecorded(multi);
+    const MRect multiArea = multi->GetClientRect();
+    const int32_t lh = LineHeight(multi);
+    const std::string lastLine = "Line (" + std::to_string(multiArea.x1) + ","
+        + std::to_string(multiArea.y1 + lh) + ") (" + std::to_string(multiArea.x1) + ","
+        + std::to_string(multiArea.y1 + 2 * lh - 1) + ")";
+    EXPECT_THAT(log, testing::Contains(lastLine))
+        << "the caret after a trailing newline is on the empty line";
+}
+
+TEST_F(MEditLayoutTest, CentredCaretSitsOnTheGlyphs)
+{
+    MEdit* edit = MakeEdit("ab");
+    edit->SetCenterText(true);
+    edit->SetFocus();
+    edit->SetCursorPos(2);
+    const int32_t w = CharWidth(edit);
+    const MRect area = edit->GetClientRect();
+    const int32_t offset = (area.GetWidth() - 2 * w + 1) >> 1;
+    const std::vector<std::string> log = PaintRecorded(edit);
+    EXPECT_THAT(log, testing::Contains(HasSubstr("Line (" + std::to_string(area.x1 + offset + 2 * w) + ",")));
+}
+
+TEST_F(MEditLayoutTest, CaretBlinksOnTheVirtualClockOnlyWithFocus)
+{
+    MEdit* edit = MakeEdit("abc");
+    MEdit* other = MakeEdit("xyz");
+    other->SetFocus();
+    EXPECT_FALSE(edit->IsCaretShown());
+    edit->SetFocus();
+    EXPECT_TRUE(edit->IsCaretShown());
+    std::vector<bool> phases;
+    for (int i = 0; i < 4; ++i) {
+        RunFor(200);
+        phases.push_back(edit->IsCaretShown());
+    }
+    EXPECT_EQ(phases, (std::vector<bool> {false, true, false, true}));
+    other->SetFocus();
+    EXPECT_FALSE(edit->IsCaretShown());
+    RunFor(600);
+    EXPECT_FALSE(edit->IsCaretShown()) << "no blinking without the focus";
+    EXPECT_FALSE(edit->IsRunning());
+}
+
+} // namespace

@@ -1,0 +1,522 @@
+#include "controls/edit/MEdit.h"
+
+#include "controls/basic/MButton.h"
+#include "controls/basic/MStatic.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
+#include "controls/lists/MMenu.h"
+#include "controls/scrolling/MScrollBar.h"
+#include "foundation/streams/MMemoryStream.h"
+#include "foundation/system/MClipboard.h"
+#include "foundation/xml/MXMLItem.h"
+#include "tests/controls/NotifyCounter.h"
+#include "tests/controls/edit/EditTestSupport.h"
+#include "ui/layout/MLayout.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace test;
+
+namespace {
+
+enum Key : int32_t {
+    KeyBackspace = 8,
+    KeyTab = 9,
+    KeyEnter = 13,
+    KeySpace = 32,
+    KeyEnd = 35,
+    KeyHome = 36,
+    KeyLeft = 37,
+    KeyArrowUp = 38,
+    KeyRight = 39,
+    KeyArrowDown = 40,
+    KeyDelete = 46,
+    KeyA = 65,
+    KeyC = 67,
+    KeyV = 86,
+    KeyX = 88,
+    KeyF1 = 112,
+};
+
+class MEditTest : public EditTest {
+protected:
+    MEdit* Loaded(const char* attributes)
+    {
+        MEdit* edit = MakeEdit("");
+        const std::string xml = std::string("<edit ") + attributes + "/>";
+        MMemoryStream stream(xml.data(), int32_t(xml.size()));
+        MXMLItem item;
+        item.LoadFromStream(stream);
+        edit->LoadXmlAttributes(item);
+        return edit;
+    }
+};
+
+TEST_F(MEditTest, ConstructionMakesHiddenBarsAndTheKeyboardButton)
+{
+    MEdit* edit = MakeEdit("abc", MPoint(200, 20), true);
+    EXPECT_EQ(edit->GetControlType(), int32_t(MControlType::Edit));
+    EXPECT_TRUE(edit->GetFlag(MEdit::FlagWrapLines));
+    EXPECT_TRUE(edit->GetFlag(MEdit::FlagClipboard));
+    EXPECT_FALSE(edit->IsMultiLine());
+    EXPECT_FALSE(edit->GetVScrollBar()->IsVisible());
+    EXPECT_FALSE(edit->GetHScrollBar()->IsVisible());
+    ASSERT_NE(edit->GetKeyboardButton(), nullptr);
+    EXPECT_EQ(edit->GetKeyboardButton()->GetId(), MString("Key"));
+    EXPECT_FALSE(edit->GetKeyboardButton()->GetFlag(MControl::FlagTabStop));
+    EXPECT_EQ(edit->GetGrowAxes(), 1);
+    EXPECT_EQ(edit->GetContentSize(), MPoint(0, LineHeight(edit)));
+    edit->SetReadOnly(true);
+    EXPECT_FALSE(edit->GetKeyboardButton()->IsVisible()) << "a read-only edit hides its keyboard button";
+    MCursor* cursor = nullptr;
+    EXPECT_EQ(edit->GetCursor(MPoint(1, 1), cursor), MStdCursor::IBeam);
+
+    auto* multi = new MMultiLineEdit(window.get(), MString("multi"), MString(), false);
+    EXPECT_TRUE(multi->IsMultiLine());
+    EXPECT_EQ(multi->GetLayoutRatio().y, 100);
+    EXPECT_EQ(multi->GetGrowAxes(), 3);
+    EXPECT_EQ(multi->GetKeyboardButton(), nullptr);
+}
+
+struct EditCase {
+    const char* what;
+    const char* text;
+    int32_t cursor;
+    int32_t anchor;
+    int32_t selectionEnd;
+    int32_t maxLength;
+    bool multiLine;
+    const MCharFilter::Interface* filter;
+    std::u16string typed; // characters typed, or the clipboard text pasted
+    bool paste;
+    const char* want;
+    int32_t wantCursor;
+};
+
+TEST_F(MEditTest, TypingAndPastingRespectLimitAndFilter)
+{
+    const EditCase cases[] = {
+        {"full edit refuses typing over a selection", "abc", 2, 1, 2, 3, false, nullptr, u"x", false, "abc",
+         2},
+        {"paste into a full edit with a selection", "abc", 2, 1, 2, 3, false, nullptr, u"xy", true, "axc", 2},
+        {"single-line paste blanks white space", "", 0, 0, -1, 100, false, nullptr, u"a\tb\nc", true, "a b c",
+         5},
+        {"multi-line float filter drops the newline", "", 0, 0, -1, 100, true, &MCharFilter::FloatFilter(),
+         u"1.5\n2", true, "1.52", 4},
+        {"int filter types digits and minus", "", 0, 0, -1, 100, false, &MCharFilter::IntegerFilter(),
+         u"a-1b2", false, "-12", 3},
+        {"control characters are not typed", "", 0, 0, -1, 100, false, nullptr, u"a\tb", false, "ab", 2},
+        {"typing replaces the selection", "hello", 5, 0, 5, 100, false, nullptr, u"x", false, "x", 1},
+        {"paste is cut to the room left", "ab", 2, 2, -1, 4, false, nullptr, u"xyz", true, "abxy", 4},
+        {"a negative limit counts as 0", "", 0, 0, -1, -5, false, nullptr, u"x", false, "", 0},
+    };
+    for (const EditCase& c : cases) {
+        MEdit* edit = c.multiLine ? MakeEdit<MMultiLineEdit>(c.text, MPoint(200, 60)) : MakeEdit(c.text);
+        edit->SetMaxLength(c.maxLength);
+        edit->SetFilter(c.filter ? c.filter : &MCharFilter::AllFilter());
+        edit->SetCursorPos(c.cursor);
+        edit->SetSelection(c.anchor, c.selectionEnd);
+        NotifyCounter counter(edit);
+        if (c.paste) {
+            MClipboard::SetText(MString::FromUnits(c.typed.data(), int32_t(c.typed.size())));
+            EXPECT_EQ(Key(edit, KeyV, Ctrl), 1) << c.what;
+        } else {
+            Type(edit, c.typed);
+        }
+        EXPECT_EQ(Text(edit), c.want) << c.what;
+        EXPECT_EQ(edit->GetCursorPos(), c.wantCursor) << c.what;
+        Deliver();
+        EXPECT_EQ(counter.count > 0, Text(edit) != c.text) << c.what << ": user edits notify";
+        delete edit;
+    }
+}
+
+TEST_F(MEditTest, AFullEditLosesItsSelectionOnPasteWithoutNotification)
+{
+    MEdit* edit = MakeEdit("");
+    edit->SetMaxLength(2);
+    edit->SetText(MString("abcd")); // beyond the limit: SetText ignores it
+    edit->SetSelection(0, 1);
+    NotifyCounter counter(edit);
+    MClipboard::SetText(MString("xyz"));
+    Key(edit, KeyV, Ctrl);
+    EXPECT_EQ(Text(edit), "bcd") << "the selection goes, nothing comes in: the text is still over the limit";
+    EXPECT_FALSE(edit->HasSelection());
+    Deliver();
+    EXPECT_EQ(counter.count, 0);
+}
+
+struct MoveCase {
+    const char* what;
+    const char* text;
+    int32_t cursor;
+    std::vector<std::pair<int32_t, uint8_t>> keys;
+    int32_t wantCursor;
+    std::pair<int32_t, int32_t> wantSelection;
+};
+
+TEST_F(MEditTest, MovesAndSelections)
+{
+    const MoveCase cases[] = {
+        {"Ctrl+Left from the end", "abc def", 7, {{KeyLeft, Ctrl}}, 4, {-1, -1}},
+        {"Ctrl+Left twice", "abc def", 7, {{KeyLeft, Ctrl}, {KeyLeft, Ctrl}}, 0, {-1, -1}},
+        {"Ctrl+Right from 0", "abc def", 0, {{KeyRight, Ctrl}}, 3, {-1, -1}},
+        {"Ctrl+Right twice", "abc def", 0, {{KeyRight, Ctrl}, {KeyRight, Ctrl}}, 7, {-1, -1}},
+        {"Shift+Right twice", "abcd", 1, {{KeyRight, Shift}, {KeyRight, Shift}}, 3, {1, 2}},
+        {"then Right clears at the selection's end",
+         "abcd",
+         1,
+         {{KeyRight, Shift}, {KeyRight, Shift}, {KeyRight, 0}},
+         3,
+         {-1, -1}},
+        {"Left with a selection goes to its start",
+         "abcd",
+         1,
+         {{KeyRight, Shift}, {KeyRight, Shift}, {KeyLeft, 0}},
+         1,
+         {-1, -1}},
+        {"Shift+Home selects back to 0", "abcd", 3, {{KeyHome, Shift}}, 0, {0, 2}},
+        {"End", "abcd", 1, {{KeyEnd, 0}}, 4, {-1, -1}},
+        {"Left at 0 stays", "ab", 0, {{KeyLeft, 0}}, 0, {-1, -1}},
+        {"Right at the end stays", "ab", 2, {{KeyRight, 0}}, 2, {-1, -1}},
+        {"Ctrl+A selects all", "abc", 1, {{KeyA, Ctrl}}, 3, {0, 2}},
+    };
+    for (const MoveCase& c : cases) {
+        MEdit* edit = MakeEdit(c.text);
+        edit->SetCursorPos(c.cursor);
+        edit->ClearSelection();
+        for (const auto& [key, modifiers] : c.keys)
+            EXPECT_EQ(Key(edit, key, modifiers), 1) << c.what;
+        EXPECT_EQ(edit->GetCursorPos(), c.wantCursor) << c.what;
+        EXPECT_EQ(Selection(edit), c.wantSelection) << c.what;
+        delete edit;
+    }
+}
+
+TEST_F(MEditTest, BackspaceDeleteAndEnter)
+{
+    MEdit* edit = MakeEdit("abcd");
+    NotifyCounter counter(edit);
+    edit->SetCursorPos(2);
+    Key(edit, KeyBackspace);
+    EXPECT_EQ(Text(edit), "acd");
+    Key(edit, KeyDelete);
+    EXPECT_EQ(Text(edit), "ad");
+    EXPECT_EQ(edit->GetCursorPos(), 1);
+    edit->SetSelection(0, 2);
+    Key(edit, KeyDelete);
+    EXPECT_EQ(Text(edit), "");
+    Deliver();
+    EXPECT_EQ(counter.count, 3);
+
+    EXPECT_EQ(Key(edit, KeyEnter), 0) << "Enter without a handler goes on to the base";
+    EventRecorder recorder;
+    edit->EnterEvent.AddHandler(&recorder, &EventRecorder::OnNotify);
+    EXPECT_EQ(Key(edit, KeyEnter), 1);
+    EXPECT_TRUE(recorder.log.empty()) << "posted, not called";
+    Deliver();
+    EXPECT_EQ(recorder.log, std::vector<std::string> {"notify"});
+    EXPECT_EQ(KeyRelease(edit, KeyEnter), 1);
+
+    auto* multi = MakeEdit<MMultiLineEdit>("ab", MPoint(200, 60));
+    multi->SetCursorPos(1);
+    Key(multi, KeyEnter);
+    Key(multi, KeyTab, Ctrl);
+    EXPECT_EQ(Text(multi), "a\n\tb");
+    Key(multi, KeyTab);
+    EXPECT_EQ(Text(multi), "a\n\tb") << "Tab alone goes to the base, which moves the focus";
+}
+
+TEST_F(MEditTest, DoubleClickSelectsAnAccentedWord)
+{
+    MEdit* edit = MakeEdit("héllo wörld");
+    const int32_t w = CharWidth(edit);
+    edit->OnSystemEvent(
+        MSystemEvent(MSystemEvent::LeftDoubleClick, edit->ControlToWindow(MPoint(8 * w + 1, 5)), 0));
+    EXPECT_EQ(Selection(edit), std::make_pair(6, 10));
+    EXPECT_EQ(edit->GetCursorPos(), 8) << "the cursor stays where the click was";
+}
+
+TEST_F(MEditTest, MouseSelectsInReadOnlyEdits)
+{
+    MEdit* edit = MakeEdit("abcdef");
+    edit->SetReadOnly(true);
+    const int32_t w = CharWidth(edit);
+    Press(edit, MPoint(w + 1, 5));
+    EXPECT_EQ(edit->GetCursorPos(), 1);
+    Move(edit, MPoint(4 * w + 1, 5));
+    EXPECT_EQ(Selection(edit), std::make_pair(1, 3));
+    Release(edit, MPoint(4 * w + 1, 5));
+    edit->OnSystemEvent(
+        MSystemEvent(MSystemEvent::LeftDown, edit->ControlToWindow(MPoint(5 * w + 1, 5)), Shift));
+    EXPECT_EQ(Selection(edit), std::make_pair(1, 4)) << "Shift+click extends";
+}
+
+TEST_F(MEditTest, ReadOnlyEditsPassEditingKeysToTheBase)
+{
+    MEdit* edit = MakeEdit("abc");
+    edit->SetReadOnly(true);
+    MClipboard::SetText(MString("before"));
+    EXPECT_EQ(Key(edit, KeyA, Ctrl), 1);
+    EXPECT_EQ(Key(edit, KeyC, Ctrl), 1);
+    EXPECT_EQ(MClipboard::GetText(), MString("abc")) << "Ctrl+C copies in a read-only edit";
+    EXPECT_EQ(Key(edit, KeyLeft), 1);
+    for (int32_t key : {KeyBackspace, KeyDelete, KeyEnter, KeyTab, KeyX, KeySpace, KeyV}) {
+        const uint8_t modifiers = key == KeyV ? Ctrl : 0;
+        const MSystemEvent event = MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), modifiers, key);
+        EXPECT_EQ(Key(edit, key, modifiers), edit->MControl::OnSystemEvent(event))
+            << key << " goes to the base";
+    }
+    Type(edit, u"x");
+    EXPECT_EQ(Text(edit), "abc");
+    edit->SelectAll();
+    const auto entries = edit->GetContextEntries();
+    std::vector<bool> enabled;
+    for (const auto& entry : entries)
+        enabled.push_back(entry.enabled);
+    EXPECT_EQ(enabled, (std::vector<bool> {true, false, false, false})) << "only Copy";
+}
+
+TEST_F(MEditTest, KeyReleases)
+{
+    struct Case {
+        int32_t key;
+        bool readOnly;
+        bool multiLine;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {KeyBackspace, false, false, 1}, {KeySpace, false, false, 1},  {KeyHome, false, false, 1},
+        {KeyDelete, false, false, 1},    {KeyX, false, false, 1},      {'5', false, false, 1},
+        {KeyArrowUp, false, false, 0},   {KeyArrowUp, false, true, 1}, {KeyEnter, false, false, 0},
+        {KeyEnter, false, true, 1},      {KeyF1, false, false, 0},     {KeyLeft, true, false, 0},
+        {KeyX, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        MEdit* edit = c.multiLine ? MakeEdit<MMultiLineEdit>("", MPoint(200, 60)) : MakeEdit("");
+        edit->SetReadOnly(c.readOnly);
+        const MSystemEvent event = MSystemEvent::Key(MSystemEvent::KeyUp, MPoint(), 0, c.key);
+        const int32_t base = edit->MControl::OnSystemEvent(event);
+        EXPECT_EQ(KeyRelease(edit, c.key), c.want ? 1 : base)
+            << c.key << (c.readOnly ? " read-only" : "") << (c.multiLine ? " multi-line" : "");
+        delete edit;
+    }
+}
+
+TEST_F(MEditTest, ContextMenuActions)
+{
+    MEdit* edit = MakeEdit("abcd");
+    MClipboard::SetText(MString("kept"));
+    NotifyCounter counter(edit);
+    edit->SetSelection(1, 3);
+    std::vector<bool> enabled;
+    for (const auto& entry : edit->GetContextEntries())
+        enabled.push_back(entry.enabled);
+    EXPECT_EQ(enabled, (std::vector<bool> {true, true, true, true}));
+    edit->OnContextMenuChoice(MEdit::ContextCut);
+    EXPECT_EQ(Text(edit), "ad");
+    EXPECT_EQ(MClipboard::GetText(), MString("kept")) << "Cut does not copy";
+    edit->OnContextMenuChoice(MEdit::ContextPaste);
+    EXPECT_EQ(Text(edit), "akeptd");
+    edit->OnContextMenuChoice(MEdit::ContextClear);
+    EXPECT_EQ(Text(edit), "");
+    edit->OnContextMenuChoice(-1);
+    Deliver();
+    EXPECT_EQ(counter.count, 3);
+    enabled.clear();
+    for (const auto& entry : edit->GetContextEntries())
+        enabled.push_back(entry.enabled);
+    EXPECT_EQ(enabled, (std::vector<bool> {false, true, false, false})) << "empty, no selection";
+}
+
+TEST_F(MEditTest, PasteWithoutTextShowsTheErrorAndChangesNothing)
+{
+    MEdit* edit = MakeEdit("abc");
+    edit->SetSelection(0, 2);
+    MMemoryStream other("<x/>", 4);
+    MClipboard::SetData(MClipboard::RegisterFormat(MString("TarnwickOther")), other);
+    std::string shown;
+    MSetModalAnswerObserver([&](MControl* dialog, const MModalAnswer&) {
+        if (auto* box = dynamic_cast<MMessageDialogWindow*>(dialog))
+            shown = dialog->GetCaption().ToUTF8() + ": "
+                + box->GetTextStatic()->GetContent().GetText().ToUTF8();
+    });
+    AnswerEnd("", MModalValue::Ok);
+    EXPECT_EQ(Key(edit, KeyV, Ctrl), 1);
+    MSetModalAnswerObserver(nullptr);
+    EXPECT_THAT(shown, testing::StartsWith("[Error]: No data present in clipboard. "));
+    EXPECT_EQ(Text(edit), "abc");
+    EXPECT_EQ(Selection(edit), std::make_pair(0, 1));
+}
+
+TEST_F(MEditTest, SettersDoNotNotify)
+{
+    MEdit* edit = MakeEdit("abc");
+    NotifyCounter counter(edit);
+    edit->SetCursorPos(2);
+    edit->SetSelection(2, 3);
+    edit->SetText(MString("abc"));
+    EXPECT_EQ(edit->GetCursorPos(), 2) << "the same text changes nothing";
+    EXPECT_TRUE(edit->HasSelection());
+    edit->SetMaxLength(2);
+    EXPECT_EQ(Text(edit), "ab") << "a lower limit cuts the text";
+    edit->SetText(MString("longer text"));
+    EXPECT_EQ(Text(edit), "longer text") << "SetText ignores the limit";
+    EXPECT_FALSE(edit->HasSelection());
+    edit->SetCursorPos(99);
+    EXPECT_EQ(edit->GetCursorPos(), 11);
+    edit->SetCursorPos(-4);
+    EXPECT_EQ(edit->GetCursorPos(), 0);
+    Deliver();
+    EXPECT_EQ(counter.count, 0);
+}
+
+TEST_F(MEditTest, XmlAttributes)
+{
+    MEdit* limited = Loaded("maxlength=\"3\" text=\"abcdef\"");
+    EXPECT_EQ(Text(limited), "abcdef") << "the limit comes before the text";
+    Type(limited, u"x");
+    EXPECT_EQ(Text(limited), "abcdef");
+
+    MEdit* plain = Loaded("text=\"abc\"");
+    EXPECT_EQ(plain->GetCursorPos(), 0);
+    EXPECT_FALSE(plain->HasSelection());
+    Key(plain, KeyRight, Shift);
+    EXPECT_EQ(Selection(plain), std::make_pair(0, 0)) << "Shift+Right selects the first character";
+
+    MEdit* full = Loaded("multiline=\"1\" wraplines=\"0\" readonly=\"1\" centertext=\"1\" text=\"hello\" "
+                         "cursorpos=\"9\" selectionstart=\"1\" selectionend=\"3\" filter=\"int\"");
+    EXPECT_TRUE(full->IsMultiLine());
+    EXPECT_FALSE(full->GetFlag(MEdit::FlagWrapLines));
+    EXPECT_TRUE(full->IsReadOnly());
+    EXPECT_TRUE(full->GetFlag(MEdit::FlagCenterText));
+    EXPECT_EQ(full->GetCursorPos(), 5);
+    EXPECT_EQ(Selection(full), std::make_pair(1, 2));
+    EXPECT_EQ(full->GetFilter(), &MCharFilter::IntegerFilter());
+    EXPECT_EQ(Loaded("filter=\"float\"")->GetFilter(), &MCharFilter::FloatFilter());
+    EXPECT_EQ(Loaded("filter=\"other\"")->GetFilter(), &MCharFilter::AllFilter());
+
+    MEdit* masked = Loaded("showchar=\"*\" text=\"abc\"");
+    EXPECT_EQ(masked->GetDisplayText(), MString("***"));
+    EXPECT_EQ(Loaded("showchar=\"\" text=\"abc\"")->GetDisplayText(), MString("abc"));
+}
+
+TEST_F(MEditTest, PasswordStaysOutOfClipboardAndStateFile)
+{
+    MEdit* masked = MakeEdit("abc");
+    masked->SetShowChar(MChar(u'*'));
+    masked->SetId(MString("secret"));
+    EXPECT_EQ(masked->GetDisplayText(), MString("***"));
+    MClipboard::SetText(MString("before"));
+    Key(masked, KeyA, Ctrl);
+    Key(masked, KeyC, Ctrl);
+    EXPECT_EQ(MClipboard::GetText(), MString("before"));
+    EXPECT_FALSE(masked->GetContextEntries()[0].enabled) << "no Copy in the context menu";
+
+    MEdit* plain = MakeEdit("visible");
+    plain->SetId(MString("plain"));
+    window->SetSaveSubControlState(true);
+    window->SetEnableSaveState(true);
+    ASSERT_FALSE(window->SaveStateToFile());
+    std::ifstream in(window->GetStateFileName().ToUTF8());
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(saved, testing::HasSubstr("visible"));
+    EXPECT_THAT(saved, testing::Not(testing::HasSubstr("abc")));
+
+    MXMLItem state;
+    state.SetAttribute(MString("text"), MString("restored"));
+    masked->LoadState(state);
+    EXPECT_EQ(Text(masked), "abc") << "a masked edit restores no text";
+    plain->LoadState(state);
+    EXPECT_EQ(Text(plain), "restored");
+
+    auto* multi = MakeEdit<MMultiLineEdit>("shown", MPoint(200, 60));
+    multi->SetShowChar(MChar(u'*'));
+    EXPECT_EQ(multi->GetDisplayText(), MString("shown")) << "a multi-line edit never masks";
+    MXMLItem multiState;
+    EXPECT_TRUE(multi->SaveState(multiState));
+    EXPECT_EQ(multiState.GetAttribute(MString("text")), MString("shown"));
+}
+
+TEST_F(MEditTest, CopySettingsCarriesTheState)
+{
+    MEdit* from = MakeEdit<MMultiLineEdit>("one two", MPoint(200, 60));
+    from->SetMaxLength(20);
+    from->SetFilter(&MCharFilter::AlphaFilter());
+    from->GetHint() = MString("hint");
+    from->SetCursorPos(3);
+    from->SetSelection(1, 3);
+    from->SetWrapLines(false);
+    auto* to = new MEdit(window.get(), MString("to"), MString(), false);
+    from->CopySettingsTo(to);
+    EXPECT_EQ(Text(to), "one two");
+    EXPECT_EQ(to->GetCursorPos(), 3);
+    EXPECT_EQ(Selection(to), std::make_pair(1, 2));
+    EXPECT_EQ(to->GetMaxLength(), 20);
+    EXPECT_EQ(to->GetFilter(), &MCharFilter::AlphaFilter());
+    EXPECT_EQ(to->GetHint(), MString("hint"));
+    EXPECT_TRUE(to->IsMultiLine());
+    EXPECT_FALSE(to->GetFlag(MEdit::FlagWrapLines));
+}
+
+TEST_F(MEditTest, AddLabelledEditPlacesTheEditBesideItsLabel)
+{
+    auto form = MakeWindow("form", MPoint(300, 100));
+    MEdit* edit = form->AddLabelledEdit(MString("Name:"), MString("name"));
+    EXPECT_EQ(edit->GetId(), MString("name"));
+    EXPECT_TRUE(edit->GetText().IsEmpty());
+    ASSERT_NE(edit->GetKeyboardButton(), nullptr);
+    auto* label = dynamic_cast<MLabel*>(edit->GetLinkedControl());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetContent().GetText(), MString("Name:"));
+    EXPECT_EQ(edit->GetContainingLayout(), label->GetContainingLayout()) << "one grid holds both";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MEditTest, RightReleaseOpensTheContextMenuWhoseChoiceActs)
+{
+    MEdit* edit = MakeEdit("abcd");
+    edit->SetSelection(1, 3);
+    MClipboard::SetText(MString("kept"));
+    NotifyCounter counter(edit);
+    const MPoint at = edit->ControlToWindow(MPoint(5, 5));
+    EXPECT_EQ(edit->OnSystemEvent(MSystemEvent(MSystemEvent::RightDown, at, 0)), 1);
+    EXPECT_EQ(edit->GetContextMenu(), nullptr) << "the press does nothing";
+    EXPECT_EQ(edit->OnSystemEvent(MSystemEvent(MSystemEvent::RightUp, at, 0)), 1);
+    MMenu* menu = edit->GetContextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsVisible());
+    ASSERT_EQ(menu->GetItemCount(), 4);
+    std::vector<std::string> rows;
+    for (int32_t i = 0; i < 4; ++i)
+        rows.push_back(std::to_string(menu->GetItem(i)->GetId())
+                       + (menu->GetItem(i)->IsEnabled() ? " on" : " off"));
+    EXPECT_EQ(rows, (std::vector<std::string> {"0 on", "1 on", "2 on", "3 on"}));
+
+    menu->SelectItem(2, false);
+    menu->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), 0, KeyEnter));
+    Deliver();
+    EXPECT_EQ(Text(edit), "ad") << "Cut removed the selection";
+    EXPECT_EQ(MClipboard::GetText(), MString("kept")) << "and copied nothing";
+    EXPECT_EQ(counter.count, 1);
+
+    edit->SetReadOnly(true);
+    edit->SelectAll();
+    edit->OnSystemEvent(MSystemEvent(MSystemEvent::RightUp, at, 0));
+    MMenu* second = edit->GetContextMenu();
+    rows.clear();
+    for (int32_t i = 0; i < 4; ++i)
+        rows.push_back(std::to_string(second->GetItem(i)->GetId())
+                       + (second->GetItem(i)->IsEnabled() ? " on" : " off"));
+    EXPECT_EQ(rows, (std::vector<std::string> {"0 on", "1 off", "2 off", "3 off"})) << "read-only: only Copy";
+    second->Cancel();
+    Deliver();
+    EXPECT_EQ(Text(edit), "ad") << "no choice, no action";
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// The edit on the X11 back-end (run under xvfb-run): typed text arrives as
+// characters, and Ctrl+C and Ctrl+V go through the CLIPBOARD selection that
+// another client reads and sets; a masked edit leaves the CLIPBOARD alone.
+#include "controls/edit/MEdit.h"
+#include "tests/support/Watchdog.h"
+#include "tests/support/ui/FlatStyle.h"
+// Its environment keeps the font engine up, which the edit's measuring needs.
+#include "tests/graphics/font/FontTestSupport.h"
+#include "ui/control/MControl.h"
+#include "ui/window/MWindowSystemMSWindows.h"
+#include "ui/window/MWindows.h"
+
+// Before the X headers, whose macros clash with the test framework's names.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/support/X11TestSupport.h"
+
+namespace pw = platform::window;
+
+namespace {
+
+using test::x11::PumpUntil;
+
+constexpr int32_t Left = 200, Top = 150;
+
+// Another client that owns the CLIPBOARD with a UTF-8 text and answers requests on its own thread
+// while the framework's loop waits for the answer.
+class ClipboardOwner {
+public:
+    explicit ClipboardOwner(const std::string& text) : display_(XOpenDisplay(nullptr)), text_(text)
+    {
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+        utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+        XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+        XSync(display_, False);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ClipboardOwner()
+    {
+        stop_ = true;
+        thread_.join();
+        XDestroyWindow(display_, window_);
+        XCloseDisplay(display_);
+    }
+    Window GetWindow() const { return window_; }
+
+private:
+    void Serve()
+    {
+        while (!stop_) {
+            XEvent event;
+            if (!XCheckTypedEvent(display_, SelectionRequest, &event)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            const XSelectionRequestEvent& request = event.xselectionrequest;
+            XEvent answer {};
+            answer.xselection.type = SelectionNotify;
+            answer.xselection.requestor = request.requestor;
+            answer.xselection.selection = request.selection;
+            answer.xselection.target = request.target;
+            answer.xselection.time = request.time;
+            answer.xselection.property = None;
+            if (request.target == utf8_) {
+                XChangeProperty(display_, request.requestor, request.property, utf8_, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(text_.data()), int(text_.size()));
+                answer.xselection.property = request.property;
+            }
+            XSendEvent(display_, request.requestor, False, 0, &answer);
+            XFlush(display_);
+        }
+    }
+
+    Display* display_;
+    std::string text_;
+    Window window_ = 0;
+    Atom clipboard_ = 0;
+    Atom utf8_ = 0;
+    std::atomic<bool> stop_ {false};
+    std::thread thread_;
+};
+
+class EditX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!pw::Initialize(pw::BackendKind::X11))
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(other.display);
+        MGetWindowsSwitches() = MWindowsSwitches();
+        MGetWindowsSwitches().openGL = false;
+        windows = std::make_unique<MWindows>();
+        windows->CreateWindowSystem();
+        windows->SetStyle(std::make_unique<test::FlatStyle>());
+        MWindows::SetGlobal(windows.get());
+        window = std::make_unique<MControl>(nullptr, MString("edit"));
+        window->SetAutoSaveState(false);
+        window->SetMoveToScreenCenter(false);
+        window->SetAutoDetectMinimalSize(false);
+        window->SetFlag(MControl::FlagGrowToMinimal, false);
+        window->InitializeWindow(nullptr, MString("edit"), true, MPoint(Left, Top), MPoint(240, 60));
+        edit = new MEdit(window.get(), MString("field"), MString(), false);
+        edit->SetOverlayControl(true);
+        edit->SetPosition(MPoint(20, 20));
+        edit->SetFlag(MControl::FlagGrowToMinimal, false);
+        edit->SetAutoDetectMinimalSize(false);
+        edit->SetSize(MPoint(200, 20));
+        window->Show();
+        ASSERT_TRUE(PumpUntil([&] { return other.FindByTitle("edit") != 0; }));
+        PumpUntil([] { return false; }, 100);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        windows.reset();
+        MWindows::SetGlobal(nullptr);
+        MGetWindowsSwitches() = MWindowsSwitches();
+        pw::Shutdown();
+    }
+
+    void Press(KeySym symbol, bool control = false)
+    {
+        const KeyCode ctrl = XKeysymToKeycode(other.display, XK_Control_L);
+        const KeyCode key = XKeysymToKeycode(other.display, symbol);
+        // The layer reads the modifier state when it dispatches: Control is held while the key's events are
+        // handled.
+        const auto send = [&](KeyCode code, bool down) {
+            XTestFakeKeyEvent(other.display, code, down, CurrentTime);
+            XFlush(other.display);
+            PumpUntil([] { return false; }, 50);
+        };
+        if (control)
+            send(ctrl, true);
+        send(key, true);
+        send(key, false);
+        if (control)
+            send(ctrl, false);
+    }
+
+    // The CLIPBOARD's UTF-8 text as the second connection reads it, the framework answering meanwhile.
+    std::string ReadClipboard()
+    {
+        Display* d = other.display;
+        const Window requestor = XCreateSimpleWindow(d, other.Root(), 0, 0, 1, 1, 0, 0, 0);
+        const Atom property = XInternAtom(d, "TARNWICK_TEST", False);
+        XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), XInternAtom(d, "UTF8_STRING", False),
+                          property, requestor, CurrentTime);
+        XFlush(d);
+        XEvent event {};
+        bool answered = false;
+        PumpUntil([&] { return answered = XCheckTypedWindowEvent(d, requestor, SelectionNotify, &event); });
+        std::string text = answered ? "" : "(no answer)";
+        if (answered && event.xselection.property != None) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* bytes = nullptr;
+            XGetWindowProperty(d, requestor, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                               &count, &after, &bytes);
+            if (bytes) {
+                text.assign(reinterpret_cast<char*>(bytes), count);
+                XFree(bytes);
+            }
+        }
+        XDestroyWindow(d, requestor);
+        return text;
+    }
+
+    static inline test::x11::Connection& other = *new test::x11::Connection;
+    std::unique_ptr<MWindows> windows;
+    std::unique_ptr<MControl> window;
+    MEdit* edit = nullptr;
+};
+
+TEST_F(EditX11, TypingCopyAndPasteThroughTheClipboardSelection)
+{
+    test::Watchdog watchdog("the edit on X11", std::chrono::seconds(60));
+    XTestFakeMotionEvent(other.display, -1, Left + 30, Top + 30, CurrentTime);
+    XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+    XFlush(other.display);
+    ASSERT_TRUE(PumpUntil([&] { return edit->IsFocused(); }));
+
+    // The US keyboard has no key for "é": a spare key code gets it.
+    const test::x11::SpareKey eacute(other.display, XK_eacute);
+    ASSERT_NE(eacute.Code(), 0) << "no spare key code";
+    for (KeyCode key : {XKeysymToKeycode(other.display, XK_a), eacute.Code()}) {
+        XTestFakeKeyEvent(other.display, key, True, CurrentTime);
+        XTestFakeKeyEvent(other.display, key, False, CurrentTime);
+    }
+    XFlush(other.display);
+    PumpUntil([&] { return edit->GetText().GetLength() >= 2; });
+    EXPECT_EQ(edit->GetText().ToUTF16(), u"a\u00e9") << "two characters";
+
+    Press(XK_a, true);
+    Press(XK_c, true);
+    EXPECT_EQ(ReadClipboard(), "a\xc3\xa9") << "Ctrl+C put the selection on the CLIPBOARD";
+
+    {
+        ClipboardOwner owner("from elsewhere");
+        Press(XK_a, true);
+        Press(XK_v, true);
+        EXPECT_EQ(edit->GetText().ToUTF8(), "from elsewhere") << "Ctrl+V pasted the other client's text";
+
+        edit->SetShowChar(MChar(u'*'));
+        Press(XK_a, true);
+        Press(XK_c, true);
+        const Atom clipboard = XInternAtom(other.display, "CLIPBOARD", False);
+        EXPECT_EQ(XGetSelectionOwner(other.display, clipboard), owner.GetWindow())
+            << "a masked edit leaves the CLIPBOARD to its owner";
+        EXPECT_EQ(ReadClipboard(), "from elsewhere");
+    }
+}
+
+} // namespace
