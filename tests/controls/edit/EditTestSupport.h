@@ -23,7 +23,7 @@ protected:
     Edit* MakeEdit(const char* text, MPoint size = MPoint(200, 20), bool keyboardButton = false)
     {
         auto* edit = new Edit(window.get(), MString("edit"), MString::FromUTF8(text), keyboardButton);
-        PlaceAt(edit, MPoint(10, 10), size);
+        PlaceOverlayAt(edit, MPoint(10, 10), size);
         if (!shown) {
             ShowWindow(window.get());
             shown = true;

@@ -22,7 +22,7 @@ protected:
         auto* edit = MakeEdit<MMultiLineEdit>("", MPoint(100, 100));
         edit->SetWrapLines(wrap);
         const int32_t bar = edit->GetVScrollBar()->GetWidth();
-        PlaceAt(edit, MPoint(10, 10),
+        PlaceOverlayAt(edit, MPoint(10, 10),
                 MPoint(columns * CharWidth(edit) + 1 + bar,
                        rows * LineHeight(edit) + (wrap ? 0 : edit->GetHScrollBar()->GetHeight())));
         edit->SetText(MString::FromUTF8(text));
@@ -61,11 +61,11 @@ TEST_F(MEditLayoutTest, ANarrowAreaStillEnds)
 {
     auto* edit = MakeEdit<MMultiLineEdit>("", MPoint(100, 100));
     const int32_t bar = edit->GetVScrollBar()->GetWidth();
-    PlaceAt(edit, MPoint(10, 10), MPoint(bar + 3, 100));
+    PlaceOverlayAt(edit, MPoint(10, 10), MPoint(bar + 3, 100));
     edit->SetText(MString("abc"));
     edit->RebuildLines();
     EXPECT_EQ(edit->GetLines(), Lines({{0, 1}, {1, 1}, {2, 1}})) << "one character per line";
-    PlaceAt(edit, MPoint(10, 10), MPoint(bar, 100));
+    PlaceOverlayAt(edit, MPoint(10, 10), MPoint(bar, 100));
     edit->RebuildLines();
     EXPECT_TRUE(edit->GetLines().empty()) << "no width: no lines";
     EXPECT_EQ(edit->GetCharIndexAt(5, 5), 0);
@@ -113,7 +113,7 @@ TEST_F(MEditLayoutTest, HitTests)
 {
     MEdit* edit = MakeEdit("abcdefghijklmnopqrstuvwxyz0123456789", MPoint(10 * 0 + 60, 20));
     const int32_t w = CharWidth(edit);
-    PlaceAt(edit, MPoint(10, 10), MPoint(10 * w, 20));
+    PlaceOverlayAt(edit, MPoint(10, 10), MPoint(10 * w, 20));
     edit->UpdateClientRects();
     EXPECT_EQ(edit->GetCharIndexAt(0, 5), 0);
     EXPECT_EQ(edit->GetCharIndexAt(3 * w + w / 2, 5), 3)
@@ -141,7 +141,7 @@ TEST_F(MEditLayoutTest, SingleLineScrollingWhilePainting)
 {
     MEdit* edit = MakeEdit("abcdefghijklmnopqrst");
     const int32_t w = CharWidth(edit);
-    PlaceAt(edit, MPoint(10, 10), MPoint(5 * w, 20));
+    PlaceOverlayAt(edit, MPoint(10, 10), MPoint(5 * w, 20));
     edit->SetCursorPos(20);
     std::vector<std::string> log = PaintRecorded(edit);
     EXPECT_EQ(edit->GetScrollX(), 16);
