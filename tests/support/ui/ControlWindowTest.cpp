@@ -38,6 +38,12 @@ constexpr const char* dictionaryTexts[] = {
     "Elapsed: {0}\nEstimated: {1}\nRemaining: {2}",
     "Processing has been cancelled.",
     "Are you sure you want to cancel the operation?",
+    // The help popup.
+    "Sorry, no help is defined for this control.",
+    "Control meaning",
+    "General control usage",
+    "Move mouse cursor on a control and press F1 to get detailed info about it. If the F1 key is captured by "
+    "another application, try using Ctrl+F1 or Ctrl+H.",
 };
 
 MTranslationDictionary* MakeDictionary()
