@@ -42,7 +42,7 @@ public:
         MControl::GenerateDoc(item);
         item.SetAttribute(MString("control"), MString("Drag it."));
         for (const char* text : {"one", "two"})
-            MXMLItem(&item, MString("controlitem")).SetText(MString(text));
+            (new MXMLItem(&item, MString("controlitem")))->SetText(MString(text));
     }
     bool HasUsageHelp() override { return true; }
 };
@@ -200,7 +200,7 @@ TEST_F(MControlHelp, F1OpensTheHelpViewerAndNothingWithoutHelp)
     NativeKey(window.get(), 112);
     EXPECT_TRUE(shown.empty()) << "F1 over a control without help shows nothing";
 
-    AnswerClick("", "okbutton");
+    AnswerEnd("", MModalValue::Ok);
     silent->ShowHelp(1, silent);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], Translated("Sorry, no help is defined for this control."));

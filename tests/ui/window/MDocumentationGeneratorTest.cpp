@@ -23,13 +23,16 @@ namespace fs = std::filesystem;
 // A control that names its kind for the used-controls summary.
 class NamedControl : public MControl {
 public:
-    NamedControl(MControl* parent, const char* id, const char* kind) : MControl(parent, MString(id)), kind_(kind) {}
+    NamedControl(MControl* parent, const char* id, const char* kind) : MControl(parent, MString(id)), kind_(kind)
+    {
+        SetControlType(int32_t(MControlType::Static));
+    }
     void GenerateDoc(MXMLItem& item) override
     {
         MControl::GenerateDoc(item);
         item.SetAttribute(MString("controlname"), MString(kind_));
         item.SetAttribute(MString("control"), MString("<cgreen>Use</cgreen> it."));
-        MXMLItem(&item, MString("controlitem")).SetText(MString("Click."));
+        (new MXMLItem(&item, MString("controlitem")))->SetText(MString("Click."));
     }
 
 private:
@@ -65,7 +68,7 @@ MPoint PngSize(const fs::path& path)
     return MPoint(word(16), word(20));
 }
 
-MControl* Add(MControl* parent, const char* id, const char* help, MRect rect, MControlType type = MControlType::Control)
+MControl* Add(MControl* parent, const char* id, const char* help, MRect rect, MControlType type = MControlType::Static)
 {
     auto* control = new MControl(parent, MString(id));
     control->SetHelp(MString(help));
@@ -111,7 +114,7 @@ TEST(MDocumentationTableTest, BucketOrderAndOneEntryPerKey)
 TEST_F(MDocumentationGenerator, HtmlOfASmallWindow)
 {
     auto window = MakeWindow("Tarnwick Doc<1>&", MPoint(300, 200));
-    window->SetHelp(MString("<name>Main</name> window, caf\xC3\xA9."));
+    window->SetHelp(MString::FromUTF8("<name>Main</name> window, caf\xC3\xA9."));
     MControl* group = Add(window.get(), "group", "<NAME>Group</NAME> holds <cred>things</CRED>.<P>",
                           MRect(10, 10, 139, 89), MControlType::Panel);
     Add(group, "knob", "Knob turns.", MRect(5, 5, 24, 24));
