@@ -394,6 +394,11 @@ TEST_F(CaptionInstance, CaptionWidthCountsInThePanelsContentSize)
     const int32_t wide = panel->GetContentSize().x;
     EXPECT_GT(narrow, 8 + 2 + 8);
     EXPECT_GT(wide, narrow);
+
+    // The panel is a caption control: its minimal size bounds the window's.
+    window->SetAutoDetectMinimalSize(true);
+    window->RecomputeSizes();
+    EXPECT_GE(window->GetMinimalSize().x, wide);
 }
 
 } // namespace
