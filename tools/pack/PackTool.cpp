@@ -14,14 +14,20 @@
 //       FOLDER/setup.dat and FOLDER/setup.dat.md5 (its digest, one line).
 //   tarnwick-pack multi LIBRARY FOLDER PARTS
 //       FOLDER/setup.multi describing PARTS part files FOLDER/setupN.cab.
-//   tarnwick-pack resources INDEX.xml OUTPUT.cpp
+//   tarnwick-pack resources INDEX.xml OUTPUT.cpp [BUILD_FOLDER]
 //       A small resource library from the index (root "solution", element
 //       "resources"; each "resource..." element with a "file" attribute gets
 //       that file's bytes, deflated when "compressed" is non-zero), as C++
-//       source that registers it as the program's built-in resources.
-//   tarnwick-pack style DEFINITION.xml SOURCES OUTPUT
+//       source that registers it as the program's built-in resources. The
+//       "file" is relative to the index's folder, or to BUILD_FOLDER when the
+//       element has "built" non-zero (a file the build writes).
+//   tarnwick-pack style [--textured] DEFINITION.xml SOURCES OUTPUT
 //       A style file from the style definition and the folder of its item
-//       sources (see StyleWriter.h).
+//       sources (see StyleWriter.h), checked by the base style's parse, or
+//       with --textured by the textured style's (every element).
+//   tarnwick-pack iconsheet ICONS.vec OUTPUT.png
+//       A contact sheet of the vector icons for review: each icon at 10 and
+//       at 21 pixels, dark on white, in source order, 16 to a row.
 //   tarnwick-pack keygen NAME
 //       An Ed25519 key pair: NAME.key (the secret key, readable by its owner
 //       only) and NAME.pub (the public key), each as one line of hexadecimal
@@ -40,7 +46,10 @@
 #include "foundation/streams/MZLibStream.h"
 #include "foundation/system/MFile.h"
 #include "foundation/xml/MXMLItemIterator.h"
+#include "graphics/bitmap/MBitmap.h"
+#include "graphics/drawer/MDrawerToMBitmap.h"
 #include "tools/pack/BZip2Writer.h"
+#include "tools/pack/IconRenderer.h"
 #include "tools/pack/StyleWriter.h"
 
 #include <algorithm>
@@ -59,6 +68,7 @@ struct LibraryOptions {
     Compression items = Compression::BZip2;
     bool compressDirectory = false;
     bool zlib = false; // zlib instead of bzip2, for items and directory alike
+    bool textured = false; // style files: checked by the textured style's parse
 };
 
 // Compresses everything written between construction and Finish into the target.
@@ -219,7 +229,7 @@ void WriteMultiPart(const MString& libraryPath, const MString& folder, const MSt
     set.Close();
 }
 
-void WriteResourceBlock(const MString& indexPath, const MString& outputPath)
+void WriteResourceBlock(const MString& indexPath, const MString& outputPath, const MString& buildFolder)
 {
     MXMLItem index;
     index.LoadFromFile(indexPath);
@@ -230,13 +240,18 @@ void WriteResourceBlock(const MString& indexPath, const MString& outputPath)
         while (MXMLItem* item = it.Next()) {
             if (!item->HasAttribute("file"))
                 continue;
-            MMemoryStream bytes = ReadWholeFile(MFile::JoinPath(base, item->GetAttribute()));
+            const MString file = item->GetAttribute();
+            const bool built = item->GetAttribute("built", 0) != 0;
+            if (built && buildFolder.IsEmpty())
+                throw MException("The resource " + file + " is built: name the build folder.");
+            MMemoryStream bytes = ReadWholeFile(MFile::JoinPath(built ? buildFolder : base, file));
             const int64_t offset = data.GetSize();
             Compressor compressor(
                 data, item->GetAttribute("compressed", 0) ? Compression::ZLib : Compression::None);
             compressor.Input().Write(bytes.GetData(), int32_t(bytes.GetSize()));
             compressor.Finish();
             item->RemoveAttribute("file");
+            item->RemoveAttribute("built");
             item->SetAttribute("offset", offset);
             item->SetAttribute("size", data.GetSize() - offset);
         }
@@ -303,6 +318,33 @@ void WriteSignature(const MString& path, const MString& keyPath)
     output.Close();
 }
 
+void WriteIconSheet(const MString& iconsPath, const MString& outputPath)
+{
+    const std::vector<IconSource> icons = IconSource::Load(iconsPath);
+    constexpr int32_t perRow = 16, cell = 40;
+    const int32_t rows = (int32_t(icons.size()) + perRow - 1) / perRow;
+    MBitmap sheet(perRow * cell, std::max(rows, 1) * cell);
+    MDrawerToMBitmap drawer;
+    drawer.SetTarget(&sheet);
+    drawer.FillRectangle(sheet.GetRect(), MColor(255, 255, 255, 255), MColorOp::Copy);
+    for (size_t i = 0; i < icons.size(); ++i) {
+        const int32_t x = int32_t(i % perRow) * cell, y = int32_t(i / perRow) * cell;
+        const int32_t sizes[] = {10, 21};
+        int32_t left = x + 3;
+        for (int32_t size : sizes) {
+            const MBitmap icon = icons[i].Render(size);
+            for (int32_t v = 0; v < size; ++v)
+                for (int32_t u = 0; u < size; ++u) {
+                    const uint8_t a = icon.GetPixel(u, v).a;
+                    const uint8_t c = uint8_t(255 - a * 235 / 255);
+                    *sheet.GetPixelAddress(left + u, y + 10 + v) = MColor(c, c, c, 255);
+                }
+            left += size + 4;
+        }
+    }
+    sheet.SavePNG(outputPath);
+}
+
 int Usage()
 {
     std::fprintf(
@@ -311,8 +353,9 @@ int Usage()
         "       tarnwick-pack sfx PROGRAM LIBRARY OUTPUT\n"
         "       tarnwick-pack setupdat LIBRARY FOLDER\n"
         "       tarnwick-pack multi LIBRARY FOLDER PARTS\n"
-        "       tarnwick-pack resources INDEX.xml OUTPUT.cpp\n"
-        "       tarnwick-pack style DEFINITION.xml SOURCES OUTPUT\n"
+        "       tarnwick-pack resources INDEX.xml OUTPUT.cpp [BUILD_FOLDER]\n"
+        "       tarnwick-pack style [--textured] DEFINITION.xml SOURCES OUTPUT\n"
+        "       tarnwick-pack iconsheet ICONS.vec OUTPUT.png\n"
         "       tarnwick-pack keygen NAME\n"
         "       tarnwick-pack sign FILE KEY\n");
     return 2;
@@ -333,6 +376,8 @@ int Run(const std::vector<std::string>& arguments)
             options.items = Compression::None;
         else if (a == "--compress-directory")
             options.compressDirectory = true;
+        else if (a == "--textured")
+            options.textured = true;
         else if (a.rfind("--", 0) == 0)
             return Usage();
         else
@@ -346,10 +391,12 @@ int Run(const std::vector<std::string>& arguments)
         WriteSetupData(operands[0], operands[1]);
     else if (command == "multi" && operands.size() == 3)
         WriteMultiPart(operands[0], operands[1], operands[2]);
-    else if (command == "resources" && operands.size() == 2)
-        WriteResourceBlock(operands[0], operands[1]);
+    else if (command == "resources" && (operands.size() == 2 || operands.size() == 3))
+        WriteResourceBlock(operands[0], operands[1], operands.size() == 3 ? operands[2] : MString());
     else if (command == "style" && operands.size() == 3)
-        WriteStyleFile(operands[0], operands[1], operands[2]);
+        WriteStyleFile(operands[0], operands[1], operands[2], options.textured);
+    else if (command == "iconsheet" && operands.size() == 2)
+        WriteIconSheet(operands[0], operands[1]);
     else if (command == "keygen" && operands.size() == 1)
         WriteKeyPair(operands[0]);
     else if (command == "sign" && operands.size() == 2)

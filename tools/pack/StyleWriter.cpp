@@ -11,7 +11,12 @@
 #include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/font/MFontEngine.h"
+#include "tools/pack/IconRenderer.h"
 #include "ui/style/MParseOnlyStyle.h"
+#include "ui/style/MTexturedStyle.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -78,9 +83,59 @@ MMemoryStream ItemBytes(const MString& path, const MString& fileName)
     return bytes;
 }
 
+// The icon sizes the definition carries: its root attributes "IconSize" + k.
+std::vector<int32_t> IconSizes(const MXMLItem& definition)
+{
+    const MString prefix("IconSize");
+    std::vector<int32_t> sizes;
+    for (int32_t i = 0; i < definition.GetAttributeCount(); ++i) {
+        const MString& name = definition.GetAttributeAt(i).GetName();
+        if (name.GetLength() > prefix.GetLength() && name.Mid(0, prefix.GetLength()) == prefix) {
+            const int64_t size = name.Mid(prefix.GetLength()).ToInt64();
+            if (size >= 2 && size <= 256)
+                sizes.push_back(int32_t(size));
+        }
+    }
+    return sizes;
+}
+
+// Deflates the item into the data and lists it in the resource list.
+void AddItem(MXMLItem& resources, MMemoryStream& data, const MString& id, MMemoryStream bytes)
+{
+    const int64_t offset = data.GetSize();
+    {
+        MZLibStream zlib(&data, true);
+        zlib.Write(bytes.GetData(), int32_t(bytes.GetSize()));
+        zlib.Terminate();
+        zlib.Close();
+    }
+    MXMLItem* item = resources.GetOrAddSubItem("resource" + id);
+    if (item->HasAttribute(MString("offset")))
+        throw MException(MStringFormatter(MString("The style item {0} has two sources.")).Arg(id).ToString());
+    item->SetAttribute(MString("id"), id);
+    item->SetAttribute(MString("offset"), offset);
+    item->SetAttribute(MString("size"), data.GetSize() - offset);
+    item->SetAttribute(MString("compressed"), 1);
+}
+
+void AddIcons(MXMLItem& definition, MXMLItem& resources, MMemoryStream& data, const MString& path)
+{
+    const std::vector<IconSource> icons = IconSource::Load(path);
+    for (int32_t size : IconSizes(definition))
+        for (const IconSource& icon : icons) {
+            MMemoryStream bytes;
+            WriteMask(icon.Render(size), bytes);
+            AddItem(resources, data,
+                    MStringFormatter(MString("icon{0}_")).Arg(size).ToString()
+                        + MString::FromUTF8(icon.GetName()),
+                    bytes);
+        }
+}
+
 } // namespace
 
-void WriteStyleFile(const MString& definitionPath, const MString& sourceFolder, const MString& outputPath)
+void WriteStyleFile(const MString& definitionPath, const MString& sourceFolder, const MString& outputPath,
+                    bool textured)
 {
     MXMLItem definition;
     definition.LoadFromFile(definitionPath);
@@ -98,19 +153,11 @@ void WriteStyleFile(const MString& definitionPath, const MString& sourceFolder, 
         const MString id = dot < 0 ? fileName : fileName.Mid(0, dot);
         if (id.IsEmpty())
             continue;
-        MMemoryStream bytes = ItemBytes(MFile::JoinPath(sourceFolder, fileName), fileName);
-        const int64_t offset = data.GetSize();
-        {
-            MZLibStream zlib(&data, true);
-            zlib.Write(bytes.GetData(), int32_t(bytes.GetSize()));
-            zlib.Terminate();
-            zlib.Close();
-        }
-        MXMLItem* item = resources->GetOrAddSubItem("resource" + id);
-        item->SetAttribute(MString("id"), id);
-        item->SetAttribute(MString("offset"), offset);
-        item->SetAttribute(MString("size"), data.GetSize() - offset);
-        item->SetAttribute(MString("compressed"), 1);
+        const MString path = MFile::JoinPath(sourceFolder, fileName);
+        if (EndsWith(fileName.ToLower(), ".vec"))
+            AddIcons(definition, *resources, data, path);
+        else
+            AddItem(*resources, data, id, ItemBytes(path, fileName));
     }
     for (int32_t i = 0; i < resources->GetChildCount(); ++i)
         if (!resources->GetChild(i)->HasAttribute(MString("offset")))
@@ -132,10 +179,14 @@ void WriteStyleFile(const MString& definitionPath, const MString& sourceFolder, 
     // The tool has no application module, which would start the font engine.
     MInitFontEngine();
     {
-        MParseOnlyStyle check;
+        std::unique_ptr<MBaseStyle> check;
+        if (textured)
+            check = std::make_unique<MTexturedStyle>();
+        else
+            check = std::make_unique<MParseOnlyStyle>();
         style.Seek(0, MSeekBegin);
-        check.LoadResources(style);
-        check.ParseStyle(nullptr);
+        check->LoadResources(style);
+        check->ParseStyle(nullptr);
     }
     MDoneFontEngine();
 

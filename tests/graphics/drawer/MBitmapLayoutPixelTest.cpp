@@ -1,10 +1,10 @@
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/drawer/MBitmapLayout.h"
 #include "graphics/drawer/MDrawerToMBitmap.h"
+#include "tests/support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -151,23 +151,6 @@ MBitmap Checkered(int width, int height)
     return b;
 }
 
-// Renders into the golden file when TARNWICK_RENDER_GOLDENS is set (see
-// render_layout_goldens.sh), else compares with it.
-void CompareWithGolden(const MBitmap& rendered, const char* name)
-{
-    const MString path = MString(TARNWICK_TEST_DATA "/layouts/") + MString(name);
-    if (std::getenv("TARNWICK_RENDER_GOLDENS") != nullptr) {
-        rendered.SavePNG(path);
-        GTEST_SKIP() << "rendered " << name;
-    }
-    MBitmap golden;
-    golden.LoadPNG(path);
-    ASSERT_EQ(golden.GetWidth(), rendered.GetWidth()) << name;
-    ASSERT_EQ(golden.GetHeight(), rendered.GetHeight()) << name;
-    ExpectPixels(
-        rendered, [&](int x, int y) { return golden.GetPixel(x, y); }, name);
-}
-
 } // namespace
 
 TEST(MBitmapLayoutPixels, GoldenNinePieceLayouts)
@@ -181,7 +164,7 @@ TEST(MBitmapLayoutPixels, GoldenNinePieceLayouts)
     for (const MRect& d : destinations)
         drawer.PaintBitmapLayout(d, &skin, MRect(0, 0, 11, 11), MPoint(4, 4), MBitmapFill::Stretch,
                                  MBitmapFill::VPattern, MBitmapFill::HPattern, MColorOp::Alphablend, 255);
-    CompareWithGolden(target, "nine_piece.png");
+    EXPECT_TRUE(test::MatchesGolden(target, "layouts/nine_piece.png"));
 }
 
 TEST(MBitmapLayoutPixels, GoldenStyleRectangles)
@@ -206,5 +189,5 @@ TEST(MBitmapLayoutPixels, GoldenStyleRectangles)
         s.cornerType = shapes[i].cornerType;
         drawer.PaintStyleRectangle(s);
     }
-    CompareWithGolden(target, "style_rectangles.png");
+    EXPECT_TRUE(test::MatchesGolden(target, "layouts/style_rectangles.png"));
 }

@@ -1,10 +1,10 @@
 #include "graphics/drawer/MDrawerToMBitmap.h"
 #include "tests/graphics/stml/STMLTestSupport.h"
+#include "tests/support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -62,17 +62,11 @@ const Golden goldens[] = {
      "<tr><td invert=1><ci>twice</ci> inverted</tr>"},
 };
 
-std::filesystem::path GoldenPath(const char* file)
-{
-    return std::filesystem::path(TARNWICK_TEST_DATA) / "graphics" / "stml" / file;
-}
-
 } // namespace
 
-// Set TARNWICK_WRITE_STML_GOLDEN=1 to render the files again (scripts/render-stml-goldens.sh).
+// The golden check (tests/support/GoldenImage.h) writes the files when asked.
 TEST(MSTMLGolden, HelpCompositesOnTheSoftwareDrawer)
 {
-    const bool write = std::getenv("TARNWICK_WRITE_STML_GOLDEN") != nullptr;
     for (const Golden& g : goldens) {
         MBitmap bitmap(g.width, g.height);
         StyleOverBitmap drawer(bitmap);
@@ -80,23 +74,6 @@ TEST(MSTMLGolden, HelpCompositesOnTheSoftwareDrawer)
                                     MColorOp::Copy);
         MSTML document(g.markup);
         document.Paint(&drawer, -1, MColor(0, 0, 0, 0), MRect(0, 0, g.width - 1, g.height - 1));
-        const MString path = test::ToMString(GoldenPath(g.file));
-        if (write) {
-            std::filesystem::create_directories(GoldenPath(g.file).parent_path());
-            bitmap.SavePNG(path);
-            continue;
-        }
-        MBitmap expected;
-        expected.LoadPNG(path);
-        ASSERT_EQ(expected.GetWidth(), g.width) << g.file;
-        ASSERT_EQ(expected.GetHeight(), g.height) << g.file;
-        int32_t differing = 0;
-        for (int32_t y = 0; y < g.height; ++y)
-            for (int32_t x = 0; x < g.width; ++x)
-                if (!(expected.GetPixel(x, y) == bitmap.GetPixel(x, y)) && differing++ < 5)
-                    ADD_FAILURE() << g.file << " pixel " << x << "," << y << ": "
-                                  << bitmap.GetPixel(x, y).ToString().ToUTF8() << " instead of "
-                                  << expected.GetPixel(x, y).ToString().ToUTF8();
-        EXPECT_EQ(differing, 0) << g.file;
+        EXPECT_TRUE(test::MatchesGolden(bitmap, (std::string("graphics/stml/") + g.file).c_str()));
     }
 }
