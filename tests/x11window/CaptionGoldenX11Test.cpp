@@ -35,8 +35,9 @@ TEST(CaptionGoldenX11, ReadBackEqualsTheGolden)
         ASSERT_TRUE(size == golden.GetSize());
 
         XSync(other.display, False);
-        XImage* image = XGetImage(other.display, other.Root(), test::CaptionedWindow::Left,
-                                  test::CaptionedWindow::Top, uint32_t(size.x), uint32_t(size.y), AllPlanes, ZPixmap);
+        XImage* image
+            = XGetImage(other.display, other.Root(), test::CaptionedWindow::Left, test::CaptionedWindow::Top,
+                        uint32_t(size.x), uint32_t(size.y), AllPlanes, ZPixmap);
         ASSERT_NE(image, nullptr);
         int32_t mismatches = 0;
         std::string first;

@@ -58,7 +58,8 @@ protected:
         windows->CreateWindowSystem();
         MWindows::SetGlobal(windows.get());
         auto style = std::make_unique<MTexturedStyle>();
-        MStdFileStream file(MString::FromUTF8(test::CompleteStyleFile(elements).string()), MStdFileStream::ModeRead);
+        MStdFileStream file(MString::FromUTF8(test::CompleteStyleFile(elements).string()),
+                            MStdFileStream::ModeRead);
         style->LoadResources(file);
         style->ParseStyle(windows.get());
         windows->SetStyle(std::move(style));

@@ -18,21 +18,21 @@
 
 namespace {
 
-constexpr uint32_t CaptionButtonTag = 0x43434249; // 'CCBI': the caption button a button control stands for
 constexpr int32_t TextFlagsMessage = 24;
 
 const char* const tagSets[] = {
-    "<tagset name=\"name\"><b><cred></tagset>",   "<tagset name=\"shortcut\"><p><cgreen></tagset>",
+    "<tagset name=\"name\"><b><cred></tagset>",       "<tagset name=\"shortcut\"><p><cgreen></tagset>",
     "<tagset name=\"shortcutnop\"><cgreen></tagset>", "<tagset name=\"control\"><cgreen></tagset>",
-    "<tagset name=\"value\"><cgreen></tagset>",    "<tagset name=\"reference\"><cred><i></tagset>",
-    "<tagset name=\"symbol\"><cgreen></tagset>",   "<tagset name=\"example\"><i></tagset>",
+    "<tagset name=\"value\"><cgreen></tagset>",       "<tagset name=\"reference\"><cred><i></tagset>",
+    "<tagset name=\"symbol\"><cgreen></tagset>",      "<tagset name=\"example\"><i></tagset>",
     "<tagset name=\"range\"><cgreen></tagset>",
 };
 const char* const separator = "<justify><s/></justify>";
 
 MString Heading(const char* text)
 {
-    return MString("<center invert=1 singleline=1><l2>") + TranslateText(MString(text)) + MString("</l2></center>");
+    return MString("<center invert=1 singleline=1><l2>") + TranslateText(MString(text))
+        + MString("</l2></center>");
 }
 
 bool IsHeld(const MKeyModifiers& keys, uint8_t bit) { return (keys.bits & bit) != 0; }
@@ -74,7 +74,7 @@ void MControl::HideHelpButtonWithoutHelp()
             keep = keep || (button->GetFlag(MCaptionButton::FlagVisible) && !button->GetHelp().IsEmpty());
         for (MControl* child : children_)
             keep = keep
-                   || (child->IsVisible() && (child->GetFlag(FlagHelpContainer) || !child->GetHelp().IsEmpty()));
+                || (child->IsVisible() && (child->GetFlag(FlagHelpContainer) || !child->GetHelp().IsEmpty()));
     }
     if (!keep)
         captionButtons_ &= uint8_t(~ButtonHelp);
@@ -105,10 +105,10 @@ MString MWindows::BuildHelpText(int32_t mode, MControl* control)
         body += collected;
         if (!collected.IsEmpty())
             body += MString("<p/><p><i><cgreen>")
-                    + TranslateText(MString("Move mouse cursor on a control and press F1 to get detailed info "
-                                            "about it. If the F1 key is captured by another application, try "
-                                            "using Ctrl+F1 or Ctrl+H."))
-                    + MString("</cgreen></i></p>");
+                + TranslateText(MString("Move mouse cursor on a control and press F1 to get detailed info "
+                                        "about it. If the F1 key is captured by another application, try "
+                                        "using Ctrl+F1 or Ctrl+H."))
+                + MString("</cgreen></i></p>");
     }
     const bool hasUsage = node.HasAttribute(MString("control")) || node.HasSubItem(MString("controlitem"));
     if (hasUsage) {
@@ -136,7 +136,8 @@ void MWindows::ShowHelpPopup(int32_t mode, MControl* control)
     if (text.IsEmpty()) {
         if (mode == 1)
             MMessageDialogWindow::ShowInformation(
-                MContent(TranslateText(MString("Sorry, no help is defined for this control.")), TextFlagsMessage),
+                MContent(TranslateText(MString("Sorry, no help is defined for this control.")),
+                         TextFlagsMessage),
                 control->GetWindow());
         return;
     }
@@ -194,7 +195,7 @@ void MControl::OnCaptionButtonClicked(MOnClickParams* params)
     auto* buttonControl = params ? dynamic_cast<MControl*>(params->sender) : nullptr;
     if (!buttonControl)
         return;
-    auto* button = buttonControl->GetSlots().Get(CaptionButtonTag).GetPointer<MCaptionButton>();
+    auto* button = buttonControl->GetSlots().Get(MCaptionButton::ControlTag).GetPointer<MCaptionButton>();
     if (!button)
         return;
     if (auto* pressed = dynamic_cast<MButton*>(buttonControl))

@@ -48,15 +48,18 @@ MPoint MTexturedStyle::ControlCaptionInstance::MCaptionPanel::GetContentSize()
 }
 
 MTexturedStyle::ControlCaptionInstance::MCaptionButtonControl::MCaptionButtonControl(MCaptionPanel* panel,
-                                                                                    const MString& name,
-                                                                                    const MContent& content)
+                                                                                     const MString& name,
+                                                                                     const MContent& content)
     : MButton(panel, name, content),
       panel_(panel)
 {
     SetControlType(int32_t(MControlType::CaptionButton));
 }
 
-MTexturedStyle::ControlCaptionInstance::SpecialCaptionButtonTag::~SpecialCaptionButtonTag() { delete button_; }
+MTexturedStyle::ControlCaptionInstance::SpecialCaptionButtonTag::~SpecialCaptionButtonTag()
+{
+    delete button_;
+}
 
 // ---- The instance ----
 
@@ -93,9 +96,8 @@ void MTexturedStyle::ControlCaptionInstance::Refresh(MTexturedStyle* style, MCon
     const bool isWindow = control->IsWindow();
     const uint8_t bits = control->GetCaptionButtons();
     const bool maximizable = (bits & MControl::ButtonMaximize) && isWindow && !control->IsCollapsed()
-                             && !control->GetLinkedControl()
-                             && (control->GetFlag(MControl::FlagResizableX)
-                                 || control->GetFlag(MControl::FlagResizableY));
+        && !control->GetLinkedControl()
+        && (control->GetFlag(MControl::FlagResizableX) || control->GetFlag(MControl::FlagResizableY));
     EnsureButton(buttons_[SlotClose], (bits & MControl::ButtonClose) && isWindow, MString("Close"),
                  &MControl::CloseIfAllowed, &MControl::CloseIfAllowed, false, nullptr,
                  MContent(MStdIcon::Close, 0));
@@ -108,10 +110,12 @@ void MTexturedStyle::ControlCaptionInstance::Refresh(MTexturedStyle* style, MCon
     }
     EnsureButton(buttons_[SlotMinimize], (bits & MControl::ButtonMinimize) && isWindow, MString("Minimize"),
                  &MControl::Minimize, &MControl::Minimize, false, nullptr, MContent(MStdIcon::Minimize, 0));
-    EnsureButton(buttons_[SlotCollapse], control->CanCollapse(), MString("Collapse"), &MControl::ToggleCollapsed,
-                 &MControl::ToggleCollapsed, false, nullptr, MContent(MStdIcon::Collapse, 0));
-    EnsureButton(buttons_[SlotHelp], control->IsHelpButtonShown(), MString("Help"), &MControl::OnHelpCaptionButton,
-                 &MControl::OnScreenshotCaptionButton, false, nullptr, MContent(MStdIcon::Help, 0));
+    EnsureButton(buttons_[SlotCollapse], control->CanCollapse(), MString("Collapse"),
+                 &MControl::ToggleCollapsed, &MControl::ToggleCollapsed, false, nullptr,
+                 MContent(MStdIcon::Collapse, 0));
+    EnsureButton(buttons_[SlotHelp], control->IsHelpButtonShown(), MString("Help"),
+                 &MControl::OnHelpCaptionButton, &MControl::OnScreenshotCaptionButton, false, nullptr,
+                 MContent(MStdIcon::Help, 0));
 
     const auto& own = control->GetOwnCaptionButtons();
     for (int32_t i = int32_t(own.size()) - 1; i >= 0; --i) {
@@ -124,7 +128,8 @@ void MTexturedStyle::ControlCaptionInstance::Refresh(MTexturedStyle* style, MCon
         const bool separator = buttonCount_ > 0 && captionButton->GetFlag(MCaptionButton::FlagSeparated);
         EnsureButton(button, captionButton->GetFlag(MCaptionButton::FlagVisible),
                      MString("Button") + MString::FromInt64(i), &MControl::OnCaptionButtonClicked,
-                     &MControl::OnCaptionButtonClicked, separator, captionButton, captionButton->GetCaption());
+                     &MControl::OnCaptionButtonClicked, separator, captionButton,
+                     captionButton->GetCaption());
         tag->SetButton(button);
         captionButton->SetButtonControl(button);
         if (!button)
@@ -167,7 +172,7 @@ void MTexturedStyle::ControlCaptionInstance::EnsureButton(MControl*& slot, bool 
                 button->SetFlag(MControl::FlagGrowToMinimal, false);
                 button->SetAutoDetectMinimalSize(false);
             }
-            button->GetSlots().SetOrReplace(CaptionButtonTag, MTaggedHolder::Plain(own));
+            button->GetSlots().SetOrReplace(MCaptionButton::ControlTag, MTaggedHolder::Plain(own));
         }
         button->RecomputeSizes();
         if (click)

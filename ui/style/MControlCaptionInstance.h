@@ -12,9 +12,8 @@
 // slots under 'CCDE'.
 class MTexturedStyle::ControlCaptionInstance : public MEventTarget {
 public:
-    static constexpr uint32_t Tag = 0x43434445;        // 'CCDE'
-    static constexpr uint32_t ButtonTag = 0x43534243;  // 'CSBC', in a caption button's slots
-    static constexpr uint32_t CaptionButtonTag = 0x43434249; // 'CCBI', in a button control's slots
+    static constexpr uint32_t Tag = 0x43434445; // 'CCDE'
+    static constexpr uint32_t ButtonTag = 0x43534243; // 'CSBC', in a caption button's slots
 
     using Handler = void (MControl::*)(MOnClickParams*);
 
@@ -63,8 +62,6 @@ public:
 
     // Rebuilds the panel's place and its row of buttons from the control's state.
     void Refresh(MTexturedStyle* style, MControl* control);
-    // Drops the panel without deleting it (its parent deletes it).
-    void ForgetPanel() { panel_ = nullptr; }
 
     MCaptionPanel* GetPanel() const { return panel_; }
     MControl* GetStandardButton(Slot slot) const { return buttons_[slot]; }

@@ -100,8 +100,10 @@ bool IsContainer(MControl* control)
     case MControlType::Window:
     case MControlType::Menu:
     case MControlType::Panel:
-    case MControlType::Control: return true;
-    default: return false;
+    case MControlType::Control:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -214,7 +216,7 @@ MString FindOnPath(const MString& name)
         std::error_code error;
         const auto status = std::filesystem::status(std::filesystem::path(candidate.ToUTF8()), error);
         const auto exec = std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec
-                          | std::filesystem::perms::others_exec;
+            | std::filesystem::perms::others_exec;
         if (!error && std::filesystem::is_regular_file(status)
             && (status.permissions() & exec) != std::filesystem::perms::none)
             return candidate;
@@ -256,8 +258,9 @@ const MString* MDocumentationTable::Find(const MString& key) const
 
 bool MDocumentationContext::AddDocumentedWindow(const MString& key)
 {
-    const auto at = std::lower_bound(documentedWindows.begin(), documentedWindows.end(), key,
-                                     [](const MString& a, const MString& b) { return a.Compare(b, INT32_MAX) < 0; });
+    const auto at
+        = std::lower_bound(documentedWindows.begin(), documentedWindows.end(), key,
+                           [](const MString& a, const MString& b) { return a.Compare(b, INT32_MAX) < 0; });
     if (at != documentedWindows.end() && *at == key)
         return true;
     documentedWindows.insert(at, key);
@@ -313,7 +316,8 @@ MString MControl::GenerateHtmlDocumentation(MControl* window)
     const MString folder = MFile::JoinPathContained(MModule::GetDataPath_Global(S("Documentations")), name);
     MFile::CreateDirectory(folder);
     const MString file = MFile::JoinPath(folder, S("index.htm"));
-    MStdFileStream stream(file, MStdFileStream::ModeWrite | MStdFileStream::ModeCreate | MStdFileStream::ModeNoFollow);
+    MStdFileStream stream(
+        file, MStdFileStream::ModeWrite | MStdFileStream::ModeCreate | MStdFileStream::ModeNoFollow);
     MDocumentationContext context(&stream);
     context.imagesFolder = MFile::JoinPath(folder, S("images"));
     try {
@@ -327,7 +331,8 @@ MString MControl::GenerateHtmlDocumentation(MControl* window)
     }
     const MString title = EscapeHtml(name);
     stream.WriteLine(S("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"));
-    stream.WriteLine(S("<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"));
+    stream.WriteLine(
+        S("<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"));
     stream.WriteLine(S("<head>"));
     stream.WriteLine(S("<title>") + title + S("</title>"));
     stream.WriteLine(MModule::LoadDocumentation(S("DTAGS")));
@@ -345,11 +350,11 @@ MString MControl::GenerateHtmlDocumentation(MControl* window)
             stream.WriteLine(MString());
         stream.WriteLine(S("<div class=\"container1\"><h2>Used controls</h2>"));
         stream.WriteLine(MString());
-        stream.WriteLine(TranslateText(
-            S("<p>Here we will discuss the general properties of all application controls. As a most important "
-              "rule you should note, that you can always use any question mark button or F1 (or ctrl+F1 or "
-              "ctrl+H) key with mouse cursor at a specified control to get detailed information about what it "
-              "does and how to use it.</p>")));
+        stream.WriteLine(TranslateText(S(
+            "<p>Here we will discuss the general properties of all application controls. As a most important "
+            "rule you should note, that you can always use any question mark button or F1 (or ctrl+F1 or "
+            "ctrl+H) key with mouse cursor at a specified control to get detailed information about what it "
+            "does and how to use it.</p>")));
         context.usedControls.ForEach([&](const MString&, const MString& value) {
             stream.WriteLine(value);
             stream.WriteLine(MString());
@@ -367,13 +372,13 @@ void MControl::GeneratePdfDocumentation(MControl* window)
 {
     try {
         MProgressWindow progress(window, true, 1, MString(),
-                                 MContent(TranslateText(S("Generating documentation")), TextFlagsMessage), 0.0, 2.0,
-                                 0.0);
+                                 MContent(TranslateText(S("Generating documentation")), TextFlagsMessage),
+                                 0.0, 2.0, 0.0);
         progress.Open();
         const MString html = GenerateHtmlDocumentation(window);
         progress.AdvanceProgress(1);
-        const MString pdf
-            = MFile::JoinPathContained(MFile::GetDirectory(html), Clean(window->GetId()) + S("_documentation.pdf"));
+        const MString pdf = MFile::JoinPathContained(MFile::GetDirectory(html),
+                                                     Clean(window->GetId()) + S("_documentation.pdf"));
         progress.SetInfoText(0, MContent(S("Converting output to ") + pdf, TextFlagsMessage));
         const MString converter = FindOnPath(S("wkhtmltopdf"));
         if (converter.IsEmpty())
@@ -391,7 +396,8 @@ void MControl::GeneratePdfDocumentation(MControl* window)
 
 // ---- Documenting windows and controls ----
 
-void MControl::DocumentWindow(MControl* window, MDocumentationContext& context, const MString& key, int32_t depth)
+void MControl::DocumentWindow(MControl* window, MDocumentationContext& context, const MString& key,
+                              int32_t depth)
 {
     if (key != S("#")) {
         const MString name = key.IsEmpty() ? window->GetId() : key;
@@ -471,12 +477,12 @@ void MControl::DocumentControl(MControl* control, MDocumentationContext& context
             }
             text += S("\n<h") + Number(level) + S(">") + title + S("</h") + Number(level) + S(">\n");
             text += S("<div align=\"center\"><img class=\"mainscreenshot\" ")
-                    + GetDocImageSource(control, MString(), context) + S("/></div>\n");
+                + GetDocImageSource(control, MString(), context) + S("/></div>\n");
         } else if (icons) {
             text += S("\n\n<h6>") + title + S("</h6>");
         } else {
             text += S("\n\n<h6><img") + GetDocImageSource(control, MString(), context) + S("/>\n") + title
-                    + S("</h6>");
+                + S("</h6>");
         }
         if (!info.IsEmpty())
             text += S("\n<p>\n") + info + S("\n</p>");
@@ -497,8 +503,8 @@ void MControl::DocumentControl(MControl* control, MDocumentationContext& context
                 if (buttonIcons)
                     section += S("<h6>") + name + S("</h6>");
                 else
-                    section += S("<h6><img") + GetDocButtonImageSource(control, button, context, MString()) + S("/>\n")
-                               + name + S("</h6>");
+                    section += S("<h6><img") + GetDocButtonImageSource(control, button, context, MString())
+                        + S("/>\n") + name + S("</h6>");
                 section += S("\n<p>\n") + help + S("\n</p>");
                 context.Write(section);
                 if (Switched())
@@ -509,9 +515,9 @@ void MControl::DocumentControl(MControl* control, MDocumentationContext& context
         if (!control->GetWindow()->GetOwnerWindow() && !controlName.IsEmpty()
             && !context.usedControls.Find(controlName)) {
             MString text2 = S("<h3>") + controlName + S("</h3><div align=\"center\"><img")
-                            + GetDocImageSource(control, S("CONTROLS_"), context)
-                            + S("/></div><div class=\"controltypeinfo\">")
-                            + item.GetAttribute(S("control"), MString()) + S("</div><ul>");
+                + GetDocImageSource(control, S("CONTROLS_"), context)
+                + S("/></div><div class=\"controltypeinfo\">") + item.GetAttribute(S("control"), MString())
+                + S("</div><ul>");
             MXMLItemIterator items(&item, S("controlitem"));
             while (MXMLItem* usage = items.Next())
                 text2 += S("<li>") + usage->GetText() + S("</li>");
@@ -559,8 +565,8 @@ MString MControl::GetDocImageSource(MControl* control, const MString& suffix, MD
     return SaveDocImage(control, suffix, context, image);
 }
 
-MString MControl::GetDocButtonImageSource(MControl* control, MCaptionButton* button, MDocumentationContext& context,
-                                          const MString& suffix)
+MString MControl::GetDocButtonImageSource(MControl* control, MCaptionButton* button,
+                                          MDocumentationContext& context, const MString& suffix)
 {
     MStyle* style = control->GetStyle();
     if (MControl* buttonControl = style ? style->GetCaptionButtonControl(control, button) : nullptr)

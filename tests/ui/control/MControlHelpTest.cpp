@@ -20,18 +20,21 @@ namespace {
 namespace headless = platform::window::headless;
 
 const std::string Separator = "<justify><s/></justify>";
-const std::string Header = "<tagset name=\"name\"><b><cred></tagset><tagset name=\"shortcut\"><p><cgreen></tagset>"
-                           "<tagset name=\"shortcutnop\"><cgreen></tagset><tagset name=\"control\"><cgreen></tagset>"
-                           "<tagset name=\"value\"><cgreen></tagset><tagset name=\"reference\"><cred><i></tagset>"
-                           "<tagset name=\"symbol\"><cgreen></tagset><tagset name=\"example\"><i></tagset>"
-                           "<tagset name=\"range\"><cgreen></tagset>";
-const std::string Hint = "<p/><p><i><cgreen>" + Translated("Move mouse cursor on a control and press F1 to get "
-                                                           "detailed info about it. If the F1 key is captured by "
-                                                           "another application, try using Ctrl+F1 or Ctrl+H.")
-                         + "</cgreen></i></p>";
-const std::string Meaning = "<center invert=1 singleline=1><l2>" + Translated("Control meaning") + "</l2></center>";
+const std::string Header
+    = "<tagset name=\"name\"><b><cred></tagset><tagset name=\"shortcut\"><p><cgreen></tagset>"
+      "<tagset name=\"shortcutnop\"><cgreen></tagset><tagset name=\"control\"><cgreen></tagset>"
+      "<tagset name=\"value\"><cgreen></tagset><tagset name=\"reference\"><cred><i></tagset>"
+      "<tagset name=\"symbol\"><cgreen></tagset><tagset name=\"example\"><i></tagset>"
+      "<tagset name=\"range\"><cgreen></tagset>";
+const std::string Hint = "<p/><p><i><cgreen>"
+    + Translated("Move mouse cursor on a control and press F1 to get "
+                 "detailed info about it. If the F1 key is captured by "
+                 "another application, try using Ctrl+F1 or Ctrl+H.")
+    + "</cgreen></i></p>";
+const std::string Meaning
+    = "<center invert=1 singleline=1><l2>" + Translated("Control meaning") + "</l2></center>";
 const std::string Usage = "<center invert=1 singleline=1><l2>" + Translated("General control usage")
-                          + "</l2></center><tr><td><justify></justify>";
+    + "</l2></center><tr><td><justify></justify>";
 
 // A control with a general usage part in its documentation.
 class UsageControl : public MControl {
@@ -66,8 +69,9 @@ protected:
     {
         MSetModalAnswerObserver([this](MControl* window, const MModalAnswer&) {
             auto* dialog = dynamic_cast<MMessageDialogWindow*>(window);
-            shown.push_back(dialog && dialog->GetTextStatic() ? dialog->GetTextStatic()->GetContent().GetText().ToUTF8()
-                                                              : "viewer:" + window->GetCaption().ToUTF8());
+            shown.push_back(dialog && dialog->GetTextStatic()
+                                ? dialog->GetTextStatic()->GetContent().GetText().ToUTF8()
+                                : "viewer:" + window->GetCaption().ToUTF8());
         });
     }
     ~MControlHelp() override { MSetModalAnswerObserver(nullptr); }
@@ -104,8 +108,9 @@ TEST_F(MControlHelp, TextAssembly)
     auto* button = new MCaptionButton(MString("x"), MContent(), false, MValueLink());
     button->SetHelp(MString("Button."));
     group->AddCaptionButton(button);
-    EXPECT_EQ(Text(group), Header + Separator + "Group." + Separator + "Button." + Separator + "A." + Separator
-                               + "B." + Hint)
+    EXPECT_EQ(Text(group),
+              Header + Separator + "Group." + Separator + "Button." + Separator + "A." + Separator + "B."
+                  + Hint)
         << "caption buttons, then visible children in order, help containers recursively";
     group->SetFlag(MControl::FlagContributesHelp, false);
     EXPECT_EQ(Text(group), Header + Separator + "Group.") << "without flag 58 nothing is collected";
@@ -114,12 +119,14 @@ TEST_F(MControlHelp, TextAssembly)
     auto* usage = new UsageControl(parent, MString("usage"));
     usage->SetHelp(MString("Child."));
     usage->SetUseParentHelp(true);
-    EXPECT_EQ(Text(usage), Header + Meaning + Separator + "Parent." + "<p/>" + Usage + "Drag it.<li>one</li><li>two</li>"
-                               + "</td></tr>")
+    EXPECT_EQ(Text(usage),
+              Header + Meaning + Separator + "Parent." + "<p/>" + Usage + "Drag it.<li>one</li><li>two</li>"
+                  + "</td></tr>")
         << "the parent's info replaces the child's; the child's usage part stays";
 
     auto* bare = new UsageControl(window.get(), MString("bare"));
-    EXPECT_EQ(Text(bare), Header + Usage + "Drag it.<li>one</li><li>two</li></td></tr>") << "usage part alone";
+    EXPECT_EQ(Text(bare), Header + Usage + "Drag it.<li>one</li><li>two</li></td></tr>")
+        << "usage part alone";
 
     MControl* nothing = Child(window.get(), "nothing", "");
     EXPECT_EQ(Text(nothing), "");
@@ -149,7 +156,8 @@ TEST_F(MControlHelp, HelpButtonKeptOnlyWithSomethingToShow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto window = MakeWindow("w", MPoint(300, 200));
-        MControl* control = c.usage ? new UsageControl(window.get(), MString("c")) : new MControl(window.get(), MString("c"));
+        MControl* control = c.usage ? new UsageControl(window.get(), MString("c"))
+                                    : new MControl(window.get(), MString("c"));
         control->SetHelp(MString(c.help));
         control->SetHelpContainer(c.container);
         control->SetShowHelp(MControl::ButtonHelp | MControl::ButtonClose);

@@ -21,7 +21,7 @@ TEST(CaptionBuiltInStyle, PanelPlacedByEveryCaptionRow)
         Type type;
         MCaptionType caption;
         MPoint position; // ("contentleftborder", "contenttopborder")
-        MPoint size;     // of a control 300 pixels wide
+        MPoint size; // of a control 300 pixels wide
     };
     const Case cases[] = {
         {Type::Window, MCaptionType::Small, MPoint(8, 1), MPoint(290, 19)},

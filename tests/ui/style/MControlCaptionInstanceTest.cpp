@@ -1,10 +1,10 @@
+#include "ui/style/MControlCaptionInstance.h"
 #include "controls/basic/MButton.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/ui/style/PaintLog.h"
 #include "tests/ui/style/TexturedStyleFixture.h"
 #include "ui/control/MCaptionButton.h"
 #include "ui/layout/MLayout.h"
-#include "ui/style/MControlCaptionInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -138,10 +138,10 @@ TEST_F(CaptionInstance, PanelPlacedByTheCaptionElement)
         MPoint size; // control 300 wide
     };
     const Case cases[] = {
-        {Type::Window, 1, MPoint(8, 1), MPoint(290, 19)},  {Type::Window, 2, MPoint(8, 2), MPoint(290, 19)},
-        {Type::Window, 3, MPoint(8, 2), MPoint(290, 23)},  {Type::Panel, 1, MPoint(7, 3), MPoint(278, 19)},
-        {Type::Panel, 2, MPoint(7, 3), MPoint(278, 21)},   {Type::Panel, 3, MPoint(7, 3), MPoint(278, 24)},
-        {Type::Edit, 1, MPoint(0, 2), MPoint(300, 17)},    {Type::Switcher, 3, MPoint(0, 2), MPoint(300, 18)},
+        {Type::Window, 1, MPoint(8, 1), MPoint(290, 19)}, {Type::Window, 2, MPoint(8, 2), MPoint(290, 19)},
+        {Type::Window, 3, MPoint(8, 2), MPoint(290, 23)}, {Type::Panel, 1, MPoint(7, 3), MPoint(278, 19)},
+        {Type::Panel, 2, MPoint(7, 3), MPoint(278, 21)},  {Type::Panel, 3, MPoint(7, 3), MPoint(278, 24)},
+        {Type::Edit, 1, MPoint(0, 2), MPoint(300, 17)},   {Type::Switcher, 3, MPoint(0, 2), MPoint(300, 18)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.type)) + "/" + std::to_string(c.caption));
@@ -161,7 +161,8 @@ TEST_F(CaptionInstance, PanelPlacedByTheCaptionElement)
         EXPECT_EQ(panel->GetSize(), c.size);
         for (int32_t flag : {int32_t(MControl::FlagCaptionControl), int32_t(MControl::FlagOverlay), 36})
             EXPECT_TRUE(panel->GetFlag(flag)) << flag;
-        for (int32_t flag : {MControl::FlagHelpContainer, MControl::FlagEnableSaveState, MControl::FlagGrowToMinimal})
+        for (int32_t flag :
+             {MControl::FlagHelpContainer, MControl::FlagEnableSaveState, MControl::FlagGrowToMinimal})
             EXPECT_FALSE(panel->GetFlag(flag)) << flag;
     }
 }
@@ -299,7 +300,8 @@ TEST_F(CaptionInstance, MaximizeButtonSwitchedWhileMaximized)
     window->Show();
     window->MaximizeWindow();
     textured->AttachControl(window.get());
-    auto* maximize = static_cast<MButton*>(Instance::Find(window.get())->GetStandardButton(Instance::SlotMaximize));
+    auto* maximize
+        = static_cast<MButton*>(Instance::Find(window.get())->GetStandardButton(Instance::SlotMaximize));
     ASSERT_NE(maximize, nullptr);
     EXPECT_TRUE(maximize->GetFlag(MButton::FlagSwitchable));
     EXPECT_TRUE(maximize->IsSwitched());

@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 // A control that names its kind for the used-controls summary.
 class NamedControl : public MControl {
 public:
-    NamedControl(MControl* parent, const char* id, const char* kind) : MControl(parent, MString(id)), kind_(kind)
+    NamedControl(MControl* parent, const char* id, const char* kind)
+        : MControl(parent, MString(id)),
+          kind_(kind)
     {
         SetControlType(int32_t(MControlType::Static));
     }
@@ -62,13 +64,14 @@ MPoint PngSize(const fs::path& path)
     if (data.size() < 24)
         return MPoint();
     const auto word = [&](std::size_t at) {
-        return int32_t((uint8_t(data[at]) << 24) | (uint8_t(data[at + 1]) << 16) | (uint8_t(data[at + 2]) << 8)
-                       | uint8_t(data[at + 3]));
+        return int32_t((uint8_t(data[at]) << 24) | (uint8_t(data[at + 1]) << 16)
+                       | (uint8_t(data[at + 2]) << 8) | uint8_t(data[at + 3]));
     };
     return MPoint(word(16), word(20));
 }
 
-MControl* Add(MControl* parent, const char* id, const char* help, MRect rect, MControlType type = MControlType::Static)
+MControl* Add(MControl* parent, const char* id, const char* help, MRect rect,
+              MControlType type = MControlType::Static)
 {
     auto* control = new MControl(parent, MString(id));
     control->SetHelp(MString(help));
@@ -80,13 +83,17 @@ MControl* Add(MControl* parent, const char* id, const char* help, MRect rect, MC
 
 class MDocumentationGenerator : public ControlWindowTest {
 protected:
-    static fs::path DocumentationFolder() { return fs::path(MModule::GetDataPath_Global(MString("Documentations")).ToUTF8()); }
+    static fs::path DocumentationFolder()
+    {
+        return fs::path(MModule::GetDataPath_Global(MString("Documentations")).ToUTF8());
+    }
 };
 
 TEST(MSTMLToHTMLTest, TagsInEitherCase)
 {
-    EXPECT_EQ(MSTMLToHTML(MString("<NAME>A</Name> <p>b</P><cRed>c</cred><L2>d</l2><header1>e</HEADER1>")).ToUTF8(),
-              "<span class=\"name\">A</span> <br />b<span class=\"cred\">c</span><h2>d</h2><h3>e</h3>");
+    EXPECT_EQ(
+        MSTMLToHTML(MString("<NAME>A</Name> <p>b</P><cRed>c</cred><L2>d</l2><header1>e</HEADER1>")).ToUTF8(),
+        "<span class=\"name\">A</span> <br />b<span class=\"cred\">c</span><h2>d</h2><h3>e</h3>");
     EXPECT_EQ(MSTMLToHTML(MString("<shortcutnop>x</shortcutnop><shortcut>y</shortcut>")).ToUTF8(),
               "<span class=\"shortcutnop\">x</span><span class=\"shortcut\">y</span>");
 }
@@ -146,7 +153,8 @@ TEST_F(MDocumentationGenerator, HtmlOfASmallWindow)
     EXPECT_EQ(Count(html, "<div class=\"container1\">"), 2) << "the window's section and the used controls";
     EXPECT_EQ(Count(html, "<h1>Main</h1>"), 1);
     EXPECT_EQ(Count(html, "<h2>Group</h2>"), 1);
-    for (const char* leaf : {"knob", "Bare", "Deep", "Tiny", "First", "Second", "slider1", "slider2", "check"})
+    for (const char* leaf :
+         {"knob", "Bare", "Deep", "Tiny", "First", "Second", "slider1", "slider2", "check"})
         EXPECT_EQ(Count(html, std::string("\n") + leaf + "</h6>"), 1) << leaf;
     EXPECT_EQ(Count(html, "<h6>"), 9);
     EXPECT_NE(html.find("holds <span class=\"cred\">things</span>.<br />"), std::string::npos);
@@ -154,9 +162,11 @@ TEST_F(MDocumentationGenerator, HtmlOfASmallWindow)
     // Used controls: one entry per name, in bucket order.
     EXPECT_EQ(Count(html, "<h3>Slider</h3>"), 1);
     EXPECT_EQ(Count(html, "<h3>Check</h3>"), 1);
-    const bool sliderFirst = (MString("Slider").GetHashNoCase() & 31) < (MString("Check").GetHashNoCase() & 31);
+    const bool sliderFirst
+        = (MString("Slider").GetHashNoCase() & 31) < (MString("Check").GetHashNoCase() & 31);
     EXPECT_EQ(html.find("<h3>Slider</h3>") < html.find("<h3>Check</h3>"), sliderFirst);
-    EXPECT_NE(html.find("<div class=\"controltypeinfo\"><span class=\"cgreen\">Use</span> it.</div><ul><li>Click.</li></ul>"),
+    EXPECT_NE(html.find("<div class=\"controltypeinfo\"><span class=\"cgreen\">Use</span> "
+                        "it.</div><ul><li>Click.</li></ul>"),
               std::string::npos);
 
     // Images: cropped to the control, renamed when the name is taken.
@@ -164,7 +174,8 @@ TEST_F(MDocumentationGenerator, HtmlOfASmallWindow)
     EXPECT_EQ(PngSize(images / "Tarnwick Doc<1>&_group_knob.png"), MPoint(20, 20));
     EXPECT_EQ(PngSize(images / "Tarnwick Doc<1>&_same.png"), MPoint(20, 20));
     EXPECT_EQ(PngSize(images / "Tarnwick Doc<1>&_same0.png"), MPoint(30, 10));
-    EXPECT_EQ(PngSize(images / "Tarnwick Doc<1>&_group_bare.png"), MPoint(50, 50)) << "an empty control joins its children";
+    EXPECT_EQ(PngSize(images / "Tarnwick Doc<1>&_group_bare.png"), MPoint(50, 50))
+        << "an empty control joins its children";
     EXPECT_EQ(PngSize(images / "Tarnwick Doc<1>&.png"), MPoint(300, 200));
     EXPECT_TRUE(fs::exists(images / "Tarnwick Doc<1>&_slider1CONTROLS_.png"));
 
@@ -178,7 +189,8 @@ TEST_F(MDocumentationGenerator, HeadingLevelsStopAtFive)
     auto window = MakeWindow("nest", MPoint(400, 300));
     MControl* parent = window.get();
     for (int i = 0; i < 7; ++i)
-        parent = Add(parent, ("p" + std::to_string(i)).c_str(), ("<name>L" + std::to_string(i) + "</name>").c_str(),
+        parent = Add(parent, ("p" + std::to_string(i)).c_str(),
+                     ("<name>L" + std::to_string(i) + "</name>").c_str(),
                      MRect(1, 1, 300 - 20 * i, 250 - 20 * i), MControlType::Panel);
     ShowWindow(window.get());
     MMemoryStream stream;
@@ -228,7 +240,8 @@ TEST_F(MDocumentationGenerator, PdfThroughTheConverterOnPath)
     const fs::path bin = fs::path(MModule::GetDataPath_User(MString("stubbin"), false).ToUTF8());
     const fs::path record = bin / "arguments.txt";
     for (const char* program : {"wkhtmltopdf", "xdg-open"}) {
-        std::ofstream(bin / program) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" >> '" << record.string() << "'\n";
+        std::ofstream(bin / program) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" >> '" << record.string()
+                                     << "'\n";
         fs::permissions(bin / program, fs::perms::owner_all);
     }
     const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
