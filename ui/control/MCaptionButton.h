@@ -31,6 +31,9 @@ public:
         FlagUpperCase = 8,
     };
 
+    // The slot tag under which a caption's button control keeps the caption button it stands for.
+    static constexpr uint32_t ControlTag = 0x43434249; // 'CCBI'
+
     MCaptionButton(const MString& name, const MContent& caption, bool switchable, const MValueLink& switched);
     MCaptionButton(const MCaptionButton&) = delete;
     MCaptionButton& operator=(const MCaptionButton&) = delete;

@@ -159,7 +159,15 @@ void MControl::GenerateDoc(MXMLItem& item)
 }
 
 bool MControl::HasUsageHelp() { return false; }
-void MControl::ShowHelp(int32_t, MControl*) {}
+void MControl::ShowHelp(int32_t mode, MControl* control)
+{
+    if (!IsWindow()) {
+        window_->ShowHelp(mode, control);
+        return;
+    }
+    if (MWindows* windows = MWindows::Get())
+        windows->ShowHelpPopup(mode, control);
+}
 void MControl::GenerateDocCallback(void*) {}
 void MControl::PostChange() { NotifyEvents[NotifyChange].Post(nullptr, MOnNotifyParams(this)); }
 void MControl::FireChange() { NotifyEvents[NotifyChange].Fire(MOnNotifyParams(this)); }
@@ -310,6 +318,8 @@ void MControl::MoveChildrenTo(MControl* target)
     MSynchronizationLocker locker = WriteLock();
     target->DeleteChildren();
     MStyle* style = GetStyle();
+    if (style)
+        style->DetachControl(this); // the caption's own children are not moved
     for (MControl* child : children_) {
         if (style)
             style->DetachControl(child);
@@ -438,6 +448,8 @@ void MControl::LayoutWindow()
 void MControl::UpdateRectangles()
 {
     PrepareSizes();
+    if (captionType_ != 0 && IsHelpButtonShown())
+        HideHelpButtonWithoutHelp();
     if (MStyle* style = GetStyle())
         style->AttachControl(this);
     if (MRenderer* renderer = GetRenderer())

@@ -23,6 +23,7 @@ class MBitmap;
 class MCaptionButton;
 class MContent;
 class MCursor;
+class MDocumentationContext;
 class MDrawer;
 class MEdit;
 class MFont;
@@ -447,6 +448,42 @@ public:
     MProgressBar* AddLabelledProgressBar(const MString& caption, const MString& name);
     // An edit of the name, empty, with its on-screen keyboard button, beside the label.
     MEdit* AddLabelledEdit(const MString& caption, const MString& name);
+
+    // Caption-button actions: the style binds them to the caption's buttons.
+    // Close asks QueryClose first; the Help button's right click takes a
+    // screenshot with Ctrl+Shift (no Alt).
+    void CloseIfAllowed(MOnClickParams* params = nullptr);
+    void ToggleMaximized(MOnClickParams* params = nullptr);
+    void Minimize(MOnClickParams* params = nullptr);
+    void ToggleCollapsed(MOnClickParams* params = nullptr);
+    void OnHelpCaptionButton(MOnClickParams* params = nullptr);
+    void OnScreenshotCaptionButton(MOnClickParams* params = nullptr);
+    // The button control that sent the click stands for one of the own caption buttons.
+    void OnCaptionButtonClicked(MOnClickParams* params);
+    void FireCaptionButtonClick(MCaptionButton* button);
+
+    // Help.
+    // The help of the visible own caption buttons and children (help
+    // containers recursively), each after the separator; empty without flag 58.
+    MString CollectHelpText(int32_t mode, MControl* control);
+    // Clears the Help caption bit when the button would have nothing to show.
+    void HideHelpButtonWithoutHelp();
+
+    // Documentation (HTML pages with screenshots, PDF, screenshots of windows).
+    static void TakeScreenshot(MControl* control);
+    // The path of the written "index.htm".
+    static MString GenerateHtmlDocumentation(MControl* window);
+    static void GeneratePdfDocumentation(MControl* window);
+    static void DocumentWindow(MControl* window, MDocumentationContext& context, const MString& key,
+                               int32_t depth);
+    static void DocumentSubWindow(MControl* window, MDocumentationContext& context, const MString& key,
+                                  int32_t depth);
+    static void DocumentControl(MControl* control, MDocumentationContext& context);
+    static MString GetDocImageSource(MControl* control, const MString& suffix, MDocumentationContext& context);
+    static MString GetDocButtonImageSource(MControl* control, MCaptionButton* button,
+                                           MDocumentationContext& context, const MString& suffix);
+    static bool HasHelpInTree(MControl* control);
+    static MString GetDocPathName(MControl* control);
 
     // Top-level windows.
     // ShowModal and ShowPopup keep the current owner when given this.

@@ -102,7 +102,10 @@ int32_t MControl::DispatchSystemEvent(const MSystemEvent& event)
     }
     if (IsWindow() && GetFlag(FlagHelpKey) && kind == MSystemEvent::KeyDown
         && (event.keyCode == KeyF1 || (event.keyCode == KeyH && event.modifiers.IsControl())))
-        GetDeepestChildAt(event.position)->ShowHelp(0, nullptr);
+        {
+        MControl* target = GetDeepestChildAt(event.position);
+        target->ShowHelp(0, target);
+    }
     if (!GetFlag(FlagCaptionControl) && window_->GetFlag(FlagPressHandled) && IsPress(kind))
         return 1;
     return r;

@@ -32,6 +32,8 @@ struct MSliderGeometry {
 // the image sets of its element in the definition.
 class MTexturedStyle : public MBaseStyle {
 public:
+    class ControlCaptionInstance;
+
     // An absent position of a slider.
     static constexpr double NoPosition = 1.7e308;
 
@@ -67,6 +69,12 @@ public:
     bool UseInvertedColors(MControl* control, MDrawState state) override;
     int32_t GetCaptionHeight(int32_t type, int32_t captionType, bool useWindowBorders) override;
     MPoint GetControlBorders(int32_t type, int32_t kind) override;
+    // Creates or refreshes the control's caption panel and buttons.
+    void AttachControl(MControl* control) override;
+    void DetachControl(MControl* control) override;
+    MControl* GetCaptionButtonControl(MControl* control, MCaptionButton* button) override;
+    // The caption text over the caption panel's area.
+    void PaintCaption(MControl* control, MDrawer& drawer);
 
     // The slider geometry of a type over a track rectangle.
     MSliderGeometry GetSliderGeometry(MControl* control, int32_t type, MRect track);

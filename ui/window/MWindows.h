@@ -90,6 +90,12 @@ public:
     MControl* GetExclusiveInputWindow() const { return exclusiveInputWindow_; }
     void SetExclusiveInputWindow(MControl* window) { exclusiveInputWindow_ = window; }
 
+    // The help popup for a control: F1 (mode 0) shows nothing when there is
+    // no help; the Help button (mode 1) then says so.
+    void ShowHelpPopup(int32_t mode, MControl* control);
+    // The STML text of the popup; empty when there is nothing to show.
+    static MString BuildHelpText(int32_t mode, MControl* control);
+
     // The GUI tick: drains the invalidators, then flushes every window's invalid rectangle.
     void OnTimer();
 

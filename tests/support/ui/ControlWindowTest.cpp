@@ -44,6 +44,12 @@ constexpr const char* dictionaryTexts[] = {
     "Zoomer",
     "Piano",
     "Vector editor",
+    // The help popup.
+    "Sorry, no help is defined for this control.",
+    "Control meaning",
+    "General control usage",
+    "Move mouse cursor on a control and press F1 to get detailed info about it. If the F1 key is captured by "
+    "another application, try using Ctrl+F1 or Ctrl+H.",
 };
 
 MTranslationDictionary* MakeDictionary()

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "controls/basic/MButton.h"
+#include "controls/basic/MPanel.h"
+#include "foundation/core/MObject.h"
+#include "ui/style/MTexturedStyle.h"
+
+#include <cstdint>
+
+// The caption of one control in the textured style: a panel over the caption
+// strip holding a button control per caption button. Kept in the control's
+// slots under 'CCDE'.
+class MTexturedStyle::ControlCaptionInstance : public MEventTarget {
+public:
+    static constexpr uint32_t Tag = 0x43434445; // 'CCDE'
+    static constexpr uint32_t ButtonTag = 0x43534243; // 'CSBC', in a caption button's slots
+
+    using Handler = void (MControl::*)(MOnClickParams*);
+
+    // The panel over the caption strip: not documented, not saved, placed over the other children.
+    class MCaptionPanel : public MPanel {
+    public:
+        MCaptionPanel(MControl* parent, MTexturedStyle* style);
+        // The caption's width with the panel's borders and an 8-pixel gap.
+        MPoint GetContentSize() override;
+        const MCaptionElement* GetElement() const { return element_; }
+        void SetElement(const MCaptionElement* element) { element_ = element; }
+
+    private:
+        MTexturedStyle* style_;
+        const MCaptionElement* element_ = nullptr;
+    };
+
+    class MCaptionButtonControl : public MButton {
+    public:
+        MCaptionButtonControl(MCaptionPanel* panel, const MString& name, const MContent& content);
+        MCaptionPanel* GetPanel() const { return panel_; }
+
+    private:
+        MCaptionPanel* panel_;
+    };
+
+    // Deletes the button control of one of the control's own caption buttons.
+    class SpecialCaptionButtonTag : public MObject {
+    public:
+        explicit SpecialCaptionButtonTag(MControl* button) : button_(button) {}
+        ~SpecialCaptionButtonTag() override;
+        MControl* GetButton() const { return button_; }
+        void SetButton(MControl* button) { button_ = button; }
+
+    private:
+        MControl* button_;
+    };
+
+    enum Slot { SlotClose, SlotMinimize, SlotMaximize, SlotHelp, SlotCollapse, SlotCount };
+
+    ControlCaptionInstance(MControl* control, MTexturedStyle* style, const MCaptionElement* element);
+    ~ControlCaptionInstance() override;
+
+    // The instance of a control, or null.
+    static ControlCaptionInstance* Find(MControl* control);
+
+    // Rebuilds the panel's place and its row of buttons from the control's state.
+    void Refresh(MTexturedStyle* style, MControl* control);
+
+    MCaptionPanel* GetPanel() const { return panel_; }
+    MControl* GetStandardButton(Slot slot) const { return buttons_[slot]; }
+    int32_t GetButtonCount() const { return buttonCount_; }
+
+private:
+    void EnsureButton(MControl*& slot, bool visible, const MString& name, Handler click, Handler rightClick,
+                      bool separator, MCaptionButton* own, const MContent& content);
+    void OnDoubleClick(MOnClickParams* params);
+
+    MCaptionPanel* panel_ = nullptr;
+    MControl* buttons_[SlotCount] = {};
+    int32_t buttonCount_ = 0;
+    MControl* control_;
+};
