@@ -715,6 +715,8 @@ void MControl::LoadXmlAttributes(MXMLItem& item)
     flagFrom("savewindowsize", FlagSaveWindowSize);
     flagFrom("enablesavestate", FlagEnableSaveState);
     flagFrom("savesubcontrolstate", FlagSaveSubControlState);
+
+    LoadXmlChildren(item, false);
 }
 
 // ---- Paint pass ----
