@@ -44,6 +44,9 @@ constexpr const char* dictionaryTexts[] = {
     "Zoomer",
     "Piano",
     "Vector editor",
+    // Value controls.
+    "Enter new value",
+    "Enter new maximum value",
 };
 
 MTranslationDictionary* MakeDictionary()
