@@ -23,6 +23,15 @@ public:
     virtual void ShowPopup(MControl* owner, std::function<void(const MString& text)> confirmed) = 0;
 };
 
+// The text dialog's window as the controls a value adds to it see it: the
+// window of a text dialog implements it besides being a control.
+class MTextEditorWindow {
+public:
+    virtual ~MTextEditorWindow() = default;
+    virtual MString GetEditText() = 0;
+    virtual void SetEditText(const MString& text) = 0;
+};
+
 // What a value control asks of the dialog: one line, titled, with the text and filter.
 struct MValueTextDialogRequest {
     MControl* owner;
