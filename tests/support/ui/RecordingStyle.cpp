@@ -46,6 +46,8 @@ MFont* RecordingStyle::GetFont(MStdFont id, MControl* control, MDrawState state)
 MAlphaMask* RecordingStyle::GetIcon(MStdIcon id, MControl* control, MDrawState state)
 {
     Record("GetIcon", int32_t(id), control);
+    if (const auto found = icons.find(int32_t(id)); found != icons.end())
+        return found->second;
     return FlatStyle::GetIcon(id, control, state);
 }
 

@@ -2,6 +2,7 @@
 
 #include "tests/support/ui/FlatStyle.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     int32_t metrics[26] = {};
     int32_t scrollArrowLength = 10;
     int32_t minimumThumbLength = 8;
+    // Icons the test hands out instead of the flat style's (none by default).
+    std::map<int32_t, MAlphaMask*> icons;
 
     // The logged lines that start with the text.
     std::vector<std::string> Calls(const std::string& start) const;
