@@ -1,6 +1,7 @@
 #include "ui/control/MControlValue.h"
 
 #include "controls/basic/MButton.h"
+#include "controls/lists/MMenu.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/drawer/MDrawer.h"
@@ -290,7 +291,26 @@ void MControlValue::EditValueAsText(bool maximum)
     });
 }
 
-void MControlValue::ShowPopupMenu(const std::vector<MContent>&) {}
+void MControlValue::ShowPopupMenu(const std::vector<MContent>& items)
+{
+    auto menu = std::make_unique<MMenu>(this, GetId() + MString("Menu"));
+    for (size_t i = 0; i < items.size(); ++i)
+        menu->AddItem(new MMenuItem(items[i], int32_t(i)));
+    if (const int32_t columns = value_->GetMenuColumns(); columns > 0)
+        menu->SetColumnCount(columns);
+    menu->NotifyEvents[NotifyClosed].AddHandler(this, &MControlValue::OnValueMenuClosed);
+    valueMenu_ = std::move(menu);
+    valueMenu_->Popup(this);
+}
+
+bool MControlValue::OnValueMenuClosed(MOnNotifyParams* params)
+{
+    if (!valueMenu_ || params->sender != valueMenu_.get())
+        return true;
+    if (const int32_t chosen = valueMenu_->GetChosenIndex(); chosen >= 0)
+        ChooseIndex(chosen);
+    return true;
+}
 
 bool MControlValue::SaveState(MXMLItem& item)
 {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class MMenu;
 class MValue;
 namespace MCharFilter {
 class Interface;
@@ -90,6 +91,8 @@ public:
     void StepEnumValue(int32_t delta);
     void ShowValueMenu();
     void EditValueAsText(bool maximum = false);
+    // The popup menu of values last shown, or null.
+    MMenu* GetValueMenu() const { return valueMenu_.get(); }
 
 protected:
     // Actualise, then the change notification.
@@ -99,11 +102,12 @@ private:
     void ChooseIndex(int32_t index);
     void ShowGroupedMenu(const std::vector<MContent>& items);
     void ShowPopupMenu(const std::vector<MContent>& items);
+    bool OnValueMenuClosed(MOnNotifyParams* params);
     static void Replace(MValue*& slot, int32_t ownsFlag, MControlValue* control, MValue* value, bool owns);
 
     MValue* value_ = nullptr;
     MValue* maxValue_ = nullptr;
-    std::unique_ptr<MControl> valueMenu_;
+    std::unique_ptr<MMenu> valueMenu_;
     uint8_t fillAlpha_ = 0;
     std::unique_ptr<MValueTextDialog> textDialog_;
 };

@@ -1,6 +1,7 @@
 #include "tests/controls/NotifyCounter.h"
 #include "tests/ui/control/ValueControlTestSupport.h"
 
+#include "controls/lists/MMenu.h"
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/font/MFontEngine.h"
 
@@ -116,6 +117,31 @@ TEST_F(MControlValueTest, GroupedMenuButtonChoosesItsIndex)
     control->ShowValueMenu();
     MClearModalAnswers();
     EXPECT_EQ(control->GetValue()->GetIndex(), 3) << "a cancelled menu changes nothing";
+}
+
+TEST_F(MControlValueTest, TextsBeginningWithDigitsGetThePopupMenu)
+{
+    // 25 values whose texts all begin with digits: no labels, so no grouped menu.
+    const ListOfTexts hertz(25, [](int32_t i) { return std::to_string(i * 10) + " Hz"; });
+    MControlValue* control = Make("hz", hertz.Make(0));
+    NotifyCounter changes(control);
+    ShowWindow(window.get());
+    control->ShowValueMenu();
+    Pump();
+    MMenu* menu = control->GetValueMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetItemCount(), 25);
+    EXPECT_EQ(menu->GetItem(3)->GetContent(0).GetText().ToUTF8(), "30 Hz");
+    menu->SelectItem(3, false);
+    menu->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), 0, 13));
+    Pump();
+    Deliver();
+    EXPECT_EQ(control->GetValue()->GetIndex(), 3);
+    EXPECT_EQ(changes.count, 1);
+
+    control->SetFlag(MControlValue::FlagValueMenu, false);
+    control->ShowValueMenu();
+    EXPECT_EQ(control->GetValueMenu(), menu) << "flag 89 off: no new menu";
 }
 
 TEST_F(MControlValueTest, StateSavedAndLoaded)

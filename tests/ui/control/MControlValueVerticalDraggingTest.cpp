@@ -1,6 +1,7 @@
 #include "tests/controls/NotifyCounter.h"
 #include "tests/ui/control/ValueControlTestSupport.h"
 
+#include "controls/lists/MMenu.h"
 #include "ui/control/MControlValueVerticalDragging.h"
 #include "ui/window/MWindowSystem.h"
 #include "ui/window/MWindows.h"
@@ -138,6 +139,14 @@ TEST_F(VerticalDrag, DoubleClickEditsTextOrShowsTheMenu)
         delete control;
     }
     EXPECT_EQ(dialogs.requests.size(), 3u);
+
+    const ListOfTexts ten(10, [](int32_t i) { return std::to_string(i); });
+    auto* menu = Make(ten.Make());
+    Send(menu, MSystemEvent::LeftDoubleClick, MPoint(5, 5));
+    Pump();
+    EXPECT_NE(menu->GetValueMenu(), nullptr) << "an enumeration of 10 values: the value menu";
+    EXPECT_EQ(dialogs.requests.size(), 3u);
+    delete menu;
 
     const ListOfTexts twenty(20, [](int32_t i) { return "Item " + std::to_string(i); });
     auto* grouped = Make(twenty.Make());
