@@ -7,8 +7,9 @@
 
 namespace test {
 
-// Places a control at a fixed rectangle of its parent, outside any layout.
-inline void PlaceAt(MControl* control, MPoint position, MPoint size)
+// Places a control at a fixed rectangle of its parent as an overlay, outside any layout,
+// with its client rectangles up to date.
+inline void PlaceOverlayAt(MControl* control, MPoint position, MPoint size)
 {
     control->SetOverlayControl(true);
     control->SetPosition(position);
@@ -49,7 +50,7 @@ protected:
     Control* Add(MPoint position, MPoint size, Args&&... args)
     {
         auto* control = new Control(window.get(), std::forward<Args>(args)...);
-        PlaceAt(control, position, size);
+        PlaceOverlayAt(control, position, size);
         return control;
     }
     void Show() { ShowWindow(window.get()); }

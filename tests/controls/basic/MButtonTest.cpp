@@ -98,7 +98,7 @@ TEST_F(MButtonTest, ModalValueEndsTheRunWithoutAHandlerAndProcessDoesNot)
          {Case {MButton::KindYes, MModalValue::Yes}, Case {MButton::KindProcess, MModalValue::No}}) {
         SCOPED_TRACE(c.kind);
         auto dialog = MakeWindow("dialog", MPoint(200, 100));
-        PlaceAt(new MButton(dialog.get(), MString("button"), c.kind), MPoint(10, 10), MPoint(60, 30));
+        PlaceOverlayAt(new MButton(dialog.get(), MString("button"), c.kind), MPoint(10, 10), MPoint(60, 30));
         AnswerClick("dialog", "button");
         AnswerEnd("dialog", MModalValue::No);
         EXPECT_EQ(dialog->ShowModal(nullptr), int32_t(c.result));
@@ -113,7 +113,7 @@ TEST_F(MButtonTest, EnterPressesTheFirstDefaultButtonBeforeTheFocusedControlSees
     auto* focused = new InputLogControl(dialog.get(), "edit", &log);
     focused->answer = 1;
     focused->SetTabStop(true);
-    PlaceAt(focused, MPoint(10, 10), MPoint(60, 20));
+    PlaceOverlayAt(focused, MPoint(10, 10), MPoint(60, 20));
     dialog->AddOkCancelRow();
     auto* ok = static_cast<MButton*>(dialog->GetChildren()[1]);
     auto* cancel = static_cast<MButton*>(dialog->GetChildren()[2]);
@@ -282,7 +282,7 @@ TEST_F(MButtonTest, BackgroundLessLookFollowsTheDrawState)
         SCOPED_TRACE(c.name);
         auto* button = AddButton("b", MPoint(20, 20), MPoint(40, 30));
         button->SetNoBackground(true);
-        PlaceAt(button, MPoint(20, 20), MPoint(40, 30));
+        PlaceOverlayAt(button, MPoint(20, 20), MPoint(40, 30));
         button->SetFlag(MControl::FlagPaintState, !c.pressedLook);
         c.set(button);
         const std::vector<std::string> log = PaintRecorded(button);

@@ -28,7 +28,7 @@ protected:
         return box;
     }
     // Placed outside any layout, so that it can be repainted.
-    static void Place(MCheckBox* box, int32_t y) { PlaceAt(box, MPoint(10, y), MPoint(60, 20)); }
+    static void Place(MCheckBox* box, int32_t y) { PlaceOverlayAt(box, MPoint(10, y), MPoint(60, 20)); }
     static MValueLink Holding(int32_t state) { return MValueLink(uint8_t(state)); }
     // The state the style is shown when it paints the box.
     std::string Painted(MCheckBox* box)

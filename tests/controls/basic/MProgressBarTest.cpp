@@ -26,7 +26,7 @@ protected:
     {
         window = MakeWindow("w", MPoint(300, 100));
         bar = new MProgressBar(window.get(), MString("bar"), 0.0, 1.0);
-        PlaceAt(bar, MPoint(10, 10), MPoint(101, 10));
+        PlaceOverlayAt(bar, MPoint(10, 10), MPoint(101, 10));
         window->Show();
         Settle();
     }

@@ -26,7 +26,7 @@ protected:
     {
         window = MakeWindow("w", MPoint(400, 300));
         scroller = new MScroller(window.get(), MString("s"), bars);
-        PlaceAt(scroller, MPoint(0, 0), MPoint(200, 100));
+        PlaceOverlayAt(scroller, MPoint(0, 0), MPoint(200, 100));
     }
     void SetContainerSize(MPoint size)
     {

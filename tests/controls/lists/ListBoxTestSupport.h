@@ -3,6 +3,7 @@
 #include "controls/lists/MListBox.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "tests/support/ui/ControlWindowTest.h"
+#include "tests/ui/control/ControlTestSupport.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -44,14 +45,6 @@ public:
 
     int32_t selection = 0, scrolled = 0, activated = 0, moved = 0, dragEnded = 0;
 };
-
-inline void PlaceAt(MControl* control, MPoint position, MPoint size)
-{
-    control->SetPosition(position);
-    control->SetFlag(MControl::FlagGrowToMinimal, false);
-    control->SetAutoDetectMinimalSize(false);
-    control->SetSize(size);
-}
 
 inline void ParseElement(MXMLItem& item, const char* text)
 {
