@@ -41,6 +41,7 @@ using IntValue = MValueNumber<int, int, 1, 0>;
 inline IntValue* MakeInt(int value, int min, int max) { return new IntValue(MValueBinding<int>(value), min, max); }
 
 // The text dialog stand-in: records each request and confirms with the scripted answer, if any.
+// Its dialogs may outlive it (their controls keep them), so they only reach it while shown.
 class ScriptedTextDialogs {
 public:
     struct Request {
@@ -61,7 +62,6 @@ public:
 
     std::vector<Request> requests;
     std::optional<std::string> answer;
-    int32_t extensions = 0; // controls the values added to the dialog
 
 private:
     class Dialog : public MValueTextDialog {
@@ -71,7 +71,6 @@ private:
               window_(ControlWindowTest::MakeWindow("textdialog", MPoint(200, 100)))
         {
         }
-        ~Dialog() override { owner_->extensions += int32_t(window_->GetChildren().size()); }
         MControl* GetWindow() override { return window_.get(); }
         void ShowPopup(MControl*, std::function<void(const MString&)> confirmed) override
         {
