@@ -727,6 +727,8 @@ void MControl::LoadXmlAttributes(MXMLItem& item)
     flagFrom("savewindowsize", FlagSaveWindowSize);
     flagFrom("enablesavestate", FlagEnableSaveState);
     flagFrom("savesubcontrolstate", FlagSaveSubControlState);
+
+    LoadXmlChildren(item, false);
 }
 
 // ---- Paint pass ----

@@ -123,6 +123,9 @@ public:
     enum ClickEvent { ClickLeft, ClickRight, ClickMiddle, PressLeft, DoubleLeft, DoubleRight, DoubleMiddle };
     enum NotifyEvent { NotifyChange, NotifyStateLoaded, NotifyClosed };
 
+    // Builds controls, layouts and values from XML elements (ui/layout/MXmlLoader.h).
+    class MXmlLoader;
+
     using ClickEventType = MEvent<MOnClickParams, MHandlerNoAdditionals>;
     using NotifyEventType = MEvent<MOnNotifyParams, MHandlerNoAdditionals>;
 
@@ -431,6 +434,10 @@ public:
     void UpdateHover(MPoint point, MControl* target);
     void SetHoveredChild(MControl* child);
     void SetCapturedChild(MControl* child);
+
+    // Creates a child control or layout for every sub-element whose name the
+    // XML loader knows, in document order; other elements are skipped.
+    void LoadXmlChildren(MXMLItem& item, bool addToLayout);
 
     // Control builders: standard controls made in this control and placed in its layouts.
     // A label named after the control's id + "Label" in the current layout (a

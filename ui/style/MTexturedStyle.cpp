@@ -18,7 +18,9 @@
 #include "graphics/font/MTextLayout.h"
 #include "ui/control/MCaptionButton.h"
 #include "ui/control/MControl.h"
+#include "ui/control/MControlValue.h"
 #include "ui/style/MControlCaptionInstance.h"
+#include "ui/value/MValue.h"
 #include "ui/window/MWindowSystem.h"
 #include "ui/window/MWindows.h"
 
@@ -489,17 +491,25 @@ bool MTexturedStyle::PaintControl(MControl* control, MDrawer& drawer)
     case Type::CheckBox:
         PaintCheckBox(control, drawer, r, state);
         return true;
-    case Type::Tracker:
-        // Tracker values come with the value controls; until then it shows no positions.
-        return PaintSlider(control, drawer, NoPosition, NoPosition, false, false);
+    case Type::Tracker: {
+        // A range from the value to the maximum, else up to the value.
+        auto* valued = dynamic_cast<MControlValue*>(control);
+        MValue* value = valued ? valued->GetValue() : nullptr;
+        MValue* maximum = value ? valued->GetMaxValue() : nullptr;
+        const double a = maximum ? value->GetPosition() : NoPosition;
+        const double b = maximum ? maximum->GetPosition() : value ? value->GetPosition() : NoPosition;
+        return PaintSlider(control, drawer, a, b, value != nullptr, maximum != nullptr);
+    }
     case Type::ProgressBar: {
         auto* bar = dynamic_cast<MProgressBar*>(control);
         return PaintSlider(control, drawer, 0.0, bar ? bar->GetPosition() : NoPosition, false, false);
     }
     case Type::Rotator:
-    case Type::Knob:
-        PaintRotary(control, drawer, 0.0);
+    case Type::Knob: {
+        auto* valued = dynamic_cast<MControlValue*>(control);
+        PaintRotary(control, drawer, valued && valued->GetValue() ? valued->GetValue()->GetPosition() : 0.0);
         return true;
+    }
     case Type::HScrollBar:
     case Type::VScrollBar:
         PaintScrollBar(control, drawer, r, state);

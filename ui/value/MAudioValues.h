@@ -45,6 +45,8 @@ protected:
 class MValueFrequencyLog : public MValueUnit {
 public:
     using MValueUnit::MValueUnit;
+    // The note piano for 10^min to 10^max Hz.
+    void CreateTextEditorExtension(MControl* parent) override;
     // Zero and negative frequencies are refused (false, unchanged).
     bool ParseText(const MString& text) override;
 
@@ -89,6 +91,8 @@ protected:
 class MValueFrequency : public MValueNumber<double, double, 0, 1> {
 public:
     MValueFrequency(const MValueBinding<double>& binding, double min, double max);
+    // The note piano for the range.
+    void CreateTextEditorExtension(MControl* parent) override;
 
     void LoadDefinition(MXMLItem& item) override;
     MString FormatText() const override;
@@ -110,6 +114,8 @@ private:
 class MValueFrequencyLinear : public MValueNumber<double, double, 0, 0> {
 public:
     using MValueNumber::MValueNumber;
+    // The note piano for the range.
+    void CreateTextEditorExtension(MControl* parent) override;
     MString FormatText() const override;
 };
 

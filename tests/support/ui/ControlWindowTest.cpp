@@ -50,6 +50,9 @@ constexpr const char* dictionaryTexts[] = {
     "General control usage",
     "Move mouse cursor on a control and press F1 to get detailed info about it. If the F1 key is captured by "
     "another application, try using Ctrl+F1 or Ctrl+H.",
+    // Value controls.
+    "Enter new value",
+    "Enter new maximum value",
 };
 
 MTranslationDictionary* MakeDictionary()

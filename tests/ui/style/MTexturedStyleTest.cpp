@@ -5,7 +5,9 @@
 #include "graphics/font/MFontEngine.h"
 #include "tests/ui/style/PaintLog.h"
 #include "tests/ui/style/TexturedStyleFixture.h"
+#include "ui/control/MControlValue.h"
 #include "ui/value/MContent.h"
+#include "ui/value/MValueNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +305,34 @@ TEST_F(MTexturedStyleTest, SelectorBeforeAndTrackAfterTheValue)
     EXPECT_GT(style.GetTrackerPosition(&tracker, 99), 1.0);
     Probe empty(&root, Type::Tracker, MPoint(21, 10));
     EXPECT_EQ(style.GetTrackerPosition(&empty, 15), 0.0) << "a track without length";
+}
+
+TEST_F(MTexturedStyleTest, ValueControlsPaintTheirValuePositions)
+{
+    using Number = MValueNumber<double, double, 0, 0>;
+    style.Parse(R"(<tracker bordersize="10"><image color="FF0000" gradient="0"/>
+      <selector color="0000FF" gradient="0"/></tracker>
+      <knob enablepointer="1"><image><normal><image id="knob"/></normal></image>
+      <selector><normal><image id="small"/></normal></selector></knob>)");
+    auto* range = new MControlValue(&root, MString("range"), new Number(MValueBinding<double>(25.0), 0, 100), true);
+    range->SetMaxValue(new Number(MValueBinding<double>(75.0), 0, 100), true);
+    range->SetControlType(int32_t(Type::Tracker));
+    range->SetSize(MPoint(100, 10));
+    test::PaintLog drawer(100, 10);
+    style.PaintControl(range, drawer);
+    // n = 78: the selector from 10 + trunc(19.5) = 29 to 10 + trunc(58.5) = 68.
+    EXPECT_EQ(Hex(drawer.At(28, 5)), Hex(Red));
+    EXPECT_EQ(Hex(drawer.At(30, 5)), Hex(Blue));
+    EXPECT_EQ(Hex(drawer.At(67, 5)), Hex(Blue));
+    EXPECT_EQ(Hex(drawer.At(70, 5)), Hex(Red));
+
+    auto* knob = new MControlValue(&root, MString("knob"), new Number(MValueBinding<double>(50.0), 0, 100), true);
+    knob->SetControlType(int32_t(Type::Knob));
+    knob->SetSize(MPoint(40, 40));
+    test::PaintLog rotary(40, 40);
+    EXPECT_TRUE(style.PaintControl(knob, rotary));
+    ASSERT_EQ(rotary.log.size(), 2u) << rotary.Joined();
+    EXPECT_EQ(rotary.log[1].rfind("BitBlt 17,7,20,10", 0), 0u) << "the dot at the top\n" << rotary.Joined();
 }
 
 TEST_F(MTexturedStyleTest, ProgressBarPaintsItsPosition)

@@ -1,0 +1,359 @@
+#include "ui/control/MControlValue.h"
+
+#include "controls/basic/MButton.h"
+#include "controls/lists/MMenu.h"
+#include "foundation/text/MTranslation.h"
+#include "foundation/xml/MXMLItem.h"
+#include "graphics/drawer/MDrawer.h"
+#include "ui/control/MControlScopes.h"
+#include "ui/control/MWindow.h"
+#include "ui/layout/MLayoutSide.h"
+#include "ui/layout/MXmlLoader.h"
+#include "ui/value/MValue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+MValueTextDialogFactory& TextDialogFactory()
+{
+    static MValueTextDialogFactory factory;
+    return factory;
+}
+
+constexpr int32_t ValueTextFlags = 0x19;
+
+} // namespace
+
+void MSetValueTextDialogFactory(MValueTextDialogFactory factory) { TextDialogFactory() = std::move(factory); }
+
+MString MValueMenuLabel(const MString& text)
+{
+    if (text.IsEmpty())
+        return MString();
+    const char16_t first = text.GetChar(0).Code();
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
+        return MString();
+    const int32_t blank = text.Find(MChar(u' '));
+    return blank < 0 ? text : text.Mid(0, blank);
+}
+
+MControlValue::MControlValue(MControl* parent, const MString& name, MValue* value, bool ownsValue)
+    : MControlContent(parent, name, MContent(MString(), MValue::ContentTextFlags)),
+      value_(value)
+{
+    SetFlag(FlagOwnsValue, ownsValue);
+    SetFlag(FlagOwnsMaxValue, false);
+    SetFlag(FlagValueMenu, true);
+    SetFlag(FlagTextEdit, true);
+    if (value_)
+        Actualise();
+}
+
+MControlValue::~MControlValue()
+{
+    if (GetFlag(FlagOwnsValue))
+        delete value_;
+    if (GetFlag(FlagOwnsMaxValue))
+        delete maxValue_;
+}
+
+void MControlValue::Replace(MValue*& slot, int32_t ownsFlag, MControlValue* control, MValue* value, bool owns)
+{
+    if (control->GetFlag(ownsFlag) && slot != value)
+        delete slot;
+    slot = value;
+    control->SetFlag(ownsFlag, owns);
+}
+
+void MControlValue::SetValue(MValue* value, bool owns)
+{
+    MSynchronizationLocker locker = WriteLock();
+    Replace(value_, FlagOwnsValue, this, value, owns);
+    Actualise();
+}
+
+void MControlValue::SetMaxValue(MValue* value, bool owns)
+{
+    MSynchronizationLocker locker = WriteLock();
+    Replace(maxValue_, FlagOwnsMaxValue, this, value, owns);
+    Actualise();
+}
+
+MContent MControlValue::GetExtraContent() { return MContent(MString(), MValue::ContentTextFlags); }
+
+void MControlValue::LoadXmlAttributes(MXMLItem& item)
+{
+    MControlContent::LoadXmlAttributes(item);
+    MSynchronizationLocker locker = WriteLock();
+    if (item.HasSubItem(MString("value")))
+        Replace(value_, FlagOwnsValue, this, MXmlLoader::CreateValue(*item.GetSubItem()).release(), true);
+    if (item.HasSubItem(MString("maxvalue")))
+        Replace(maxValue_, FlagOwnsMaxValue, this, MXmlLoader::CreateValue(*item.GetSubItem()).release(), true);
+    Actualise();
+}
+
+void MControlValue::UpdateRectangles()
+{
+    MControlContent::UpdateRectangles();
+    Actualise();
+}
+
+void MControlValue::Actualise()
+{
+    MSynchronizationLocker locker = WriteLock();
+    if (!value_) {
+        SetContent(MContent(MString(), MValue::ContentTextFlags));
+        return;
+    }
+    MContent content;
+    if (maxValue_) {
+        const double low = value_->GetPosition();
+        const double high = maxValue_->GetPosition();
+        if (low > high) {
+            value_->SetPosition(high);
+            maxValue_->SetPosition(low);
+        }
+        content = MContent(value_->GetText() + MString(" .. ") + maxValue_->GetText(), ValueTextFlags);
+    } else {
+        content = value_->GetContent();
+    }
+    content.SetTextFlags(ValueTextFlags);
+    SetContent(content);
+}
+
+void MControlValue::Notify()
+{
+    Actualise();
+    PostChange();
+}
+
+void MControlValue::Paint(MDrawer& drawer)
+{
+    MSynchronizationLocker locker = ReadLock();
+    if (fillAlpha_ > 0 && value_) {
+        MRect r = GetClientRect();
+        const double extent = std::floor(value_->GetPosition() * (r.x2 - r.x1) + 0.5);
+        const double x = std::clamp(r.x1 + extent, double(r.x1), double(r.x2));
+        r.x2 = int32_t(x);
+        drawer.FillRectangle(r, drawer.GetShapeColor().WithScaledAlpha(fillAlpha_), MColorOp::Overlay);
+    }
+    const bool upper = GetFlag(FlagUpperCase);
+    SetFlag(FlagUpperCase, false);
+    MControlContent::Paint(drawer);
+    SetFlag(FlagUpperCase, upper);
+}
+
+void MControlValue::StepValue(int32_t steps, bool maximum)
+{
+    MSynchronizationLocker locker = WriteLock();
+    MValue* value = maximum ? maxValue_ : value_;
+    if (value && steps != 0 && value->Step(steps))
+        Notify();
+}
+
+void MControlValue::ResetToDefault()
+{
+    MSynchronizationLocker locker = WriteLock();
+    bool changed = value_ && value_->SetDefault();
+    changed = (maxValue_ && maxValue_->SetDefault()) || changed;
+    if (changed)
+        Notify();
+}
+
+void MControlValue::SetNormalizedPosition(double position, bool maximum)
+{
+    MSynchronizationLocker locker = WriteLock();
+    MValue* value = maximum ? maxValue_ : value_;
+    if (value && value->SetPosition(std::clamp(position, 0.0, 1.0)))
+        Notify();
+}
+
+bool MControlValue::IsEnumerable() const
+{
+    MSynchronizationLocker locker = ReadLock();
+    return value_ && !maxValue_ && value_->GetCount() > 0;
+}
+
+void MControlValue::StepEnumValue(int32_t delta)
+{
+    if (!IsEnumerable())
+        return;
+    MSynchronizationLocker locker = WriteLock();
+    const int64_t n = value_->GetCount();
+    const int64_t wrapped = ((int64_t(value_->GetIndex()) + delta) % n + n) % n;
+    value_->SetIndex(int32_t(wrapped));
+    PostChange();
+    Relayout();
+}
+
+void MControlValue::ChooseIndex(int32_t index)
+{
+    {
+        MSynchronizationLocker locker = WriteLock();
+        if (!value_)
+            return;
+        value_->SetIndex(index);
+    }
+    PostChange();
+    Relayout();
+}
+
+void MControlValue::ShowValueMenu()
+{
+    if (!IsEnumerable() || !GetFlag(FlagValueMenu))
+        return;
+    std::vector<MContent> items;
+    std::vector<MString> labels;
+    {
+        MSynchronizationLocker locker = ReadLock();
+        const int32_t n = value_->GetCount();
+        for (int32_t i = 0; i < n; ++i) {
+            items.push_back(value_->GetContentAtIndex(i));
+            labels.push_back(MValueMenuLabel(items.back().GetDisplayText()));
+        }
+    }
+    bool grouped = false;
+    for (size_t i = 0; items.size() >= 20 && i + 5 <= labels.size() && !grouped; ++i)
+        grouped = !labels[i].IsEmpty()
+            && std::all_of(labels.begin() + i + 1, labels.begin() + i + 5, [&](const MString& l) { return l == labels[i]; });
+    if (grouped)
+        ShowGroupedMenu(items);
+    else
+        ShowPopupMenu(items);
+}
+
+std::vector<int32_t> MValueMenuGroups(const std::vector<MString>& labels)
+{
+    const int32_t n = int32_t(labels.size());
+    std::vector<int32_t> groups(labels.size(), 0);
+    int32_t group = 0;
+    int32_t run = 1;
+    for (int32_t i = 1; i < n; ++i) {
+        if (!labels[i].IsEmpty() && labels[i] == labels[i - 1]) {
+            ++run;
+        } else if (run > 0 || (i < n - 1 && labels[i] == labels[i + 1])) {
+            ++group;
+            run = 0;
+        }
+        groups[i] = group;
+    }
+    return groups;
+}
+
+void MControlValue::ShowGroupedMenu(const std::vector<MContent>& items)
+{
+    std::vector<MString> labels;
+    for (const MContent& item : items)
+        labels.push_back(MValueMenuLabel(item.GetDisplayText()));
+    const std::vector<int32_t> groups = MValueMenuGroups(labels);
+
+    auto menu = std::make_unique<MWindowMenu>(GetId() + MString("Menu"));
+    MLayout* layout = nullptr;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i == 0 || groups[i] != groups[i - 1])
+            layout = new MLayoutLeft(menu.get());
+        auto* button = new MButton(menu.get(), MString::FromUTF8(std::to_string(i)), items[i]);
+        button->SetModalValue(MModalValue(int32_t(i) + 100));
+        layout->AddControl(button);
+    }
+    const int32_t result = menu->ShowAtMouse(this);
+    if (result >= 100 && result - 100 < int32_t(items.size()))
+        ChooseIndex(result - 100);
+}
+
+void MControlValue::EditValueAsText(bool maximum)
+{
+    MCursorOverrideSuspender suspender;
+    MValue* value = maximum && maxValue_ ? maxValue_ : value_;
+    if (!value || !TextDialogFactory())
+        return;
+    const char* title = maximum && maxValue_ ? "Enter new maximum value" : "Enter new value";
+    textDialog_ = TextDialogFactory()(MValueTextDialogRequest {
+        this, MContent(TranslateText(MString(title)), MValue::ContentTextFlags), value->GetText(),
+        &value->GetCharFilter()});
+    if (!textDialog_)
+        return;
+    value->CreateTextEditorExtension(textDialog_->GetWindow());
+    const bool editsMaximum = value == maxValue_;
+    textDialog_->ShowPopup(this, [this, editsMaximum](const MString& text) {
+        {
+            MSynchronizationLocker locker = WriteLock();
+            // The value in place now: it may have been replaced while the dialog was open.
+            MValue* edited = editsMaximum ? maxValue_ : value_;
+            if (!edited)
+                return;
+            edited->SetText(text);
+        }
+        Notify();
+    });
+}
+
+void MControlValue::ShowPopupMenu(const std::vector<MContent>& items)
+{
+    auto menu = std::make_unique<MMenu>(this, GetId() + MString("Menu"));
+    for (size_t i = 0; i < items.size(); ++i)
+        menu->AddItem(new MMenuItem(items[i], int32_t(i)));
+    if (const int32_t columns = value_->GetMenuColumns(); columns > 0)
+        menu->SetColumnCount(columns);
+    menu->NotifyEvents[NotifyClosed].AddHandler(this, &MControlValue::OnValueMenuClosed);
+    valueMenu_ = std::move(menu);
+    valueMenu_->Popup(this);
+}
+
+bool MControlValue::OnValueMenuClosed(MOnNotifyParams* params)
+{
+    if (!valueMenu_ || params->sender != valueMenu_.get())
+        return true;
+    if (const int32_t chosen = valueMenu_->GetChosenIndex(); chosen >= 0)
+        ChooseIndex(chosen);
+    return true;
+}
+
+bool MControlValue::SaveState(MXMLItem& item)
+{
+    MSynchronizationLocker locker = ReadLock();
+    bool written = MControlContent::SaveState(item);
+    if (value_)
+        written = value_->SaveAttribute(item) || written;
+    if (maxValue_)
+        written = maxValue_->SaveAttribute(*item.GetOrAddSubItem(MString("MaxValue"))) || written;
+    return written;
+}
+
+void MControlValue::LoadState(MXMLItem& item)
+{
+    MControlContent::LoadState(item);
+    {
+        MSynchronizationLocker locker = WriteLock();
+        if (item.HasAttribute(MString("selected"))) {
+            if (value_)
+                value_->SetIndex(item.GetAttribute(MString("selected"), 0));
+        } else {
+            if (value_)
+                value_->LoadAttribute(item);
+            if (maxValue_) {
+                MXMLItem none(nullptr, MString("MaxValue"));
+                MXMLItem* saved = item.FindSubItem(MString("MaxValue"));
+                maxValue_->LoadAttribute(saved ? *saved : none);
+            }
+        }
+        Actualise();
+    }
+    NotifyEvents[NotifyStateLoaded].Fire(MOnNotifyParams(this));
+}
+
+void MControlValue::LoadNoState()
+{
+    {
+        MSynchronizationLocker locker = WriteLock();
+        if (value_)
+            value_->SetDefault();
+        if (maxValue_)
+            maxValue_->SetDefault();
+        Actualise();
+    }
+    NotifyEvents[NotifyStateLoaded].Fire(MOnNotifyParams(this));
+}
