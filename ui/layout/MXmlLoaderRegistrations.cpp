@@ -7,6 +7,7 @@
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MRepeaterButton.h"
 #include "controls/basic/MStatic.h"
+#include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/lists/MListBox.h"
 #include "controls/scrolling/MScrollBar.h"
@@ -98,6 +99,10 @@ void RegisterControls()
     AddControl<MScrollBar>("scrollbar",
                            [](MControl* p) { return new MScrollBar(p, MString(), MScrollBar::Vertical); });
     AddControl<MZoomer>("zoomer");
+    // Edits from XML have an empty text and the keyboard button.
+    AddControl<MEdit>("edit", [](MControl* p) { return new MEdit(p, MString(), MString(), true); });
+    AddControl<MMultiLineEdit>("multilineedit",
+                               [](MControl* p) { return new MMultiLineEdit(p, MString(), MString(), true); });
     AddControl<MVector2DEditor>("vector2deditor",
                                 [](MControl* p) { return new MVector2DEditor(p, MString(), MPointDoubleLink(MPointDouble())); });
 }

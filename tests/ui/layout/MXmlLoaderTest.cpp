@@ -7,6 +7,7 @@
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MRepeaterButton.h"
 #include "controls/basic/MStatic.h"
+#include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/lists/MListBox.h"
 #include "controls/scrolling/MScrollBar.h"
@@ -187,6 +188,7 @@ TEST_F(XmlLoader, EveryElementCreatesItsClass)
         {"checkbox", &typeid(MCheckBox)},          {"listbox", &typeid(MListBox)},
         {"progressbar", &typeid(MProgressBar)},    {"scrollbar", &typeid(MScrollBar)},
         {"zoomer", &typeid(MZoomer)},              {"vector2deditor", &typeid(MVector2DEditor)},
+        {"edit", &typeid(MEdit)},                  {"multilineedit", &typeid(MMultiLineEdit)},
     };
     for (const auto& [name, type] : controls) {
         SCOPED_TRACE(name);
