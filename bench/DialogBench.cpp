@@ -5,13 +5,18 @@
 //   the cost per report;
 // - a full repaint of the error box through the renderer, against painting
 //   its controls (background, then content) straight into the same back
-//   buffer with a style drawer.
+//   buffer with a style drawer;
+// - the same error box painted by the built-in style: a full repaint through
+//   the renderer, and its paint through the style control by control, against
+//   that paint's drawer calls recorded once and replayed on the same target.
+#include "bench/RecordedPaint.h"
 #include "controls/basic/MButton.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/dialogs/MProgressWindow.h"
 #include "foundation/app/MModule.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "platform/window/WindowSystem.h"
+#include "tests/support/ui/BuiltInStyleScene.h"
 #include "tests/support/ui/UiScene.h"
 #include "ui/style/MDrawerUsingStyle.h"
 #include "ui/value/MContent.h"
@@ -42,8 +47,8 @@ void AdvanceProgressReports(benchmark::State& state)
     pw::Initialize(pw::BackendKind::Headless);
     {
         Scene s;
-        MProgressWindow window(nullptr, true, 1, MString(), MContent(MString("Copying"), 0x18), 0.0, double(Reports),
-                               0.0);
+        MProgressWindow window(nullptr, true, 1, MString(), MContent(MString("Copying"), 0x18), 0.0,
+                               double(Reports), 0.0);
         window.Open();
         for (auto _ : state) {
             window.SetPosition(0.0);
@@ -126,5 +131,69 @@ void ErrorBoxDrawingOnly(benchmark::State& state)
     }
 }
 BENCHMARK(ErrorBoxDrawingOnly)->Unit(benchmark::kMicrosecond);
+
+// The error box as ShowError builds it in the built-in style, shown, and its
+// paint through the style recorded once on a bitmap of the window's size.
+struct BuiltInErrorBox {
+    BuiltInErrorBox()
+        : dialog(nullptr, MString("Error"), 1, 0,
+                 MContent(MString("Could not write the file.\nThe disk is full."), 0x18),
+                 MContent(MStdBitmap::Exclamation, 0))
+    {
+        dialog.GetButton(0)->SetContent(MContent(MString("Close"), MStdIcon::Close));
+        dialog.Show();
+        scene.Pump();
+        target.SetSize(dialog.GetSize());
+        recorder.SetTarget(&target);
+        bench::PaintTree(&dialog, recorder);
+        complete = bench::ReplayMatches(recorder, target);
+    }
+    test::BuiltInStyleScene scene;
+    MMessageDialogWindow dialog;
+    MBitmap target;
+    bench::RecordingBitmapDrawer recorder;
+    bool complete = false;
+};
+
+void ErrorBoxRepaintBuiltInStyle(benchmark::State& state)
+{
+    BuiltInErrorBox box;
+    for (auto _ : state) {
+        box.dialog.Invalidate();
+        box.scene.Windows().OnTimer();
+        box.dialog.PerformPaintDispatch();
+    }
+}
+BENCHMARK(ErrorBoxRepaintBuiltInStyle)->Unit(benchmark::kMicrosecond);
+
+void ErrorBoxThroughBuiltInStyle(benchmark::State& state)
+{
+    BuiltInErrorBox box;
+    MDrawerToMBitmap drawer;
+    drawer.SetTarget(&box.target);
+    for (auto _ : state) {
+        bench::PaintTree(&box.dialog, drawer);
+        benchmark::DoNotOptimize(box.target.GetPixelAddress(0, 0));
+    }
+}
+BENCHMARK(ErrorBoxThroughBuiltInStyle)->Unit(benchmark::kMicrosecond);
+
+void ErrorBoxReplayedBuiltInStyle(benchmark::State& state)
+{
+    BuiltInErrorBox box;
+    if (!box.complete) {
+        state.SkipWithError("the recorded calls do not repaint the error box");
+        return;
+    }
+    MDrawerToMBitmap drawer;
+    drawer.SetTarget(&box.target);
+    for (auto _ : state) {
+        for (const auto& call : box.recorder.calls)
+            call(drawer);
+        benchmark::DoNotOptimize(box.target.GetPixelAddress(0, 0));
+    }
+    state.counters["calls"] = double(box.recorder.calls.size());
+}
+BENCHMARK(ErrorBoxReplayedBuiltInStyle)->Unit(benchmark::kMicrosecond);
 
 } // namespace
