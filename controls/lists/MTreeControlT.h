@@ -237,12 +237,21 @@ public:
         if (!item)
             return;
         MSynchronizationLocker locker = WriteLock();
+        // An item on screen or just below it is found from the top row, without a walk of the whole tree.
+        I* top = GetFirstVisibleItem();
+        I* row = top;
+        for (int32_t d = 0; row && d <= capacity_; ++d, row = GetNextShownItem(row))
+            if (row == item) {
+                if (d == capacity_)
+                    SetFirstVisible(GetNextShownItem(top));
+                return;
+            }
         const int32_t r = IndexOfShown(item), d = r - firstVisibleRow_;
         if (r >= 0 && d >= 0 && d < capacity_)
             return;
         I* target = item;
         if (r >= 0 && d >= capacity_) {
-            target = GetFirstVisibleItem();
+            target = top;
             for (int32_t i = 0; i < d + 1 - capacity_; ++i)
                 if (I* next = GetNextShownItem(target))
                     target = next;

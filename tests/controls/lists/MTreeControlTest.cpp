@@ -259,6 +259,19 @@ TEST_F(TreeTest, KeysMoveTheSelectionAndNeverReachAHiddenRoot)
     EXPECT_EQ(Selected(), "a21");
 }
 
+TEST_F(TreeTest, TheWheelStepsTheSelectionWhenTheScrollBarIsHidden)
+{
+    // Everything fits: the scroll bar is not on screen and the wheel selects.
+    MakeTree(false, MPoint(200, 400));
+    ASSERT_FALSE(tree->GetScrollBar()->IsVisibleOnScreen());
+    tree->SetSelected(items["a1"], false);
+    const std::pair<int32_t, const char*> steps[] = {{-120, "a2"}, {120, "a1"}, {120, "a"}, {120, "a"}};
+    for (auto [delta, to] : steps) {
+        EXPECT_EQ(Wheel(tree, delta), 1);
+        EXPECT_EQ(Selected(), to) << delta;
+    }
+}
+
 TEST_F(TreeTest, EndScrollsSoThatTheRowsBelowStayFilled)
 {
     MakeTree(true);
