@@ -261,8 +261,10 @@ TEST_F(TreeTest, KeysMoveTheSelectionAndNeverReachAHiddenRoot)
 
 TEST_F(TreeTest, TheWheelStepsTheSelectionWhenTheScrollBarIsHidden)
 {
-    // Everything fits: the scroll bar is not on screen and the wheel selects.
-    MakeTree(false, MPoint(200, 400));
+    MakeTree(false);
+    EXPECT_EQ(Wheel(tree, -120), 1);
+    EXPECT_EQ(Selected(), "a") << "the scroll bar takes the wheel";
+    tree->GetScrollBar()->SetVisible(false);
     ASSERT_FALSE(tree->GetScrollBar()->IsVisibleOnScreen());
     tree->SetSelected(items["a1"], false);
     const std::pair<int32_t, const char*> steps[] = {{-120, "a2"}, {120, "a1"}, {120, "a"}, {120, "a"}};
