@@ -129,4 +129,18 @@ void RecordingStyle::PaintItemCheckBox(MControl* control, MDrawer& drawer, int32
            -1, control);
 }
 
+void RecordingStyle::PaintTreeLine(MControl* control, MDrawer&, int32_t x1, int32_t y1, int32_t x2,
+                                   int32_t y2)
+{
+    Record("PaintTreeLine " + RectText(MRect(x1, y1, x2, y2)), -1, control);
+}
+
+void RecordingStyle::PaintTreeExpander(MControl* control, MDrawer&, MRect rect, int32_t x, int32_t y,
+                                       bool open)
+{
+    Record("PaintTreeExpander " + RectText(rect) + " " + std::to_string(x) + "," + std::to_string(y) + " "
+               + std::to_string(int(open)),
+           -1, control);
+}
+
 } // namespace test

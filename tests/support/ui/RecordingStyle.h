@@ -46,6 +46,11 @@ public:
     void PaintItemSelection(MControl* control, MDrawer& drawer, MRect rect, int32_t features,
                             bool current) override;
     void PaintItemCheckBox(MControl* control, MDrawer& drawer, int32_t features, MRect rect) override;
+    // Trees: "PaintTreeLine x1,y1,x2,y2 <id>" and "PaintTreeExpander <box> <x>,<y> <open> <id>".
+    void PaintTreeLine(MControl* control, MDrawer& drawer, int32_t x1, int32_t y1, int32_t x2,
+                       int32_t y2) override;
+    void PaintTreeExpander(MControl* control, MDrawer& drawer, MRect rect, int32_t x, int32_t y,
+                           bool open) override;
 
 private:
     void Record(const std::string& call, int32_t argument, MControl* control);
