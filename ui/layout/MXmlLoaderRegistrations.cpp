@@ -10,6 +10,7 @@
 #include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/lists/MListBox.h"
+#include "controls/lists/MTreeControl.h"
 #include "controls/scrolling/MScrollBar.h"
 #include "controls/scrolling/MZoomer.h"
 #include "foundation/containers/MLocale.h"
@@ -95,6 +96,7 @@ void RegisterControls()
         return new MCheckBox(p, MString(), MValueLink(uint8_t(0)), MContent(MString(), LineTextFlags));
     });
     AddControl<MListBox>("listbox");
+    AddControl<MTreeControl>("treecontrol");
     AddControl<MProgressBar>("progressbar", [](MControl* p) { return new MProgressBar(p, MString(), 0.0, 100.0); });
     AddControl<MScrollBar>("scrollbar",
                            [](MControl* p) { return new MScrollBar(p, MString(), MScrollBar::Vertical); });

@@ -10,6 +10,7 @@
 #include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/lists/MListBox.h"
+#include "controls/lists/MTreeControl.h"
 #include "controls/scrolling/MScrollBar.h"
 #include "controls/scrolling/MZoomer.h"
 #include "foundation/containers/MLocale.h"
@@ -189,6 +190,7 @@ TEST_F(XmlLoader, EveryElementCreatesItsClass)
         {"progressbar", &typeid(MProgressBar)},    {"scrollbar", &typeid(MScrollBar)},
         {"zoomer", &typeid(MZoomer)},              {"vector2deditor", &typeid(MVector2DEditor)},
         {"edit", &typeid(MEdit)},                  {"multilineedit", &typeid(MMultiLineEdit)},
+        {"treecontrol", &typeid(MTreeControl)},
     };
     for (const auto& [name, type] : controls) {
         SCOPED_TRACE(name);
