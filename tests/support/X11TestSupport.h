@@ -4,6 +4,7 @@
 // back and finds windows, and a pump that runs the layer's loop until a
 // condition holds.
 
+#include "graphics/bitmap/MBitmap.h"
 #include "platform/Clock.h"
 #include "platform/window/WindowSystem.h"
 
@@ -42,6 +43,19 @@ struct Connection {
                     += (XGetPixel(image, x, y) & 0xFFFFFF) != (expected[size_t(y * width + x)] & 0xFFFFFF);
         XDestroyImage(image);
         return mismatches;
+    }
+
+    // The same against an image's RGB pixels, its top left corner at (left, top).
+    int CountMismatches(int left, int top, const MBitmap& expected) const
+    {
+        const int width = expected.GetWidth(), height = expected.GetHeight();
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const MColor c = expected.GetPixel(x, y);
+                pixels[size_t(y * width + x)] = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+            }
+        return CountMismatches(left, top, width, height, pixels);
     }
 
     // A viewable top-level window with the title, or 0.

@@ -34,22 +34,7 @@ TEST(CaptionGoldenX11, ReadBackEqualsTheGolden)
         const MPoint size = scene.Window()->GetSize();
         ASSERT_TRUE(size == golden.GetSize());
 
-        XSync(other.display, False);
-        XImage* image
-            = XGetImage(other.display, other.Root(), test::CaptionedWindow::Left, test::CaptionedWindow::Top,
-                        uint32_t(size.x), uint32_t(size.y), AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        int32_t mismatches = 0;
-        std::string first;
-        for (int32_t y = 0; y < size.y; ++y)
-            for (int32_t x = 0; x < size.x; ++x) {
-                const MColor g = golden.GetPixel(x, y);
-                const unsigned long expected = (unsigned long)g.r << 16 | (unsigned long)g.g << 8 | g.b;
-                if ((XGetPixel(image, x, y) & 0xFFFFFF) != expected && mismatches++ == 0)
-                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-            }
-        XDestroyImage(image);
-        EXPECT_EQ(mismatches, 0) << "first differing pixel at " << first;
+        EXPECT_EQ(other.CountMismatches(test::CaptionedWindow::Left, test::CaptionedWindow::Top, golden), 0);
     }
     pw::Shutdown();
 }
