@@ -73,35 +73,60 @@ int32_t DiffersFromGolden(Display* display, Window root, int x, int y, const XWi
     return differ;
 }
 
+// Polls `find` every 100 ms until it answers a window or `tries` run out.
+template <typename Find>
+Window WaitForWindow(Find find, int tries)
+{
+    Window window = find();
+    for (int i = 1; i < tries && !window; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window = find();
+    }
+    return window;
+}
+
 // Clicks the box's button at the fraction of its width, in the button row at
-// the bottom; with a golden image, first counts the box's pixels that differ from it.
+// the bottom; with a golden image, first counts the box's pixels that differ
+// from it (waiting up to 5 s for the first paint to match). A click that only
+// activated the box is repeated until the box goes away.
 bool ClickBox(const char* title, double fraction, const char* golden = nullptr, int32_t* differing = nullptr)
 {
     x11::Connection user;
-    Window box = 0;
-    for (int i = 0; i < 600 && !box; ++i) {
-        box = user.FindByTitle(title);
-        if (!box)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const Window box = WaitForWindow([&] { return user.FindByTitle(title); }, 600);
     if (!box)
         return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the first paint
     XWindowAttributes attributes {};
-    XGetWindowAttributes(user.display, box, &attributes);
     int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(user.display, box, user.Root(), 0, 0, &x, &y, &child);
-    XSync(user.display, False);
-    if (golden)
-        *differing = DiffersFromGolden(user.display, user.Root(), x, y, attributes, golden);
-    // The buttons are 36 pixels high, 8 above the bottom edge.
-    XTestFakeMotionEvent(user.display, -1, x + int(attributes.width * fraction), y + attributes.height - 26,
-                         CurrentTime);
-    XTestFakeButtonEvent(user.display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(user.display, 1, False, CurrentTime);
-    XSync(user.display, False);
-    return true;
+    const auto locate = [&] {
+        Window child = 0;
+        XGetWindowAttributes(user.display, box, &attributes);
+        XTranslateCoordinates(user.display, box, user.Root(), 0, 0, &x, &y, &child);
+        XSync(user.display, False);
+    };
+    locate();
+    if (golden) {
+        for (int i = 0; i < 50; ++i) {
+            *differing = DiffersFromGolden(user.display, user.Root(), x, y, attributes, golden);
+            if (*differing == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            locate();
+        }
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the first paint
+        locate();
+    }
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // The buttons are 36 pixels high, 8 above the bottom edge.
+        XTestFakeMotionEvent(user.display, -1, x + int(attributes.width * fraction), y + attributes.height - 26,
+                             CurrentTime);
+        XTestFakeButtonEvent(user.display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(user.display, 1, False, CurrentTime);
+        XSync(user.display, False);
+        if (WaitForWindow([&] { return user.FindByTitle(title) == box ? Window(0) : Window(1); }, 30))
+            return true;
+    }
+    return false;
 }
 
 class SetupProgramX11 : public testing::Test {
