@@ -498,7 +498,8 @@ TEST_F(TreeTest, TheKeptRowCountEqualsAFullRecountAfterEveryOperation)
             {"up past the top", [&] { keys(38, 6); }},
             {"page up", [&] { keys(33, 1); }},
             {"wheel", [&] { Wheel(tree, -120), Wheel(tree, -120), Deliver(); }},
-            {"scroll bar far and back", [&] {
+            {"scroll bar far and back",
+             [&] {
                  tree->GetScrollBar()->SetPosition(40, true);
                  Deliver();
                  tree->GetScrollBar()->SetPosition(38, true);
@@ -506,42 +507,50 @@ TEST_F(TreeTest, TheKeptRowCountEqualsAFullRecountAfterEveryOperation)
              }},
             {"end, home", [&] { keys(35, 1), keys(36, 1); }},
             {"enter closes the selected node", [&] { select("n2"), keys(13, 1); }},
-            {"closing an ancestor of the top row", [&] {
+            {"closing an ancestor of the top row",
+             [&] {
                  tree->SetFirstVisible(items["n3.2.x"]);
                  tree->ToggleOpen(items["n3"]);
              }},
             {"a hidden item shown opens its ancestors", [&] { tree->EnsureVisible(items["n3.1.x"]); }},
-            {"closing and opening below the top row", [&] {
+            {"closing and opening below the top row",
+             [&] {
                  tree->ToggleOpen(items["n3.1"]);
                  tree->ToggleOpen(items["n3.1"]);
              }},
-            {"all closed, then an item deep down shown", [&] {
+            {"all closed, then an item deep down shown",
+             [&] {
                  tree->OpenAll(nullptr, false);
                  tree->EnsureVisible(items["n5.3.x"]);
              }},
             {"all opened", [&] { tree->OpenAll(nullptr, true), keys(36, 1), keys(40, 6); }},
-            {"the root flag toggled", [&] {
+            {"the root flag toggled",
+             [&] {
                  tree->SetFlag(MTreeControl::FlagShowRoot, !showRoot);
                  tree->SetFirstVisible(tree->GetNextShownItem(tree->GetFirstVisibleItem()));
              }},
-            {"the root flag back", [&] {
+            {"the root flag back",
+             [&] {
                  tree->SetFlag(MTreeControl::FlagShowRoot, showRoot);
                  tree->SetFirstVisible(tree->GetNextShownItem(tree->GetFirstVisibleItem()));
              }},
-            {"items added above the top row", [&] {
+            {"items added above the top row",
+             [&] {
                  select("n1.1");
                  for (const char* text : {"n0.4", "n0.5", "n0.6"})
                      items["n0"]->AddChild(items[text] = new Item(MString(text)));
                  tree->Actualise();
                  keys(40, 5);
              }},
-            {"an item removed above the top row", [&] {
+            {"an item removed above the top row",
+             [&] {
                  items["n0.2"]->Delete();
                  tree->Actualise();
                  keys(38, 5);
              }},
             {"saved state loaded", [&] { tree->LoadState(saved), keys(35, 1); }},
-            {"a new root", [&] {
+            {"a new root",
+             [&] {
                  auto* fresh = new Item(MString("fresh"));
                  for (const char* text : {"f0", "f1", "f2", "f3", "f4", "f5", "f6"})
                      fresh->AddChild(new Item(MString(text)));
