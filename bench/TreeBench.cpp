@@ -138,8 +138,9 @@ void StepRepaintAlone(benchmark::State& state)
 }
 BENCHMARK(StepRepaintAlone)->Unit(benchmark::kMicrosecond);
 
-// Down on the bottom row scrolls by one row (the scroll update counts every
-// shown item); the view and the selection are then put back, a second scroll.
+// Down on the bottom row scrolls by one row (the scroll update keeps the row
+// count and steps the top row); the view and the selection are then put back,
+// a second scroll.
 void DownScrollingAndBack(benchmark::State& state)
 {
     Scene s(0, 10000);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 class MMenu;
@@ -196,7 +197,14 @@ public:
         const int32_t row0 = this->GetItemHeight();
         int32_t limit = row0 - 2;
         for (int32_t i = 0; i < n; ++i) {
-            const int64_t w = this->GetItem(i)->caption.GetWidthForHeight(drawer, limit) + extra;
+            const auto& caption = this->GetItem(i)->caption;
+            // A caption that fits unwrapped never gives up, and its width for the row's height is at most
+            // its natural width, which the second pass takes: the search for that width is skipped.
+            int32_t natural = 0;
+            caption.GetHeightForWidth(drawer, std::numeric_limits<int32_t>::max(), &natural);
+            if (natural + extra <= W)
+                continue;
+            const int64_t w = caption.GetWidthForHeight(drawer, limit) + extra;
             if (w > W) {
                 widest = 1;
                 limit = 1;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 // The tree over an item type I (a node with the feature byte and a caption):
@@ -20,7 +21,8 @@
 // and the base's vertical scroll bar. The tree owns its items while flag 90
 // is set. Open and check states, the selection and the top row are kept in
 // the saved window state as paths of item texts. A row height below 1 counts
-// as 1.
+// as 1. The number of shown rows is kept between scroll updates: code that
+// adds, removes, opens or closes items directly calls Actualise() after it.
 template <typename I>
 class MTreeControlT : public MListBoxBase {
 public:
@@ -53,7 +55,8 @@ public:
         if (GetFlag(FlagOwnsItems))
             delete root_;
         root_ = item;
-        selected_ = firstVisible_ = nullptr;
+        selected_ = firstVisible_ = countedTop_ = nullptr;
+        rowsCounted_ = false;
         if (IsWindowLayoutEnabled()) {
             Actualise();
             Invalidate();
@@ -198,11 +201,7 @@ public:
             return;
         RecoverFirstVisible();
         I* first = GetFirstVisibleItem();
-        totalRows_ = 0;
-        firstVisibleRow_ = 0;
-        for (I* item = GetFirstShownItem(); item; item = GetNextShownItem(item), ++totalRows_)
-            if (item == first)
-                firstVisibleRow_ = totalRows_;
+        CountRows(first);
         rowsDisplayed_ = std::min(capacity_, totalRows_ - firstVisibleRow_);
         // Fill the rows below the last item from above.
         for (int32_t free = capacity_ - rowsDisplayed_; free > 0 && first; --free) {
@@ -213,7 +212,7 @@ public:
             --firstVisibleRow_;
             ++rowsDisplayed_;
         }
-        firstVisible_ = first;
+        firstVisible_ = countedTop_ = first;
         if (selected_ && (selectedNow || !IsLaidOut()))
             EnsureVisible(selected_);
         GetScrollBar()->SetRange(0, std::max(totalRows_ - 1, 0), firstVisibleRow_, capacity_);
@@ -229,7 +228,7 @@ public:
             return;
         firstVisible_ = item;
         OpenAncestors(item, true);
-        Actualise();
+        Refresh();
         PostScrolled();
     }
     void EnsureVisible(I* item)
@@ -278,6 +277,7 @@ public:
         if (!open && selected_ && selected_->IsDescendantOf(item))
             selected_ = item;
         item->SetOpen(open);
+        rowsCounted_ = false;
         if (open) {
             EnsureVisible(item->GetLastChild());
             EnsureVisible(item);
@@ -298,7 +298,10 @@ public:
     {
         MSynchronizationLocker locker = WriteLock();
         for (I* p = item ? item->GetParent() : nullptr; p; p = p->GetParent())
-            p->SetOpen(open);
+            if (p->IsOpen() != open) {
+                p->SetOpen(open);
+                rowsCounted_ = false;
+            }
         Invalidate();
     }
     void OpenAll(I* item, bool open)
@@ -309,6 +312,7 @@ public:
         if (!item)
             return;
         OpenDescendants(item, open);
+        rowsCounted_ = false;
         OpenAncestors(item, open);
     }
 
@@ -331,11 +335,12 @@ public:
         MListBoxBase::UpdateRectangles();
         UpdateScrolling();
     }
+    // Counts the shown rows anew, then updates the scrolling and repaints.
     void Actualise() override
     {
         MSynchronizationLocker locker = WriteLock();
-        UpdateScrolling();
-        Invalidate();
+        rowsCounted_ = false;
+        Refresh();
     }
 
     void Paint(MDrawer& drawer) override
@@ -431,6 +436,7 @@ public:
         if (!root_)
             return;
         selected_ = firstVisible_ = nullptr;
+        rowsCounted_ = false;
         ResetItemStates(root_);
         LoadItemState(root_, state);
         I* s = FindItemByPath(state, "selected");
@@ -511,6 +517,7 @@ public:
     }
     virtual void LoadItemState(I* item, MXMLItem& element)
     {
+        rowsCounted_ = false;
         if (GetFlag(FlagCheckBoxes))
             item->SetCheckState(element.GetAttribute(MString("check"), 0));
         item->SetOpen(element.GetAttribute(MString("open"), 0) != 0);
@@ -569,6 +576,37 @@ private:
             item = item->GetLastChild();
         return item;
     }
+    void Refresh()
+    {
+        UpdateScrolling();
+        Invalidate();
+    }
+    // The number of shown rows and the top item's row. While the shown rows are
+    // unchanged the count is kept and the row is found by a short walk from the
+    // last counted top item; otherwise (or when the top moved far) all are counted.
+    void CountRows(const I* first)
+    {
+        if (first && RowsCounted()) {
+            const I* down = countedTop_;
+            const I* up = countedTop_;
+            for (int32_t d = 0; d <= 2 * capacity_ && (down || up); ++d) {
+                if (down == first || up == first) {
+                    firstVisibleRow_ += down == first ? d : -d;
+                    return;
+                }
+                down = down ? GetNextShownItem(down) : nullptr;
+                up = up ? GetPreviousShownItem(up) : nullptr;
+            }
+        }
+        totalRows_ = 0;
+        firstVisibleRow_ = 0;
+        for (I* item = GetFirstShownItem(); item; item = GetNextShownItem(item), ++totalRows_)
+            if (item == first)
+                firstVisibleRow_ = totalRows_;
+        rowsCounted_ = true;
+        countedShowRoot_ = ShowsRoot();
+    }
+    bool RowsCounted() const { return rowsCounted_ && countedShowRoot_ == ShowsRoot(); }
     // The item's index among all shown items, or -1.
     int32_t IndexOfShown(const I* item) const
     {
@@ -635,9 +673,18 @@ private:
     bool OnScrollBar(MOnNotifyParams*)
     {
         MSynchronizationLocker locker = WriteLock();
+        // Walked to from the counted top row when that is nearer than the first row.
+        const int32_t p = GetScrollBar()->GetPosition();
         I* item = GetFirstShownItem();
-        for (int32_t p = GetScrollBar()->GetPosition(); item && p > 0; --p)
+        int32_t d = p;
+        if (RowsCounted() && countedTop_ && std::abs(p - firstVisibleRow_) < p) {
+            item = countedTop_;
+            d = p - firstVisibleRow_;
+        }
+        for (; item && d > 0; --d)
             item = GetNextShownItem(item);
+        for (; item && d < 0; ++d)
+            item = GetPreviousShownItem(item);
         if (item)
             SetFirstVisible(item);
         return true;
@@ -733,6 +780,10 @@ private:
     I* root_ = nullptr;
     I* selected_ = nullptr;
     I* firstVisible_ = nullptr;
+    // The top item when the rows were last counted or stepped (its row is firstVisibleRow_).
+    I* countedTop_ = nullptr;
+    bool rowsCounted_ = false;
+    bool countedShowRoot_ = true;
     int32_t capacity_ = 1;
     int32_t totalRows_ = 1;
     int32_t firstVisibleRow_ = 0;

@@ -3,6 +3,7 @@
 #include "tests/support/graphics/RecordingDrawer.h"
 #include "ui/style/MDrawerUsingStyle.h"
 
+#include <functional>
 #include <map>
 
 using namespace test;
@@ -451,6 +452,132 @@ TEST_F(TreeTest, XmlBuildsTheTreeFromTheFirstItem)
     EXPECT_EQ(y->GetCheckState(), 2);
     EXPECT_FALSE(y->IsEnabled());
     EXPECT_TRUE(xmlTree->GetFlag(MTreeControl::FlagCheckBoxes));
+}
+
+// The kept row count and top row against a full recount after every operation
+// of a sequence: six open nodes n0..n5 of four children with one child each
+// (55 rows with the root) in a client of five rows, the root shown and hidden.
+TEST_F(TreeTest, TheKeptRowCountEqualsAFullRecountAfterEveryOperation)
+{
+    for (bool showRoot : {true, false}) {
+        tree = MakeList<MTreeControl>(MPoint(200, 100), 20);
+        tree->SetFlag(MTreeControl::FlagShowRoot, showRoot);
+        items.clear();
+        auto* root = items["r"] = new Item(MString("r"));
+        for (int32_t i = 0; i < 6; ++i) {
+            const std::string n = "n" + std::to_string(i);
+            Item* node = items[n] = new Item(MString::FromUTF8(n));
+            root->AddChild(node);
+            for (int32_t j = 0; j < 4; ++j) {
+                const std::string c = n + "." + std::to_string(j);
+                Item* child = items[c] = new Item(MString::FromUTF8(c));
+                node->AddChild(child);
+                child->AddChild(items[c + ".x"] = new Item(MString::FromUTF8(c + ".x")));
+            }
+        }
+        tree->SetRoot(root);
+        tree->Actualise();
+        MXMLItem saved;
+        tree->SaveState(saved);
+
+        const auto keys = [&](int32_t key, int32_t times) {
+            for (int32_t i = 0; i < times; ++i)
+                Key(tree, key);
+        };
+        const auto select = [&](const char* name) {
+            tree->SetSelected(items[name], false);
+            tree->EnsureVisible(items[name]);
+        };
+        struct Step {
+            const char* name;
+            std::function<void()> run;
+        };
+        const Step steps[] = {
+            {"down past the bottom", [&] { keys(40, 7); }},
+            {"page down", [&] { keys(34, 2); }},
+            {"up past the top", [&] { keys(38, 6); }},
+            {"page up", [&] { keys(33, 1); }},
+            {"wheel", [&] { Wheel(tree, -120), Wheel(tree, -120), Deliver(); }},
+            {"scroll bar far and back",
+             [&] {
+                 tree->GetScrollBar()->SetPosition(40, true);
+                 Deliver();
+                 tree->GetScrollBar()->SetPosition(38, true);
+                 Deliver();
+             }},
+            {"end, home", [&] { keys(35, 1), keys(36, 1); }},
+            {"enter closes the selected node", [&] { select("n2"), keys(13, 1); }},
+            {"closing an ancestor of the top row",
+             [&] {
+                 tree->SetFirstVisible(items["n3.2.x"]);
+                 tree->ToggleOpen(items["n3"]);
+             }},
+            {"a hidden item shown opens its ancestors", [&] { tree->EnsureVisible(items["n3.1.x"]); }},
+            {"closing and opening below the top row",
+             [&] {
+                 tree->ToggleOpen(items["n3.1"]);
+                 tree->ToggleOpen(items["n3.1"]);
+             }},
+            {"all closed, then an item deep down shown",
+             [&] {
+                 tree->OpenAll(nullptr, false);
+                 tree->EnsureVisible(items["n5.3.x"]);
+             }},
+            {"all opened", [&] { tree->OpenAll(nullptr, true), keys(36, 1), keys(40, 6); }},
+            {"the root flag toggled",
+             [&] {
+                 tree->SetFlag(MTreeControl::FlagShowRoot, !showRoot);
+                 tree->SetFirstVisible(tree->GetNextShownItem(tree->GetFirstVisibleItem()));
+             }},
+            {"the root flag back",
+             [&] {
+                 tree->SetFlag(MTreeControl::FlagShowRoot, showRoot);
+                 tree->SetFirstVisible(tree->GetNextShownItem(tree->GetFirstVisibleItem()));
+             }},
+            {"items added above the top row",
+             [&] {
+                 select("n1.1");
+                 for (const char* text : {"n0.4", "n0.5", "n0.6"})
+                     items["n0"]->AddChild(items[text] = new Item(MString(text)));
+                 tree->Actualise();
+                 keys(40, 5);
+             }},
+            {"an item removed above the top row",
+             [&] {
+                 items["n0.2"]->Delete();
+                 tree->Actualise();
+                 keys(38, 5);
+             }},
+            {"saved state loaded", [&] { tree->LoadState(saved), keys(35, 1); }},
+            {"a new root",
+             [&] {
+                 auto* fresh = new Item(MString("fresh"));
+                 for (const char* text : {"f0", "f1", "f2", "f3", "f4", "f5", "f6"})
+                     fresh->AddChild(new Item(MString(text)));
+                 tree->SetRoot(fresh);
+                 keys(35, 1);
+             }},
+        };
+        for (const Step& step : steps) {
+            step.run();
+            const std::string where = std::string(step.name) + (showRoot ? " (root shown)" : "");
+            Item* top = tree->GetFirstVisibleItem();
+            int32_t total = 0, row = -1;
+            for (Item* i = tree->GetFirstShownItem(); i; i = tree->GetNextShownItem(i), ++total)
+                if (i == top)
+                    row = total;
+            EXPECT_EQ(tree->GetTotalRows(), total) << where;
+            EXPECT_EQ(tree->GetFirstVisibleRow(), row) << where;
+            EXPECT_EQ(tree->GetScrollBar()->GetPosition(), row) << where;
+            EXPECT_EQ(tree->GetScrollBar()->GetMaximum(), total - 1) << where;
+            // Counting anew keeps everything.
+            const int32_t displayed = tree->GetRowsDisplayed();
+            tree->Actualise();
+            EXPECT_EQ(tree->GetFirstVisibleItem(), top) << where;
+            EXPECT_EQ(tree->GetFirstVisibleRow(), row) << where;
+            EXPECT_EQ(tree->GetRowsDisplayed(), displayed) << where;
+        }
+    }
 }
 
 } // namespace
