@@ -39,6 +39,8 @@ public:
     MPoint ComputeMinimalSize() override;
     uint8_t GetGrowAxes() override { return 3; }
     void UpdateRectangles() override;
+    // Axis lines, labels and grid, the graphs in two passes, the info box and the rubber band.
+    void Paint(MDrawer& drawer) override;
     void Actualise() override;
     void GenerateDoc(MXMLItem& item) override;
     bool HasUsageHelp() override { return true; }
@@ -124,6 +126,13 @@ private:
     int32_t HandleGesture(const MSystemEvent& event, MPoint p);
     int32_t HandleUnused(const MSystemEvent& event, MPoint p);
     static double Snap(std::vector<double>& list, bool& prepared, double v);
+    struct PaintColors;
+    // Labels and grid of the x axis (vertical false) or the y axis.
+    void PaintAxis(MDrawer& drawer, bool vertical, const PaintColors& colors);
+    void PaintDefaultLabels(MDrawer& drawer, bool vertical, const PaintColors& colors);
+    void PaintDefaultGrid(MDrawer& drawer, bool vertical, const PaintColors& colors);
+    void PaintGraphs(MDrawer& drawer);
+    void PaintInfoBox(MDrawer& drawer);
 
     std::vector<MGraph*> graphs_;
     MRect plotArea_;
