@@ -111,6 +111,9 @@ public:
     double SnapY(const double& v) { return Snap(snapY_, snapYPrepared_, v); }
     bool HasSnapPositionsX() const { return !snapX_.empty(); }
     bool HasSnapPositionsY() const { return !snapY_.empty(); }
+    // The grid positions of the last paint, as axis fractions.
+    const std::vector<double>& GetSnapPositionsX() const { return snapX_; }
+    const std::vector<double>& GetSnapPositionsY() const { return snapY_; }
 
     // Fired with the editor at the start of every paint.
     MEvent<MOnNotifyParams, MHandlerNoAdditionals> PaintEvent;
