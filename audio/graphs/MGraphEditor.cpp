@@ -205,21 +205,19 @@ double MGraphEditor::FractionToPixelY(double f) const
     return plotArea_.y2 - (f - viewY_[0]) * (double(plotArea_.y2) - plotArea_.y1) / view;
 }
 
-void MGraphEditor::ZoomIn(MPoint point)
+void MGraphEditor::Zoom(MPoint point, bool in)
 {
-    if (GetFlag(FlagZoomerX))
-        zoomerX_->ZoomInAt(PixelToFractionX(point.x));
-    if (GetFlag(FlagZoomerY))
-        zoomerY_->ZoomInAt(1 - PixelToFractionY(point.y));
-    OnZoomerChanged();
-}
-
-void MGraphEditor::ZoomOut(MPoint point)
-{
-    if (GetFlag(FlagZoomerX))
-        zoomerX_->ZoomOutAt(PixelToFractionX(point.x));
-    if (GetFlag(FlagZoomerY))
-        zoomerY_->ZoomOutAt(1 - PixelToFractionY(point.y));
+    // The vertical zoomer counts from the top.
+    const double anchors[2] = {PixelToFractionX(point.x), 1 - PixelToFractionY(point.y)};
+    const int32_t flags[2] = {FlagZoomerX, FlagZoomerY};
+    MZoomer* zoomers[2] = {zoomerX_, zoomerY_};
+    for (int32_t i = 0; i < 2; ++i)
+        if (GetFlag(flags[i])) {
+            if (in)
+                zoomers[i]->ZoomInAt(anchors[i]);
+            else
+                zoomers[i]->ZoomOutAt(anchors[i]);
+        }
     OnZoomerChanged();
 }
 
@@ -483,7 +481,6 @@ void MGraphEditor::SetInfoText(const MString& text, MColor color)
 {
     infoText_ = text;
     infoColor_ = color;
-    infoPosition_ = MPoint(2147483647, 2147483647);
 }
 
 double MGraphEditor::Snap(std::vector<double>& list, bool& prepared, double v)

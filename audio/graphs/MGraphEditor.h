@@ -92,8 +92,8 @@ public:
     double FractionToPixelY(double f) const;
     double FractionToValueX(double f) const { return rangeX_[0] + (rangeX_[1] - rangeX_[0]) * f; }
     double FractionToValueY(double f) const { return rangeY_[0] + (rangeY_[1] - rangeY_[0]) * f; }
-    void ZoomIn(MPoint point);
-    void ZoomOut(MPoint point);
+    void ZoomIn(MPoint point) { Zoom(point, true); }
+    void ZoomOut(MPoint point) { Zoom(point, false); }
     // Reads the vertical zoomer into the y view, re-lays out and tells the graphs.
     void OnZoomerChanged();
 
@@ -122,6 +122,8 @@ private:
     using Base = MControlWithForwardGenerateDocCallback<MControl>;
 
     MPoint GetMargins() const;
+    // Around the axis fractions under the point, on the axes whose zoomer is shown.
+    void Zoom(MPoint point, bool in);
     MRect GetMarginsRect() const;
     void PlaceOverlayPainter(MGraph* graph);
     bool OnZoomerNotify(MOnNotifyParams* params);
@@ -132,6 +134,8 @@ private:
     struct PaintColors;
     // Labels and grid of the x axis (vertical false) or the y axis.
     void PaintAxis(MDrawer& drawer, bool vertical, const PaintColors& colors);
+    // The bottom strip of the x labels or the left strip of the y labels.
+    MRect GetLabelStrip(bool vertical) const;
     void PaintDefaultLabels(MDrawer& drawer, bool vertical, const PaintColors& colors);
     void PaintDefaultGrid(MDrawer& drawer, bool vertical, const PaintColors& colors);
     void PaintGraphs(MDrawer& drawer);
@@ -168,5 +172,4 @@ private:
     MSynchronizer* synchronizer_ = nullptr;
     MString infoText_;
     MColor infoColor_;
-    MPoint infoPosition_ {2147483647, 2147483647};
 };

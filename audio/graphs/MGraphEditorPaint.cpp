@@ -73,6 +73,13 @@ void MGraphEditor::Paint(MDrawer& drawer)
     }
 }
 
+MRect MGraphEditor::GetLabelStrip(bool vertical) const
+{
+    const MRect& p = plotArea_;
+    const MRect client = GetClientRect();
+    return vertical ? MRect(client.x1, p.y1, p.x1 - 4, p.y2) : MRect(p.x1, p.y2 + 1, p.x2, client.y2);
+}
+
 void MGraphEditor::PaintAxis(MDrawer& drawer, bool vertical, const PaintColors& colors)
 {
     const MRect& p = plotArea_;
@@ -85,7 +92,7 @@ void MGraphEditor::PaintAxis(MDrawer& drawer, bool vertical, const PaintColors& 
         PaintDefaultGrid(drawer, vertical, colors);
         return;
     }
-    const MRect strip = vertical ? MRect(client.x1, p.y1, p.x1 - 4, p.y2) : MRect(p.x1, p.y2 + 1, p.x2, client.y2);
+    const MRect strip = GetLabelStrip(vertical);
     MAxisRenderer::Layout layout;
     renderer->BuildLabels(&drawer, strip, vertical ? 2 : 1, layout, LabelGap, view[0], view[1]);
     MDrawerClipScope clip(&drawer, vertical ? MRect(client.x1, p.y1, p.x2, p.y2) : MRect(p.x1, p.y1, p.x2, client.y2),
@@ -136,32 +143,23 @@ void MGraphEditor::PaintDefaultLabels(MDrawer& drawer, bool vertical, const Pain
     if (!GetFlag(vertical ? FlagLabelsY : FlagLabelsX))
         return;
     const MRect& p = plotArea_;
-    const MRect client = GetClientRect();
+    const MRect strip = GetLabelStrip(vertical);
     const int32_t spacing = vertical ? labelSpacingY_ : labelSpacingX_;
-    if (!vertical) {
-        const MRect strip(p.x1, p.y2 + 1, p.x2, client.y2);
-        const double v0 = FractionToValueX(viewX_[0]), v1 = FractionToValueX(viewX_[1]);
-        drawer.AlignedTextOut(colors.font, FormatValueX(v0), 0x18, colors.axis, strip);
-        drawer.AlignedTextOut(colors.font, FormatValueX(v1), 0x1a, colors.axis, strip);
-        const int32_t w = p.GetWidth();
-        const int32_t k = spacing > 0 ? w / spacing : 0;
-        for (int32_t i = 1; i < k; ++i) {
-            const int32_t x = p.x1 + int32_t(int64_t(i) * w / k);
-            drawer.AlignedTextOut(colors.font, FormatValueX(v0 + i * (v1 - v0) / k), 0x19, colors.axis,
-                                  MRect(x - spacing, strip.y1, x + spacing, strip.y2));
-        }
-        return;
-    }
-    const MRect strip(client.x1, p.y1, p.x1 - 4, p.y2);
-    const double v0 = FractionToValueY(viewY_[0]), v1 = FractionToValueY(viewY_[1]);
-    drawer.AlignedTextOut(colors.font, FormatValueY(v0), 0x16, colors.axis, strip);
-    drawer.AlignedTextOut(colors.font, FormatValueY(v1), 0x12, colors.axis, strip);
-    const int32_t h = p.GetHeight();
-    const int32_t k = spacing > 0 ? h / spacing : 0;
+    const auto format = [&](double v) { return vertical ? FormatValueY(v) : FormatValueX(v); };
+    const double v0 = vertical ? FractionToValueY(viewY_[0]) : FractionToValueX(viewX_[0]);
+    const double v1 = vertical ? FractionToValueY(viewY_[1]) : FractionToValueX(viewX_[1]);
+    // The ends flush with the strip's ends: left and right, or bottom and top (right-aligned).
+    drawer.AlignedTextOut(colors.font, format(v0), vertical ? 0x16 : 0x18, colors.axis, strip);
+    drawer.AlignedTextOut(colors.font, format(v1), vertical ? 0x12 : 0x1a, colors.axis, strip);
+    const int32_t extent = vertical ? p.GetHeight() : p.GetWidth();
+    const int32_t k = spacing > 0 ? extent / spacing : 0;
     for (int32_t i = 1; i < k; ++i) {
-        const int32_t y = p.y2 - int32_t(int64_t(i) * h / k);
-        drawer.AlignedTextOut(colors.font, FormatValueY(v0 + i * (v1 - v0) / k), 0x1a, colors.axis,
-                              MRect(strip.x1, y - 10, strip.x2, y + 10));
+        const int32_t offset = int32_t(int64_t(i) * extent / k);
+        const MRect rect = vertical
+            ? MRect(strip.x1, p.y2 - offset - 10, strip.x2, p.y2 - offset + 10)
+            : MRect(p.x1 + offset - spacing, strip.y1, p.x1 + offset + spacing, strip.y2);
+        drawer.AlignedTextOut(colors.font, format(v0 + i * (v1 - v0) / k), vertical ? 0x1a : 0x19, colors.axis,
+                              rect);
     }
 }
 
