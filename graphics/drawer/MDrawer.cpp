@@ -348,3 +348,12 @@ void MDrawer::FillVerticalLine(int32_t x, int32_t y1, int32_t y2, MColor color, 
         std::swap(y1, y2);
     FillRectangle(MRect(x, y1, x, y2), color, op);
 }
+
+void MDrawer::PaintSelectionRectangle(MRect r, MStdColor kind)
+{
+    r.Normalize();
+    MColor color = GetColor(kind);
+    FillRectangle(r, color.WithScaledAlpha(50), MColorOp::Alphablend);
+    color.a = 255;
+    Rectangle(r, color, MColorOp::Alphablend);
+}

@@ -145,6 +145,9 @@ public:
     // direction 2 splits the rows, any other value the columns.
     void FillRectangleMirrorGradient(MRect r, MColor first, MColor second, int32_t direction, MColorOp op);
     void PaintStyleRectangle(const MStyleRectangle& s);
+    // A zoom or selection band: the rectangle put in order, filled with the
+    // colour of the kind at alpha scaled by 50 and outlined in it at full alpha.
+    void PaintSelectionRectangle(MRect r, MStdColor kind);
     // The left and right border strips, inset from the top and bottom.
     void FillBorderSides(const MStyleRectangle& s, int32_t inset);
     // The top and bottom border strips, inset from the left and right.
