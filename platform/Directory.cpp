@@ -322,7 +322,7 @@ bool DeleteTree(const std::string& path, bool sameDevice)
         return false;
     const std::string name = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
     struct stat info;
-    if (sameDevice && fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (sameDevice && fstat(folder, &info) != 0) {
         CloseKeepingError(folder);
         return false;
     }

@@ -288,6 +288,15 @@ void MDirectoryTreeControl::DeleteDirectory()
     Item* item = GetSelectedItem();
     if (!item || item == GetRoot())
         return;
+    const MString path = item->GetPath();
+    // The file system's root and relative paths are never deleted (mount points are refused by the walk).
+    if (path.IsEmpty() || path.GetChar(0) != MChar(u'/') || path == MString("/")) {
+        MMessageDialogWindow::ShowError(
+            MContent(MStringFormatter(TranslateText(MString("Could not remove directory \"{0}\"."))).Arg(path).ToString(),
+                     0),
+            this);
+        return;
+    }
     const MContent question(MStringFormatter(TranslateText(
                                 MString("Are you sure you want to delete directory \"{0}\" and all subdirectories?")))
                                 .Arg(item->GetName())
@@ -296,14 +305,7 @@ void MDirectoryTreeControl::DeleteDirectory()
     if (!MMessageDialogWindow::AskQuestion(question, this, false))
         return;
     MSynchronizationLocker locker = WriteLock();
-    const MString path = item->GetPath();
     try {
-        // The file system's root, relative paths and mount points are never deleted.
-        if (path.IsEmpty() || path.GetChar(0) != MChar(u'/') || path == MString("/"))
-            throw MException(MStringFormatter(TranslateText(MString("Could not remove directory \"{0}\".")))
-                                 .Arg(path)
-                                 .ToString(),
-                             MErrorInvalidArgument);
         MFile::DeleteTree(path, true);
         RemoveItem(item);
         Actualise();

@@ -231,6 +231,11 @@ TEST(MFileSystem, DeleteTreeOnOneDeviceKeepsWhatIsMountedBelow)
               "Could not remove directory \"" + dir["tree"].ToUTF8() + "\". Invalid cross-device link");
     EXPECT_EQ(ReadFile(dir.Path() / "tree" / "sub" / "mounted" / "kept.txt"), "other device");
     EXPECT_FALSE(fs::exists(dir.Path() / "tree" / "a.txt")) << "the rest of the tree is gone";
+
+    // A mount point given as the path itself is refused before anything goes.
+    EXPECT_EQ(MessageOf([&] { MFile::DeleteTree(dir["tree/sub/mounted"], true); }),
+              "Could not remove directory \"" + dir["tree/sub/mounted"].ToUTF8() + "\". Invalid cross-device link");
+    EXPECT_EQ(ReadFile(dir.Path() / "tree" / "sub" / "mounted" / "kept.txt"), "other device");
 }
 
 TEST(MFileSystem, RenameNeverReplacesAndComparesExactly)
