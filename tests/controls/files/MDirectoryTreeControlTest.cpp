@@ -67,9 +67,9 @@ MControl* FindById(MControl* control, const char* id)
 
 class MDirectoryTreeControlTest : public ControlWindowTest {
 protected:
-    MDirectoryTreeControl* MakeTree(const MString& rootPath)
+    MDirectoryTreeControl* MakeTree(const MString& rootPath, MPoint size = MPoint(300, 400))
     {
-        window = MakeWindow("tree", MPoint(300, 400));
+        window = MakeWindow("tree", size);
         auto* tree = new MDirectoryTreeControl(window.get(), MString("tree"), rootPath, false);
         window->SetLayout(tree);
         tree->CreateButtons();
@@ -264,23 +264,30 @@ TEST_F(MDirectoryTreeControlTest, SavedStateRestoresOpenDirectoriesSelectionAndT
 {
     fs::create_directories(dir.Path() / "a" / "a1" / "deep");
     fs::create_directories(dir.Path() / "b" / "b1");
-    MDirectoryTreeControl* tree = MakeTree(dir[""]);
+    fs::create_directories(dir.Path() / "c" / "c1");
+    // A few rows high, so the top row is a scrolled one.
+    MDirectoryTreeControl* tree = MakeTree(dir[""], MPoint(300, 110));
+    tree->SetItemHeight(20);
     tree->SelectPath(dir["a/a1/deep"], false);
     tree->SelectPath(dir["b/b1"], false);
+    tree->SetFirstVisible(tree->FindItem(MString("a/a1")));
+    ASSERT_EQ(tree->GetItemRelativePath(tree->GetFirstVisibleItem()).ToUTF8(), "a/a1");
     MXMLItem state(nullptr, MString("state"));
     tree->SaveState(state);
 
-    auto other = MakeWindow("other", MPoint(300, 400));
+    auto other = MakeWindow("other", MPoint(300, 110));
     auto* copy = new MDirectoryTreeControl(other.get(), MString("tree"), dir[""], false);
+    copy->SetItemHeight(20);
+    copy->CreateButtons();
     other->SetLayout(copy);
     ShowWindow(other.get());
-    copy->SelectPath(dir["b"], false);
+    copy->SelectPath(dir["c/c1"], false);
     copy->LoadState(state);
     EXPECT_EQ(copy->GetSelectedPath(), dir["b/b1"]);
-    MDirectoryTreeDynamic* a = copy->FindItem(MString("a"));
-    EXPECT_TRUE(a->IsOpen());
+    EXPECT_TRUE(copy->FindItem(MString("a"))->IsOpen());
     EXPECT_TRUE(copy->FindItem(MString("a/a1"))->IsOpen());
-    EXPECT_EQ(copy->GetFirstVisibleItem(), copy->GetFirstShownItem());
+    EXPECT_FALSE(copy->FindItem(MString("c"))->IsOpen()) << "loading closes what the state does not open";
+    EXPECT_EQ(copy->GetItemRelativePath(copy->GetFirstVisibleItem()).ToUTF8(), "a/a1");
 }
 
 } // namespace
