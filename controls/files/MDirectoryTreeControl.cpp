@@ -255,8 +255,13 @@ void MDirectoryTreeControl::CreateDirectory()
             MMessageDialogWindow::ShowError(MContent(e.GetMessage(), 0), this);
         }
     }
-    if (selected)
+    if (selected) {
+        // The listing goes: so must a top row inside it.
+        Item* top = GetFirstVisibleItem();
+        if (top && top->IsDescendantOf(selected))
+            ResetFirstVisible();
         selected->Refresh();
+    }
     SelectPath(path, true);
     Actualise();
 }

@@ -283,6 +283,9 @@ public:
         const bool open = !item->IsOpen();
         if (!open && selected_ && selected_->IsDescendantOf(item))
             selected_ = item;
+        // Items that drop their children on closing must not leave the top row inside them.
+        if (!open && firstVisible_ && firstVisible_->IsDescendantOf(item))
+            firstVisible_ = item;
         item->SetOpen(open);
         if (open) {
             EnsureVisible(item->GetLastChild());

@@ -260,6 +260,29 @@ TEST_F(MDirectoryTreeControlTest, PlacesMenuReRootsTheTree)
     EXPECT_NE(FindById(rooted.get(), "create"), nullptr);
 }
 
+TEST_F(MDirectoryTreeControlTest, ClosingOrRefreshingTheBranchOfTheTopRowMovesTheTopRowOut)
+{
+    fs::create_directories(dir.Path() / "a" / "a1" / "deep");
+    fs::create_directories(dir.Path() / "b");
+    MDirectoryTreeControl* tree = MakeTree(dir[""], MPoint(300, 110));
+    tree->SetItemHeight(20);
+    tree->SelectPath(dir["a/a1/deep"], false);
+    MDirectoryTreeDynamic* a = tree->FindItem(MString("a"));
+    tree->SetFirstVisible(tree->FindItem(MString("a/a1")));
+    tree->ToggleOpen(a); // drops a's listing, a1 with it
+    EXPECT_EQ(tree->GetFirstVisibleItem(), tree->GetRoot()) << "all rows fit again";
+    EXPECT_EQ(tree->GetSelectedItem(), a);
+    PaintRecorded(tree);
+
+    tree->SelectPath(dir["a/a1/deep"], false);
+    tree->SelectPath(dir["a"], false);
+    tree->SetFirstVisible(tree->FindItem(MString("a/a1")));
+    dialogs.typed = u"new";
+    Press("create"); // refreshes a's listing
+    EXPECT_EQ(Selected(tree), dir["a/new"].ToUTF8());
+    PaintRecorded(tree);
+}
+
 TEST_F(MDirectoryTreeControlTest, SavedStateRestoresOpenDirectoriesSelectionAndTop)
 {
     fs::create_directories(dir.Path() / "a" / "a1" / "deep");
