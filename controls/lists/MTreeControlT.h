@@ -218,6 +218,12 @@ public:
         GetScrollBar()->SetRange(0, std::max(totalRows_ - 1, 0), firstVisibleRow_, capacity_);
     }
 
+    // The top row goes back to the first shown item (before its item is deleted).
+    void ResetFirstVisible()
+    {
+        MSynchronizationLocker locker = WriteLock();
+        firstVisible_ = nullptr;
+    }
     void SetFirstVisible(I* item)
     {
         const MRect k = GetClientRect();
@@ -276,6 +282,9 @@ public:
         const bool open = !item->IsOpen();
         if (!open && selected_ && selected_->IsDescendantOf(item))
             selected_ = item;
+        // Items that drop their children on closing must not leave the top row inside them.
+        if (!open && firstVisible_ && firstVisible_->IsDescendantOf(item))
+            firstVisible_ = item;
         item->SetOpen(open);
         rowsCounted_ = false;
         if (open) {
@@ -558,6 +567,11 @@ public:
     {
         if (text.IsEmpty())
             return nullptr;
+        // Items with a lookup of their own (exact names first) are asked.
+        if constexpr (requires { item->FindChild(text); }) {
+            const int32_t i = item->FindChild(text);
+            return i >= 0 ? item->GetChild(i) : nullptr;
+        }
         for (int32_t i = 0; i < item->GetChildCount(); ++i)
             if (item->GetChild(i)->GetText() == text)
                 return item->GetChild(i);
