@@ -14,6 +14,12 @@ namespace {
 // Style metrics: the space left and right of a caption, and the neighbours' overlap.
 enum BarMetric : int32_t { MenuBarLeftSize = 15, MenuBarRightSize = 16, MenuBarOverlapSize = 17 };
 
+// A window is on screen once shown and until hidden; a control's visible flag alone is set from the start.
+bool IsOnScreen(const MControl* window)
+{
+    return window->GetFlag(MControl::FlagShown) && window->IsVisible();
+}
+
 } // namespace
 
 template <typename Menu>
@@ -203,7 +209,7 @@ void MMenuBarT<Menu>::OpenItemMenu(int32_t index)
         return;
     Menu* menu = items_.GetItem(index)->menu;
     // Moving along the same item keeps its open drop-down as it is.
-    if (menu->IsVisible() && menu->GetOwnerTarget() == this)
+    if (IsOnScreen(menu) && menu->GetOwnerTarget() == this)
         return;
     const MPoint below = ControlToScreen(MPoint(GetItemRect(index).x1, GetHeight()));
     menu->OpenAt(below.x, below.y, this, this);
@@ -282,7 +288,9 @@ int32_t MMenuBarT<Menu>::OnSystemEvent(const MSystemEvent& event)
         ensureCurrent();
         break;
     case MSystemEvent::FocusLost:
-        SetCurrentItem(-1);
+        // The window hands its focus loss on; the bar's own drop-down taking the focus keeps it open.
+        if (!(openMode_ && HasOpenableMenu(current_) && IsOnScreen(items_.GetItem(current_)->menu)))
+            SetCurrentItem(-1);
         break;
     case MSystemEvent::MenuChoice:
         return OnMenuChoice(event);

@@ -7,11 +7,14 @@
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MRepeaterButton.h"
 #include "controls/basic/MStatic.h"
+#include "controls/edit/MComboEdit.h"
 #include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/lists/MListBox.h"
+#include "controls/lists/MMenuBar.h"
 #include "controls/lists/MTreeControl.h"
 #include "controls/scrolling/MScrollBar.h"
+#include "controls/scrolling/MTabSet.h"
 #include "controls/scrolling/MZoomer.h"
 #include "foundation/containers/MLocale.h"
 #include "foundation/streams/MMemoryStream.h"
@@ -191,6 +194,8 @@ TEST_F(XmlLoader, EveryElementCreatesItsClass)
         {"zoomer", &typeid(MZoomer)},              {"vector2deditor", &typeid(MVector2DEditor)},
         {"edit", &typeid(MEdit)},                  {"multilineedit", &typeid(MMultiLineEdit)},
         {"treecontrol", &typeid(MTreeControl)},
+        {"menubar", &typeid(MMenuBar)},            {"tabset", &typeid(MTabSet)},
+        {"comboedit", &typeid(MComboEdit)},
     };
     for (const auto& [name, type] : controls) {
         SCOPED_TRACE(name);
