@@ -53,6 +53,11 @@ constexpr const char* dictionaryTexts[] = {
     // Value controls.
     "Enter new value",
     "Enter new maximum value",
+    // Combo edit help.
+    "Combo-edit",
+    "Combo-edit control is editable like normal editor, however you can use button located on the right side to "
+    "show a menu containing predefined values ",
+    "<control>Up, Down or Space key</control> or a click on the button shows the menu.",
 };
 
 MTranslationDictionary* MakeDictionary()
