@@ -169,7 +169,11 @@ void MMenuBarT<Menu>::PaintColumn(MDrawer& drawer, int32_t index, bool selected,
                           true);
     if (clip.IsEmpty())
         return;
-    GetStyle()->PaintMenuBarItem(this, drawer, column, selected, items_.GetItem(index)->IsEnabled());
+    const bool enabled = items_.GetItem(index)->IsEnabled();
+    GetStyle()->PaintMenuBarItem(this, drawer, column, selected, enabled);
+    // A disabled item's caption reads disabled too, whatever its background looks like.
+    if (!enabled)
+        state.Set(MDrawState::Enabled, false);
     PaintItem(drawer, index,
               MRect(column.x1 + Metric(MenuBarLeftSize), column.y1, column.x2 - Metric(MenuBarRightSize),
                     column.y2),
