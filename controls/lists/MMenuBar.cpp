@@ -225,7 +225,9 @@ void MMenuBarT<Menu>::CloseItemMenu(int32_t index)
 {
     if (!HasOpenableMenu(index))
         return;
-    items_.GetItem(index)->menu->CloseChain();
+    // Hiding a window blocks input for a moment: a menu that is not open is left alone.
+    if (IsOnScreen(items_.GetItem(index)->menu))
+        items_.GetItem(index)->menu->CloseChain();
     SetFlag(FlagInactiveMouse, false);
 }
 

@@ -144,6 +144,8 @@ TEST_F(MenuBarTest, HoverHighlightsAndNotifiesOnlyOnAChange)
     }
     EXPECT_FALSE(bar->IsOpenMode());
     EXPECT_FALSE(IsOpen(0));
+    // Closed drop-downs are not hidden again: hiding a window would block the next click for a moment.
+    EXPECT_TRUE(windows->IsInputAllowed());
 }
 
 TEST_F(MenuBarTest, AClickOpensTheDropDownBelowTheItemAndMovingSwitchesIt)
