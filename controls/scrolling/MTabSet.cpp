@@ -38,7 +38,6 @@ MTabSet::Button::~Button() = default;
 
 MTabSet::MTabSet(MControl* parent, const MString& name) : MControl(parent, name)
 {
-    SetFitAllButtons(true);
     SetFlag(FlagShareWidth, true);
     SetFlag(FlagPopOut, true);
     SetControlType(int32_t(MControlType::TabSet));
@@ -60,6 +59,8 @@ MTabSet::MTabSet(MControl* parent, const MString& name) : MControl(parent, name)
     rightButton_ = makeScrollButton("Right", MStdIcon::Righttriangle, &MTabSet::OnScrollRightClick,
                                     new MLayoutRight(this));
     retiredEvent_.AddHandler(this, &MTabSet::OnRetiredPosted);
+    // After the buttons: in a window laid out already, the change lays them out.
+    SetFitAllButtons(true);
 }
 
 MTabSet::~MTabSet() = default;

@@ -4,6 +4,7 @@
 #include "controls/basic/MPanel.h"
 #include "controls/basic/MRepeaterButton.h"
 #include "controls/lists/MMenu.h"
+#include "foundation/core/MException.h"
 #include "foundation/xml/MXMLItem.h"
 #include "platform/window/VirtualKeys.h"
 #include "tests/controls/basic/BasicControlsTestSupport.h"
@@ -119,6 +120,12 @@ TEST_F(TabSetTest, FittedTabsShareTheWidthAndOverlap)
     EXPECT_FALSE(tabs->GetLeftButton()->IsVisible());
     EXPECT_FALSE(tabs->GetRightButton()->IsVisible());
     EXPECT_EQ(tabs->GetGrowAxes(), 0);
+    // Made in a window that is laid out already.
+    ASSERT_TRUE(window->IsWindowLayoutEnabled());
+    auto* late = new MTabSet(window.get(), MString("late"));
+    window->Relayout();
+    Pump();
+    EXPECT_FALSE(late->GetLeftButton()->IsVisible());
 }
 
 TEST_F(TabSetTest, TheScrolledStripBringsTheSelectedTabIntoView)
@@ -289,6 +296,42 @@ TEST_F(TabSetTest, APoppedOutPageLivesInItsWindowUntilItCloses)
     }
     EXPECT_EQ(tabs->GetSelectedIndex(), 0);
     EXPECT_EQ(listener.notified, 0);
+    // A window still open when the tab set goes is deleted with its tab.
+    Mouse(MSystemEvent::LeftDown, Inside(1), MKeyModifiers::Control);
+    ASSERT_NE(tabs->GetTab(1)->popupWindow, nullptr);
+}
+
+// A page whose hiding fails.
+class ThrowingPage : public MContainer {
+public:
+    using MContainer::MContainer;
+    int32_t OnSystemEvent(const MSystemEvent& event) override
+    {
+        if (event.kind == MSystemEvent::Hidden && fail)
+            throw MException(MString("Page"), MString("hiding failed"), 0);
+        return MContainer::OnSystemEvent(event);
+    }
+    bool fail = false;
+};
+
+TEST_F(TabSetTest, AFailureWhileActualisingIsDroppedAndTheNextOneRuns)
+{
+    auto* first = new ThrowingPage(window.get(), MString("first"));
+    auto* second = new MContainer(window.get(), MString("second"));
+    PlaceOverlayAt(first, MPoint(10, 100), MPoint(50, 50));
+    PlaceOverlayAt(second, MPoint(10, 100), MPoint(50, 50));
+    Show({30, 40});
+    tabs->GetTab(0)->page = first;
+    tabs->GetTab(1)->page = second;
+    tabs->Actualise();
+    ASSERT_TRUE(first->IsVisible());
+    first->fail = true;
+    EXPECT_NO_THROW(tabs->SetSelected(1, true));
+    EXPECT_EQ(tabs->GetSelectedIndex(), 1);
+    first->fail = false;
+    tabs->Actualise();
+    EXPECT_FALSE(first->IsVisible());
+    EXPECT_TRUE(second->IsVisible()) << "the depth came back down: the next actualise ran";
 }
 
 TEST_F(TabSetTest, XmlItemsBecomeCaptionOnlyTabs)
