@@ -20,6 +20,7 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MThread.h"
 #include "graphics/drawer/MBitmapLayout.h"
+#include "graphics/font/MFontEngine.h"
 #include "ui/control/MControlContainer.h"
 #include "ui/layout/MLayoutCorner.h"
 #include "ui/layout/MLayoutGrid.h"
@@ -197,6 +198,8 @@ TEST_F(XmlLoader, EveryElementCreatesItsClass)
         {"menubar", &typeid(MMenuBar)},            {"tabset", &typeid(MTabSet)},
         {"comboedit", &typeid(MComboEdit)},
     };
+    // The tab set measures its scroll buttons as it is made.
+    MInitFontEngine();
     for (const auto& [name, type] : controls) {
         SCOPED_TRACE(name);
         Load(std::string("<") + name + " id='made'/>");
