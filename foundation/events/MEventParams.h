@@ -47,13 +47,13 @@ struct MOnClickParams : MEventParams {
     MOnClickParams(MObject* sender, int32_t x, int32_t y) : MEventParams(sender), x(x), y(y) {}
 };
 
-// A choice in a menu: the menu control and the chosen entry's value.
+// A choice in a menu: the menu control and its chosen entry (or, without a menu, the clicked item).
 struct MOnMenuParams : MEventParams {
     MObject* menu = nullptr;
-    int32_t item = 0;
+    MObject* item = nullptr;
 
     MOnMenuParams() = default;
-    MOnMenuParams(MObject* sender, MObject* menu, int32_t item) : MEventParams(sender), menu(menu), item(item)
+    MOnMenuParams(MObject* sender, MObject* menu, MObject* item) : MEventParams(sender), menu(menu), item(item)
     {
     }
 };

@@ -7,12 +7,15 @@
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MRepeaterButton.h"
 #include "controls/basic/MStatic.h"
+#include "controls/edit/MComboEdit.h"
 #include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/files/MDirectoryTreeControl.h"
 #include "controls/lists/MListBox.h"
+#include "controls/lists/MMenuBar.h"
 #include "controls/lists/MTreeControl.h"
 #include "controls/scrolling/MScrollBar.h"
+#include "controls/scrolling/MTabSet.h"
 #include "controls/scrolling/MZoomer.h"
 #include "foundation/containers/MLocale.h"
 #include "foundation/system/MThread.h"
@@ -111,6 +114,9 @@ void RegisterControls()
                                [](MControl* p) { return new MMultiLineEdit(p, MString(), MString(), true); });
     AddControl<MVector2DEditor>("vector2deditor",
                                 [](MControl* p) { return new MVector2DEditor(p, MString(), MPointDoubleLink(MPointDouble())); });
+    AddControl<MMenuBar>("menubar");
+    AddControl<MTabSet>("tabset");
+    AddControl<MComboEdit>("comboedit", [](MControl* p) { return new MComboEdit(p, MString(), MString()); });
 }
 
 template <typename T, typename V>

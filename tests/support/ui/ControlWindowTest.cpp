@@ -69,6 +69,11 @@ constexpr const char* dictionaryTexts[] = {
     "My Music",
     "My Video",
     "My Pictures",
+    // Combo edit help.
+    "Combo-edit",
+    "Combo-edit control is editable like normal editor, however you can use button located on the right side to "
+    "show a menu containing predefined values ",
+    "<control>Up, Down or Space key</control> or a click on the button shows the menu.",
 };
 
 MTranslationDictionary* MakeDictionary()

@@ -143,4 +143,18 @@ void RecordingStyle::PaintTreeExpander(MControl* control, MDrawer&, MRect rect, 
            -1, control);
 }
 
+void RecordingStyle::PaintTabItem(MControl* control, MDrawer& drawer, MRect rect, bool selected)
+{
+    Record("PaintTabItem " + std::to_string(int(selected)) + " " + RectText(rect) + " clip "
+               + RectText(drawer.GetClipRect()),
+           -1, control);
+}
+
+void RecordingStyle::PaintMenuBarItem(MControl* control, MDrawer& drawer, MRect rect, bool selected, bool enabled)
+{
+    Record("PaintMenuBarItem " + std::to_string(int(selected)) + " " + std::to_string(int(enabled)) + " "
+               + RectText(rect) + " clip " + RectText(drawer.GetClipRect()),
+           -1, control);
+}
+
 } // namespace test

@@ -52,6 +52,11 @@ public:
     void PaintTreeExpander(MControl* control, MDrawer& drawer, MRect rect, int32_t x, int32_t y,
                            bool open) override;
 
+    // Bars: "PaintTabItem <selected> <rect> clip <clip> <id>" and
+    // "PaintMenuBarItem <selected> <enabled> <rect> clip <clip> <id>".
+    void PaintTabItem(MControl* control, MDrawer& drawer, MRect rect, bool selected) override;
+    void PaintMenuBarItem(MControl* control, MDrawer& drawer, MRect rect, bool selected, bool enabled) override;
+
 private:
     void Record(const std::string& call, int32_t argument, MControl* control);
 };

@@ -7,17 +7,21 @@
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MRepeaterButton.h"
 #include "controls/basic/MStatic.h"
+#include "controls/edit/MComboEdit.h"
 #include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/lists/MListBox.h"
 #include "controls/files/MDirectoryTreeControl.h"
+#include "controls/lists/MMenuBar.h"
 #include "controls/lists/MTreeControl.h"
 #include "controls/scrolling/MScrollBar.h"
+#include "controls/scrolling/MTabSet.h"
 #include "controls/scrolling/MZoomer.h"
 #include "foundation/containers/MLocale.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MThread.h"
 #include "graphics/drawer/MBitmapLayout.h"
+#include "graphics/font/MFontEngine.h"
 #include "ui/control/MControlContainer.h"
 #include "ui/layout/MLayoutCorner.h"
 #include "ui/layout/MLayoutGrid.h"
@@ -193,7 +197,11 @@ TEST_F(XmlLoader, EveryElementCreatesItsClass)
         {"edit", &typeid(MEdit)},                  {"multilineedit", &typeid(MMultiLineEdit)},
         {"treecontrol", &typeid(MTreeControl)},
         {"directorytree", &typeid(MDirectoryTreeControl)},
+        {"menubar", &typeid(MMenuBar)},            {"tabset", &typeid(MTabSet)},
+        {"comboedit", &typeid(MComboEdit)},
     };
+    // The tab set measures its scroll buttons as it is made.
+    MInitFontEngine();
     for (const auto& [name, type] : controls) {
         SCOPED_TRACE(name);
         Load(std::string("<") + name + " id='made'/>");
