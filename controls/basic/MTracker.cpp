@@ -61,15 +61,18 @@ void MTracker::StartFineDrag(MPoint point)
     anchor_ = point;
 }
 
-// A press remembers where its target stood, for Esc; every press does, so that
-// Esc never restores a position from an earlier drag.
+// Every press remembers where its target stood, for Esc, so that Esc never
+// restores a position from an earlier drag.
+void MTracker::RememberStartPosition(const MSystemEvent& event)
+{
+    MSynchronizationLocker locker = ReadLock();
+    const MValue* target = TargetsTop(event) ? GetMaxValue() : GetValue();
+    startPosition_ = target ? target->GetPosition() : 0.0;
+}
+
 void MTracker::Press(MPoint point, const MSystemEvent& event, bool right)
 {
-    {
-        MSynchronizationLocker locker = ReadLock();
-        const MValue* target = TargetsTop(event) ? GetMaxValue() : GetValue();
-        startPosition_ = target ? target->GetPosition() : 0.0;
-    }
+    RememberStartPosition(event);
     if (event.modifiers.IsControl()) {
         StartFineDrag(point);
         return;
@@ -110,6 +113,7 @@ int32_t MTracker::OnSystemEvent(const MSystemEvent& event)
         Press(p, event, true);
         return 1;
     case MSystemEvent::MiddleDown:
+        RememberStartPosition(event);
         StartFineDrag(p);
         return 1;
     case MSystemEvent::LeftUp:

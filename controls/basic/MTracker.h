@@ -29,6 +29,7 @@ private:
     // The value, or the maximum value when top: the target of Alt-modified input.
     bool TargetsTop(const MSystemEvent& event) const;
     bool IsTextClick(MPoint point, const MSystemEvent& event);
+    void RememberStartPosition(const MSystemEvent& event);
     void StartFineDrag(MPoint point);
     void Press(MPoint point, const MSystemEvent& event, bool right);
     void RestoreStartPosition(bool top);
