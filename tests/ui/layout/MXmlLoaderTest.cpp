@@ -3,10 +3,14 @@
 
 #include "controls/basic/MButton.h"
 #include "controls/basic/MCheckBox.h"
+#include "controls/basic/MKnob.h"
 #include "controls/basic/MPanel.h"
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MRepeaterButton.h"
 #include "controls/basic/MStatic.h"
+#include "controls/basic/MSwitcher.h"
+#include "controls/basic/MTracker.h"
+#include "controls/basic/MValueButton.h"
 #include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/lists/MListBox.h"
@@ -191,6 +195,9 @@ TEST_F(XmlLoader, EveryElementCreatesItsClass)
         {"zoomer", &typeid(MZoomer)},              {"vector2deditor", &typeid(MVector2DEditor)},
         {"edit", &typeid(MEdit)},                  {"multilineedit", &typeid(MMultiLineEdit)},
         {"treecontrol", &typeid(MTreeControl)},
+        {"switcher", &typeid(MSwitcher)},          {"tracker", &typeid(MTracker)},
+        {"knob", &typeid(MKnob)},                  {"rotator", &typeid(MRotator)},
+        {"valuebutton", &typeid(MValueButton)},
     };
     for (const auto& [name, type] : controls) {
         SCOPED_TRACE(name);
