@@ -99,8 +99,9 @@ bool MKnob::IsTextEditPoint(MPoint point) { return point.x > GetHeight() && GetC
 void MKnob::GenerateDoc(MXMLItem& item)
 {
     MControlValueVerticalDragging::GenerateDoc(item);
-    item.SetAttribute(MString("control"),
-                      TranslateText(MString("Knob is an alternative to trackers, which simulates physical knobs.")));
+    item.SetAttribute(
+        MString("control"),
+        TranslateText(MString("Knob is an alternative to trackers, which simulates physical knobs.")));
     item.SetAttribute(MString("controlname"), TranslateText(MString("Knob")));
 }
 

@@ -2,18 +2,11 @@
 
 #include "controls/ControlDoc.h"
 #include "controls/basic/MRepeaterButton.h"
+#include "platform/window/VirtualKeys.h"
 #include "ui/layout/MLayoutSide.h"
 #include "ui/value/MValue.h"
 
-namespace {
-
-enum Key : int32_t {
-    KeyEnter = 13,
-    KeyUp = 38,
-    KeyDown = 40,
-};
-
-} // namespace
+namespace vk = platform::window;
 
 MSwitcher::MSwitcher(MControl* parent, const MString& name, MValue* value, bool ownsValue)
     : MControlValue(parent, name, value, ownsValue)
@@ -83,17 +76,18 @@ int32_t MSwitcher::OnSystemEvent(const MSystemEvent& event)
         return 1;
     }
     case MSystemEvent::KeyDown:
-        if (event.keyCode == KeyUp || event.keyCode == KeyDown) {
-            StepBy(event.keyCode == KeyUp ? +1 : -1);
+        if (event.keyCode == vk::VK_UP || event.keyCode == vk::VK_DOWN) {
+            StepBy(event.keyCode == vk::VK_UP ? +1 : -1);
             return 1;
         }
-        if (event.keyCode == KeyEnter && IsEnumerable()) {
+        if (event.keyCode == vk::VK_RETURN && IsEnumerable()) {
             ShowValueMenu();
             return 1;
         }
         break;
     case MSystemEvent::KeyUp:
-        if (event.keyCode == KeyUp || event.keyCode == KeyDown || (event.keyCode == KeyEnter && IsEnumerable()))
+        if (event.keyCode == vk::VK_UP || event.keyCode == vk::VK_DOWN
+            || (event.keyCode == vk::VK_RETURN && IsEnumerable()))
             return 1;
         break;
     default:
@@ -113,10 +107,11 @@ MStdCursor MSwitcher::GetCursor(MPoint point, MCursor*& cursor)
 void MSwitcher::GenerateDoc(MXMLItem& item)
 {
     MControlValue::GenerateDoc(item);
-    AddControlDoc(item, "Switcher",
-                  "Switcher is an alternative to tracker or knob controls, but it has only a limited set of values.",
-                  {"<control>Left mouse button</control> shows a menu with list of all possible values. This "
-                   "function might be unavailable in certain cases when the number of possible values is too high.",
-                   "<control>Up</control> and <control>down</control> arrow keys, <control>buttons</control> in the "
-                   "control and <control>mouse-wheel</control> increase or decrease the value."});
+    AddControlDoc(
+        item, "Switcher",
+        "Switcher is an alternative to tracker or knob controls, but it has only a limited set of values.",
+        {"<control>Left mouse button</control> shows a menu with list of all possible values. This "
+         "function might be unavailable in certain cases when the number of possible values is too high.",
+         "<control>Up</control> and <control>down</control> arrow keys, <control>buttons</control> in the "
+         "control and <control>mouse-wheel</control> increase or decrease the value."});
 }

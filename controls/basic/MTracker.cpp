@@ -2,6 +2,7 @@
 
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
+#include "platform/window/VirtualKeys.h"
 #include "ui/style/MStyle.h"
 #include "ui/value/MValue.h"
 
@@ -9,16 +10,7 @@
 
 namespace {
 
-enum Key : int32_t {
-    KeyBackspace = 8,
-    KeyEscape = 27,
-    KeyEnd = 35,
-    KeyHome = 36,
-    KeyLeft = 37,
-    KeyUp = 38,
-    KeyRight = 39,
-    KeyDown = 40,
-};
+namespace vk = platform::window;
 
 void AddRows(MXMLItem& item, std::initializer_list<const char*> rows)
 {
@@ -48,7 +40,10 @@ bool MTracker::HasUsageHelp() { return true; }
 
 bool MTracker::IsOnText(MPoint point) { return GetStyle()->GetTrackerValueButtonRect(this).Contains(point); }
 
-bool MTracker::TargetsTop(const MSystemEvent& event) const { return GetMaxValue() && event.modifiers.IsAlt(); }
+bool MTracker::TargetsTop(const MSystemEvent& event) const
+{
+    return GetMaxValue() && event.modifiers.IsAlt();
+}
 
 bool MTracker::IsTextClick(MPoint point, const MSystemEvent& event)
 {
@@ -175,22 +170,22 @@ int32_t MTracker::OnSystemEvent(const MSystemEvent& event)
         return 1;
     case MSystemEvent::KeyDown:
         switch (event.keyCode) {
-        case KeyHome:
+        case vk::VK_HOME:
             SetNormalizedPosition(0.0, top);
             return 1;
-        case KeyEnd:
+        case vk::VK_END:
             SetNormalizedPosition(1.0, top);
             return 1;
-        case KeyLeft:
-        case KeyDown:
+        case vk::VK_LEFT:
+        case vk::VK_DOWN:
             StepValue(ctrl ? -1 : -10, top);
             return 1;
-        case KeyUp:
-        case KeyRight:
+        case vk::VK_UP:
+        case vk::VK_RIGHT:
             StepValue(ctrl ? 1 : 10, top);
             return 1;
-        case KeyEscape:
-        case KeyBackspace:
+        case vk::VK_ESCAPE:
+        case vk::VK_BACK:
             if (!dragging)
                 break;
             RestoreStartPosition(top);
@@ -200,9 +195,9 @@ int32_t MTracker::OnSystemEvent(const MSystemEvent& event)
         }
         break;
     case MSystemEvent::KeyUp:
-        if (event.keyCode >= KeyEnd && event.keyCode <= KeyDown)
+        if (event.keyCode >= vk::VK_END && event.keyCode <= vk::VK_DOWN)
             return 1;
-        if ((event.keyCode == KeyEscape || event.keyCode == KeyBackspace) && GetFlag(FlagFineDrag))
+        if ((event.keyCode == vk::VK_ESCAPE || event.keyCode == vk::VK_BACK) && GetFlag(FlagFineDrag))
             return 1;
         break;
     default:
@@ -233,42 +228,47 @@ void MTracker::GenerateDoc(MXMLItem& item)
     MSynchronizationLocker locker = ReadLock();
     MControlValue::GenerateDoc(item);
     const bool text = GetFlag(FlagTextEdit);
-    item.SetAttribute(MString("control"),
-                      TranslateText(MString(
-                          "Tracker (also known an slider) is an alternative to common knob control. However the "
-                          "tracker is typically quite small, easy to use and capable of quite high precision and in "
-                          "most cases provides immediate text or similar representation of value you are editing.")));
+    item.SetAttribute(
+        MString("control"),
+        TranslateText(MString(
+            "Tracker (also known an slider) is an alternative to common knob control. However the "
+            "tracker is typically quite small, easy to use and capable of quite high precision and in "
+            "most cases provides immediate text or similar representation of value you are editing.")));
     if (!GetMaxValue()) {
         item.SetAttribute(MString("controlname"), TranslateText(MString("Tracker")));
-        AddRows(item,
-                {"<control>Click/drag using left mouse button</control> to change the value.",
-                 "<control>Right mouse button</control> selects default value.",
-                 "<control>Mouse wheel</control>, <control>arrow keys</control> and vertical drag using "
-                 "<control>middle mouse button</control> or using <control>left mouse button while holding "
-                 "Ctrl</control> modifies the value more accurately.",
-                 "<control>Home key</control> configures minimal possible value, conversely <control>end "
-                 "key</control> setups a maximal one.",
-                 "<control>Esc or Backspace keys</control> restore the original value when hit during dragging.",
-                 text ? "<control>Shift + left mouse button or double-click</control> lets you edit the value as "
-                        "text."
-                      : nullptr});
+        AddRows(
+            item,
+            {"<control>Click/drag using left mouse button</control> to change the value.",
+             "<control>Right mouse button</control> selects default value.",
+             "<control>Mouse wheel</control>, <control>arrow keys</control> and vertical drag using "
+             "<control>middle mouse button</control> or using <control>left mouse button while holding "
+             "Ctrl</control> modifies the value more accurately.",
+             "<control>Home key</control> configures minimal possible value, conversely <control>end "
+             "key</control> setups a maximal one.",
+             "<control>Esc or Backspace keys</control> restore the original value when hit during dragging.",
+             text ? "<control>Shift + left mouse button or double-click</control> lets you edit the value as "
+                    "text."
+                  : nullptr});
         return;
     }
     item.SetAttribute(MString("controlname"), TranslateText(MString("Interval tracker")));
-    AddRows(item,
-            {"<control>Click/drag using left mouse button</control> to change the bottom limit.",
-             text ? "<control>Shift + left mouse button or double-click</control> lets you edit the bottom value "
-                    "as text."
-                  : nullptr,
-             "<control>Click/drag using right mouse button</control> to change the top limit.",
-             text ? "<control>Shift + right mouse button or double-click</control> lets you edit the top value as "
-                    "text."
-                  : nullptr,
-             "<control>Mouse wheel</control>, <control>arrow keys</control> and vertical drag using "
-             "<control>middle mouse button</control> or using <control>left mouse button while holding "
-             "Ctrl</control> modifies the bottom limit more accurately.",
-             "<control>Esc or Backspace keys</control> restore the original value when hit during dragging.",
-             "<control>Home key</control> configures minimal possible value, conversely <control>End key</control> "
-             "setups maximal one to the bottom limit. Hold <control>Alt key</control> to apply remarked tasks to "
-             "the top limit."});
+    AddRows(
+        item,
+        {"<control>Click/drag using left mouse button</control> to change the bottom limit.",
+         text ? "<control>Shift + left mouse button or double-click</control> lets you edit the bottom value "
+                "as text."
+              : nullptr,
+         "<control>Click/drag using right mouse button</control> to change the top limit.",
+         text
+             ? "<control>Shift + right mouse button or double-click</control> lets you edit the top value as "
+               "text."
+             : nullptr,
+         "<control>Mouse wheel</control>, <control>arrow keys</control> and vertical drag using "
+         "<control>middle mouse button</control> or using <control>left mouse button while holding "
+         "Ctrl</control> modifies the bottom limit more accurately.",
+         "<control>Esc or Backspace keys</control> restore the original value when hit during dragging.",
+         "<control>Home key</control> configures minimal possible value, conversely <control>End "
+         "key</control> "
+         "setups maximal one to the bottom limit. Hold <control>Alt key</control> to apply remarked tasks to "
+         "the top limit."});
 }

@@ -26,10 +26,11 @@ uint8_t MValueButton::GetGrowAxes() { return 1; }
 void MValueButton::GenerateDoc(MXMLItem& item)
 {
     MControlValueVerticalDragging::GenerateDoc(item);
-    item.SetAttribute(MString("control"),
-                      TranslateText(MString(
-                          "Value button is an alternative to the tracker and its main advantage is that it is very "
-                          "small. In some cases the button simply serves as a clickable item and a menu is shown "
-                          "when clicked. However mouse wheel and other controls still do work.")));
+    item.SetAttribute(
+        MString("control"),
+        TranslateText(
+            MString("Value button is an alternative to the tracker and its main advantage is that it is very "
+                    "small. In some cases the button simply serves as a clickable item and a menu is shown "
+                    "when clicked. However mouse wheel and other controls still do work.")));
     item.SetAttribute(MString("controlname"), TranslateText(MString("Value button")));
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/drawer/MDrawer.h"
+#include "platform/window/VirtualKeys.h"
 #include "ui/control/MControlScopes.h"
 #include "ui/value/MValue.h"
 
@@ -9,10 +10,7 @@
 
 namespace {
 
-enum Key : int32_t {
-    KeyLeft = 0x25,
-    KeyRight = 0x27,
-};
+namespace vk = platform::window;
 
 constexpr uint8_t FocusAlpha = 15;
 constexpr uint8_t HoverAlpha = 30;
@@ -205,19 +203,19 @@ int32_t MSelector::OnSystemEvent(const MSystemEvent& event)
         return 1;
     }
     case MSystemEvent::KeyDown:
-        if (event.keyCode == KeyLeft) {
+        if (event.keyCode == vk::VK_LEFT) {
             if (GetSelectedIndex() > 0)
                 SelectWithNotify(GetSelectedIndex() - 1);
             return 1;
         }
-        if (event.keyCode == KeyRight) {
+        if (event.keyCode == vk::VK_RIGHT) {
             if (GetSelectedIndex() < GetItemCount() - 1)
                 SelectWithNotify(GetSelectedIndex() + 1);
             return 1;
         }
         break;
     case MSystemEvent::KeyUp:
-        if (event.keyCode == KeyLeft || event.keyCode == KeyRight)
+        if (event.keyCode == vk::VK_LEFT || event.keyCode == vk::VK_RIGHT)
             return 1;
         break;
     default:

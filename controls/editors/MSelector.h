@@ -33,7 +33,10 @@ public:
     // changed, clamps it unless unclamped, writes the value, repaints and, if
     // asked, notifies.
     void SetSelectedIndex(const MValueBinding<int32_t>& link, bool notify);
-    void SetSelectedIndex(int32_t index, bool notify) { SetSelectedIndex(MValueBinding<int32_t>(index), notify); }
+    void SetSelectedIndex(int32_t index, bool notify)
+    {
+        SetSelectedIndex(MValueBinding<int32_t>(index), notify);
+    }
     int32_t GetSelectedIndex() const { return selected_.GetValue(); }
     int32_t GetHoveredIndex() const { return hovered_; }
     // Grid mode with rows of that many items.

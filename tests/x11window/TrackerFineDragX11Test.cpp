@@ -38,8 +38,10 @@ struct TrackerScene {
         window->SetAutoSaveState(false);
         window->SetMoveToScreenCenter(false);
         window->SetFlag(MControl::FlagGrowToMinimal, false);
-        window->InitializeWindow(nullptr, MString("trackerdrag"), true, MPoint(Left, Top), MPoint(Width, Height));
-        tracker = new MTracker(window.get(), MString("tracker"), new Number(MValueBinding<int>(500), 0, 1000), true);
+        window->InitializeWindow(nullptr, MString("trackerdrag"), true, MPoint(Left, Top),
+                                 MPoint(Width, Height));
+        tracker = new MTracker(window.get(), MString("tracker"), new Number(MValueBinding<int>(500), 0, 1000),
+                               true);
         tracker->SetPosition(MPoint(20, 40));
         tracker->SetSize(MPoint(200, 20));
     }

@@ -98,9 +98,9 @@ MEdit* MControl::AddLabelledEdit(const MString& caption, const MString& name)
 MControl* MControl::CreateValueControl(int32_t mode, MControl* parent, const MString& name, MValue* value,
                                        bool ownsValue, const MContent& caption)
 {
+    // Sliders and buttons are made as without knobs, and so is nothing for another mode.
     if (mode != 1)
-        return CreateValueControlWithoutKnob(mode == 0 ? 0 : mode == 2 ? 2 : -1, parent, name, value, ownsValue,
-                                             caption);
+        return CreateValueControlWithoutKnob(mode, parent, name, value, ownsValue, caption);
     MSynchronizationLocker locker = parent->WriteLock();
     auto* knob = new MKnob(parent, name, value, ownsValue);
     knob->SetLabel(caption);

@@ -2,12 +2,12 @@
 #include "controls/basic/MValueButton.h"
 
 #include "foundation/streams/MMemoryStream.h"
-#include "ui/style/MDrawerUsingStyle.h"
 #include "tests/controls/basic/BasicControlsTestSupport.h"
 #include "tests/controls/basic/ValueControlsTestSupport.h"
 #include "tests/support/graphics/RecordingDrawer.h"
 #include "tests/ui/control/ValueControlTestSupport.h"
 #include "ui/control/MControlContent.h"
+#include "ui/style/MDrawerUsingStyle.h"
 
 #include <algorithm>
 
@@ -19,7 +19,12 @@ namespace {
 // knob's upper-case flag was on at that moment.
 class TextProbe : public RecordingDrawer {
 public:
-    TextProbe(MControl* control, MFont* bold) : RecordingDrawer(control->GetWidth(), control->GetHeight()), control_(control), bold_(bold) {}
+    TextProbe(MControl* control, MFont* bold)
+        : RecordingDrawer(control->GetWidth(), control->GetHeight()),
+          control_(control),
+          bold_(bold)
+    {
+    }
     void AlignedTextOut(MFont* font, MRect r, const MString& t, int32_t, MColor, MColorOp) override
     {
         texts.push_back({t.ToUTF8(), r, font == bold_, control_->GetFlag(MControl::FlagUpperCase)});
@@ -130,7 +135,8 @@ TEST_F(MKnobTest, KnobRotatorAndValueButtonDocumentAndSize)
     EXPECT_EQ(ValueControlDocRows(knob, doc).size(), 6u) << "the dragging rows";
     EXPECT_EQ(doc.GetAttribute(MString("controlname")).ToUTF8(), "Knob");
 
-    auto* button = Add<MValueButton>(MPoint(20, 70), MPoint(60, 20), MString("button"), MakeInt(1, 0, 4), true);
+    auto* button
+        = Add<MValueButton>(MPoint(20, 70), MPoint(60, 20), MString("button"), MakeInt(1, 0, 4), true);
     EXPECT_EQ(button->GetControlType(), int32_t(MControlType::Edit));
     EXPECT_EQ(button->GetGrowAxes(), 1);
     MXMLItem buttonDoc(MString("doc"));
@@ -166,17 +172,21 @@ TEST_F(MKnobTest, RotatorFromXmlHasNoValueUntilItsValueItem)
 
 TEST_F(MKnobTest, ValueButtonPaintsItsLevelBarBehindTheText)
 {
-    auto* button = Add<MValueButton>(MPoint(20, 20), MPoint(101, 20), MString("button"), MakeInt(25, 0, 100), true);
+    auto* button
+        = Add<MValueButton>(MPoint(20, 20), MPoint(101, 20), MString("button"), MakeInt(25, 0, 100), true);
     Show();
     EXPECT_EQ(button->GetFillAlpha(), 50);
     const std::vector<std::string> log = PaintRecorded(button);
     const MRect client = button->GetClientRect();
     const int32_t barEnd = client.x1 + int32_t(0.25 * (client.x2 - client.x1) + 0.5);
-    const MColor bar = MDrawerUsingStyle<MDrawer>(button, button->GetStyle()).GetShapeColor().WithScaledAlpha(50);
+    const MColor bar
+        = MDrawerUsingStyle<MDrawer>(button, button->GetStyle()).GetShapeColor().WithScaledAlpha(50);
     const std::string fill = "FillRectangle " + Text(MRect(client.x1, client.y1, barEnd, client.y2)) + " "
         + bar.ToString().ToUTF8();
-    const auto barAt = std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(fill, 0) == 0; });
-    const auto textAt = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("AlignedTextOut", 0) == 0; });
+    const auto barAt
+        = std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(fill, 0) == 0; });
+    const auto textAt = std::find_if(log.begin(), log.end(),
+                                     [](const std::string& l) { return l.rfind("AlignedTextOut", 0) == 0; });
     ASSERT_NE(barAt, log.end()) << fill;
     ASSERT_NE(textAt, log.end());
     EXPECT_LT(barAt - log.begin(), textAt - log.begin()) << "the bar lies behind the text";

@@ -58,7 +58,10 @@ std::string Stepped(int32_t start, std::initializer_list<int32_t> steps)
     return value->GetText().ToUTF8();
 }
 
-int32_t WheelSteps(int32_t delta) { return MSystemEvent::Wheel(MSystemEvent::MouseWheel, MPoint(), 0, delta).GetWheelSteps(); }
+int32_t WheelSteps(int32_t delta)
+{
+    return MSystemEvent::Wheel(MSystemEvent::MouseWheel, MPoint(), 0, delta).GetWheelSteps();
+}
 
 // A tracker with a client area 101 pixels wide (positions 0 … 1 over x1 … x1 + 100) over a value
 // 0 … 1000 at 500 (its default), with a maximum value at 800 when asked; the value's text stands in
@@ -67,7 +70,8 @@ class MTrackerTest : public BasicControlTest {
 protected:
     MTracker* Make(bool maximum)
     {
-        tracker = Add<MTracker>(MPoint(40, 30), MPoint(120, 24), MString("tracker"), MakeInt(500, 0, 1000), true);
+        tracker
+            = Add<MTracker>(MPoint(40, 30), MPoint(120, 24), MString("tracker"), MakeInt(500, 0, 1000), true);
         if (maximum)
             tracker->SetMaxValue(MakeInt(800, 0, 1000), true);
         Show();
@@ -94,7 +98,10 @@ protected:
         else
             window->DispatchSystemEvent(MSystemEvent(in.kind, p, in.modifiers));
     }
-    std::string MaxText() const { return tracker->GetMaxValue() ? tracker->GetMaxValue()->GetText().ToUTF8() : ""; }
+    std::string MaxText() const
+    {
+        return tracker->GetMaxValue() ? tracker->GetMaxValue()->GetText().ToUTF8() : "";
+    }
 
     MTracker* tracker = nullptr;
     MRect client;
@@ -118,8 +125,9 @@ TEST_F(MTrackerTest, InputTable)
         std::string dialog; // the text editor's title, "" when none opened
         std::optional<MStdCursor> cursor = std::nullopt; // at the last input's point
     } cases[] = {
-        {"left press sets the value under the pointer", false, {{E::LeftDown, {0.25}, LB}}, "250", "", false, true, 1, "",
-         MStdCursor::Arrow},
+        // clang-format off
+        {"left press sets the value under the pointer", false, {{E::LeftDown, {0.25}, LB}}, "250", "", false, true,
+         1, "", MStdCursor::Arrow},
         {"left drag follows the pointer", false, {{E::LeftDown, {0.25}, LB}, {E::MouseMove, {0.6}, LB}}, "600", "",
          false, true, 2, ""},
         {"left release ends the position drag", false, {{E::LeftDown, {0.25}, LB}, {E::LeftUp, {0.25}}}, "250", "",
@@ -163,7 +171,8 @@ TEST_F(MTrackerTest, InputTable)
         {"Alt without a maximum value works on the value", false,
          {{E::MiddleDown, {0.25}, MB | Alt}, {E::MouseMove, up8, MB | Alt}}, Stepped(500, {8}), "", true, false, 1,
          ""},
-        {"wheel", false, {{E::MouseWheel, {0.25}, 0, 0, 240}}, Stepped(500, {WheelSteps(240)}), "", false, false, 1, ""},
+        {"wheel", false, {{E::MouseWheel, {0.25}, 0, 0, 240}}, Stepped(500, {WheelSteps(240)}), "", false, false, 1,
+         ""},
         {"Alt wheel moves the top limit", true, {{E::MouseWheel, {0.25}, Alt, 0, -240}}, "500",
          Stepped(800, {WheelSteps(-240)}), false, false, 1, ""},
         {"Home", false, {{E::KeyDown, {}, 0, VkHome}}, "0", "", false, false, 1, ""},
@@ -186,6 +195,7 @@ TEST_F(MTrackerTest, InputTable)
          {{E::MiddleDown, {0.25}, MB | Alt}, {E::MouseMove, up8, MB | Alt}, {E::KeyDown, {}, Alt, VkEscape}}, "500",
          "800", true, false, 2, ""},
         {"Esc without a drag changes nothing", false, {{E::KeyDown, {}, 0, VkEscape}}, "500", "", false, false, 0, ""},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,10 +255,12 @@ TEST_F(MTrackerTest, DocumentationRows)
         size_t rows;
         const char* textRow; // the row that only text editing adds, or none
     } cases[] = {
-        {false, true, "Tracker", 6, "<control>Shift + left mouse button or double-click</control> lets you edit the value as text."},
+        {false, true, "Tracker", 6,
+         "<control>Shift + left mouse button or double-click</control> lets you edit the value as text."},
         {false, false, "Tracker", 5, nullptr},
         {true, true, "Interval tracker", 7,
-         "<control>Shift + right mouse button or double-click</control> lets you edit the top value as text."},
+         "<control>Shift + right mouse button or double-click</control> lets you edit the top value as "
+         "text."},
         {true, false, "Interval tracker", 5, nullptr},
     };
     for (const auto& c : cases) {
@@ -259,9 +271,11 @@ TEST_F(MTrackerTest, DocumentationRows)
         MXMLItem doc(MString("doc"));
         const std::vector<std::string> rows = ValueControlDocRows(tracker, doc);
         EXPECT_EQ(doc.GetAttribute(MString("controlname")).ToUTF8(), c.name);
-        EXPECT_EQ(doc.GetAttribute(MString("control")).ToUTF8().rfind("Tracker (also known an slider)", 0), 0u);
+        EXPECT_EQ(doc.GetAttribute(MString("control")).ToUTF8().rfind("Tracker (also known an slider)", 0),
+                  0u);
         ASSERT_EQ(rows.size(), c.rows);
-        EXPECT_EQ(rows[0].rfind("<control>Click/drag using left mouse button</control> to change the", 0), 0u);
+        EXPECT_EQ(rows[0].rfind("<control>Click/drag using left mouse button</control> to change the", 0),
+                  0u);
         if (c.textRow) {
             EXPECT_NE(std::find(rows.begin(), rows.end(), c.textRow), rows.end());
         }

@@ -137,11 +137,13 @@ TEST_F(MSelectorTest, FiveItemsInTwoColumnsMakeThreeRows)
     for (int32_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const int32_t row = i / 2, column = i % 2;
-        EXPECT_EQ(selector->GetItemRect(i), MRect(c.x1 + column * w / 2, c.y1 + row * h / 3,
-                                                  c.x1 + (column + 1) * w / 2 - 1, c.y1 + (row + 1) * h / 3 - 1));
+        EXPECT_EQ(selector->GetItemRect(i),
+                  MRect(c.x1 + column * w / 2, c.y1 + row * h / 3, c.x1 + (column + 1) * w / 2 - 1,
+                        c.y1 + (row + 1) * h / 3 - 1));
     }
     const MRect lastRight(c.x1 + w / 2, c.y1 + 2 * h / 3, c.x2, c.y2);
-    EXPECT_EQ(selector->GetItemAt(lastRight.x1 + 1, lastRight.y1 + 1), -1) << "the last right cell stays empty";
+    EXPECT_EQ(selector->GetItemAt(lastRight.x1 + 1, lastRight.y1 + 1), -1)
+        << "the last right cell stays empty";
     EXPECT_EQ(selector->GetItemAt(c.x1, c.y2), 4);
 
     const MPoint size = selector->GetContentSize();
@@ -202,7 +204,8 @@ TEST_F(MSelectorTest, PaintsButtonLookAndPlainLook)
     ASSERT_EQ(selector->GetHoveredIndex(), 2);
     const MColor s = selector->GetShapeColor();
     const auto has = [](const std::vector<std::string>& log, const std::string& start) {
-        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::string& l) { return l.rfind(start, 0) == 0; });
     };
     const auto fill = [&](MRect r, uint8_t alpha) {
         return "FillRectangle " + Text(r) + " " + s.WithScaledAlpha(alpha).ToString().ToUTF8();
@@ -214,12 +217,14 @@ TEST_F(MSelectorTest, PaintsButtonLookAndPlainLook)
     const int32_t m = (r.y1 + r.y2) / 2;
     MColor middle = s.WithScaledAlpha(180);
     middle.ShiftBrightnessToContrast(40);
-    EXPECT_TRUE(has(log, "FillRectangleGradient " + Text(MRect(r.x1, r.y1, r.x2, m)) + " "
-                             + s.WithScaledAlpha(180).ToString().ToUTF8() + " " + middle.ToString().ToUTF8()))
+    EXPECT_TRUE(has(log,
+                    "FillRectangleGradient " + Text(MRect(r.x1, r.y1, r.x2, m)) + " "
+                        + s.WithScaledAlpha(180).ToString().ToUTF8() + " " + middle.ToString().ToUTF8()))
         << "the pressed look of the selected item";
     EXPECT_FALSE(has(log, fill(selector->GetItemRect(2), 30))) << "no hover fill in button look";
     EXPECT_FALSE(selector->GetFlag(MControl::FlagPaintState));
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("AlignedTextOut", 0) == 0; }),
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.rfind("AlignedTextOut", 0) == 0; }),
               3);
 
     selector->SetFlag(MSelector::FlagButtonLook, false);
@@ -230,7 +235,8 @@ TEST_F(MSelectorTest, PaintsButtonLookAndPlainLook)
     EXPECT_FALSE(has(log, "FillRectangleGradient"));
 
     Add<MSelector>(MPoint(20, 60), MPoint(100, 20), MString("other"))->SetFocus();
-    EXPECT_FALSE(has(PaintRecorded(selector), fill(selector->GetClientRect(), 15))) << "no background without the focus";
+    EXPECT_FALSE(has(PaintRecorded(selector), fill(selector->GetClientRect(), 15)))
+        << "no background without the focus";
     selector->SetFlag(MSelector::FlagAlwaysFilled, true);
     EXPECT_TRUE(has(PaintRecorded(selector), fill(selector->GetClientRect(), 15))) << "unless always filled";
 }

@@ -44,9 +44,11 @@ TEST(ValueControlsGolden, IntervalTrackerKnobValueButtonAndSelector)
     auto* tracker = Placed(new MTracker(window.get(), MString("range"), MakeNumber(30), true), MPoint(10, 10),
                            MPoint(240, 22));
     tracker->SetMaxValue(MakeNumber(70), true);
-    auto* knob = Placed(new MKnob(window.get(), MString("gain"), MakeNumber(40), true), MPoint(10, 42), MPoint(110, 56));
+    auto* knob = Placed(new MKnob(window.get(), MString("gain"), MakeNumber(40), true), MPoint(10, 42),
+                        MPoint(110, 56));
     knob->SetLabel(MContent(MString("Gain"), 0x18));
-    Placed(new MValueButton(window.get(), MString("level"), MakeNumber(60), true), MPoint(140, 56), MPoint(110, 24));
+    Placed(new MValueButton(window.get(), MString("level"), MakeNumber(60), true), MPoint(140, 56),
+           MPoint(110, 24));
     auto* selector = Placed(new MSelector(window.get(), MString("band")), MPoint(10, 110), MPoint(240, 28));
     for (const char* item : {"Low", "Mid", "High"})
         selector->AddItem(MContent(MString(item), 0x18));
