@@ -23,10 +23,11 @@ public:
     int32_t OnSystemEvent(const MSystemEvent& event) override;
     MStdCursor GetCursor(MPoint point, MCursor*& cursor) override;
 
+    // Whether the point lies on the value's text, where a click edits the value as text.
     bool IsOnText(MPoint point);
 
 private:
-    // The value, or the maximum value when top: the target of Alt-modified input.
+    // Whether the input works on the maximum value: Alt held on an interval tracker.
     bool TargetsTop(const MSystemEvent& event) const;
     bool IsTextClick(MPoint point, const MSystemEvent& event);
     void RememberStartPosition(const MSystemEvent& event);
