@@ -32,6 +32,7 @@ class MProgressBar;
 class MRenderer;
 class MStatic;
 class MStyle;
+class MValue;
 class MWindowSystem;
 class MXMLItem;
 
@@ -455,6 +456,15 @@ public:
     MProgressBar* AddLabelledProgressBar(const MString& caption, const MString& name);
     // An edit of the name, empty, with its on-screen keyboard button, beside the label.
     MEdit* AddLabelledEdit(const MString& caption, const MString& name);
+    // The value control of the user's editor mode (0 sliders, 1 knobs, 2 value
+    // buttons) made in the parent: a tracker or a value button beside a label, a
+    // knob labelled itself across two columns of the parent's grid (a new
+    // two-column grid without a layout); null for another mode.
+    static MControl* CreateValueControl(int32_t mode, MControl* parent, const MString& name, MValue* value,
+                                        bool ownsValue, const MContent& caption);
+    // The same without knobs: a labelled tracker for mode 0, a labelled value button for 1 and 2.
+    static MControl* CreateValueControlWithoutKnob(int32_t mode, MControl* parent, const MString& name,
+                                                   MValue* value, bool ownsValue, const MContent& caption);
 
     // Caption-button actions: the style binds them to the caption's buttons.
     // Close asks QueryClose first; the Help button's right click takes a

@@ -2,14 +2,18 @@
 #include "ui/control/MControl.h"
 
 #include "controls/basic/MButton.h"
+#include "controls/basic/MKnob.h"
 #include "controls/basic/MPanelGradient.h"
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MStatic.h"
+#include "controls/basic/MTracker.h"
+#include "controls/basic/MValueButton.h"
 #include "controls/edit/MEdit.h"
 #include "graphics/font/MTextLayout.h"
 #include "ui/layout/MLayoutGrid.h"
 #include "ui/layout/MLayoutOccupyBorder.h"
 #include "ui/layout/MLayoutSide.h"
+#include "ui/value/MValue.h"
 
 #include <algorithm>
 
@@ -89,4 +93,40 @@ MEdit* MControl::AddLabelledEdit(const MString& caption, const MString& name)
     auto* edit = new MEdit(this, name, MString(), true);
     AddLabel(caption, edit);
     return edit;
+}
+
+MControl* MControl::CreateValueControl(int32_t mode, MControl* parent, const MString& name, MValue* value,
+                                       bool ownsValue, const MContent& caption)
+{
+    // Sliders and buttons are made as without knobs, and so is nothing for another mode.
+    if (mode != 1)
+        return CreateValueControlWithoutKnob(mode, parent, name, value, ownsValue, caption);
+    MSynchronizationLocker locker = parent->WriteLock();
+    auto* knob = new MKnob(parent, name, value, ownsValue);
+    knob->SetLabel(caption);
+    MLayout* layout = parent->GetCurrentLayout();
+    if (!layout)
+        layout = new MLayoutGrid(parent, 2);
+    layout->AddControl(knob);
+    layout->SetSpan(knob, 2, true);
+    return knob;
+}
+
+MControl* MControl::CreateValueControlWithoutKnob(int32_t mode, MControl* parent, const MString& name,
+                                                  MValue* value, bool ownsValue, const MContent& caption)
+{
+    if (mode < 0 || mode > 2) {
+        // The value was handed over with the control that is not made.
+        if (ownsValue)
+            delete value;
+        return nullptr;
+    }
+    MSynchronizationLocker locker = parent->WriteLock();
+    MControl* control = nullptr;
+    if (mode == 0)
+        control = new MTracker(parent, name, value, ownsValue);
+    else
+        control = new MValueButton(parent, name, value, ownsValue);
+    parent->AddLabel(caption.GetText(), control);
+    return control;
 }

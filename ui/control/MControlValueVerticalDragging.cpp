@@ -54,6 +54,8 @@ void MControlValueVerticalDragging::LoadXmlAttributes(MXMLItem& item)
     UpdatePixelsPerStep();
 }
 
+bool MControlValueVerticalDragging::HasUsageHelp() { return true; }
+
 void MControlValueVerticalDragging::GenerateDoc(MXMLItem& item)
 {
     MControl::GenerateDoc(item);

@@ -15,6 +15,7 @@ public:
     void SetValue(MValue* value, bool owns) override;
     void LoadXmlAttributes(MXMLItem& item) override;
     void GenerateDoc(MXMLItem& item) override;
+    bool HasUsageHelp() override;
     int32_t OnSystemEvent(const MSystemEvent& event) override;
     MStdCursor GetCursor(MPoint point, MCursor*& cursor) override;
 

@@ -3,11 +3,15 @@
 // through MXmlLoaderRegisterTable.
 #include "controls/basic/MButton.h"
 #include "controls/basic/MCheckBox.h"
+#include "controls/basic/MKnob.h"
 #include "controls/basic/MPanel.h"
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MRepeaterButton.h"
 #include "controls/basic/MStatic.h"
 #include "controls/edit/MComboEdit.h"
+#include "controls/basic/MSwitcher.h"
+#include "controls/basic/MTracker.h"
+#include "controls/basic/MValueButton.h"
 #include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/files/MDirectoryTreeControl.h"
@@ -112,6 +116,12 @@ void RegisterControls()
     AddControl<MEdit>("edit", [](MControl* p) { return new MEdit(p, MString(), MString(), true); });
     AddControl<MMultiLineEdit>("multilineedit",
                                [](MControl* p) { return new MMultiLineEdit(p, MString(), MString(), true); });
+    // Value controls from XML get their values from the "value" and "maxvalue" sub-items.
+    AddControl<MSwitcher>("switcher", [](MControl* p) { return new MSwitcher(p, MString(), nullptr, false); });
+    AddControl<MTracker>("tracker", [](MControl* p) { return new MTracker(p, MString(), nullptr, false); });
+    AddControl<MKnob>("knob", [](MControl* p) { return new MKnob(p, MString(), nullptr, false); });
+    AddControl<MRotator>("rotator");
+    AddControl<MValueButton>("valuebutton", [](MControl* p) { return new MValueButton(p, MString(), nullptr, false); });
     AddControl<MVector2DEditor>("vector2deditor",
                                 [](MControl* p) { return new MVector2DEditor(p, MString(), MPointDoubleLink(MPointDouble())); });
     AddControl<MMenuBar>("menubar");

@@ -14,6 +14,7 @@ struct MKeyModifiers {
 
     bool IsControl() const { return bits & Control; }
     bool IsShift() const { return bits & Shift; }
+    bool IsAlt() const { return bits & Alt; }
 };
 
 // One input event as the control tree routes it. Positions are in the

@@ -1,8 +1,8 @@
 #include "ui/value/MValueFrequencyTextEditorPiano.h"
 
+#include "controls/basic/MKnob.h"
 #include "controls/editors/MPiano.h"
 #include "foundation/text/MTranslation.h"
-#include "ui/control/MControlValueVerticalDragging.h"
 #include "ui/layout/MLayoutSide.h"
 #include "ui/value/MAudioValueTexts.h"
 
@@ -27,9 +27,8 @@ MValueFrequencyTextEditorPiano::MValueFrequencyTextEditorPiano(MControl* editor,
     SetLayout(piano_);
     piano_->ChangeEvent.AddHandler(this, &MValueFrequencyTextEditorPiano::OnPianoClick);
     UpdatePianoFromText();
-    // The tuning control drags like a knob; the knob's look comes with the value controls.
-    auto* tuning = new MControlValueVerticalDragging(this, MString("Tuning"), &tuning_, false);
-    tuning->SetCaptionContent(MContent(TranslateText(MString("Tuning")), 0x18));
+    auto* tuning = new MKnob(this, MString("Tuning"), &tuning_, false);
+    tuning->SetLabel(MContent(TranslateText(MString("Tuning")), 0x18));
     tuning->SetLayoutRatioY(0);
     (new MLayoutLeft(this))->AddControl(tuning);
     (new MLayoutTop(editor))->AddControl(this);

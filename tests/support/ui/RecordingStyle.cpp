@@ -75,6 +75,15 @@ MPoint RecordingStyle::GetDefaultSize(MControl* control)
     return FlatStyle::GetDefaultSize(control);
 }
 
+double RecordingStyle::GetTrackerPosition(MControl* control, int32_t position)
+{
+    const MRect client = control->GetClientRect();
+    const int32_t last = client.x2 - client.x1;
+    return last <= 0 ? 0.0 : double(position - client.x1) / double(last);
+}
+
+MRect RecordingStyle::GetTrackerValueButtonRect(MControl*) { return trackerTextRect; }
+
 bool RecordingStyle::PaintControl(MControl* control, MDrawer& drawer)
 {
     Record("PaintControl", -1, control);

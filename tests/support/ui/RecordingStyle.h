@@ -26,6 +26,9 @@ public:
     int32_t metrics[26] = {};
     int32_t scrollArrowLength = 10;
     int32_t minimumThumbLength = 8;
+    // Trackers: the position under x runs linearly over the client width (0 at
+    // its first column, 1 at its last), and the value's text stands in this rectangle.
+    MRect trackerTextRect = MRect(0, 0, 19, 9);
     // Icons the test hands out instead of the flat style's (none by default).
     std::map<int32_t, MAlphaMask*> icons;
 
@@ -39,6 +42,8 @@ public:
     int32_t GetMetric(int32_t index) override;
     MPoint GetDefaultSize(MControl* control) override;
     bool PaintControl(MControl* control, MDrawer& drawer) override;
+    double GetTrackerPosition(MControl* control, int32_t position) override;
+    MRect GetTrackerValueButtonRect(MControl* control) override;
     void HandleScrollBarEvent(MControl* control, const MSystemEvent& event) override;
     MStdCursor GetScrollBarCursor(MControl* control, MPoint point, MCursor*& cursor) override;
     // List rows: "PaintItemSelection <features> <current> <rect> clip <clip> state <draw state> <id>" and

@@ -1,14 +1,20 @@
 #include "ui/control/MControl.h"
 
 #include "controls/basic/MButton.h"
+#include "controls/basic/MKnob.h"
 #include "controls/basic/MPanelGradient.h"
 #include "controls/basic/MStatic.h"
+#include "controls/basic/MTracker.h"
+#include "controls/basic/MValueButton.h"
 #include "tests/support/ui/ControlWindowTest.h"
 #include "ui/layout/MLayoutGrid.h"
 #include "ui/layout/MLayoutOccupyBorder.h"
 #include "ui/layout/MLayoutSide.h"
+#include "ui/value/MValueNumber.h"
 
 #include <gmock/gmock.h>
+
+#include <typeinfo>
 
 using namespace test;
 
@@ -130,6 +136,67 @@ TEST_F(MControlBuildersTest, OkCancelRowAndLabelledStatics)
         EXPECT_EQ(s->GetLinkedControl()->GetId(), s->GetId() + MString("Label"));
         EXPECT_EQ(s->GetLayoutRatio().x, 100);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MControlBuildersTest, ValueControlByEditorMode)
+{
+    const struct {
+        int32_t mode;
+        bool withKnob;
+        const std::type_info* made; // null: nothing made
+    } cases[] = {
+        {0, true, &typeid(MTracker)},      {1, true, &typeid(MKnob)},        {2, true, &typeid(MValueButton)},
+        {3, true, nullptr},                {-1, true, nullptr},              {0, false, &typeid(MTracker)},
+        {1, false, &typeid(MValueButton)}, {2, false, &typeid(MValueButton)}, {3, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.withKnob ? " with knob" : " without knob"));
+        auto parent = MakeWindow("p", MPoint(300, 200));
+        // An owned value: a control made owns it, and one not made must not leak it.
+        auto* value = new MValueNumber<int, int, 1, 0>(MValueBinding<int>(3), 0, 10);
+        const MContent caption(MString("Gain"), 0x18);
+        MControl* made = c.withKnob
+            ? MControl::CreateValueControl(c.mode, parent.get(), MString("gain"), value, true, caption)
+            : MControl::CreateValueControlWithoutKnob(c.mode, parent.get(), MString("gain"), value, true, caption);
+        if (!c.made) {
+            EXPECT_EQ(made, nullptr);
+            EXPECT_TRUE(parent->GetChildren().empty());
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(typeid(*made) == *c.made);
+        EXPECT_EQ(made->GetId().ToUTF8(), "gain");
+        EXPECT_EQ(static_cast<MControlValue*>(made)->GetValue(), value);
+        auto* grid = dynamic_cast<MLayoutGrid*>(parent->GetCurrentLayout());
+        ASSERT_NE(grid, nullptr) << "a new two-column grid";
+        EXPECT_EQ(grid->GetColumns(), 2);
+        if (auto* knob = dynamic_cast<MKnob*>(made)) {
+            EXPECT_EQ(knob->GetExtraContent().GetText().ToUTF8(), "Gain") << "the knob shows the caption itself";
+            EXPECT_EQ(grid->GetCell(0, 0), knob);
+            EXPECT_EQ(grid->GetCursor(), MPoint(0, 1)) << "spanning both columns of its row";
+            EXPECT_EQ(parent->GetChildren().size(), 1u) << "no label";
+        } else {
+            EXPECT_EQ(grid->GetCell(0, 0)->GetId().ToUTF8(), "gainLabel");
+            EXPECT_EQ(static_cast<MLabel*>(grid->GetCell(0, 0))->GetContent().GetText().ToUTF8(), "Gain");
+            EXPECT_EQ(grid->GetCell(1, 0), made);
+        }
+    }
+}
+
+TEST_F(MControlBuildersTest, KnobJoinsTheParentsCurrentLayout)
+{
+    auto parent = MakeWindow("p", MPoint(300, 200));
+    MLayout* own = new MLayoutVertical(parent.get());
+    MControl* knob = MControl::CreateValueControl(1, parent.get(), MString("pan"),
+                                                  new MValueNumber<int, int, 1, 0>(MValueBinding<int>(0), -5, 5), true,
+                                                  MContent(MString("Pan"), 0x18));
+    EXPECT_EQ(parent->GetCurrentLayout(), own);
+    ASSERT_EQ(own->GetControls().GetCount(), 1);
+    EXPECT_EQ(own->GetControls().GetItem(0), knob);
 }
 
 } // namespace

@@ -3,11 +3,15 @@
 
 #include "controls/basic/MButton.h"
 #include "controls/basic/MCheckBox.h"
+#include "controls/basic/MKnob.h"
 #include "controls/basic/MPanel.h"
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MRepeaterButton.h"
 #include "controls/basic/MStatic.h"
 #include "controls/edit/MComboEdit.h"
+#include "controls/basic/MSwitcher.h"
+#include "controls/basic/MTracker.h"
+#include "controls/basic/MValueButton.h"
 #include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/lists/MListBox.h"
@@ -199,6 +203,9 @@ TEST_F(XmlLoader, EveryElementCreatesItsClass)
         {"directorytree", &typeid(MDirectoryTreeControl)},
         {"menubar", &typeid(MMenuBar)},            {"tabset", &typeid(MTabSet)},
         {"comboedit", &typeid(MComboEdit)},
+        {"switcher", &typeid(MSwitcher)},          {"tracker", &typeid(MTracker)},
+        {"knob", &typeid(MKnob)},                  {"rotator", &typeid(MRotator)},
+        {"valuebutton", &typeid(MValueButton)},
     };
     // The tab set measures its scroll buttons as it is made.
     MInitFontEngine();
