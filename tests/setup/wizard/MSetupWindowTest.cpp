@@ -8,6 +8,7 @@
 #include "setup/wizard/MProcessingSetupPage.h"
 #include "tests/setup/modes/RecordingDialogs.h"
 #include "tests/setup/wizard/WizardRun.h"
+#include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -207,9 +208,13 @@ TEST_F(SetupWizard, PredecessorsAreUninstalledOnlyAfterYes)
     const fs::path old = work / "old";
     fs::create_directories(old);
     fs::copy_file(Recorder("setup.exe"), old / "setup.exe");
+    WriteBytes(old / "setup.state", "<install name=\"Old Product\"/>");
     MXMLItem registered("install");
     registered.SetAttribute("name", MString("Old Product"));
-    MRegistration::WriteUninstallEntry(registered, MString::FromUTF8((old / "setup.exe").string()));
+    ASSERT_EQ(ExceptionMessage([&] {
+                  MRegistration::WriteUninstallEntry(registered, MString::FromUTF8((old / "setup.exe").string()));
+              }),
+              "no exception");
     for (bool yes : {false, true}) {
         SCOPED_TRACE(yes);
         fs::remove(work / "log");
@@ -224,7 +229,7 @@ TEST_F(SetupWizard, PredecessorsAreUninstalledOnlyAfterYes)
         run.Click("Exit");
         run.Click("Yes", "next");
         run.Click("Exit");
-        EXPECT_EQ(run.Run(payload.library, program), 2);
+        EXPECT_EQ(ExceptionMessage([&] { EXPECT_EQ(run.Run(payload.library, program), 2); }), "no exception");
         ASSERT_FALSE(run.trace.empty());
         EXPECT_EQ(run.trace.front(), std::string("box \"Question\" \"Setup needs to uninstall following software from "
                                                  "your computer.\n\nOld Product\n\nDo you want to proceed?\" -> ")
