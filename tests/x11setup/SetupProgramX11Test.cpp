@@ -53,7 +53,8 @@ int Wait(pid_t pid)
     return -1;
 }
 
-// The pixels of the screen's rectangle that differ in RGB from the golden image (all when the sizes differ).
+// The pixels of the screen's rectangle that differ in RGB from the golden image (all when the sizes differ),
+// the corners outside the window's shape left out.
 int32_t DiffersFromGolden(Display* display, Window root, int x, int y, const XWindowAttributes& box,
                           const char* golden)
 {
@@ -65,12 +66,20 @@ int32_t DiffersFromGolden(Display* display, Window root, int x, int y, const XWi
     if (!image)
         return box.width * box.height;
     int32_t differ = 0;
+    MBitmap shown(box.width, box.height);
     for (int32_t py = 0; py < box.height; ++py)
         for (int32_t px = 0; px < box.width; ++px) {
             const MColor g = expected.GetPixel(px, py);
-            differ += (XGetPixel(image, px, py) & 0xFFFFFF) != ((unsigned long)g.r << 16 | (unsigned long)g.g << 8 | g.b);
+            const unsigned long p = XGetPixel(image, px, py) & 0xFFFFFF;
+            *shown.GetPixelAddress(px, py) = MColor(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255);
+            // The rounded corners lie outside the window's shape: the screen shows what is behind them.
+            const bool corner = (px < 4 || px >= box.width - 4) && (py < 4 || py >= box.height - 4);
+            differ += !corner && p != ((unsigned long)g.r << 16 | (unsigned long)g.g << 8 | g.b);
         }
     XDestroyImage(image);
+    // What the screen showed, kept to compare by eye.
+    if (differ)
+        shown.SavePNG(MString::FromUTF8("/tmp/tarnwick-x11-" + fs::path(golden).filename().string()));
     return differ;
 }
 
@@ -135,6 +144,9 @@ public:
     // The pixels that differ from the golden image once the window has repainted.
     int32_t DiffersFromGolden(const char* golden)
     {
+        // The pointer off the window, so that no control shows its hover look.
+        XTestFakeMotionEvent(user_.display, -1, 1900, 1060, CurrentTime);
+        XSync(user_.display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         XWindowAttributes attributes {};
         XGetWindowAttributes(user_.display, window_, &attributes);
@@ -185,7 +197,10 @@ TEST_F(SetupProgramX11, TheSampleWizardIsWalkedByClicksAndEachPageEqualsItsGolde
     wizard.Click(BoxX, BoxRow);
     EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_licence_ticked.png"), 0);
     wizard.Click(NextX, ButtonRow);
-    // The success page with its box unticked, so that leaving runs nothing.
+    // The success page comes once the links are made; its box unticked, so that leaving runs nothing.
+    for (int i = 0; i < 600 && !fs::exists(root / "usr" / "local" / "share" / "applications" / "Tarnwick Sample");
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     wizard.Click(BoxX, BoxRow);
     EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_success.png"), 0);
