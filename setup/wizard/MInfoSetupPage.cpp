@@ -133,10 +133,12 @@ void MInfoSetupPage::RunExecute(MXMLItem& execute)
     const bool wait = GetInteger(execute, "wait") != 0;
     if (!GetInteger(execute, "enabled"))
         return;
-    if (!destination.IsEmpty() && !MFile::Exists(destination) && destination.FindNoCase(MString("://")) < 0)
+    const bool address = destination.FindNoCase(MString("://")) >= 0;
+    if (!destination.IsEmpty() && !MFile::Exists(destination) && !address)
         return;
     try {
-        MFile::Execute(destination, nullptr, MFile::GetDirectory(destination), wait);
+        // A web address has no folder to start in: its "directory" would be a path that does not exist.
+        MFile::Execute(destination, nullptr, address ? MString() : MFile::GetDirectory(destination), wait);
     } catch (const MException& error) {
         MMessageDialogWindow::ShowError(MContent(error.GetMessage(), 0), this);
     }
