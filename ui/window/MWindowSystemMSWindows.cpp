@@ -431,10 +431,11 @@ bool NextModalMessage(MWindowSystem& system, MControl* window, pw::Message& mess
                 return message.message != pw::WM_QUIT;
             if (ended())
                 return true;
-            if (MEventProcessor* events = MEventProcessor::GetGlobal(); events->HasEvents()) {
-                events->ProcessEvents();
-                continue;
-            }
+            MEventProcessor::GetGlobal()->ProcessEvents();
+            if (pw::PeekMessage(message, nullptr, 0, 0, pw::PM_REMOVE))
+                return message.message != pw::WM_QUIT;
+            if (ended())
+                return true;
             if (MApplyNextModalAnswer(system, window))
                 continue;
             if (idled || !MRunModalIdleHandler(window))
