@@ -43,7 +43,7 @@ void MEnvelopeGraph::SetEnvelope(MEnvelope* envelope)
         delete envelope_;
     envelope_ = envelope;
     SetFlag(FlagOwnsEnvelope, false);
-    SetFlag(FlagDragging, false);
+    EndGesture();
 }
 
 void MEnvelopeGraph::CreateOwnEnvelope()
@@ -52,6 +52,7 @@ void MEnvelopeGraph::CreateOwnEnvelope()
         delete envelope_;
     envelope_ = new MEnvelope();
     SetFlag(FlagOwnsEnvelope, true);
+    EndGesture();
 }
 
 void MEnvelopeGraph::NotifyChange()

@@ -8,6 +8,7 @@
 #include "foundation/events/MEvent.h"
 #include "foundation/system/MSynchronizer.h"
 #include "ui/control/MPresetBaseT.h"
+#include "ui/value/MSystemEvent.h"
 
 #include <cstdint>
 #include <vector>
@@ -69,6 +70,9 @@ public:
 
     void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
     void Paint(MGraphEditor* editor, MDrawer* drawer) override;
+    // Mouse and key editing; the position is in window coordinates.
+    bool OnSystemEvent(MGraphEditor* editor, const MSystemEvent& event) override;
+    int32_t GetCursor(MGraphEditor* editor, const MPoint& position, MCursor*& cursor) override;
     void GenerateDoc(MXMLItem& doc) override;
     void OnAreaChanged(MGraphEditor* editor) override;
     bool SaveState(MXMLItem& state) override;
@@ -92,6 +96,20 @@ public:
     {
         GetCurvatureHandle(envelope_->GetPoints(), computer_, i, hx, hy);
     }
+
+    // Inserts a point at an editor position; direction is the previous mouse x
+    // minus x for a drawing stroke (a point left on the stroke's straight line
+    // is then removed), else 0.
+    void InsertPoint(MGraphEditor* editor, int32_t x, int32_t y, int32_t direction);
+    // Deletes the removable, unlocked point under the position; false when none.
+    bool DeletePointAt(MGraphEditor* editor, int32_t x, int32_t y);
+    // One step of freehand drawing over the columns swept since previousX.
+    void DrawStroke(MGraphEditor* editor, int32_t x, int32_t y, int32_t previousX);
+    // Deletes the removable, unlocked points in the columns swept since previousX.
+    void EraseColumns(MGraphEditor* editor, int32_t x, int32_t unused, int32_t previousX);
+    // The points' context menu; it comes with the menu itself and shows nothing yet.
+    void ShowContextMenu(MGraphEditor* editor, const MPoint& position, MList<MEnvelope::Point*>& points,
+                         bool insertAllowed);
 
     // Snapping to the editor's grid, through the range fractions.
     double SnapValueX(double x, MGraphEditor* editor) const;
@@ -119,6 +137,24 @@ public:
     MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnEdit;
 
 protected:
+    bool OnLeftPress(MGraphEditor* editor, MPoint p, MKeyModifiers modifiers);
+    bool OnLeftRelease(MGraphEditor* editor, MKeyModifiers modifiers);
+    void OnMove(MGraphEditor* editor, MPoint p, MKeyModifiers modifiers);
+    void MovePoints(MGraphEditor* editor, MPoint p, MKeyModifiers modifiers);
+    void MoveCurvature(MPoint p);
+    void MoveSegment(MGraphEditor* editor, MPoint p, MKeyModifiers modifiers);
+    void MoveSmoothing(MPoint p);
+    bool OnDoubleClick(MGraphEditor* editor, MPoint p);
+    bool OnWheel(MGraphEditor* editor, MPoint p, const MSystemEvent& event);
+    bool OnKeyUp(MGraphEditor* editor, const MSystemEvent& event);
+    void OnContextMenu(MGraphEditor* editor, MPoint p);
+    // The gesture's view of the point list is taken after each of its own
+    // changes; any other change of the list ends the gesture, so that it
+    // never reads a deleted point.
+    void TakeGestureSnapshot();
+    void CheckGesture();
+    void EndGesture();
+
     // Whether (x, y) lies in the ordered rubber band, with a tolerance of 1e-20.
     bool InSelection(double x, double y) const;
     int32_t PixelX(double value) const;
@@ -129,6 +165,8 @@ protected:
     MEnvelope::Point* segmentStart_ = nullptr;
     MEnvelope::Point* segmentEnd_ = nullptr;
     MPoint lastMouse_;
+    bool hasLastMouse_ = false;
+    std::vector<const MEnvelope::Point*> gesturePoints_;
     // Rubber band in envelope values; (x0, y0) is where the press happened.
     double selection_[4] = {};
     int32_t minPointCount_ = 0;

@@ -145,6 +145,7 @@ void MEnvelopeGraph::Paint(MGraphEditor* editor, MDrawer* drawer)
         drawer->Circle(at, HandleRadius, colors.line, Blend);
     }
 
+    CheckGesture();
     if (!GetFlag(FlagDragging))
         return;
     const auto target = [&]() -> const MEnvelope::Point* {

@@ -84,7 +84,7 @@ TEST_F(EnvelopeGraphPaintTest, DotsShowSelectionOverLockOverTheLineColour)
     EXPECT_EQ(At(180, 102), DotOnWhite(Red));
 
     // A rubber band over the last point marks it before it is selected.
-    graph.SetFlag(MEnvelopeGraph::FlagDragging, true);
+    graph.StartGesture();
     graph.dragMode_ = MEnvelopeGraph::Select;
     graph.selection_[0] = graph.selection_[2] = X(220);
     graph.selection_[1] = graph.selection_[3] = Y(100);
@@ -134,7 +134,7 @@ TEST_F(EnvelopeGraphPaintTest, WithoutInputOrInDrawingModeOnlyTheAreaAndTheCurve
     Add(60, 100).SetSelected(true);
     Add(150, 60, MEnvelope::Free1);
     Add(240, 120);
-    graph.SetFlag(MEnvelopeGraph::FlagDragging, true);
+    graph.StartGesture();
     graph.dragMode_ = MEnvelopeGraph::MovePoint;
     graph.targetIndex_ = 1;
     PaintGraph();
@@ -198,7 +198,7 @@ TEST_F(EnvelopeGraphPaintTest, HintsByDragModeGoToTheEditor)
     a.SetLockSides(false);
     Add(150, 60, MEnvelope::Free1).SetC(0.4);
     Add(240, 120);
-    graph.SetFlag(MEnvelopeGraph::FlagDragging, true);
+    graph.StartGesture();
     const auto point = [&](int i) {
         return editor->FormatPoint(MPointDouble(Env().GetPoint(i).GetX(), Env().GetPoint(i).GetY()));
     };

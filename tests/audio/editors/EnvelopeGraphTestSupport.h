@@ -18,6 +18,13 @@ public:
     using MEnvelopeGraph::segmentStart_;
     using MEnvelopeGraph::selection_;
     using MEnvelopeGraph::targetIndex_;
+
+    // Marks a gesture in progress over the present point list.
+    void StartGesture()
+    {
+        SetFlag(FlagDragging, true);
+        TakeGestureSnapshot();
+    }
 };
 
 // The flat style's bitmap drawer, logging poly-line points and the shapes drawn.
