@@ -403,6 +403,13 @@ TEST_F(EnvelopeGraphInputTest, CursorsByGestureAndHoverTarget)
     Env().SetDrawingMode(true);
     EXPECT_EQ(Cursor({160, 60}), int32_t(MStdCursor::Pen));
     Env().SetDrawingMode(false);
+    // The keys held now, from the window system.
+    windowSystem->modifiers.bits = Control;
+    EXPECT_EQ(Cursor({160, 60}), int32_t(MStdCursor::Pen));
+    EXPECT_EQ(Cursor({206, 100}), int32_t(MStdCursor::ArrowLR)) << "a target before the pen";
+    windowSystem->modifiers.bits = MKeyModifiers::Alt;
+    EXPECT_EQ(Cursor({206, 100}), -1);
+    windowSystem->modifiers.bits = 0;
 
     struct Drag {
         MEnvelopeGraph::DragMode mode;
