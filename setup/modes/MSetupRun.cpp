@@ -13,6 +13,7 @@
 #include "setup/modes/MSetupDialogs.h"
 #include "setup/modes/MSetupModes.h"
 #include "setup/script/MPathMacros.h"
+#include "setup/update/MUpdatePackageMode.h"
 
 #include <memory>
 
@@ -45,8 +46,6 @@ private:
     MSetupProgress& progress_;
     MSetupDialogs& dialogs_;
 };
-
-void ShowNotBuilt(MSetupDialogs& dialogs, const char* what) { dialogs.ShowError(TranslateText(what)); }
 
 } // namespace
 
@@ -104,10 +103,10 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
     case MSetupMode::Digest:
         break;
     case MSetupMode::Uninstaller:
-        ShowNotBuilt(dialogs, "The uninstaller is not built yet.");
+        dialogs.RunUninstaller();
         return 0;
     case MSetupMode::UpdateManager:
-        ShowNotBuilt(dialogs, "The update manager is not built yet.");
+        dialogs.RunUpdateManager();
         return 0;
     case MSetupMode::ReplaceSetup:
         return MReplaceSetupProgram(programPath, dialogs);
@@ -133,9 +132,13 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         }
         // A wizard failure is shown by the wizard; only a library that
         // cannot be opened goes to the downloader.
-        if (library.HasSubItem("updateinformation"))
-            ShowNotBuilt(dialogs, "Installing update packages is not built yet.");
-        else
+        if (library.HasSubItem("updateinformation")) {
+            try {
+                MInstallUpdateInformation(library, *data, programPath, dialogs);
+            } catch (const MException& error) {
+                dialogs.ShowError(error.GetMessage());
+            }
+        } else
             MRunDefaultInstallation(library, programPath, dialogs);
     } catch (const MException&) {
         dialogs.ShowError(MNoInstallerDataText());

@@ -3,6 +3,9 @@
 #include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/basic/MProgressBar.h"
 #include "controls/dialogs/MProgressWindow.h"
+#include "foundation/core/MException.h"
+#include "setup/uninstall/MUninstallWindow.h"
+#include "setup/update/MUpdateInstallerWindow.h"
 #include "ui/value/MContent.h"
 
 namespace {
@@ -67,4 +70,26 @@ std::unique_ptr<MSetupProgress> MSetupWindowDialogs::OpenProgress(const MString&
                                                                   bool cancelButton)
 {
     return std::make_unique<ProgressWindow>(title, info, cancelButton);
+}
+
+void MSetupWindowDialogs::RunUninstaller() { MUninstallWindow::Run(); }
+
+void MSetupWindowDialogs::RunUpdateManager()
+{
+    try {
+        MUpdateInstallerWindow::RunUpdateInstaller();
+    } catch (const MException& error) {
+        ShowError(error.GetMessage());
+    }
+}
+
+void MSetupWindowDialogs::RunUpdatePackage(MXMLItem& package, MStream& data)
+{
+    MUpdateInstallerWindow::RunUpdateInstallerForPackage(package, data);
+}
+
+bool MSetupWindowDialogs::ChooseDirectory(const MString&, const MString&, MString&)
+{
+    // Without the directory dialog the choice is cancelled.
+    return false;
 }
