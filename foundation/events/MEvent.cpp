@@ -104,6 +104,12 @@ void MEventProcessor::RemoveEvent(MEventBase* event)
     std::erase(events_, event);
 }
 
+bool MEventProcessor::HasEvents() const
+{
+    MEventLocker locker;
+    return !events_.empty();
+}
+
 void MEventProcessor::ProcessEvents()
 {
     MEventLocker locker;

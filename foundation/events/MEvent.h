@@ -62,6 +62,7 @@ public:
     // Delivers every queued notification, oldest first, one per entry; entries
     // added by handlers meanwhile are delivered in later passes of the same call.
     void ProcessEvents();
+    bool HasEvents() const;
 
 private:
     friend class MEventBase;

@@ -13,7 +13,7 @@
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "platform/FileSystem.h"
-#include "setup/install/MInstallDisplay.h"
+#include "setup/install/MControlInstallDisplay.h"
 #include "setup/install/MRegistration.h"
 #include "setup/update/MUpdateInstallerWindow.h"
 #include "setup/update/MWebServer.h"
@@ -55,32 +55,6 @@ const std::array<const char*, MUninstallWindow::ReasonCount> MUninstallWindow::U
     "It does not work... <i>(please specify what it does)</i>",
     "I use another software... <i>(please specify)</i>",
     "Something else... <i>(please specify)</i>",
-};
-
-// The removal's progress on the window: the status line and the total bar.
-class MUninstallWindow::Display final : public MInstallDisplay {
-public:
-    explicit Display(MUninstallWindow& window) : window_(window) {}
-
-    void SetStatusText(const MString& text) override
-    {
-        window_.infoText_->SetContent(Line(text));
-        window_.ProcessPendingMessages();
-    }
-    void SetFileText(const MString&) override {}
-    void SetItemProgress(int64_t, int64_t) override {}
-    void SetTotalProgress(int64_t maximum, int64_t value) override
-    {
-        window_.totalProgressBar_->SetRange(0.0, double(maximum), double(value));
-    }
-    void ProcessPendingMessages() override { window_.ProcessPendingMessages(); }
-    RewriteAnswer AskRewriteQuestion(const MString& text) override
-    {
-        return RewriteAnswer(MMessageDialogWindow::AskQuestionWithIgnore(MContent(text, 0), &window_));
-    }
-
-private:
-    MUninstallWindow& window_;
 };
 
 MUninstallWindow::MUninstallWindow() : MWindow(nullptr, MString("uninstaller"), Tr("Uninstaller"))
@@ -236,7 +210,7 @@ bool MUninstallWindow::OnUninstall(MOnClickParams*)
 void MUninstallWindow::PerformUninstallation()
 {
     adminRights_ = MString(stateRoot_.GetAttribute("adminrights")).ToInt();
-    Display display(*this);
+    MControlInstallDisplay display(infoText_, nullptr, nullptr, totalProgressBar_);
     MRegistration::PerformUninstallation(stateRoot_, processor_, &display, [this](const MString& message) {
         MMessageDialogWindow::ShowError(MContent(message, 0), this);
     });

@@ -52,8 +52,6 @@ public:
     MInstallProcessor& GetProcessor() { return processor_; }
 
 private:
-    class Display;
-
     void Build();
     void PostNote();
 

@@ -11,7 +11,7 @@
 #include "foundation/system/MFile.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
-#include "setup/install/MInstallDisplay.h"
+#include "setup/install/MControlInstallDisplay.h"
 #include "setup/install/MRegistration.h"
 #include "setup/update/MWebServer.h"
 #include "ui/layout/MLayoutGrid.h"
@@ -55,35 +55,32 @@ MButton* BottomButton(MControl* window, MLayoutBottom* row, const char* name, co
 } // namespace
 
 // The processing page's controls as the install processor and the update
-// client drive them, from the processing thread: the controls' setters take
-// the window's lock; boxes are opened on the GUI thread.
-class MUpdateInstallerWindow::Display final : public MInstallDisplay {
+// client drive them from the processing thread: the controls' setters take
+// the window's lock, the pump is the GUI thread's own, and the rewrite
+// question is asked on the GUI thread.
+class MUpdateInstallerWindow::Display final : public MControlInstallDisplay {
 public:
-    explicit Display(MUpdateInstallerWindow& window) : window_(window) {}
+    explicit Display(MUpdateInstallerWindow& window)
+        : MControlInstallDisplay(window.processingText_, window.fileText_, window.fileProgress_,
+                                 window.totalProgress_),
+          window_(window)
+    {
+    }
 
+    // The processing text is an STML document.
     void SetStatusText(const MString& text) override
     {
         window_.processingText_->SetContent(Stml(text, SingleLineCentred));
     }
-    void SetFileText(const MString& text) override { window_.fileText_->SetContent(Line(text)); }
-    void SetItemProgress(int64_t maximum, int64_t value) override
-    {
-        window_.fileProgress_->SetRange(0.0, double(maximum), double(value));
-    }
-    void SetTotalProgress(int64_t maximum, int64_t value) override
-    {
-        window_.totalProgress_->SetRange(0.0, double(maximum), double(value));
-    }
-    // Off the GUI thread the GUI thread's own loop handles its messages.
     void ProcessPendingMessages() override
     {
         if (window_.guiCalls_.IsGuiThread())
-            window_.ProcessPendingMessages();
+            MControlInstallDisplay::ProcessPendingMessages();
     }
     RewriteAnswer AskRewriteQuestion(const MString& text) override
     {
-        return RewriteAnswer(window_.guiCalls_.Call(
-            [&] { return MMessageDialogWindow::AskQuestionWithIgnore(MContent(text, 0), &window_); }, No));
+        return RewriteAnswer(
+            window_.guiCalls_.Call([&] { return int32_t(MControlInstallDisplay::AskRewriteQuestion(text)); }, No));
     }
 
 private:

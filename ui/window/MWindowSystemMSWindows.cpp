@@ -1,6 +1,7 @@
 #include "ui/window/MWindowSystemMSWindows.h"
 
 #include "foundation/core/MException.h"
+#include "foundation/events/MEvent.h"
 #include "foundation/text/MTranslation.h"
 #include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/bitmap/MBitmap.h"
@@ -411,8 +412,9 @@ MControl* MWindowSystemMSWindows::GetForegroundFrameworkWindow()
 namespace {
 
 // The next message of a modal loop; false on WM_QUIT. Headless, a loop that
-// would wait takes the window's scripted answers first, then runs the idle
-// handler once, and only then waits.
+// would wait delivers the posted notifications (a click's handlers, which
+// the GUI tick would run before the user's next input), takes the window's
+// scripted answers, then runs the idle handler once, and only then waits.
 bool NextModalMessage(MWindowSystem& system, MControl* window, pw::Message& message)
 {
     if (pw::GetBackendKind() == pw::BackendKind::Headless) {
@@ -420,6 +422,10 @@ bool NextModalMessage(MWindowSystem& system, MControl* window, pw::Message& mess
         for (;;) {
             if (pw::PeekMessage(message, nullptr, 0, 0, pw::PM_REMOVE))
                 return message.message != pw::WM_QUIT;
+            if (MEventProcessor* events = MEventProcessor::GetGlobal(); events->HasEvents()) {
+                events->ProcessEvents();
+                continue;
+            }
             if (MApplyNextModalAnswer(system, window))
                 continue;
             if (idled || !MRunModalIdleHandler(window))

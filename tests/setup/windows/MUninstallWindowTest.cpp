@@ -9,8 +9,10 @@
 #include "foundation/system/MFile.h"
 #include "platform/Socket.h"
 #include "setup/install/MRegistration.h"
-#include "setup/modes/MSetupRun.h"
-#include "tests/setup/modes/RecordingDialogs.h"
+#include "foundation/resources/MLargeResourceLibrary.h"
+#include "foundation/resources/MSfx.h"
+#include "setup/install/MInstallChoices.h"
+#include "setup/script/MPathMacros.h"
 #include "tests/setup/windows/WindowsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,14 +51,24 @@ protected:
     }
     ~Uninstaller() override { fs::current_path(SandboxRoot()); }
 
+    // With every page's default choice, as the wizard installs when "Next >" is pressed throughout.
     void Install()
     {
         fs::remove_all(MainPath());
-        if (!fs::exists(work / "setup"))
-            fs::create_hard_link(SampleBuild / "tarnwick-sample-setup", work / "setup");
-        RecordingDialogs dialogs;
-        MMemoryStream console;
-        ASSERT_EQ(MRunSetup(MStringList(), MString::FromUTF8((work / "setup").string()), console, dialogs), 0);
+        const MString program = MString::FromUTF8((SampleBuild / "tarnwick-sample-setup").string());
+        MSfx payload(program);
+        MLargeResourceLibrary library;
+        library.Open(payload);
+        MPathMacros macros;
+        MInstallChoices::ApplyDefaultChoices(library, macros);
+        MRegistration::MInstallationContext context;
+        context.Script = &library;
+        context.Library = &library;
+        context.ProgramPath = program;
+        context.Macros = &macros;
+        context.MainPath = MRegistration::PrepareDirectories(library, macros, nullptr);
+        MInstallProcessor processor;
+        MRegistration::PerformInstallation(context, processor, nullptr);
         ASSERT_TRUE(fs::exists(MainPath() / "setup.state"));
         fs::current_path(MainPath());
     }
