@@ -18,6 +18,7 @@
 #include "ui/layout/MLayoutSide.h"
 #include "ui/layout/MLayoutSwitch.h"
 #include "ui/value/MContent.h"
+#include "ui/window/MModalAnswers.h"
 
 namespace {
 
@@ -202,6 +203,7 @@ MUpdateInstallerWindow::~MUpdateInstallerWindow()
     // A thread waiting for a box gets its answer first, so the join cannot wait for ever.
     guiCalls_.Close();
     thread_.Stop();
+    MSetModalWindowWorking(this, false);
 }
 
 void MUpdateInstallerWindow::BuildSettingsPage()
@@ -370,6 +372,7 @@ bool MUpdateInstallerWindow::OnProcess(MOnClickParams*)
     thread_.window = this;
     thread_.SetEventProcessor(MEventProcessor::Get());
     thread_.ThreadNotifyEvent.AddHandler(this, &MUpdateInstallerWindow::OnProcessingFinished);
+    MSetModalWindowWorking(this, true);
     thread_.Start();
     return true;
 }
@@ -394,6 +397,7 @@ bool MUpdateInstallerWindow::OnExit(MOnClickParams*)
 bool MUpdateInstallerWindow::OnProcessingFinished(MOnThreadNotifyParams*)
 {
     thread_.Join();
+    MSetModalWindowWorking(this, false);
     if (errorText_.IsEmpty())
         MMessageDialogWindow::ShowInformation(Line(Tr("Updates has been successfully installed.")), this);
     else
