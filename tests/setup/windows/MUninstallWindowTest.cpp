@@ -4,15 +4,12 @@
 #include "controls/basic/MCheckBox.h"
 #include "controls/basic/MProgressBar.h"
 #include "controls/edit/MEdit.h"
+#include "foundation/crypto/MSignature.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MDateTime.h"
 #include "foundation/system/MFile.h"
 #include "platform/Socket.h"
 #include "setup/install/MRegistration.h"
-#include "foundation/resources/MLargeResourceLibrary.h"
-#include "foundation/resources/MSfx.h"
-#include "setup/install/MInstallChoices.h"
-#include "setup/script/MPathMacros.h"
 #include "tests/setup/windows/WindowsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +20,6 @@ namespace {
 
 using namespace test;
 
-const fs::path SampleBuild = fs::path(TARNWICK_SAMPLE_BUILD);
 const std::string Partial = "[Information] | Uninstallation has been completed.\nSome of the files could not be "
                             "deleted. You may delete them manually, but they are completely harmless.";
 
@@ -51,41 +47,16 @@ protected:
     }
     ~Uninstaller() override { fs::current_path(SandboxRoot()); }
 
-    // With every page's default choice, as the wizard installs when "Next >" is pressed throughout.
     void Install()
     {
-        fs::remove_all(MainPath());
-        const MString program = MString::FromUTF8((SampleBuild / "tarnwick-sample-setup").string());
-        MSfx payload(program);
-        MLargeResourceLibrary library;
-        library.Open(payload);
-        MPathMacros macros;
-        MInstallChoices::ApplyDefaultChoices(library, macros);
-        MRegistration::MInstallationContext context;
-        context.Script = &library;
-        context.Library = &library;
-        context.ProgramPath = program;
-        context.Macros = &macros;
-        context.MainPath = MRegistration::PrepareDirectories(library, macros, nullptr);
-        MInstallProcessor processor;
-        MRegistration::PerformInstallation(context, processor, nullptr);
-        ASSERT_TRUE(fs::exists(MainPath() / "setup.state"));
-        fs::current_path(MainPath());
+        InstallSample();
+        fs::current_path(SampleMainPath());
     }
-    static fs::path MainPath() { return fs::path(MFile::GetSystemPath(5).ToUTF8()) / "Tarnwick Sample"; }
     static MXMLItem State()
     {
         MXMLItem state;
-        MRegistration::LoadState(MString::FromUTF8(MainPath().string()), state);
+        MRegistration::LoadState(MString::FromUTF8(SampleMainPath().string()), state);
         return state;
-    }
-    static bool EntryExists()
-    {
-        try {
-            return MFile::GetSoftwareInstallationPath("Tarnwick Sample").ToUTF8() == MainPath().string();
-        } catch (const MException&) {
-            return false;
-        }
     }
     // Ticks the reasons, types the comment and presses the button of the uninstaller once it waits.
     void Answer(std::vector<int> reasons, const char* comment, const char* button)
@@ -163,7 +134,7 @@ TEST_F(Uninstaller, ReasonsAndACommentGoOutAsOneNoteAndEverythingIsRemoved)
         Install();
         const std::string links = (fs::path(MFile::GetSystemPath(9).ToUTF8()) / "Tarnwick Sample").string();
         ASSERT_TRUE(fs::exists(links));
-        ASSERT_TRUE(EntryExists());
+        ASSERT_TRUE(SampleEntryExists());
         // A server that refuses the note changes nothing of the removal.
         LoopbackServer server({Reply(HttpOk(reply))});
         UseServer(server);
@@ -173,10 +144,10 @@ TEST_F(Uninstaller, ReasonsAndACommentGoOutAsOneNoteAndEverythingIsRemoved)
         // The running "setup.exe" stays in the main path, the log in the user data folder: both are
         // counted as not deleted.
         EXPECT_EQ(boxes, std::vector<std::string> {Partial});
-        EXPECT_EQ(Snapshot(MainPath()).size(), 1u);
-        EXPECT_TRUE(fs::exists(MainPath() / "setup.exe"));
+        EXPECT_EQ(Snapshot(SampleMainPath()).size(), 1u);
+        EXPECT_TRUE(fs::exists(SampleMainPath() / "setup.exe"));
         EXPECT_FALSE(fs::exists(links));
-        EXPECT_FALSE(EntryExists());
+        EXPECT_FALSE(SampleEntryExists());
 
         const std::string request = server.Request();
         EXPECT_EQ(request.substr(0, request.find('\n')), "POST /submitnoteprog.php HTTP/1.0");
@@ -207,15 +178,15 @@ TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
 {
     // A recorded file that cannot be deleted stays; the rest goes and the partial text is shown.
     Install();
-    fs::remove(MainPath() / "bin" / "tarnwick-sample");
-    fs::create_directories(MainPath() / "bin" / "tarnwick-sample" / "inside");
+    fs::remove(SampleMainPath() / "bin" / "tarnwick-sample");
+    fs::create_directories(SampleMainPath() / "bin" / "tarnwick-sample" / "inside");
     Answer({}, "", "Uninstall");
     MUninstallWindow::Run();
     EXPECT_EQ(boxes, std::vector<std::string> {Partial});
-    EXPECT_TRUE(fs::exists(MainPath() / "bin" / "tarnwick-sample" / "inside"));
-    EXPECT_FALSE(fs::exists(MainPath() / "doc"));
-    EXPECT_FALSE(fs::exists(MainPath() / "setup.state"));
-    EXPECT_FALSE(EntryExists());
+    EXPECT_TRUE(fs::exists(SampleMainPath() / "bin" / "tarnwick-sample" / "inside"));
+    EXPECT_FALSE(fs::exists(SampleMainPath() / "doc"));
+    EXPECT_FALSE(fs::exists(SampleMainPath() / "setup.state"));
+    EXPECT_FALSE(SampleEntryExists());
 
     // The uninstall entry is gone already: its error box, and the state file is still deleted.
     Install();
@@ -227,26 +198,33 @@ TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].substr(0, 34), "[Error] | Cannot delete registry k");
     EXPECT_EQ(boxes[1], Partial);
-    EXPECT_FALSE(fs::exists(MainPath() / "setup.state"));
-    EXPECT_FALSE(fs::exists(MainPath() / "bin"));
+    EXPECT_FALSE(fs::exists(SampleMainPath() / "setup.state"));
+    EXPECT_FALSE(fs::exists(SampleMainPath() / "bin"));
 }
 
 TEST_F(Uninstaller, UpdateOpensTheUpdateManagerAndWithoutUpdateThereIsNoButton)
 {
     Install();
-    LoopbackServer server({Reply(HttpOk("<index/>"))});
+    // The installer trusts the sample's key: the index comes with its signature.
+    MString secret = MString::FromUTF8(ReadBytes(fs::path(TARNWICK_SAMPLE_SOURCES) / "update.key"));
+    secret.Trim();
+    MSignature::SecretKey key;
+    ASSERT_TRUE(MSignature::ParseHex(secret, key.data(), key.size()));
+    const std::string index = "<index/>";
+    const MSignature::Signature signature = MSignature::Sign(index.data(), index.size(), key);
+    LoopbackServer server(
+        {Reply(HttpOk(index)), Reply(HttpOk(std::string(signature.begin(), signature.end())))});
     UseServer(server);
     Answer({}, "", "Update");
     MUninstallWindow::Run();
     EXPECT_EQ(boxes, std::vector<std::string> {"[Information] | No updates or packages are available at the moment."});
-    EXPECT_EQ(server.Request().substr(0, server.Request().find('\n')),
-              "GET /downloadupdate/?name=tarnwick-sample&op=getindex HTTP/1.0");
-    EXPECT_TRUE(fs::exists(MainPath() / "setup.state"));
+    EXPECT_EQ(RequestLines(server)[0], "GET /downloadupdate/?name=tarnwick-sample&op=getindex HTTP/1.0");
+    EXPECT_TRUE(fs::exists(SampleMainPath() / "setup.state"));
 
     // Without "update" the window has Uninstall and Cancel only.
     MXMLItem state = State();
     state.RemoveAttribute("update");
-    state.SaveToFile(MString::FromUTF8((MainPath() / "setup.state").string()), false, "utf-8");
+    state.SaveToFile(MString::FromUTF8((SampleMainPath() / "setup.state").string()), false, "utf-8");
     MUninstallWindow window;
     EXPECT_EQ(window.GetUpdateButton(), nullptr);
     EXPECT_NE(window.GetUninstallButton(), nullptr);

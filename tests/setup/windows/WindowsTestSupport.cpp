@@ -1,6 +1,12 @@
 #include "tests/setup/windows/WindowsTestSupport.h"
 
+#include "foundation/resources/MLargeResourceLibrary.h"
+#include "foundation/resources/MSfx.h"
 #include "graphics/stml/MSTML.h"
+#include "setup/install/MInstallChoices.h"
+#include "setup/install/MInstallProcessor.h"
+#include "setup/install/MRegistration.h"
+#include "setup/script/MPathMacros.h"
 #include "graphics/stml/MSTMLTable.h"
 #include "ui/value/MContent.h"
 #include "ui/window/MModalAnswers.h"
@@ -28,6 +34,35 @@ void CollectText(MSTMLItem* item, std::string& text)
 }
 
 } // namespace
+
+void InstallSample()
+{
+    fs::remove_all(SampleMainPath());
+    const MString program = MString::FromUTF8((fs::path(TARNWICK_SAMPLE_BUILD) / "tarnwick-sample-setup").string());
+    MSfx payload(program);
+    MLargeResourceLibrary library;
+    library.Open(payload);
+    MPathMacros macros;
+    MInstallChoices::ApplyDefaultChoices(library, macros);
+    MRegistration::MInstallationContext context;
+    context.Script = &library;
+    context.Library = &library;
+    context.ProgramPath = program;
+    context.Macros = &macros;
+    context.MainPath = MRegistration::PrepareDirectories(library, macros, nullptr);
+    MInstallProcessor processor;
+    MRegistration::PerformInstallation(context, processor, nullptr);
+    ASSERT_TRUE(fs::exists(SampleMainPath() / "setup.state"));
+}
+
+bool SampleEntryExists()
+{
+    try {
+        return MFile::GetSoftwareInstallationPath("Tarnwick Sample").ToUTF8() == SampleMainPath().string();
+    } catch (const MException&) {
+        return false;
+    }
+}
 
 std::string ShownText(const MContent& content)
 {

@@ -20,6 +20,14 @@ inline std::string HttpOk(const std::string& body)
     return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+// The sample product's main path in the sandbox.
+inline fs::path SampleMainPath() { return fs::path(MFile::GetSystemPath(5).ToUTF8()) / "Tarnwick Sample"; }
+// Installs the sample product afresh with every page's default choice, as
+// the wizard does when "Next >" is pressed throughout.
+void InstallSample();
+// The sample's uninstall entry names its main path.
+bool SampleEntryExists();
+
 // What a content shows: its text, or an STML document's paragraphs joined by "\n".
 std::string ShownText(const MContent& content);
 
