@@ -417,11 +417,20 @@ namespace {
 // scripted answers, then runs the idle handler once, and only then waits.
 bool NextModalMessage(MWindowSystem& system, MControl* window, pw::Message& message)
 {
+    // A nested pump may have taken the end message already: the result ends the loop.
+    auto ended = [&] {
+        message = pw::Message {};
+        return window->GetModalResult() != 0;
+    };
+    if (ended())
+        return true;
     if (pw::GetBackendKind() == pw::BackendKind::Headless) {
         bool idled = false;
         for (;;) {
             if (pw::PeekMessage(message, nullptr, 0, 0, pw::PM_REMOVE))
                 return message.message != pw::WM_QUIT;
+            if (ended())
+                return true;
             if (MEventProcessor* events = MEventProcessor::GetGlobal(); events->HasEvents()) {
                 events->ProcessEvents();
                 continue;

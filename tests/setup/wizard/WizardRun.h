@@ -96,6 +96,14 @@ public:
         return result;
     }
 
+    // What the window shows once the GUI tick has repainted what changed.
+    MBitmap Shown(MControl* window)
+    {
+        scene.Windows().OnTimer();
+        scene.Pump();
+        return BuiltInStyleScene::Presented(window);
+    }
+
     BuiltInStyleScene scene;
     std::vector<std::string> trace;
     std::function<void(MControl*)> onAnswer;
