@@ -2,6 +2,7 @@
 
 #include "controls/basic/MProgressBar.h"
 #include "controls/dialogs/MEditTextDialog.h"
+#include "controls/dialogs/MDirectoryDialog.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/dialogs/MProgressWindow.h"
 #include "foundation/core/MException.h"
@@ -91,8 +92,11 @@ void MSetupWindowDialogs::RunUpdatePackage(MXMLItem& package, MStream& data)
     MUpdateInstallerWindow::RunUpdateInstallerForPackage(package, data);
 }
 
-bool MSetupWindowDialogs::ChooseDirectory(const MString&, const MString&, MString&)
+bool MSetupWindowDialogs::ChooseDirectory(const MString& settingsName, const MString& title, MString& path)
 {
-    // Without the directory dialog the choice is cancelled.
-    return false;
+    MDirectoryDialog dialog(settingsName, title, MString());
+    if (dialog.ShowModal(nullptr) != int32_t(MModalValue::Ok))
+        return false;
+    path = dialog.GetSelectedPath();
+    return true;
 }

@@ -91,3 +91,4 @@ TEST_F(UpdatePackageMode, WithoutARegistrationTheUserPicksTheFolderOrGivesUp)
 }
 
 } // namespace
+
