@@ -310,3 +310,20 @@ TEST_F(MFileDialogTest, AnInaccessibleTypedPathIsReportedAndChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MFileDialogTest, ReturnInTheFileNameFieldAccepts)
+{
+    auto dialog = Make("enter", true, &xml);
+    // The default OK button answers Return; its click is posted, as the program's timer would deliver it.
+    steps = {[](MFileDialog& d) {
+                 Type(d, "take");
+                 AnswerKey("File_enter", 13);
+             },
+             [this](MFileDialog&) { Deliver(); }};
+    EXPECT_EQ(dialog->ShowModal(nullptr), int32_t(MModalValue::Ok));
+    EXPECT_EQ(Result(*dialog), dir["take.xml"].ToUTF8());
+}
+
+} // namespace
