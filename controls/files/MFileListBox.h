@@ -26,6 +26,13 @@ public:
     std::unique_ptr<MBitmap> icon;
 };
 
+// File names may differ only in case ("A.txt" and "a.txt"): lookups prefer the exact name.
+template <>
+struct MListBoxItemTraits<MFileListBoxItem> {
+    static constexpr bool saveRows = true;
+    static constexpr bool exactKeysFirst = true;
+};
+
 // The files (never directories) of one directory, optionally restricted by a
 // file-type filter, ordered by the text shown; with a filter of exactly one
 // extension the rows show the names without it. Optional Rename and Delete
