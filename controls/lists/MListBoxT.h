@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -474,10 +475,17 @@ public:
     }
 
     // The first row whose key text equals the text (case of ASCII letters and accents ignored); -1 for none.
+    // Item types whose keys may differ only in case (file names) look for the exact text first.
     int32_t FindItemByText(const MString& text) const
     {
         if (text.IsEmpty())
             return -1;
+        if constexpr (requires { requires Traits::exactKeysFirst; }) {
+            const std::u16string exact = text.ToUTF16();
+            for (int32_t i = 0; i < GetItemCount(); ++i)
+                if (GetItem(i)->GetText().ToUTF16() == exact)
+                    return i;
+        }
         for (int32_t i = 0; i < GetItemCount(); ++i)
             if (GetItem(i)->GetText() == text)
                 return i;
