@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 // A number owned elsewhere, shown as a marker line in a graph editor. Without
 // a bound value it paints nothing, takes no input and asks for no cursor.
@@ -50,7 +51,8 @@ public:
     {
         if (!this->value_)
             return false;
-        const int32_t px = MGraphPixel(this->ValueToPixelX(ValueToPosition(*this->value_)), x + 4);
+        const int32_t px = MGraphPixel(this->ValueToPixelX(ValueToPosition(*this->value_)),
+                                       std::numeric_limits<int32_t>::min());
         return std::abs(int64_t(px) - x) < 4;
     }
 
