@@ -14,21 +14,6 @@ namespace {
 
 const MColor White(255, 255, 255, 255);
 
-// What the software drawer leaves on the background for a one-pixel fill or outline.
-MColor BlendedOn(MColor color, MColor background, bool outline = false)
-{
-    MBitmap pixel(1, 1);
-    pixel.Fill(background);
-    MDrawerToMBitmap drawer;
-    drawer.SetTarget(&pixel);
-    drawer.ResetClipRect();
-    if (outline)
-        drawer.Rectangle(MRect(0, 0, 0, 0), color, MColorOp::Alphablend);
-    else
-        drawer.FillRectangle(MRect(0, 0, 0, 0), color, MColorOp::Alphablend);
-    return pixel.GetPixel(0, 0);
-}
-
 template <typename Graph>
 class BarGraphScene : public GraphEditorScene {
 protected:
@@ -224,15 +209,15 @@ TEST_F(BarGraphTest, BarsGrowFromTheBaseInAlternatingColours)
     values[4] = 0.75f;
     values[5] = 0.75f;
     PaintGraph();
-    const MColor even = BlendedOn(full.WithScaledAlpha(100), White);
-    const MColor odd = BlendedOn(full.WithScaledAlpha(80), White);
+    const MColor even = GraphBlendedPixel(full.WithScaledAlpha(100), White);
+    const MColor odd = GraphBlendedPixel(full.WithScaledAlpha(80), White);
     const int32_t base = YOf(0.5), low = YOf(0.25), high = YOf(0.75);
     // Bar 2 spans base .. y(0.25): inside the fill colour, its edges the outline F over it.
     EXPECT_EQ(bitmap.GetPixel(BarMiddle(2), (base + low) / 2), even);
     EXPECT_EQ(bitmap.GetPixel(BarMiddle(2), base - 1), White) << "nothing above the base line";
     EXPECT_EQ(bitmap.GetPixel(BarMiddle(2), low + 1), White);
-    EXPECT_EQ(bitmap.GetPixel(BarMiddle(2), low), BlendedOn(full, even, true));
-    EXPECT_EQ(bitmap.GetPixel(BarLeft(2), (base + low) / 2), BlendedOn(full, even, true));
+    EXPECT_EQ(bitmap.GetPixel(BarMiddle(2), low), GraphBlendedPixel(full, even, true));
+    EXPECT_EQ(bitmap.GetPixel(BarLeft(2), (base + low) / 2), GraphBlendedPixel(full, even, true));
     // Bars 4 and 5 rise above it.
     EXPECT_EQ(bitmap.GetPixel(BarMiddle(4), (base + high) / 2), even);
     EXPECT_EQ(bitmap.GetPixel(BarMiddle(5), (base + high) / 2), odd);
@@ -251,13 +236,13 @@ TEST_F(BarGraphTest, OctaveBarsAreHighlighted)
     values[2] = 0.5f;
     PaintGraph();
     const int32_t y = (YOf(0) + YOf(0.5)) / 2;
-    const MColor column = BlendedOn(highlight, White);
+    const MColor column = GraphBlendedPixel(highlight, White);
     EXPECT_EQ(bitmap.GetPixel(BarMiddle(1), Plot().y1 + 2), column) << "the whole column";
     EXPECT_EQ(bitmap.GetPixel(BarMiddle(2), Plot().y1 + 2), White);
     EXPECT_EQ(bitmap.GetPixel(BarMiddle(1), y),
-              BlendedOn(highlight, BlendedOn(full.WithScaledAlpha(150), White)))
+              GraphBlendedPixel(highlight, GraphBlendedPixel(full.WithScaledAlpha(150), White)))
         << "odd highlighted bar in F150 under the column";
-    EXPECT_EQ(bitmap.GetPixel(BarMiddle(2), y), BlendedOn(full.WithScaledAlpha(100), White));
+    EXPECT_EQ(bitmap.GetPixel(BarMiddle(2), y), GraphBlendedPixel(full.WithScaledAlpha(100), White));
 }
 
 TEST_F(BarGraphTest, NarrowBarsAreSolidInTheFullColourWithOutlines)
@@ -269,7 +254,7 @@ TEST_F(BarGraphTest, NarrowBarsAreSolidInTheFullColourWithOutlines)
         for (bool outline : {true, false}) {
             graph.SetInput(outline);
             PaintGraph();
-            const MColor expected = BlendedOn(outline ? full : full.WithScaledAlpha(80), White);
+            const MColor expected = GraphBlendedPixel(outline ? full : full.WithScaledAlpha(80), White);
             EXPECT_EQ(bitmap.GetPixel(BarLeft(5), YOf(0.25)), expected);
             EXPECT_EQ(bitmap.GetPixel(BarRight(5), YOf(0.25)), expected);
         }
