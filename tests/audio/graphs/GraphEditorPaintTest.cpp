@@ -34,20 +34,9 @@ public:
     }
 };
 
-// A colour blended onto a background by the software drawer: what a one-pixel
-// fill (or a rectangle outline, whose kernel blends even opaque colours) leaves.
 MColor Blended(MColor color, MColor background = White, bool outline = false)
 {
-    MBitmap pixel(1, 1);
-    pixel.Fill(background);
-    MDrawerToMBitmap drawer;
-    drawer.SetTarget(&pixel);
-    drawer.ResetClipRect();
-    if (outline)
-        drawer.Rectangle(MRect(0, 0, 0, 0), color, MColorOp::Alphablend);
-    else
-        drawer.FillRectangle(MRect(0, 0, 0, 0), color, MColorOp::Alphablend);
-    return pixel.GetPixel(0, 0);
+    return GraphBlendedPixel(color, background, outline);
 }
 
 // A graph that sets the info text while it paints, when told to.

@@ -3,6 +3,8 @@
 #include "audio/graphs/MGraphEditor.h"
 #include "controls/scrolling/MZoomer.h"
 #include "foundation/xml/MXMLItem.h"
+#include "graphics/bitmap/MBitmap.h"
+#include "graphics/drawer/MDrawerToMBitmap.h"
 #include "tests/ui/control/ControlTestSupport.h"
 #include "ui/window/MDocumentationContext.h"
 #include "ui/window/MWindows.h"
@@ -11,6 +13,22 @@
 #include <vector>
 
 namespace test {
+
+// A colour blended onto a background by the software drawer: what a one-pixel
+// fill (or a rectangle outline, whose kernel blends even opaque colours) leaves.
+inline MColor GraphBlendedPixel(MColor color, MColor background, bool outline = false)
+{
+    MBitmap pixel(1, 1);
+    pixel.Fill(background);
+    MDrawerToMBitmap drawer;
+    drawer.SetTarget(&pixel);
+    drawer.ResetClipRect();
+    if (outline)
+        drawer.Rectangle(MRect(0, 0, 0, 0), color, MColorOp::Alphablend);
+    else
+        drawer.FillRectangle(MRect(0, 0, 0, 0), color, MColorOp::Alphablend);
+    return pixel.GetPixel(0, 0);
+}
 
 // A graph base whose range the test sets.
 class RangeGraphBase : public MGraph {
