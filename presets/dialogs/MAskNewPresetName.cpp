@@ -1,5 +1,6 @@
 #include "presets/dialogs/MAskNewPresetName.h"
 
+#include "controls/dialogs/MEditTextDialog.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
 #include "ui/value/MContent.h"
@@ -27,8 +28,11 @@ bool MAskNewPresetName(MXMLItem* preset, int32_t presetCount, MControl* parent, 
     MString info = preset->GetAttribute("info", "");
     const MContent prompt(TranslateText("Enter name of the new preset"), 0x18);
     do {
-        if (!AskFunction()
-            || !AskFunction()(prompt, name, parent, MCharFilter::AllFilter(), "Information", info))
+        const bool confirmed = AskFunction()
+            ? AskFunction()(prompt, name, parent, MCharFilter::AllFilter(), "Information", info)
+            : MEditTextDialog::AskForTextAndInfo(prompt, name, "Information", info, true, parent, MString(),
+                                                 &MCharFilter::AllFilter());
+        if (!confirmed)
             return false;
     } while (name.IsEmpty());
     preset->SetAttribute("name", name);

@@ -22,8 +22,8 @@ bool MGetPresetCaption(MXMLItem* preset, MContent& content);
 
 // The modal two-field text entry (prompt, text, parent, the characters the
 // text accepts, the second field's label and text): true on OK with both
-// texts stored. The text edit dialog installs itself here; without it every
-// question counts as cancelled.
+// texts stored. Unless one is set here (tests script their answers this
+// way), it is the text edit dialog with OK and Cancel.
 using MAskForTextAndInformationFunction = std::function<bool(
     const MContent& prompt, MString& text, MControl* parent, const MCharFilter::Interface& filter,
     const MString& secondLabel, MString& secondText)>;

@@ -26,6 +26,8 @@ constexpr int64_t MaxReceivedBytes = int64_t(8) << 20;
 constexpr size_t MaxSendReplyBytes = 4096;
 constexpr int32_t MaxRedirects = 5;
 constexpr int32_t ChunkSize = 4096;
+// A full run advances the progress this many times.
+constexpr double ProgressSteps = 6;
 
 [[noreturn]] void ThrowNoServer()
 {
@@ -201,7 +203,7 @@ int32_t MPresetManagerBase::PerformOnlineExchange(const MString& address, MContr
         local.SetName("presets");
     local.SetAttribute("LastOnlineExchange", MDateTime::Now().ToText());
     const std::unique_ptr<MProgressDisplay> progress = MOpenProgressDisplay(
-        parent, InfoLine("Searching for internet connection for online preset exchange"));
+        parent, InfoLine("Searching for internet connection for online preset exchange"), ProgressSteps);
 
     MXMLItem received;
     try {

@@ -1,6 +1,7 @@
 #include "ui/control/MControlValue.h"
 
 #include "controls/basic/MButton.h"
+#include "controls/dialogs/MEditTextDialog.h"
 #include "controls/lists/MMenu.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
@@ -19,7 +20,8 @@ namespace {
 
 MValueTextDialogFactory& TextDialogFactory()
 {
-    static MValueTextDialogFactory factory;
+    // The text edit dialog unless another provider is set.
+    static MValueTextDialogFactory factory = &MEditTextDialog::CreateValueTextDialog;
     return factory;
 }
 

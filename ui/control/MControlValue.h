@@ -12,8 +12,9 @@ namespace MCharFilter {
 class Interface;
 }
 
-// The dialog that types a value as text. The text edit dialog provides it
-// through MSetValueTextDialogFactory; without a provider no value is edited as text.
+// The dialog that types a value as text: the text edit dialog unless
+// MSetValueTextDialogFactory sets another provider; with none (null) no value
+// is edited as text.
 class MValueTextDialog {
 public:
     virtual ~MValueTextDialog() = default;

@@ -1,5 +1,10 @@
 #include "presets/dialogs/MAskNewPresetName.h"
+
+#include "controls/dialogs/MEditTextDialog.h"
+#include "controls/edit/MEdit.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/presets/PresetTestOwners.h"
+#include "tests/support/ui/ControlWindowTest.h"
 #include "ui/value/MContent.h"
 
 #include <gtest/gtest.h>
@@ -101,11 +106,53 @@ TEST(AskNewPresetName, SkipFlagAsksNothing)
     EXPECT_EQ(test::Tree(preset), "preset(name=Kept)");
 }
 
-TEST(AskNewPresetName, WithoutADialogEveryQuestionIsCancelled)
+// The text edit dialog itself, answered through the headless answer queue;
+// each answer taken is recorded with what the dialog shows then.
+class NewPresetDialog : public test::ControlWindowTest {
+protected:
+    NewPresetDialog()
+    {
+        MSetModalAnswerObserver([this](MControl* window, const MModalAnswer&) {
+            auto* dialog = dynamic_cast<MEditTextDialog*>(window);
+            ASSERT_NE(dialog, nullptr);
+            shown.push_back(test::U8(dialog->GetEdit()->GetCaption()) + "|"
+                            + test::U8(dialog->GetEdit()->GetText()) + "|"
+                            + test::U8(dialog->GetSecondEdit()->GetCaption()) + "|"
+                            + test::U8(dialog->GetSecondEdit()->GetText()));
+        });
+    }
+    ~NewPresetDialog() override { MSetModalAnswerObserver(nullptr); }
+
+    std::vector<std::string> shown;
+};
+
+TEST_F(NewPresetDialog, TypedNameReplacesTheProposalAndOkStoresBoth)
 {
     MXMLItem preset("preset");
+    preset.SetAttribute("info", "warm pad");
+    test::AnswerType("", "Editor", "Lead");
+    test::AnswerClick("", "Ok");
+    ASSERT_TRUE(MAskNewPresetName(&preset, 4, nullptr, false));
+    EXPECT_EQ(shown,
+              (std::vector<std::string> {std::string(Prompt) + "|Preset 5|Information|warm pad",
+                                         std::string(Prompt) + "|Lead|Information|warm pad"}));
+    EXPECT_EQ(test::Tree(preset), "preset(info=warm pad name=Lead)");
+    EXPECT_EQ(MCountModalAnswers(), 0);
+}
+
+TEST_F(NewPresetDialog, AnEmptiedNameShowsTheDialogAgainAndCancelStoresNothing)
+{
+    MXMLItem preset("preset");
+    test::AnswerKey("", platform::window::VK_DELETE); // the proposal is selected: Delete empties it
+    test::AnswerClick("", "Ok");
+    test::AnswerClick("", "Cancel");
     EXPECT_FALSE(MAskNewPresetName(&preset, 0, nullptr, false));
+    EXPECT_EQ(shown,
+              (std::vector<std::string> {std::string(Prompt) + "|Preset 1|Information|",
+                                         std::string(Prompt) + "||Information|",
+                                         std::string(Prompt) + "||Information|"}));
     EXPECT_EQ(test::Tree(preset), "preset");
+    EXPECT_EQ(MCountModalAnswers(), 0);
 }
 
 TEST(AskNewPresetName, NamedOwnerStoresOnlyAfterTheQuestion)

@@ -1,3 +1,6 @@
+#include "controls/basic/MButton.h"
+#include "controls/basic/MProgressBar.h"
+#include "controls/basic/MStatic.h"
 #include "foundation/core/MException.h"
 #include "foundation/streams/MHexaStream.h"
 #include "foundation/streams/MMemoryStream.h"
@@ -7,6 +10,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PythonOracle.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ui/ControlWindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +27,14 @@ using test::ServerStep;
 
 const char* const NoServer = "Could not access the preset exchange server.";
 
-// Records what the exchange shows; from the given call on it behaves as a
+// Stands in for the progress window (which needs a window system) and
+// records what the exchange shows; from the given call on it behaves as a
 // progress window whose Cancel was confirmed.
 struct ProgressLog {
     explicit ProgressLog(int cancelFromCall = -1) : cancelFrom(cancelFromCall)
     {
-        MSetProgressDisplayFactory([this](MControl*, const MContent& info) {
-            calls.push_back("open:" + test::U8(info.GetText()));
+        MSetProgressDisplayFactory([this](MControl*, const MContent& info, double steps) {
+            calls.push_back("open:" + test::U8(info.GetText()) + ":" + std::to_string(int(steps)));
             return std::make_unique<Display>(*this);
         });
     }
@@ -142,7 +147,7 @@ TEST(PresetExchange, ReceivesMergesAndSendsOwnPresets)
     EXPECT_LE(MDateTime::Now().ToSeconds() - parsed.ToSeconds(), 60) << stamp;
     EXPECT_EQ(progress.calls,
               (std::vector<std::string> {"open:Searching for internet connection for online "
-                                         "preset exchange",
+                                         "preset exchange:6",
                                          "advance1", "info0:Performing online preset exchange", "advance1",
                                          "advance1", "advance1", "advance1", "advance1", "hide"}));
 }
@@ -150,6 +155,7 @@ TEST(PresetExchange, ReceivesMergesAndSendsOwnPresets)
 TEST(PresetExchange, RootOnlyReplyMergesNothingAndSends)
 {
     NamedOwner owner;
+    ProgressLog progress;
     test::WritePresetFile(owner.manager, "<preset name=\"Lead\"/>");
     test::LoopbackServer server(
         {test::Reply(ReceivedPresets("<presets Server=\"1\"/>")), test::Reply(HttpReply("OK"))});
@@ -164,6 +170,7 @@ TEST(PresetExchange, RootOnlyReplyMergesNothingAndSends)
 TEST(PresetExchange, NothingToSendStillSavesTheIndex)
 {
     NamedOwner owner;
+    ProgressLog progress;
     test::WritePresetFile(owner.manager, "<preset name=\"Preset 1\"/>");
     // Indexes beyond the integer range are clamped.
     test::LoopbackServer server({test::Reply(
@@ -312,6 +319,7 @@ TEST(PresetExchange, GateRunsOncePerInterval)
 TEST(PresetExchange, ManagerExchangesOnlyWithAnAddressAndDropsFailures)
 {
     NamedOwner owner;
+    ProgressLog progress;
     test::WritePresetFile(owner.manager, OwnPresets);
     const std::string before = FileBytes(test::PresetFileOf(owner.manager));
     MXMLItem document;
@@ -330,6 +338,103 @@ TEST(PresetExchange, ManagerExchangesOnlyWithAnAddressAndDropsFailures)
          test::Reply(HttpReply("OK"))});
     owner.manager.SetExchange(MString::FromUTF8(Address(server.Port())), 7);
     EXPECT_EQ(owner.manager.ExchangeIfDue(document, nullptr), 1);
+}
+
+// The progress window itself, watched at each report of the exchange: the
+// first info line, the bar and whether the window is shown.
+class ExchangeProgressWindow : public test::ControlWindowTest {
+protected:
+    struct WatchedDisplay : MProgressWindowDisplay {
+        WatchedDisplay(MControl* parent, const MContent& info, double steps, ExchangeProgressWindow& test)
+            : MProgressWindowDisplay(parent, info, steps),
+              test(test)
+        {
+        }
+        void SetInfoText(int32_t line, const MContent& content) override
+        {
+            test.Watch("info", GetWindow());
+            MProgressWindowDisplay::SetInfoText(line, content);
+        }
+        void AdvanceProgress(double delta) override
+        {
+            test.Watch("advance", GetWindow());
+            MProgressWindowDisplay::AdvanceProgress(delta);
+        }
+        void Hide() override
+        {
+            MProgressWindowDisplay::Hide();
+            test.Watch("hide", GetWindow());
+        }
+        ExchangeProgressWindow& test;
+    };
+
+    ExchangeProgressWindow()
+    {
+        MSetProgressDisplayFactory([this](MControl* parent, const MContent& info, double steps) {
+            return std::make_unique<WatchedDisplay>(parent, info, steps, *this);
+        });
+    }
+    ~ExchangeProgressWindow() override { MSetProgressDisplayFactory(nullptr); }
+
+    void Watch(const char* call, MProgressWindow& window)
+    {
+        if (call == std::string("info") && cancelAtInfo) {
+            test::AnswerClick("", "Button0"); // Yes, cancel
+            Click(window.GetCancelButton());
+            Deliver();
+        }
+        const MProgressBar* bar = window.GetBar(0);
+        watched.push_back(std::string(call) + " " + test::U8(window.GetInfoLine(0)->GetContent().GetText())
+                          + " " + std::to_string(int(bar->GetValue())) + "/"
+                          + std::to_string(int(bar->GetMaximum()))
+                          + (window.IsVisible() ? " shown" : " hidden")
+                          + (window.GetCancelButton()->IsVisible() ? "" : " without Cancel"));
+    }
+
+    bool cancelAtInfo = false;
+    std::vector<std::string> watched;
+};
+
+TEST_F(ExchangeProgressWindow, ShowsEachStepAndHidesAtTheEnd)
+{
+    NamedOwner owner;
+    test::WritePresetFile(owner.manager, "<preset name=\"Lead\"/>");
+    test::LoopbackServer server(
+        {test::Reply(ReceivedPresets("<presets Server=\"1\"/>")), test::Reply(HttpReply("OK"))});
+    EXPECT_EQ(owner.manager.PerformOnlineExchange(MString::FromUTF8(Address(server.Port())), nullptr), 0);
+    const std::string searching = "Searching for internet connection for online preset exchange";
+    const std::string performing = "Performing online preset exchange";
+    EXPECT_EQ(watched,
+              (std::vector<std::string> {
+                  "advance " + searching + " 0/6 shown",
+                  "info " + searching + " 1/6 shown",
+                  "advance " + performing + " 1/6 shown",
+                  "advance " + performing + " 2/6 shown",
+                  "advance " + performing + " 3/6 shown",
+                  "advance " + performing + " 4/6 shown",
+                  "advance " + performing + " 5/6 shown",
+                  "hide " + performing + " 6/6 hidden",
+              }));
+}
+
+TEST_F(ExchangeProgressWindow, ConfirmedCancelWhileReceivingKeepsOnlyTheStamp)
+{
+    NamedOwner owner;
+    test::WritePresetFile(owner.manager, OwnPresets);
+    const std::string before = FileBytes(test::PresetFileOf(owner.manager));
+    cancelAtInfo = true;
+    test::LoopbackServer server(
+        {test::Reply(ReceivedPresets("<presets><preset name=\"R\" ExchangeIndex=\"1\"/></presets>"))});
+    EXPECT_EQ(MessageOf([&] {
+                  owner.manager.PerformOnlineExchange(MString::FromUTF8(Address(server.Port())), nullptr);
+              }),
+              NoServer);
+    // Nothing was reported after the cancel.
+    EXPECT_EQ(watched.size(), 2u);
+    EXPECT_EQ(MCountModalAnswers(), 0);
+    std::string stamp, none;
+    EXPECT_EQ(WithoutStamp(FileBytes(test::PresetFileOf(owner.manager)), stamp), WithoutStamp(before, none));
+    EXPECT_FALSE(stamp.empty());
 }
 
 } // namespace
