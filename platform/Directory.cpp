@@ -42,7 +42,9 @@ int OpenFolderAt(int at, const std::string& name, bool create)
     return descriptor;
 }
 
-bool DeleteTreeAt(int at, const std::string& name)
+// With a device, a folder of another device (a mount point) is neither entered
+// nor removed: the walk fails there with EXDEV.
+bool DeleteTreeAt(int at, const std::string& name, const dev_t* device = nullptr)
 {
     if (unlinkat(at, name.c_str(), 0) == 0)
         return true;
@@ -51,6 +53,12 @@ bool DeleteTreeAt(int at, const std::string& name)
     const int folder = openat(at, name.c_str(), FolderFlags);
     if (folder < 0)
         return false;
+    struct stat info;
+    if (device && (fstat(folder, &info) != 0 || info.st_dev != *device)) {
+        close(folder);
+        errno = EXDEV;
+        return false;
+    }
     DIR* listing = fdopendir(folder);
     if (!listing) {
         CloseKeepingError(folder);
@@ -64,7 +72,7 @@ bool DeleteTreeAt(int at, const std::string& name)
     }
     bool removed = true;
     for (const std::string& entryName : names)
-        removed = DeleteTreeAt(dirfd(listing), entryName) && removed;
+        removed = DeleteTreeAt(dirfd(listing), entryName, device) && removed;
     const int code = errno;
     closedir(listing);
     errno = code;
@@ -302,7 +310,7 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes, unsi
     return file.Create(folder, name) && file.Write(bytes.data(), bytes.size()) && file.Commit(mode);
 }
 
-bool DeleteTree(const std::string& path)
+bool DeleteTree(const std::string& path, bool sameDevice)
 {
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/')
@@ -312,8 +320,13 @@ bool DeleteTree(const std::string& path)
     const int folder = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return false;
-    const bool removed
-        = DeleteTreeAt(folder, slash == std::string::npos ? trimmed : trimmed.substr(slash + 1));
+    const std::string name = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    struct stat info;
+    if (sameDevice && fstat(folder, &info) != 0) {
+        CloseKeepingError(folder);
+        return false;
+    }
+    const bool removed = DeleteTreeAt(folder, name, sameDevice ? &info.st_dev : nullptr);
     CloseKeepingError(folder);
     return removed;
 }

@@ -87,8 +87,10 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes, unsi
 
 // Removes a file, a link or a whole folder at path by descriptor: the folders
 // above path are followed as named, nothing from path on is, so a folder
-// swapped for a link meanwhile is removed as the link it is.
-bool DeleteTree(const std::string& path);
+// swapped for a link meanwhile is removed as the link it is. With sameDevice the
+// walk stays on the device of the folder that holds path: a mount point, at path
+// or below it, is kept with all it holds (the removal then fails with EXDEV).
+bool DeleteTree(const std::string& path, bool sameDevice = false);
 
 // An exclusive lock for the whole run of one program, on a file that is made
 // when missing (never through a link). TryLock does not wait: false with

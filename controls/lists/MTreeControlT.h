@@ -218,6 +218,12 @@ public:
         GetScrollBar()->SetRange(0, std::max(totalRows_ - 1, 0), firstVisibleRow_, capacity_);
     }
 
+    // The top row goes back to the first shown item (before its item is deleted).
+    void ResetFirstVisible()
+    {
+        MSynchronizationLocker locker = WriteLock();
+        firstVisible_ = nullptr;
+    }
     void SetFirstVisible(I* item)
     {
         const MRect k = GetClientRect();
@@ -558,6 +564,11 @@ public:
     {
         if (text.IsEmpty())
             return nullptr;
+        // Items with a lookup of their own (exact names first) are asked.
+        if constexpr (requires { item->FindChild(text); }) {
+            const int32_t i = item->FindChild(text);
+            return i >= 0 ? item->GetChild(i) : nullptr;
+        }
         for (int32_t i = 0; i < item->GetChildCount(); ++i)
             if (item->GetChild(i)->GetText() == text)
                 return item->GetChild(i);

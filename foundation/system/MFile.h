@@ -101,7 +101,10 @@ public:
     // Post-order walk of a file or a directory tree; the root is reported last
     // unless skipRoot. A callback may delete the entry it is given.
     static void WalkTree(WalkCallback callback, void* context, const MString& path, bool skipRoot);
-    static void DeleteTree(const MString& path);
+    // With sameDevice the walk stays on the device of the directory that holds
+    // path: a mount point, at path or below it, is kept with its contents, and
+    // the deletion then fails.
+    static void DeleteTree(const MString& path, bool sameDevice = false);
     static void DeleteTreeEntry(const MString& path, void* context, bool isDirectory);
 
     // Never replaces an existing target; identical paths do nothing.

@@ -17,7 +17,7 @@ MFileFinder::MFileFinder(const MString& path, bool includeDirectories, bool incl
     }
     if (!MFile::IsReadyDirectory(path))
         MThrowFileSystemError("Could not access path \"{0}\" to get file list.", path);
-    reader_.Open(path.ToUTF8());
+    readable_ = reader_.Open(path.ToUTF8());
 }
 
 bool MFileFinder::Next(Entry& entry)

@@ -23,6 +23,8 @@ public:
 
     // The next accepted entry; false when the listing is over.
     bool Next(Entry& entry);
+    // False when the directory exists but could not be opened for reading.
+    bool IsReadable() const { return readable_; }
 
 private:
     MString path_;
@@ -31,4 +33,5 @@ private:
     const MFileFilter* filter_;
     platform::DirectoryReader reader_;
     bool rootPending_ = false; // the root is still to be reported
+    bool readable_ = true;
 };

@@ -164,9 +164,9 @@ void MFile::WalkTree(WalkCallback callback, void* context, const MString& path, 
         callback(path, context, true);
 }
 
-void MFile::DeleteTree(const MString& path)
+void MFile::DeleteTree(const MString& path, bool sameDevice)
 {
-    if (platform::DeleteTree(Native(path)))
+    if (platform::DeleteTree(Native(path), sameDevice))
         return;
     if (IsTreeDirectory(path))
         MThrowFileSystemError("Could not remove directory \"{0}\".", path);

@@ -179,5 +179,6 @@ int32_t FindOrZero(const MEnumNameTable& table, const MString& name)
 
 int32_t MParseStdIcon(const MString& name) { return FindOrZero(MStdIconTable, name); }
 int32_t MParseStdBitmap(const MString& name) { return FindOrZero(MStdBitmapTable, name); }
+int32_t MParseStdFont(const MString& name) { return FindOrZero(MStdFontTable, name); }
 int32_t MParseStdColor(const MString& name) { return FindOrZero(MStdColorTable, name); }
 int32_t MParseStdSize(const MString& name) { return FindOrZero(MStdSizeTable, name); }

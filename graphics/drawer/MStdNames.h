@@ -22,5 +22,6 @@ extern const MEnumNameTable MStdSizeTable;
 // Lookups by name, ASCII case ignored; an empty or unknown name gives 0.
 int32_t MParseStdIcon(const MString& name);
 int32_t MParseStdBitmap(const MString& name);
+int32_t MParseStdFont(const MString& name);
 int32_t MParseStdColor(const MString& name);
 int32_t MParseStdSize(const MString& name);

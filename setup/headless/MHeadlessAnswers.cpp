@@ -1,7 +1,9 @@
 #include "setup/headless/MHeadlessAnswers.h"
 
 #include "controls/basic/MStatic.h"
+#include "controls/dialogs/MEditTextDialog.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
+#include "controls/edit/MEdit.h"
 #include "foundation/core/MException.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "platform/window/VirtualKeys.h"
@@ -98,6 +100,9 @@ MString DescribeWindow(MControl& window)
         text.Replace("\n", "\\n");
         line += " \"" + text + "\"";
     }
+    // A text dialog adds its prompt and its text.
+    if (auto* dialog = dynamic_cast<MEditTextDialog*>(&window))
+        line += " \"" + dialog->GetEdit()->GetCaption() + "\" \"" + dialog->GetEditText() + "\"";
     return line;
 }
 

@@ -1,7 +1,8 @@
 #include "setup/modes/MSetupWindowDialogs.h"
 
-#include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/basic/MProgressBar.h"
+#include "controls/dialogs/MEditTextDialog.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/dialogs/MProgressWindow.h"
 #include "ui/value/MContent.h"
 
@@ -60,7 +61,9 @@ int32_t MSetupWindowDialogs::AskQuestionWithIgnore(const MString& text)
 
 void MSetupWindowDialogs::ShowText(const MString& prompt, const MString& text)
 {
-    MMessageDialogWindow::ShowInformation(BoxText(prompt + "\n" + text), nullptr);
+    // The text sits selected in the edit, ready to be copied; what the user does with it is not read back.
+    MString shown = text;
+    MEditTextDialog::AskForText(MContent(prompt, 0x18), shown, nullptr);
 }
 
 std::unique_ptr<MSetupProgress> MSetupWindowDialogs::OpenProgress(const MString& title, const MString& info,

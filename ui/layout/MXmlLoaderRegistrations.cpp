@@ -9,6 +9,7 @@
 #include "controls/basic/MStatic.h"
 #include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
+#include "controls/files/MDirectoryTreeControl.h"
 #include "controls/lists/MListBox.h"
 #include "controls/lists/MTreeControl.h"
 #include "controls/scrolling/MScrollBar.h"
@@ -97,6 +98,9 @@ void RegisterControls()
     });
     AddControl<MListBox>("listbox");
     AddControl<MTreeControl>("treecontrol");
+    // The drives (the one root "/") below "Root", with icons.
+    AddControl<MDirectoryTreeControl>("directorytree",
+                                      [](MControl* p) { return new MDirectoryTreeControl(p, MString(), MString(), true); });
     AddControl<MProgressBar>("progressbar", [](MControl* p) { return new MProgressBar(p, MString(), 0.0, 100.0); });
     AddControl<MScrollBar>("scrollbar",
                            [](MControl* p) { return new MScrollBar(p, MString(), MScrollBar::Vertical); });

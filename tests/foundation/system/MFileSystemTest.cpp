@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -195,6 +196,46 @@ TEST(MFileSystem, DeleteTreeRemovesLinksNotWhatTheyLeadTo)
     EXPECT_FALSE(fs::exists(dir.Path() / "single"));
     EXPECT_EQ(MessageOf([&] { MFile::DeleteTree(dir["missing"]); }),
               "Could not delete file \"" + dir["missing"].ToUTF8() + "\". No such file or directory");
+}
+
+// A tmpfs mounted at a folder for the scope; mounting needs the administrator.
+class TemporaryMount {
+public:
+    explicit TemporaryMount(const fs::path& at) : at_(at)
+    {
+        mounted_ = std::system(("mount -t tmpfs tmpfs '" + at.string() + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~TemporaryMount()
+    {
+        if (mounted_) {
+            EXPECT_EQ(std::system(("umount '" + at_.string() + "'").c_str()), 0);
+        }
+    }
+    bool IsMounted() const { return mounted_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+TEST(MFileSystem, DeleteTreeOnOneDeviceKeepsWhatIsMountedBelow)
+{
+    test::SandboxDir dir;
+    MakeFile(dir.Path() / "tree" / "a.txt", "alpha");
+    fs::create_directories(dir.Path() / "tree" / "sub" / "mounted");
+    TemporaryMount mount(dir.Path() / "tree" / "sub" / "mounted");
+    if (!mount.IsMounted())
+        GTEST_SKIP() << "mounting needs the administrator";
+    MakeFile(dir.Path() / "tree" / "sub" / "mounted" / "kept.txt", "other device");
+    EXPECT_EQ(MessageOf([&] { MFile::DeleteTree(dir["tree"], true); }),
+              "Could not remove directory \"" + dir["tree"].ToUTF8() + "\". Invalid cross-device link");
+    EXPECT_EQ(ReadFile(dir.Path() / "tree" / "sub" / "mounted" / "kept.txt"), "other device");
+    EXPECT_FALSE(fs::exists(dir.Path() / "tree" / "a.txt")) << "the rest of the tree is gone";
+
+    // A mount point given as the path itself is refused before anything goes.
+    EXPECT_EQ(MessageOf([&] { MFile::DeleteTree(dir["tree/sub/mounted"], true); }),
+              "Could not remove directory \"" + dir["tree/sub/mounted"].ToUTF8() + "\". Invalid cross-device link");
+    EXPECT_EQ(ReadFile(dir.Path() / "tree" / "sub" / "mounted" / "kept.txt"), "other device");
 }
 
 TEST(MFileSystem, RenameNeverReplacesAndComparesExactly)

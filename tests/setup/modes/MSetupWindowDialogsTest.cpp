@@ -3,7 +3,9 @@
 #include "controls/basic/MButton.h"
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MStatic.h"
+#include "controls/dialogs/MEditTextDialog.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
+#include "controls/edit/MEdit.h"
 #include "controls/dialogs/MProgressWindow.h"
 #include "foundation/text/MTranslation.h"
 #include "tests/support/ui/ControlWindowTest.h"
@@ -23,9 +25,15 @@ protected:
     MSetupWindowDialogsTest()
     {
         MSetModalAnswerObserver([this](MControl* window, const MModalAnswer&) {
-            auto* box = dynamic_cast<MMessageDialogWindow*>(window);
-            ASSERT_NE(box, nullptr);
-            shown = window->GetCaption().ToUTF8() + " | " + box->GetTextStatic()->GetContent().GetText().ToUTF8();
+            if (auto* box = dynamic_cast<MMessageDialogWindow*>(window))
+                shown = window->GetCaption().ToUTF8() + " | " + box->GetTextStatic()->GetContent().GetText().ToUTF8();
+            else if (auto* text = dynamic_cast<MEditTextDialog*>(window))
+            {
+                int32_t from = 0, to = 0;
+                text->GetEdit()->GetSelection(from, to);
+                shown = text->GetEdit()->GetCaption().ToUTF8() + " | " + text->GetEditText().ToUTF8() + " | "
+                    + std::to_string(from) + ".." + std::to_string(to);
+            }
         });
     }
     ~MSetupWindowDialogsTest() override { MSetModalAnswerObserver(nullptr); }
@@ -62,9 +70,6 @@ TEST_F(MSetupWindowDialogsTest, EachBoxShowsItsTitleAndTextAndAnswersItsButton)
         {"Button1", [](MSetupDialogs& d) { return d.AskQuestionWithIgnore("Rewrite?"); }, "[Question] | Rewrite?", 0},
         {"Button2", [](MSetupDialogs& d) { return d.AskQuestionWithIgnore("Rewrite?"); }, "[Question] | Rewrite?",
          -1},
-        // The text dialog stands as an information box: the prompt, then the text on its own line.
-        {"Button0", [](MSetupDialogs& d) { d.ShowText("Resulting MD5 hash is", "ABC"); return 0; },
-         "[Information] | Resulting MD5 hash is\nABC", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown + " " + c.button);
@@ -74,6 +79,14 @@ TEST_F(MSetupWindowDialogsTest, EachBoxShowsItsTitleAndTextAndAnswersItsButton)
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(MCountModalAnswers(), 0);
     }
+}
+
+TEST_F(MSetupWindowDialogsTest, TheTextComesInTheTextDialogSelectedForCopying)
+{
+    AnswerKey("", 13);
+    dialogs.ShowText("Resulting MD5 hash is", "ABC");
+    EXPECT_EQ(shown, "Resulting MD5 hash is | ABC | 0..2") << "the whole text selected";
+    EXPECT_EQ(MCountModalAnswers(), 0);
 }
 
 TEST_F(MSetupWindowDialogsTest, ProgressShowsInfoAndFileLinesAndTheBarUntilDestroyed)

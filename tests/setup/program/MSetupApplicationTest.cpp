@@ -196,8 +196,8 @@ TEST_F(SetupProgram, DigestModeWritesTheDigestFileAndShowsTheDigest)
                               root, Answers("next key Return\n"));
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(ReadBytes(dir / "data.bin.md5"), "9E107D9D372BB6826BD81D3542A419D6\n");
-    EXPECT_TRUE(Contains(run.output, "\"Information\" \"Resulting MD5 hash is\\n9E107D9D372BB6826BD81D3542A419D6\": "
-                                     "key 13\n"))
+    EXPECT_TRUE(Contains(run.output, "modal window \"EditDialog\" \"\" \"Resulting MD5 hash is\" "
+                                     "\"9E107D9D372BB6826BD81D3542A419D6\": key 13\n"))
         << run.output;
 }
 

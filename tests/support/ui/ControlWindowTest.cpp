@@ -53,6 +53,22 @@ constexpr const char* dictionaryTexts[] = {
     // Value controls.
     "Enter new value",
     "Enter new maximum value",
+    // The directory tree and its dialog.
+    "Root",
+    "Create",
+    "Rename",
+    "Delete",
+    "Enter new directory name",
+    "Rename directory \"{0}\" to",
+    "Are you sure you want to delete directory \"{0}\" and all subdirectories?",
+    "Invalid directory name \"{0}\".",
+    "Documents",
+    "Home",
+    "Desktop",
+    "Downloads",
+    "My Music",
+    "My Video",
+    "My Pictures",
 };
 
 MTranslationDictionary* MakeDictionary()

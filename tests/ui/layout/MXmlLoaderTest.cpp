@@ -10,6 +10,7 @@
 #include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/lists/MListBox.h"
+#include "controls/files/MDirectoryTreeControl.h"
 #include "controls/lists/MTreeControl.h"
 #include "controls/scrolling/MScrollBar.h"
 #include "controls/scrolling/MZoomer.h"
@@ -191,6 +192,7 @@ TEST_F(XmlLoader, EveryElementCreatesItsClass)
         {"zoomer", &typeid(MZoomer)},              {"vector2deditor", &typeid(MVector2DEditor)},
         {"edit", &typeid(MEdit)},                  {"multilineedit", &typeid(MMultiLineEdit)},
         {"treecontrol", &typeid(MTreeControl)},
+        {"directorytree", &typeid(MDirectoryTreeControl)},
     };
     for (const auto& [name, type] : controls) {
         SCOPED_TRACE(name);
