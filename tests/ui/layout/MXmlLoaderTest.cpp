@@ -11,8 +11,11 @@
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/lists/MListBox.h"
 #include "controls/files/MDirectoryTreeControl.h"
+#include "controls/files/MFileListBox.h"
+#include "controls/files/MFileSelector.h"
 #include "controls/lists/MTreeControl.h"
 #include "controls/scrolling/MScrollBar.h"
+#include "controls/scrolling/MSplitter.h"
 #include "controls/scrolling/MZoomer.h"
 #include "foundation/containers/MLocale.h"
 #include "foundation/streams/MMemoryStream.h"
@@ -193,6 +196,9 @@ TEST_F(XmlLoader, EveryElementCreatesItsClass)
         {"edit", &typeid(MEdit)},                  {"multilineedit", &typeid(MMultiLineEdit)},
         {"treecontrol", &typeid(MTreeControl)},
         {"directorytree", &typeid(MDirectoryTreeControl)},
+        {"splitter", &typeid(MSplitter)},
+        {"filelistbox", &typeid(MFileListBox)},
+        {"fileselector", &typeid(MFileSelector)},
     };
     for (const auto& [name, type] : controls) {
         SCOPED_TRACE(name);
