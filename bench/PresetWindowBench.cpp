@@ -18,19 +18,6 @@
 
 namespace {
 
-void UseBenchSandbox()
-{
-    static const bool once = [] {
-        const std::string root = bench::PathOf("system");
-        setenv("TARNWICK_SYSTEM_ROOT", root.c_str(), 1);
-        setenv("HOME", (root + "/home").c_str(), 1);
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            unsetenv(name);
-        return true;
-    }();
-    (void)once;
-}
-
 struct NamedBenchOwner : MObject {
     bool StorePreset(MXMLItem*, int32_t, MControl*, bool) { return true; }
     bool LoadPreset(MXMLItem*, int32_t) { return true; }
@@ -88,7 +75,7 @@ struct Scene : test::UiScene {
 template <typename Owner>
 void OpenPresetWindow(benchmark::State& state, const char* id)
 {
-    UseBenchSandbox();
+    bench::UseSandboxFolders();
     Scene scene;
     Owner owner;
     owner.manager.SetOwnerAndId(&owner, id);

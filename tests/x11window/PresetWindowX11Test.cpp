@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "tests/support/X11TestSupport.h"
+#include "tests/x11window/BuiltInStyleOnX11.h"
 
 namespace pw = platform::window;
 
@@ -42,25 +43,6 @@ bool PumpUntil(const std::function<bool()>& condition, uint64_t milliseconds = 3
         },
         milliseconds);
 }
-
-struct BuiltInStylePresetScene {
-    BuiltInStylePresetScene()
-    {
-        MInitFontEngine();
-        MGetWindowsSwitches() = MWindowsSwitches();
-        MGetWindowsSwitches().openGL = false;
-        MLoadGlobalResources(module);
-        windows.Initialize(&module);
-        MWindows::SetGlobal(&windows);
-    }
-    ~BuiltInStylePresetScene()
-    {
-        MWindows::SetGlobal(nullptr);
-        MGetWindowsSwitches() = MWindowsSwitches();
-    }
-    MModule module;
-    MWindows windows;
-};
 
 MBitmap PresetGolden(const char* name)
 {
@@ -103,22 +85,6 @@ int MismatchesWithGolden(test::x11::Connection& other, MControl* window, const M
     return mismatches;
 }
 
-std::set<Window> ViewableTopLevels(const test::x11::Connection& connection)
-{
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::set<Window> found;
-    XQueryTree(connection.display, connection.Root(), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes {};
-        if (XGetWindowAttributes(connection.display, children[i], &attributes) && attributes.map_state == IsViewable)
-            found.insert(children[i]);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 TEST(PresetWindowX11, CaptionButtonOpensTheWindowWhoseClicksLoadAndAddPresets)
 {
     if (!std::getenv("DISPLAY") || !pw::Initialize(pw::BackendKind::X11))
@@ -130,7 +96,7 @@ TEST(PresetWindowX11, CaptionButtonOpensTheWindowWhoseClicksLoadAndAddPresets)
     const MBitmap pictureGolden = PresetGolden("preset_window_picture_1.0.png");
     ASSERT_GT(namedGolden.GetWidth(), 0);
     {
-        BuiltInStylePresetScene scene;
+        test::x11::BuiltInStyleOnX11 scene;
         MWindow editor(nullptr, MString("Editor"), MString("Editor"));
         test::NamedOwner owner;
         test::WriteFileBytes(test::PresetFileOf(owner.manager),
@@ -164,13 +130,13 @@ TEST(PresetWindowX11, CaptionButtonOpensTheWindowWhoseClicksLoadAndAddPresets)
 
         // Add: the name dialog gets "pad" and Return from another thread while its modal loop runs here.
         owner.level = 8;
-        const std::set<Window> before = ViewableTopLevels(other);
+        const std::set<Window> before = test::x11::ViewableTopLevelWindows(other.display);
         std::atomic<bool> typed {false};
         std::thread user([&] {
             test::x11::Connection own;
             Window dialog = 0;
             for (int i = 0; i < 500 && !dialog; ++i) {
-                for (Window w : ViewableTopLevels(own))
+                for (Window w : test::x11::ViewableTopLevelWindows(own.display))
                     if (!before.count(w))
                         dialog = w;
                 if (!dialog)
@@ -205,7 +171,7 @@ TEST(PresetWindowX11, CaptionButtonOpensTheWindowWhoseClicksLoadAndAddPresets)
         EXPECT_EQ(test::U8(owner.manager.GetCurrentPreset().name), "pad");
     }
     {
-        BuiltInStylePresetScene scene;
+        test::x11::BuiltInStyleOnX11 scene;
         MWindow editor(nullptr, MString("Editor"), MString("Editor"));
         test::PictureOwner owner;
         test::WriteFileBytes(test::PresetFileOf(owner.manager),

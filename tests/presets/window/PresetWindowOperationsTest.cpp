@@ -299,7 +299,6 @@ TEST_F(PresetWindowOperations, ImportRefusesFilesItCannotUseAndChangesNothing)
         shown.clear();
         answers = {{PresetDialogAnswer::Yes}};
         window->GetTree()->SetSelected(window->GetRootItem(), true);
-        window->GetList()->GetChildren();
         for (MControl* child : window->GetTree()->GetChildren())
             if (child->GetId() == MString("import"))
                 static_cast<MButton*>(child)->ClickedEvent.Fire(MOnClickParams());
