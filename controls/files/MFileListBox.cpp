@@ -49,8 +49,8 @@ MFileListBoxItem::MFileListBoxItem(const MString& fileName, const MString& displ
 MContent MFileListBoxItem::GetContent(uint8_t) const
 {
     MContent content(displayText, LineTextFlags);
-    if (!icon.IsEmpty()) {
-        content.SetBitmap(const_cast<MBitmap*>(&icon));
+    if (icon && !icon->IsEmpty()) {
+        content.SetBitmap(icon.get());
         content.SetTextFlags(LineTextFlags);
         content.SetAlignment(1);
     }
@@ -105,11 +105,15 @@ void MFileListBox::SetDirectory(const MString& path, const MFileFilter* filter)
     for (int32_t i = 0; i < names.GetCount(); ++i) {
         const MString& name = names.GetItem(i);
         auto* item = new MFileListBoxItem(name, single ? MFile::GetFileNameWithoutExtension(name) : name);
-        if (icons_)
-            MFile::GetIcon(item->icon, IconSize, MFile::JoinPath(path, name));
+        if (icons_) {
+            item->icon = std::make_unique<MBitmap>();
+            MFile::GetIcon(*item->icon, IconSize, MFile::JoinPath(path, name));
+        }
         GetItemList()->Add(item);
     }
-    GetItemList()->Sort(MFileListBoxItem::Compare);
+    // Shown as listed, the names are already in this order.
+    if (single)
+        GetItemList()->Sort(MFileListBoxItem::Compare);
     // A new listing starts at its first row, not at the old list's index.
     if (GetItemCount() > 0)
         SelectItem(0, false);

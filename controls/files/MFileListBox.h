@@ -3,6 +3,8 @@
 #include "controls/lists/MListBoxT.h"
 #include "graphics/bitmap/MBitmap.h"
 
+#include <memory>
+
 class MFileFilter;
 
 // One file of a file list: its name (the key of lookups and saved state), the
@@ -20,7 +22,15 @@ public:
 
     MString fileName;
     MString displayText;
-    MBitmap icon;
+    // Only while the list shows icons.
+    std::unique_ptr<MBitmap> icon;
+};
+
+// File names may differ only in case ("A.txt" and "a.txt"): lookups prefer the exact name.
+template <>
+struct MListBoxItemTraits<MFileListBoxItem> {
+    static constexpr bool saveRows = true;
+    static constexpr bool exactKeysFirst = true;
 };
 
 // The files (never directories) of one directory, optionally restricted by a

@@ -43,7 +43,8 @@ public:
 // How the list template treats an item type. Items answer GetContent,
 // GetText and MeasureHeight themselves; a type whose list keeps no row state
 // in the saved window state (menus, drop-downs, the component list)
-// specialises this with saveRows false.
+// specialises this with saveRows false. A specialisation with exactKeysFirst
+// true makes lookups by key text prefer the exact text to one equal under folding.
 template <typename T>
 struct MListBoxItemTraits {
     static constexpr bool saveRows = true;
