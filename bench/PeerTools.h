@@ -55,6 +55,20 @@ inline const std::filesystem::path& WorkDirectory()
 
 inline std::string PathOf(const std::string& name) { return (WorkDirectory() / name).string(); }
 
+// The system and per-user folders (where preset and state files live) inside the run's directory.
+inline void UseSandboxFolders()
+{
+    static const bool once = [] {
+        const std::string root = PathOf("system");
+        setenv("TARNWICK_SYSTEM_ROOT", root.c_str(), 1);
+        setenv("HOME", (root + "/home").c_str(), 1);
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            unsetenv(name);
+        return true;
+    }();
+    (void)once;
+}
+
 inline void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));

@@ -126,20 +126,6 @@ void MergePresetLibraries(benchmark::State& state)
 }
 BENCHMARK(MergePresetLibraries)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The per-user data folder, where preset files live, inside the run's directory.
-void UseBenchSandbox()
-{
-    static const bool once = [] {
-        const std::string root = bench::PathOf("system");
-        setenv("TARNWICK_SYSTEM_ROOT", root.c_str(), 1);
-        setenv("HOME", (root + "/home").c_str(), 1);
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            unsetenv(name);
-        return true;
-    }();
-    (void)once;
-}
-
 // An owner whose load takes one attribute, so the manager's own work is measured.
 struct BenchOwner : MObject {
     bool StorePreset(MXMLItem*, int32_t, MControl*, bool) { return true; }
@@ -154,7 +140,7 @@ struct BenchOwner : MObject {
 
 void StepPresetAgainstParse(benchmark::State& state)
 {
-    UseBenchSandbox();
+    bench::UseSandboxFolders();
     BenchOwner owner;
     owner.manager.SetOwnerAndId(&owner, "BenchStep");
     const MString path = owner.manager.GetPresetFilePath();
@@ -183,7 +169,7 @@ BENCHMARK(StepPresetAgainstParse)->UseManualTime()->Iterations(30)->Unit(benchma
 
 void RandomizeFolderOf500(benchmark::State& state)
 {
-    UseBenchSandbox();
+    bench::UseSandboxFolders();
     BenchOwner owner;
     owner.manager.SetOwnerAndId(&owner, "BenchRandom");
     const std::unique_ptr<MXMLItem> library = PresetLibrary(0);

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "tests/support/X11TestSupport.h"
+#include "tests/x11window/BuiltInStyleOnX11.h"
 
 namespace pw = platform::window;
 
@@ -33,26 +34,6 @@ namespace {
 
 const char* const Information = "Slow attack, long release";
 constexpr int32_t PresetsShown = 4;
-
-// The built-in style at factor 1.0 on the started back-end, as the application module would set it up.
-struct BuiltInStyleOnX11 {
-    BuiltInStyleOnX11()
-    {
-        MInitFontEngine();
-        MGetWindowsSwitches() = MWindowsSwitches();
-        MGetWindowsSwitches().openGL = false;
-        MLoadGlobalResources(module);
-        windows.Initialize(&module);
-        MWindows::SetGlobal(&windows);
-    }
-    ~BuiltInStyleOnX11()
-    {
-        MWindows::SetGlobal(nullptr);
-        MGetWindowsSwitches() = MWindowsSwitches();
-    }
-    MModule module;
-    MWindows windows;
-};
 
 // Asks the owner to store a preset, as the preset window does, and appends it to the preset file when stored.
 bool StoreNewPreset(test::NamedOwner& owner)
@@ -86,24 +67,6 @@ MPoint HeadlessOkCentre()
     return centre;
 }
 
-// The viewable top-level windows of the screen.
-std::set<Window> TopLevelWindows(const test::x11::Connection& connection)
-{
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::set<Window> found;
-    XQueryTree(connection.display, connection.Root(), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes {};
-        if (XGetWindowAttributes(connection.display, children[i], &attributes)
-            && attributes.map_state == IsViewable)
-            found.insert(children[i]);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 TEST(NewPresetDialogX11, TypedNameAndOkStoreThePresetAndTheScreenShowsTheGolden)
 {
     if (!std::getenv("DISPLAY"))
@@ -116,7 +79,7 @@ TEST(NewPresetDialogX11, TypedNameAndOkStoreThePresetAndTheScreenShowsTheGolden)
         GTEST_SKIP() << "no X display";
     test::Watchdog watchdog("the new-preset dialog on X11", std::chrono::seconds(60));
     {
-        BuiltInStyleOnX11 scene;
+        test::x11::BuiltInStyleOnX11 scene;
         test::NamedOwner owner;
         owner.level = 7;
         test::WritePresetFile(owner.manager,
@@ -129,11 +92,11 @@ TEST(NewPresetDialogX11, TypedNameAndOkStoreThePresetAndTheScreenShowsTheGolden)
             test::x11::Connection other;
             XTestFakeMotionEvent(other.display, -1, 0, 0, CurrentTime); // away from where the dialog opens
             XSync(other.display, False);
-            const std::set<Window> before = TopLevelWindows(other);
+            const std::set<Window> before = test::x11::ViewableTopLevelWindows(other.display);
             watching.set_value();
             Window dialog = 0;
             for (int i = 0; i < 500 && !dialog; ++i) {
-                for (Window window : TopLevelWindows(other)) {
+                for (Window window : test::x11::ViewableTopLevelWindows(other.display)) {
                     XWindowAttributes attributes {};
                     if (!before.count(window) && XGetWindowAttributes(other.display, window, &attributes)
                         && attributes.width == golden.GetWidth() && attributes.height == golden.GetHeight())
