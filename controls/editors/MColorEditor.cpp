@@ -229,11 +229,7 @@ MColorEditor::MColorEditor(MControl* parent, const MString& name, const MColorLi
     hex_->EnterEvent.AddHandler(this, &MColorEditor::OnHex);
 }
 
-MColorEditor::~MColorEditor()
-{
-    // The sliders point at the values and the radio buttons at the group.
-    DeleteChildren();
-}
+MColorEditor::~MColorEditor() = default;
 
 MColorButton* MColorEditor::AddSwatch(MColor color)
 {
