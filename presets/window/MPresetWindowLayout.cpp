@@ -1,8 +1,11 @@
 #include "presets/window/MPresetWindowLayout.h"
 
+#include "controls/dialogs/MFileDialog.h"
+#include "controls/scrolling/MSplitter.h"
+#include "foundation/system/MFileFilter.h"
+#include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
 #include "ui/control/MControl.h"
-#include "ui/layout/MLayoutSide.h"
 
 namespace presets_window {
 
@@ -42,15 +45,33 @@ const char* const InformationHelp
     = "<name>Preset information</name> field contains optional information about the preset, which you can edit "
       "when creating or renaming the preset.";
 
-Panes CreatePanes(MControl* window) { return Panes {window}; }
+Panes CreatePanes(MControl* window)
+{
+    auto* splitter = new MSplitter(window, MString("splitter"));
+    splitter->SetGridSize(MPoint(2, 1));
+    window->SetLayout(splitter);
+    return Panes {splitter};
+}
 
 void PlacePanes(const Panes& panes, MControl* tree, MControl* list)
 {
-    (new MLayoutLeft(panes.parent))->AddControl(tree);
-    panes.parent->SetLayout(list);
+    auto* splitter = static_cast<MSplitter*>(panes.parent);
+    splitter->SetCellControl(MPoint(0, 0), tree);
+    splitter->SetCellControl(MPoint(1, 0), list);
 }
 
-bool AskPresetDirectoryFile(MControl*, bool, MString&) { return false; }
+bool AskPresetDirectoryFile(MControl* parent, bool save, MString& path)
+{
+    MFileFilter filter;
+    filter.Add(TranslateText(MString("Preset directories")), MString("mpresets"));
+    MFileDialog dialog(MString("ExportPresets"), save,
+                       TranslateText(MString(save ? "Export preset directory" : "Import preset directory")), &filter,
+                       MString(), MFileDialog::MakeOptionFlags());
+    if (dialog.ShowModal(parent) != int32_t(MModalValue::Ok))
+        return false;
+    path = dialog.GetSelectedFilePath();
+    return true;
+}
 
 void CheckFolderNames(MXMLItem& element)
 {

@@ -5,6 +5,7 @@
 // dialogs.
 
 #include "controls/dialogs/MEditTextDialog.h"
+#include "controls/dialogs/MFileDialog.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/basic/MStatic.h"
 #include "controls/edit/MEdit.h"
@@ -57,7 +58,9 @@ public:
         return window;
     }
 
-    // The dialogs shown: "text: prompt [proposal]", "question: text", "error: message".
+    // The file dialogs choose this file (a directory and a name) and end with OK; cancelled while it is empty.
+    std::filesystem::path chosenFile;
+    // The dialogs shown: "text: prompt [proposal]", "question: text", "error: message", "file: title".
     std::vector<std::string> shown;
     std::deque<PresetDialogAnswer> answers;
     std::unique_ptr<MControl> editor;
@@ -73,6 +76,17 @@ private:
             if (question && !answers.empty())
                 answers.pop_front();
             window->EndModal(int32_t(yes ? MModalValue::Yes : MModalValue::No));
+            return;
+        }
+        if (auto* files = dynamic_cast<MFileDialog*>(window)) {
+            shown.push_back("file: " + U8(window->GetCaption()) + (files->IsSaveMode() ? " (save)" : " (open)"));
+            if (chosenFile.empty()) {
+                window->EndModal(int32_t(MModalValue::Cancel));
+                return;
+            }
+            files->SetPath(MString::FromUTF8(chosenFile.parent_path().string()), false);
+            files->SetFileName(MString::FromUTF8(chosenFile.filename().string()), false);
+            window->EndModal(int32_t(MModalValue::Ok));
             return;
         }
         auto* dialog = dynamic_cast<MEditTextDialog*>(window);

@@ -2,6 +2,8 @@
 #include "controls/basic/MButton.h"
 #include "platform/AtomicFile.h"
 #include "presets/manager/MPresetManagerT.h"
+#include "tests/support/PythonOracle.h"
+#include "tests/support/TempDir.h"
 #include "tests/presets/window/PresetWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +211,107 @@ TEST_F(PresetWindowOperations, AFailingSaveShowsOneErrorAndLeavesTheFile)
     EXPECT_EQ(FileBytes(), before);
     // The list was not changed after the failure.
     EXPECT_EQ(window->GetList()->GetItemCount(), 1);
+}
+
+std::string ExportOutline(const std::filesystem::path& file)
+{
+    return test::RunPythonScript("presets/window/export_outline_oracle.py", {file.string()});
+}
+
+const char* const WithRandomizer = "<preset name=\"a\" level=\"1\"/><Directory Name=\"F\" Extra=\"x\">"
+                                   "<preset name=\"b\" level=\"2\"/></Directory>"
+                                   "<Directory Name=\"Randomizer\"><preset name=\"r\" level=\"8\"/></Directory>";
+
+TEST_F(PresetWindowOperations, ExportWritesTheRootOrTheFolderAsTheFileHoldsIt)
+{
+    test::TempDir dir;
+    NamedWindow* window = OpenWith(WithRandomizer, " ExchangeIndex=\"4\" LastOnlineExchange=\"2026-01-01 10:00:00\"");
+    const std::string before = FileBytes();
+    window->ExportPresetDirectory(); // cancelled
+    EXPECT_EQ(shown.back(), "file: Export preset directory (save)");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "all.mpresets"));
+
+    chosenFile = dir.Path() / "all.mpresets";
+    window->ExportPresetDirectory();
+    EXPECT_EQ(ExportOutline(chosenFile),
+              "presets(ExchangeIndex=4 LastOnlineExchange=2026-01-01 10:00:00){preset(name=a)+hex "
+              "Directory(Extra=x Name=F){preset(name=b)+hex} Directory(Name=Randomizer){preset(name=r)+hex}}\n");
+    EXPECT_EQ(FileBytes(), before);
+
+    SelectFolder(window, 0);
+    chosenFile = dir.Path() / "folder.mpresets";
+    window->ExportPresetDirectory();
+    EXPECT_EQ(ExportOutline(chosenFile), "Directory(Extra=x Name=F){preset(name=b)+hex}\n");
+}
+
+TEST_F(PresetWindowOperations, ImportReplacesTheFolderContentKeepingItsNameAndAttributes)
+{
+    test::TempDir dir;
+    chosenFile = dir.Path() / "in.mpresets";
+    test::WriteFileBytes(chosenFile, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Directory Name=\"Other\" "
+                                     "Extra=\"y\"><preset name=\"n\" level=\"6\"/><Directory Name=\"S\"/>"
+                                     "</Directory>\n");
+    NamedWindow* window = OpenWith(WithRandomizer, " ExchangeIndex=\"4\"");
+    SelectFolder(window, 0);
+    answers = {{PresetDialogAnswer::No}};
+    const std::string before = FileBytes();
+    window->ImportPresetDirectory();
+    EXPECT_EQ(FileBytes(), before);
+
+    answers = {{PresetDialogAnswer::Yes}};
+    window->ImportPresetDirectory();
+    EXPECT_EQ(shown.back(), "question: This function will replace remove all presets in selected directory and "
+                            "replace them with presets loaded from the file. Are you sure you want to continue?");
+    EXPECT_EQ(FileOutline(), "a(1) D:F{n(6) D:S{}} D:Randomizer{r(8)}");
+    MXMLItem document;
+    document.LoadFromFile(MString::FromUTF8(test::PresetFileOf(named.manager).string()));
+    EXPECT_EQ(U8(document.GetChild(1)->GetAttribute("Extra", "-")), "x");
+    // The tree is filled anew with the root selected.
+    EXPECT_EQ(window->GetTree()->GetSelectedItem(), window->GetRootItem());
+    EXPECT_EQ(U8(window->GetRootItem()->GetChild(0)->GetChild(0)->caption), "S");
+
+    // Into the root: every folder and preset goes, the randomizer too; the root keeps its attributes.
+    window->GetTree()->SetSelected(window->GetRootItem(), true);
+    answers = {{PresetDialogAnswer::Yes}};
+    window->ImportPresetDirectory();
+    EXPECT_EQ(FileOutline(), "n(6) D:S{}");
+    document.LoadFromFile(MString::FromUTF8(test::PresetFileOf(named.manager).string()));
+    EXPECT_EQ(document.GetAttribute("ExchangeIndex", 0), 4);
+    EXPECT_EQ(window->GetList()->GetItemCount(), 1);
+}
+
+TEST_F(PresetWindowOperations, ImportRefusesFilesItCannotUseAndChangesNothing)
+{
+    test::TempDir dir;
+    NamedWindow* window = OpenWith(WithRandomizer);
+    const std::string before = FileBytes();
+    chosenFile = dir.Path() / "bad.mpresets";
+    const struct {
+        const char* bytes;
+        const char* message;
+    } cases[] = {
+        {"<presets><preset name=\"x\"></presets>", nullptr}, // the parser's own message
+        {"<presets><Directory Name=\"ok\"><Directory Extra=\"1\"/></Directory></presets>",
+         "error: Could not find required attribute (Name)."},
+    };
+    for (const auto& c : cases) {
+        test::WriteFileBytes(chosenFile, c.bytes);
+        shown.clear();
+        answers = {{PresetDialogAnswer::Yes}};
+        window->GetTree()->SetSelected(window->GetRootItem(), true);
+        window->GetList()->GetChildren();
+        for (MControl* child : window->GetTree()->GetChildren())
+            if (child->GetId() == MString("import"))
+                static_cast<MButton*>(child)->ClickedEvent.Fire(MOnClickParams());
+        ASSERT_EQ(shown.size(), 2u) << c.bytes;
+        EXPECT_EQ(shown[0], "file: Import preset directory (open)");
+        if (c.message)
+            EXPECT_EQ(shown[1], c.message);
+        else
+            EXPECT_EQ(shown[1].rfind("error: ", 0), 0u) << shown[1];
+        EXPECT_EQ(FileBytes(), before);
+        EXPECT_EQ(window->GetDocument().GetChildCount(), 3);
+    }
 }
 
 } // namespace

@@ -234,9 +234,9 @@ TEST_F(PresetWindow, PictureEntriesAreDecodedFromCompressedPresets)
     MXMLItem document("presets");
     auto* preset = new MXMLItem(&document, "preset");
     preset->SetAttribute("name", "Red");
-    preset->SetAttribute("value", "#FF0000");
+    preset->SetAttribute("value", "FF0000");
     ASSERT_EQ(MPresetManagerBase::CompressPresets(document), 1);
-    (new MXMLItem(&document, "preset"))->SetAttribute("value", "#0000FF");
+    (new MXMLItem(&document, "preset"))->SetAttribute("value", "0000FF");
     std::filesystem::create_directories(test::PresetFileOf(picture.manager).parent_path());
     document.SaveToFile(picture.manager.GetPresetFilePath(), false, "utf-8");
     auto* window = Open(picture);
@@ -245,8 +245,9 @@ TEST_F(PresetWindow, PictureEntriesAreDecodedFromCompressedPresets)
     for (int32_t i = 0; i < 2; ++i) {
         const MContentData& data = list->GetItem(i)->caption.GetData();
         ASSERT_NE(data.ownedBitmap, nullptr);
-        EXPECT_EQ(data.ownedBitmap->GetPixel(10, 10), MColor::FromString(i == 0 ? "#FF0000" : "#0000FF"));
+        EXPECT_EQ(data.ownedBitmap->GetPixel(10, 10), MColor::FromString(i == 0 ? "FF0000" : "0000FF"));
     }
+    EXPECT_NE(MColor::FromString("FF0000"), MColor::FromString("0000FF"));
     MControlDrawerScope scope(window);
     EXPECT_EQ(list->GetColumnWidth(), list->GetItem(0)->caption.GetSize(scope.GetDrawer()).x + 10);
 }
