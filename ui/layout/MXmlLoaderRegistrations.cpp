@@ -13,6 +13,8 @@
 #include "controls/basic/MValueButton.h"
 #include "controls/edit/MComboEdit.h"
 #include "controls/edit/MEdit.h"
+#include "controls/editors/MColorButton.h"
+#include "controls/editors/MColorEditor.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/files/MDirectoryTreeControl.h"
 #include "controls/files/MFileListBox.h"
@@ -136,6 +138,9 @@ void RegisterControls()
     AddControl<MMenuBar>("menubar");
     AddControl<MTabSet>("tabset");
     AddControl<MComboEdit>("comboedit", [](MControl* p) { return new MComboEdit(p, MString(), MString()); });
+    // Colour controls from XML hold their own colour, opaque white until "color" sets one.
+    AddControl<MColorEditor>("coloreditor");
+    AddControl<MColorSelectButton>("colorselectbutton");
 }
 
 template <typename T, typename V>

@@ -13,6 +13,8 @@
 #include "controls/basic/MValueButton.h"
 #include "controls/edit/MComboEdit.h"
 #include "controls/edit/MEdit.h"
+#include "controls/editors/MColorButton.h"
+#include "controls/editors/MColorEditor.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/files/MDirectoryTreeControl.h"
 #include "controls/files/MFileListBox.h"
@@ -212,6 +214,8 @@ TEST_F(XmlLoader, EveryElementCreatesItsClass)
         {"splitter", &typeid(MSplitter)},
         {"filelistbox", &typeid(MFileListBox)},
         {"fileselector", &typeid(MFileSelector)},
+        {"coloreditor", &typeid(MColorEditor)},
+        {"colorselectbutton", &typeid(MColorSelectButton)},
     };
     // The tab set measures its scroll buttons as it is made.
     MInitFontEngine();
