@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -473,11 +474,16 @@ public:
             InvalidateRect(GetItemRect(index));
     }
 
-    // The first row whose key text equals the text (case of ASCII letters and accents ignored); -1 for none.
+    // The first row whose key text is exactly the text, else the first equal to it with the case of ASCII
+    // letters and accents ignored ("A.txt" and "a.txt" may both be rows); -1 for none.
     int32_t FindItemByText(const MString& text) const
     {
         if (text.IsEmpty())
             return -1;
+        const std::u16string exact = text.ToUTF16();
+        for (int32_t i = 0; i < GetItemCount(); ++i)
+            if (GetItem(i)->GetText().ToUTF16() == exact)
+                return i;
         for (int32_t i = 0; i < GetItemCount(); ++i)
             if (GetItem(i)->GetText() == text)
                 return i;

@@ -654,6 +654,9 @@ private:
     {
         item->SetCheckState(0);
         item->SetOpen(false);
+        // Children not listed yet (a directory not scanned) have no states to reset.
+        if (!item->CanWalkChildren())
+            return;
         for (int32_t i = 0; i < item->GetChildCount(); ++i)
             ResetItemStates(item->GetChild(i));
     }

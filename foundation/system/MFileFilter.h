@@ -22,6 +22,8 @@ public:
         int32_t GetExtensionCount() const { return extensions_.GetCount(); }
         // The first in sorted order; empty when there is none.
         MString GetFirstExtension() const;
+        // In sorted order.
+        const MStringList& GetExtensions() const { return extensions_; }
 
     private:
         MString description_;
@@ -34,6 +36,10 @@ public:
     }
     // The filter takes ownership.
     void AddEntry(Entry* entry) { entries_.Add(entry); }
+    int32_t GetEntryCount() const { return entries_.GetCount(); }
+    // No range check.
+    const Entry* GetEntry(int32_t index) const { return entries_.GetItem(index); }
+    void Clear() { entries_.DeleteAll(); }
     // The first entry, in list order, that matches; null when none does.
     const Entry* FindEntry(const MString& extension) const;
     // Whether an entry matches the path's extension.

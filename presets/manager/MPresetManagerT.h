@@ -9,6 +9,7 @@
 #include "presets/files/MPresetManagerBase.h"
 #include "presets/manager/MPresetsButtonDisplay.h"
 #include "presets/randomizer/MPresetRandomizer.h"
+#include "ui/control/MCaptionButton.h"
 #include "ui/control/MWindow.h"
 #include "ui/value/MContent.h"
 
@@ -45,6 +46,13 @@ template <typename Owner>
 class MPresetManagerT : public MPresetManagerBase {
 public:
     using NotifyEvent = MEvent<MOnNotifyParams, MHandlerNoAdditionals>;
+    using CaptionClickParams = MOnItemParams<MCaptionButton*>;
+
+    // The folder tree's item, the preset window and the presets caption
+    // button (presets/window and presets/manager/MPresetCaptionButton.h).
+    class PresetTree;
+    class PresetWindow;
+    class MPresetManagerCaptionButton;
 
     MPresetManagerT() = default;
     ~MPresetManagerT() override = default;
@@ -202,6 +210,35 @@ public:
         }
     }
 
+    // Opens a new preset window as a popup of the control; the window held
+    // before goes. A failing construction keeps the window held before.
+    PresetWindow* ShowPresetWindow(MControl* control);
+    PresetWindow* GetPresetWindow() const;
+
+    // The caption buttons of an editor, appended to the control's caption.
+    // The presets button shows the current preset's name (a width of 0 keeps
+    // its automatic size and its first caption "Presets"; 1 gives it 160
+    // pixels, more that many); then previous, next and random preset.
+    MPresetManagerCaptionButton* AddPresetButtons(MControl* control, int32_t width);
+    // "Random": random settings from the randomizer folders.
+    void AddRandomizeButton(MControl* control);
+    // "Copy" and "Paste" through the clipboard.
+    void AddClipboardButtons(MControl* control);
+    // "Random", the preset buttons 160 pixels wide, "Copy" and "Paste".
+    void AddCaptionButtons(MControl* control);
+    MPresetsButtonDisplay* GetPresetsButton() const { return presetsButton_; }
+
+    // The caption buttons' click handlers; Ctrl on the presets button loads a random preset.
+    void OnPresetsButtonClick(CaptionClickParams* params);
+    void OnPreviousPresetClick(CaptionClickParams*) { StepPreset(-1); }
+    void OnNextPresetClick(CaptionClickParams*) { StepPreset(1); }
+    void OnRandomPresetClick(CaptionClickParams*) { LoadRandomPreset(); }
+    void OnRandomizeClick(CaptionClickParams*) { Randomize(); }
+    void OnCopyClick(CaptionClickParams*) { ClipboardCopy(); }
+    void OnPasteClick(CaptionClickParams*) { ClipboardPaste(); }
+    // Forgets the presets button when it is the one held.
+    void OnPresetsButtonDestroyed(MOnNotifyParams* params);
+
     // The private clipboard format of the owners' settings.
     static uint32_t GetClipboardFormat() { return MClipboard::RegisterFormat("MPresetManager"); }
 
@@ -291,3 +328,6 @@ private:
     // The preset window last opened; it goes first when the manager does.
     std::unique_ptr<MWindow> presetWindow_;
 };
+
+#include "presets/manager/MPresetCaptionButton.h"
+#include "presets/window/MPresetWindow.h"

@@ -2,6 +2,7 @@
 
 #include "foundation/xml/MXMLItem.h"
 #include "ui/control/MControl.h"
+#include "ui/control/MControlContent.h"
 
 MCaptionButton::MCaptionButton(const MString& name, const MContent& caption, bool switchable,
                                const MValueLink& switched)
@@ -13,6 +14,17 @@ MCaptionButton::MCaptionButton(const MString& name, const MContent& caption, boo
          {FlagVisible, FlagShowSwitchState, FlagEnabled, FlagDocumented, FlagAutoSize, FlagUpperCase})
         SetFlag(flag, true);
     SetFlag(FlagSwitchable, switchable);
+}
+
+void MCaptionButton::SetCaption(const MContent& content)
+{
+    caption_ = content;
+    if (auto* control = dynamic_cast<MControlContent*>(buttonControl_)) {
+        control->SetContent(content);
+        control->RecomputeSizes();
+    }
+    if (owner_)
+        owner_->Relayout();
 }
 
 void MCaptionButton::SetSwitchedCaption(const MContent& content)

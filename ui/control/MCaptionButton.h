@@ -46,6 +46,8 @@ public:
     const MString& GetHelp() const { return help_; }
     void SetHelp(const MString& text) { help_ = text; }
     const MContent& GetCaption() const { return caption_; }
+    // The new caption shows at once on the button control standing for this button.
+    void SetCaption(const MContent& content);
     const MContent& GetSwitchedCaption() const { return switchedCaption_; }
     // Shown instead of the caption while switched.
     void SetSwitchedCaption(const MContent& content);

@@ -15,10 +15,13 @@
 #include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/files/MDirectoryTreeControl.h"
+#include "controls/files/MFileListBox.h"
+#include "controls/files/MFileSelector.h"
 #include "controls/lists/MListBox.h"
 #include "controls/lists/MMenuBar.h"
 #include "controls/lists/MTreeControl.h"
 #include "controls/scrolling/MScrollBar.h"
+#include "controls/scrolling/MSplitter.h"
 #include "controls/scrolling/MTabSet.h"
 #include "controls/scrolling/MZoomer.h"
 #include "foundation/containers/MLocale.h"
@@ -108,6 +111,12 @@ void RegisterControls()
     // The drives (the one root "/") below "Root", with icons.
     AddControl<MDirectoryTreeControl>("directorytree",
                                       [](MControl* p) { return new MDirectoryTreeControl(p, MString(), MString(), true); });
+    AddControl<MSplitter>("splitter");
+    // Lists nothing until it is given a directory.
+    AddControl<MFileListBox>("filelistbox", [](MControl* p) { return new MFileListBox(p, MString(), true); });
+    AddControl<MFileSelector>("fileselector", [](MControl* p) {
+        return new MFileSelector(p, MString(), MString(), nullptr, MFileSelector::DialogOptions);
+    });
     AddControl<MProgressBar>("progressbar", [](MControl* p) { return new MProgressBar(p, MString(), 0.0, 100.0); });
     AddControl<MScrollBar>("scrollbar",
                            [](MControl* p) { return new MScrollBar(p, MString(), MScrollBar::Vertical); });

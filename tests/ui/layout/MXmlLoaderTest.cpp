@@ -15,10 +15,13 @@
 #include "controls/edit/MEdit.h"
 #include "controls/editors/MVector2DEditor.h"
 #include "controls/files/MDirectoryTreeControl.h"
+#include "controls/files/MFileListBox.h"
+#include "controls/files/MFileSelector.h"
 #include "controls/lists/MListBox.h"
 #include "controls/lists/MMenuBar.h"
 #include "controls/lists/MTreeControl.h"
 #include "controls/scrolling/MScrollBar.h"
+#include "controls/scrolling/MSplitter.h"
 #include "controls/scrolling/MTabSet.h"
 #include "controls/scrolling/MZoomer.h"
 #include "foundation/containers/MLocale.h"
@@ -206,6 +209,9 @@ TEST_F(XmlLoader, EveryElementCreatesItsClass)
         {"switcher", &typeid(MSwitcher)},          {"tracker", &typeid(MTracker)},
         {"knob", &typeid(MKnob)},                  {"rotator", &typeid(MRotator)},
         {"valuebutton", &typeid(MValueButton)},
+        {"splitter", &typeid(MSplitter)},
+        {"filelistbox", &typeid(MFileListBox)},
+        {"fileselector", &typeid(MFileSelector)},
     };
     // The tab set measures its scroll buttons as it is made.
     MInitFontEngine();
