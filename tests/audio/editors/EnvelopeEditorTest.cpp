@@ -3,6 +3,8 @@
 #include "foundation/events/MEvent.h"
 #include "foundation/system/MClipboard.h"
 #include "tests/presets/PresetManagerFixture.h"
+#include "tests/presets/files/PresetTestSupport.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,14 @@ TEST_F(EnvelopeEditorTest, StoredPresetsCarryTheRangesAndThePoints)
         loaded.Exchange(serializer);
         ASSERT_EQ(loaded.GetCount(), 2);
         EXPECT_EQ(loaded.GetPoint(1).GetY(), c.maxY);
+        // The stored text as another XML reader sees it.
+        const auto seen = test::RunPython("import sys, xml.etree.ElementTree as ET\n"
+                                          "e = ET.fromstring(sys.stdin.buffer.read())\n"
+                                          "print(' '.join(e.get(k) for k in ('minx', 'maxx', 'miny', 'maxy')),"
+                                          " len(e.findall('Point')))\n",
+                                          test::Canonical(preset));
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(*seen, std::string(c.ranges) + " 2\n");
     }
 }
 
@@ -308,6 +318,12 @@ TEST_F(EnvelopeEditorWindowTest, CustomShapeEditorHasItsOwnNameHelpAndPresets)
     test::WritePresetFile(editor.GetPresetManager(),
                           "<preset name=\"Shape\"><Point x=\"0\" y=\"0.5\"/><Point x=\"1\" y=\"0.5\"/></preset>");
     EXPECT_NE(plain.GetPresetManager().GetPresetFilePath(), editor.GetPresetManager().GetPresetFilePath());
+    // Its preset window lists the custom shape presets alone, each with its preview.
+    auto* presetWindow = editor.GetPresetManager().ShowPresetWindow(&editor);
+    ASSERT_NE(presetWindow, nullptr);
+    Deliver();
+    EXPECT_EQ(presetWindow->GetId().ToUTF8(), "Presets_MSignalGeneratorCustomShape");
+    EXPECT_EQ(presetWindow->GetList()->GetItemCount(), 1);
     ASSERT_TRUE(editor.GetPresetManager().StepPreset(1));
     EXPECT_EQ(editor.GetPresetManager().GetCurrentPreset().name.ToUTF8(), "Shape");
     EXPECT_EQ(envelope.GetPoint(0).GetY(), 0.5);
