@@ -50,7 +50,8 @@ public:
     // Loads the points into the envelope, which keeps its ranges.
     bool LoadPreset(MXMLItem* preset, int32_t = 0);
     // A 48 x 48 (scaled) picture of the preset drawn in the current
-    // envelope's ranges, owned by the content; the control gives the style.
+    // envelope's ranges, owned by the content; the control gives the style
+    // (false without one).
     bool GetPresetPreview(MXMLItem* preset, MContent& content, MControl* control);
     // The same, for the control set by SetPreviewControl.
     bool GetPresetPreview(MXMLItem* preset, MContent& content)
@@ -59,7 +60,8 @@ public:
     }
     void SetPreviewControl(MControl* control) { previewControl_ = control; }
     // The curve in the shape colour, one sample per column inside a 1-pixel
-    // border; nothing when the drawer or the y range is empty.
+    // border; nothing when the drawer or the y range is empty, or a range is
+    // not finite.
     static void DrawEnvelope(const MEnvelope& envelope, MDrawer* drawer);
 
 private:

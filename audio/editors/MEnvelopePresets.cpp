@@ -8,6 +8,7 @@
 #include "ui/control/MControl.h"
 #include "ui/style/MDrawerUsingStyle.h"
 
+#include <cmath>
 #include <memory>
 
 bool MEnvelopePresetBase::StorePreset(MXMLItem* preset, int32_t, MControl*, bool)
@@ -36,6 +37,9 @@ bool MEnvelopePresetBase::LoadPreset(MXMLItem* preset, int32_t)
 
 bool MEnvelopePresetBase::GetPresetPreview(MXMLItem* preset, MContent& content, MControl* control)
 {
+    // Without a control there is no style to draw with: no preview.
+    if (!control)
+        return false;
     MLocker lock(GetEnvelopeLock());
     const MEnvelope* current = GetEnvelope();
     MEnvelope shown;
@@ -67,8 +71,9 @@ void MEnvelopePresetBase::DrawEnvelope(const MEnvelope& envelope, MDrawer* drawe
     const int32_t h = drawer->GetHeight() - 2;
     const double minY = envelope.GetMinY();
     const double spanY = envelope.GetMaxY() - minY;
-    // An empty y range has no row for any value: the curve is left out.
-    if (w <= 0 || h <= 0 || !(spanY != 0))
+    // An empty (or unusable) range has no place for the curve: it is left out.
+    if (w <= 0 || h <= 0 || spanY == 0 || !std::isfinite(spanY)
+        || !std::isfinite(envelope.GetMaxX() - envelope.GetMinX()))
         return;
     const MLineStyle line(drawer->GetColor(MStdColor::Shape), MColorOp::Overlay, 1);
     MEnvelopeComputer computer(envelope);

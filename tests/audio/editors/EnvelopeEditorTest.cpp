@@ -189,18 +189,38 @@ TEST_F(EnvelopeEditorTest, PreviewIsDrawnInTheCurrentEnvelopesRange)
     EXPECT_GT(CurvePixelsInRows(*Preview(graph, preset, window.get()), 21, 46), 0);
 }
 
-TEST_F(EnvelopeEditorTest, AnEmptyYRangeGivesTheFrameWithoutACurve)
+TEST_F(EnvelopeEditorTest, UnusableRangesGiveTheFrameWithoutACurve)
 {
-    MEnvelope envelope;
-    envelope.SetMinY(0.5), envelope.SetMaxY(0.5);
-    MakeRamp(envelope, 0.5, 0.5);
-    MEnvelopeGraph graph;
-    graph.SetEnvelope(&envelope);
+    MEnvelope source;
+    MakeRamp(source, 0, 1);
+    MEnvelopeGraph storing;
+    storing.SetEnvelope(&source);
     MXMLItem preset(MString("preset"));
-    graph.StorePreset(&preset);
-    const auto bitmap = Preview(graph, preset, window.get());
-    EXPECT_EQ(CurvePixelsInRows(*bitmap, 1, 46), 0);
-    EXPECT_GT(bitmap->GetPixel(0, 0).a, 0);
+    storing.StorePreset(&preset);
+
+    struct Case {
+        const char* name;
+        double minX, maxX, minY, maxY;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"empty y range", 0, 1, 0.5, 0.5},
+        {"y range not a number", 0, 1, 0, nan},
+        {"x range not a number", nan, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MEnvelope envelope;
+        envelope.SetMinX(c.minX), envelope.SetMaxX(c.maxX), envelope.SetMinY(c.minY), envelope.SetMaxY(c.maxY);
+        MEnvelopeGraph graph;
+        graph.SetEnvelope(&envelope);
+        const auto bitmap = Preview(graph, preset, window.get());
+        EXPECT_EQ(CurvePixelsInRows(*bitmap, 1, 46), 0);
+        EXPECT_GT(bitmap->GetPixel(0, 0).a, 0);
+    }
+    // No control, no style: no preview.
+    MContent content;
+    EXPECT_FALSE(storing.GetPresetPreview(&preset, content));
 }
 
 TEST_F(EnvelopeEditorTest, ControlWithoutEnvelopeIsDisabledAndEditsAPrivateOne)
