@@ -8,6 +8,7 @@
 #include "foundation/events/MEvent.h"
 #include "foundation/system/MSynchronizer.h"
 #include "ui/control/MPresetBaseT.h"
+#include "ui/value/MContent.h"
 #include "ui/value/MSystemEvent.h"
 
 #include <cstdint>
@@ -34,13 +35,37 @@ protected:
     MEnvelope* envelope_ = nullptr;
 };
 
-// How presets reach the holder of an envelope.
+// How presets reach the holder of an envelope: storing, loading and
+// previewing envelope presets (the routines a preset manager calls).
 class MEnvelopePresetBase : public MPresetBaseT<MEmptyClass> {
 public:
     virtual MEnvelope* GetEnvelope() = 0;
     // Held while a preset changes the envelope; null locks nothing.
     virtual MSynchronizer* GetEnvelopeLock() { return nullptr; }
     virtual void OnEnvelopeChanged() {}
+
+    // Writes the envelope's ranges ("minx" .. "maxy", never read back) and
+    // its points; asks nothing.
+    bool StorePreset(MXMLItem* preset, int32_t = 0, MControl* = nullptr, bool = false);
+    // Loads the points into the envelope, which keeps its ranges.
+    bool LoadPreset(MXMLItem* preset, int32_t = 0);
+    // A 48 x 48 (scaled) picture of the preset drawn in the current
+    // envelope's ranges, owned by the content; the control gives the style
+    // (false without one).
+    bool GetPresetPreview(MXMLItem* preset, MContent& content, MControl* control);
+    // The same, for the control set by SetPreviewControl.
+    bool GetPresetPreview(MXMLItem* preset, MContent& content)
+    {
+        return GetPresetPreview(preset, content, previewControl_);
+    }
+    void SetPreviewControl(MControl* control) { previewControl_ = control; }
+    // The curve in the shape colour, one sample per column inside a 1-pixel
+    // border; nothing when the drawer or the y range is empty, or a range is
+    // not finite.
+    static void DrawEnvelope(const MEnvelope& envelope, MDrawer* drawer);
+
+private:
+    MControl* previewControl_ = nullptr;
 };
 
 // Shows an envelope in a graph editor and edits it with the mouse: points,

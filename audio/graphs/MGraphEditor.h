@@ -65,6 +65,8 @@ public:
     void SetAxisRendererY(MAxisRenderer* renderer) { rendererY_ = renderer; }
     void SetAxisRendererOverrideX(MAxisRenderer* renderer) { overrideX_ = renderer; }
     void SetAxisRendererOverrideY(MAxisRenderer* renderer) { overrideY_ = renderer; }
+    MAxisRenderer* GetAxisRendererX() const { return rendererX_; }
+    MAxisRenderer* GetAxisRendererY() const { return rendererY_; }
     MAxisRenderer* GetAxisRendererOverrideX() const { return overrideX_; }
     MAxisRenderer* GetAxisRendererOverrideY() const { return overrideY_; }
     void SetRangeY(double min, double max);
