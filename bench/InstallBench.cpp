@@ -1,7 +1,9 @@
 // The install processor writing a payload of about 200 MiB (1,500 files in
 // three folder levels and one 64 MiB file; 60 % compressible text, 40 %
 // noise; bzip2 items made by the packaging tool) against "tar xjf" of a
-// tar.bz2 of the same files, made in the same run, into the same file system.
+// tar.bz2 of the same files, made in the same run, into the same file system;
+// then the whole installer program walking its wizard over the same payload
+// (headless, from an answers file) against the window-less sequence.
 
 #include "bench/PeerTools.h"
 #include "foundation/resources/MLargeResourceLibrary.h"
@@ -21,9 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The window-less sequence's mean time, which the wizard's is set against.
+double sequenceMean = 0;
+
 struct Tree {
     std::string library; // the payload
     std::string archive; // the peer's tar.bz2
+    std::string program; // the installer with the payload
     int64_t size = 0;
 };
 
@@ -40,9 +46,12 @@ const Tree& Payload()
         const std::string bytes = bench::SampleBytes(size_t(total - large), 40);
         std::string big = bench::SampleBytes(size_t(large), 40);
         big[0] = 'L'; // not a copy of the first slice
+        // The wizard shows one information page, then the processing and the success page.
         std::string script = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<install name=\"Bench\">\n"
-                             "<files name=\"All\" destination=\"x\">\n<file name=\"large.bin\" op=\"create\" "
-                             "source=\"tree/large.bin\"/>\n";
+                             "<onstart><info title=\"Bench\">The benchmark's payload.</info></onstart>\n"
+                             "<onsuccess><info type=\"success\"/></onsuccess>\n"
+                             "<files name=\"All\" destination=\"{programfiles}/Bench\">\n<file name=\"large.bin\" "
+                             "op=\"create\" source=\"tree/large.bin\"/>\n";
         fs::create_directories(sources);
         bench::WriteFile((sources / "large.bin").string(), big);
         const size_t slice = bytes.size() / size_t(files - 1);
@@ -70,7 +79,10 @@ const Tree& Payload()
         const std::string pack = std::string(TARNWICK_PACK_TOOL) + " library '" + bench::PathOf("install.xml")
             + "' '" + t.library + "'";
         const std::string tar = "tar cjf '" + t.archive + "' -C '" + sources.string() + "' .";
-        if (std::system(pack.c_str()) != 0 || std::system(tar.c_str()) != 0)
+        t.program = bench::PathOf("setup");
+        const std::string sfx = std::string(TARNWICK_PACK_TOOL) + " sfx '" + TARNWICK_SETUP_PROGRAM + "' '"
+            + t.library + "' '" + t.program + "'";
+        if (std::system(pack.c_str()) != 0 || std::system(tar.c_str()) != 0 || std::system(sfx.c_str()) != 0)
             return Tree();
         t.size = int64_t(big.size()) + int64_t(slice) * (files - 1);
         return t;
@@ -79,14 +91,14 @@ const Tree& Payload()
 }
 
 // Times install(library, destination) on a fresh payload library in each
-// round against "tar xjf" of the same files.
+// round against "tar xjf" of the same files; the mean time of ours.
 template <typename Install>
-void RunAgainstTar(benchmark::State& state, Install install)
+double RunAgainstTar(benchmark::State& state, Install install)
 {
     const Tree& tree = Payload();
     if (tree.library.empty()) {
         state.SkipWithError("the payload or the archive could not be made");
-        return;
+        return 0;
     }
     const fs::path ours = bench::PathOf("installed");
     const fs::path theirs = bench::PathOf("extracted");
@@ -111,6 +123,7 @@ void RunAgainstTar(benchmark::State& state, Install install)
             += bench::TimeCommand(state, "tar xjf '" + tree.archive + "' -C '" + theirs.string() + "'");
     }
     bench::ReportAgainstPeer(state, oursSeconds, peerSeconds, tree.size);
+    return state.iterations() ? oursSeconds / double(state.iterations()) : 0;
 }
 
 void InstallPayload(benchmark::State& state)
@@ -129,7 +142,7 @@ BENCHMARK(InstallPayload)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(
 void InstallSequence(benchmark::State& state)
 {
     const MPathMacros macros;
-    RunAgainstTar(state, [&](MLargeResourceLibrary& library, const MString& destination) {
+    sequenceMean = RunAgainstTar(state, [&](MLargeResourceLibrary& library, const MString& destination) {
         library.FindSubItem("files")->SetAttribute("destination", destination);
         MRegistration::MInstallationContext context;
         context.Script = &library;
@@ -142,5 +155,42 @@ void InstallSequence(benchmark::State& state)
     });
 }
 BENCHMARK(InstallSequence)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// The installer program with the payload, headless, its wizard answered from a
+// file: "Next >" on the information page installs, "Exit" leaves the success
+// page. Reported against tar and, as "vs_sequence", against the mean of the
+// window-less sequence measured before it in the same run.
+void InstallWizard(benchmark::State& state)
+{
+    const Tree& tree = Payload();
+    if (tree.program.empty()) {
+        state.SkipWithError("the installer could not be made");
+        return;
+    }
+    const std::string answers = bench::PathOf("answers.txt");
+    bench::WriteFile(answers, "MSetupWindow click Next\nMSetupWindow click Exit\n");
+    const fs::path system = bench::PathOf("system");
+    const fs::path theirs = bench::PathOf("extracted");
+    double oursSeconds = 0, peerSeconds = 0;
+    for (auto _ : state) {
+        fs::remove_all(system / "opt");
+        fs::remove_all(system / "var");
+        fs::remove_all(theirs);
+        fs::create_directories(theirs);
+        const double seconds = bench::TimeCommand(
+            state, "env -u DISPLAY TARNWICK_WINDOW_SYSTEM=headless TARNWICK_SYSTEM_ROOT='" + system.string()
+                + "' TARNWICK_HEADLESS_ANSWERS='" + answers + "' '" + tree.program + "' 2>/dev/null");
+        if (!fs::exists(system / "opt" / "Bench" / "large.bin"))
+            state.SkipWithError("the wizard did not install");
+        state.SetIterationTime(seconds);
+        oursSeconds += seconds;
+        peerSeconds
+            += bench::TimeCommand(state, "tar xjf '" + tree.archive + "' -C '" + theirs.string() + "'");
+    }
+    bench::ReportAgainstPeer(state, oursSeconds, peerSeconds, tree.size);
+    if (sequenceMean > 0 && state.iterations() > 0)
+        state.counters["vs_sequence"] = oursSeconds / double(state.iterations()) / sequenceMean;
+}
+BENCHMARK(InstallWizard)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

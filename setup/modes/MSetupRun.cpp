@@ -5,76 +5,31 @@
 #include "foundation/system/MFile.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
+#include "foundation/xml/MXMLItem.h"
 #include "setup/download/MDownloader.h"
-#include "setup/install/MInstallChoices.h"
-#include "setup/install/MInstallDisplay.h"
-#include "setup/install/MInstallProcessor.h"
 #include "setup/install/MRegistration.h"
 #include "setup/modes/MSetupDialogs.h"
 #include "setup/modes/MSetupModes.h"
-#include "setup/script/MPathMacros.h"
-
-#include <memory>
+#include "setup/script/MInstallScript.h"
+#include "setup/wizard/MSetupWindow.h"
 
 namespace {
-
-// The install processor's display on the progress window: the status and
-// file lines and the total bar; the rewrite question is a box.
-class ProgressDisplay : public MInstallDisplay {
-public:
-    ProgressDisplay(MSetupProgress& progress, MSetupDialogs& dialogs) : progress_(progress), dialogs_(dialogs)
-    {
-    }
-
-    void SetStatusText(const MString& text) override { progress_.SetInfoText(text); }
-    void SetFileText(const MString& text) override { progress_.SetFileText(text); }
-    void SetItemProgress(int64_t, int64_t) override {}
-    void SetTotalProgress(int64_t maximum, int64_t value) override
-    {
-        progress_.SetRange(maximum);
-        progress_.SetPosition(value);
-    }
-    // The progress window handles what is pending with each update.
-    void ProcessPendingMessages() override {}
-    RewriteAnswer AskRewriteQuestion(const MString& text) override
-    {
-        return RewriteAnswer(dialogs_.AskQuestionWithIgnore(text));
-    }
-
-private:
-    MSetupProgress& progress_;
-    MSetupDialogs& dialogs_;
-};
 
 void ShowNotBuilt(MSetupDialogs& dialogs, const char* what) { dialogs.ShowError(TranslateText(what)); }
 
 } // namespace
 
-void MRunDefaultInstallation(MLargeResourceLibrary& library, const MString& programPath,
-                             MSetupDialogs& dialogs)
+void MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPath, MSetupDialogs& dialogs)
 {
     try {
-        MPathMacros macros;
-        MInstallChoices::ApplyDefaultChoices(library, macros);
-        MRegistration::MInstallationContext context;
-        context.Script = &library;
-        context.Library = &library;
-        context.ProgramPath = programPath;
-        context.Macros = &macros;
-        context.AdminRights = 1;
-        context.MainPath = MRegistration::PrepareDirectories(
-            library, macros, [&](const MString& message) { dialogs.ShowError(message); });
-        {
-            const std::unique_ptr<MSetupProgress> progress
-                = dialogs.OpenProgress(library.GetAttribute("name"), TranslateText("Installing..."), false);
-            ProgressDisplay display(*progress, dialogs);
-            MInstallProcessor processor;
-            MRegistration::PerformInstallation(context, processor, &display);
+        MSetupWindow window(library, programPath);
+        window.Run();
+        MXMLItem& update = *library.GetOrAddSubItem(MString("executeupdate"));
+        if (library.HasAttribute(MString("updateaddress")) && MInstallScript::GetFlag(update, "enabled")
+            && !window.SetupExePath.IsEmpty()) {
+            MFile::SetCurrentDirectory(MFile::GetDirectory(window.SetupExePath));
+            ShowNotBuilt(dialogs, "The update manager is not built yet.");
         }
-        dialogs.ShowInformation(MStringFormatter(TranslateText("{0} has been installed in {1}."))
-                                    .Arg(library.GetAttribute("name"))
-                                    .Arg(context.MainPath)
-                                    .ToString());
     } catch (const MException& error) {
         dialogs.ShowError(error.GetMessage());
     }
@@ -136,7 +91,7 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         if (library.HasSubItem("updateinformation"))
             ShowNotBuilt(dialogs, "Installing update packages is not built yet.");
         else
-            MRunDefaultInstallation(library, programPath, dialogs);
+            MRunSetupWizard(library, programPath, dialogs);
     } catch (const MException&) {
         dialogs.ShowError(MNoInstallerDataText());
     }

@@ -32,9 +32,7 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
 int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStream& console,
                   MSetupDialogs& dialogs);
 
-// The installation with every page's default choice, as if "Next >" were
-// pressed throughout: the directories prepared, the sequence run under the
-// progress window, then the information box names the main path. A failure
-// is shown in the error box.
-void MRunDefaultInstallation(MLargeResourceLibrary& library, const MString& programPath,
-                             MSetupDialogs& dialogs);
+// The setup wizard over the library's install script, shown modally; then,
+// after an installation with "Search for updates" ticked, the update
+// manager. A wizard that cannot be built shows its message in the error box.
+void MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPath, MSetupDialogs& dialogs);

@@ -1,5 +1,6 @@
 // The installer program in real X11 windows (run under xvfb-run): a second
 // connection finds its boxes by title and answers them with XTest clicks.
+#include "foundation/core/MPoint.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/support/X11TestSupport.h"
@@ -52,7 +53,8 @@ int Wait(pid_t pid)
     return -1;
 }
 
-// The pixels of the screen's rectangle that differ in RGB from the golden image (all when the sizes differ).
+// The pixels of the screen's rectangle that differ in RGB from the golden image (all when the sizes differ),
+// the corners outside the window's shape left out.
 int32_t DiffersFromGolden(Display* display, Window root, int x, int y, const XWindowAttributes& box,
                           const char* golden)
 {
@@ -64,12 +66,20 @@ int32_t DiffersFromGolden(Display* display, Window root, int x, int y, const XWi
     if (!image)
         return box.width * box.height;
     int32_t differ = 0;
+    MBitmap shown(box.width, box.height);
     for (int32_t py = 0; py < box.height; ++py)
         for (int32_t px = 0; px < box.width; ++px) {
             const MColor g = expected.GetPixel(px, py);
-            differ += (XGetPixel(image, px, py) & 0xFFFFFF) != ((unsigned long)g.r << 16 | (unsigned long)g.g << 8 | g.b);
+            const unsigned long p = XGetPixel(image, px, py) & 0xFFFFFF;
+            *shown.GetPixelAddress(px, py) = MColor(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255);
+            // The rounded corners lie outside the window's shape: the screen shows what is behind them.
+            const bool corner = (px < 4 || px >= box.width - 4) && (py < 4 || py >= box.height - 4);
+            differ += !corner && p != ((unsigned long)g.r << 16 | (unsigned long)g.g << 8 | g.b);
         }
     XDestroyImage(image);
+    // What the screen showed, kept to compare by eye.
+    if (differ)
+        shown.SavePNG(MString::FromUTF8("/tmp/tarnwick-x11-" + fs::path(golden).filename().string()));
     return differ;
 }
 
@@ -144,15 +154,102 @@ protected:
     fs::path root;
 };
 
-TEST_F(SetupProgramX11, TheSampleInstallsAndTheClosingBoxIsClicked)
+// The wizard's window found by its title; the clicks go to points inside it.
+class WizardWindow {
+public:
+    bool Find()
+    {
+        for (int i = 0; i < 600 && !window_; ++i) {
+            window_ = user_.FindByTitle("Tarnwick Sample installer");
+            if (!window_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return window_ != 0;
+    }
+    // The pixels that differ from the golden image once the window has repainted.
+    int32_t DiffersFromGolden(const char* golden)
+    {
+        // The pointer off the window, so that no control shows its hover look.
+        XTestFakeMotionEvent(user_.display, -1, 1900, 1060, CurrentTime);
+        XSync(user_.display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(user_.display, window_, &attributes);
+        const MPoint origin = Origin();
+        return ::DiffersFromGolden(user_.display, user_.Root(), origin.x, origin.y, attributes, golden);
+    }
+    // A point measured from the window's bottom-left corner for y below 0.
+    void Click(int x, int y)
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(user_.display, window_, &attributes);
+        const MPoint origin = Origin();
+        XTestFakeMotionEvent(user_.display, -1, origin.x + x, origin.y + (y < 0 ? attributes.height + y : y),
+                             CurrentTime);
+        XTestFakeButtonEvent(user_.display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(user_.display, 1, False, CurrentTime);
+        XSync(user_.display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+private:
+    MPoint Origin()
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(user_.display, window_, user_.Root(), 0, 0, &x, &y, &child);
+        XSync(user_.display, False);
+        return MPoint(x, y);
+    }
+
+    x11::Connection user_;
+    Window window_ = 0;
+};
+
+// Where the wizard's controls are: the button row 23 pixels above the bottom
+// edge, the page's check box row 54 above it.
+constexpr int ButtonRow = -23, NextX = 385, ExitX = 641, BoxRow = -54, BoxX = 18;
+
+TEST_F(SetupProgramX11, TheSampleWizardIsWalkedByClicksAndEachPageEqualsItsGolden)
 {
     const pid_t pid = Start(SampleBuild / "tarnwick-sample-setup", root, dir / "stderr.txt");
-    EXPECT_TRUE(ClickBox("Information", 0.5));
+    WizardWindow wizard;
+    ASSERT_TRUE(wizard.Find());
+    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_introduction.png"), 0);
+    wizard.Click(NextX, ButtonRow);
+    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_second_text.png"), 0);
+    wizard.Click(NextX, ButtonRow);
+    wizard.Click(BoxX, BoxRow);
+    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_licence_ticked.png"), 0);
+    wizard.Click(NextX, ButtonRow);
+    // The success page comes once the links are made; its box unticked, so that leaving runs nothing.
+    for (int i = 0; i < 600 && !fs::exists(root / "usr" / "local" / "share" / "applications" / "Tarnwick Sample");
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    wizard.Click(BoxX, BoxRow);
+    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_success.png"), 0);
+    wizard.Click(ExitX, ButtonRow);
     EXPECT_EQ(Wait(pid), 0) << ReadBytes(dir / "stderr.txt");
     const fs::path main = root / "opt" / "Tarnwick Sample";
     EXPECT_TRUE(fs::is_regular_file(main / "setup.state"));
     EXPECT_TRUE(fs::is_regular_file(main / "setup.exe"));
     EXPECT_TRUE(fs::is_regular_file(main / "bin" / "tarnwick-sample"));
+}
+
+TEST_F(SetupProgramX11, ExitOnTheLicencePageConfirmedShowsTheAbortPage)
+{
+    const pid_t pid = Start(SampleBuild / "tarnwick-sample-setup", root, dir / "stderr.txt");
+    WizardWindow wizard;
+    ASSERT_TRUE(wizard.Find());
+    wizard.Click(NextX, ButtonRow);
+    wizard.Click(NextX, ButtonRow);
+    wizard.Click(ExitX, ButtonRow);
+    EXPECT_TRUE(ClickBox("Question", 0.25)); // "Yes"
+    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_abort.png"), 0);
+    wizard.Click(385, ButtonRow); // the one button left
+    EXPECT_EQ(Wait(pid), 0) << ReadBytes(dir / "stderr.txt");
+    EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
 }
 
 TEST_F(SetupProgramX11, TheCorruptQuestionAnsweredNoEndsWith255)

@@ -1,6 +1,7 @@
 #include "ui/window/MWindowSystemMSWindows.h"
 
 #include "foundation/core/MException.h"
+#include "foundation/events/MEvent.h"
 #include "foundation/text/MTranslation.h"
 #include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/bitmap/MBitmap.h"
@@ -411,15 +412,30 @@ MControl* MWindowSystemMSWindows::GetForegroundFrameworkWindow()
 namespace {
 
 // The next message of a modal loop; false on WM_QUIT. Headless, a loop that
-// would wait takes the window's scripted answers first, then runs the idle
-// handler once, and only then waits.
+// would wait delivers the posted notifications (a click's handlers, which
+// the GUI tick would run before the user's next input), takes the window's
+// scripted answers, then runs the idle handler once, and only then waits.
 bool NextModalMessage(MWindowSystem& system, MControl* window, pw::Message& message)
 {
+    // A nested pump may have taken the end message already: the result ends the loop.
+    auto ended = [&] {
+        message = pw::Message {};
+        return window->GetModalResult() != 0;
+    };
+    if (ended())
+        return true;
     if (pw::GetBackendKind() == pw::BackendKind::Headless) {
         bool idled = false;
         for (;;) {
             if (pw::PeekMessage(message, nullptr, 0, 0, pw::PM_REMOVE))
                 return message.message != pw::WM_QUIT;
+            if (ended())
+                return true;
+            MEventProcessor::GetGlobal()->ProcessEvents();
+            if (pw::PeekMessage(message, nullptr, 0, 0, pw::PM_REMOVE))
+                return message.message != pw::WM_QUIT;
+            if (ended())
+                return true;
             if (MApplyNextModalAnswer(system, window))
                 continue;
             if (idled || !MRunModalIdleHandler(window))

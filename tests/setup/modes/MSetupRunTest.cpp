@@ -6,6 +6,8 @@
 #include "setup/modes/MSetupModes.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/setup/modes/RecordingDialogs.h"
+#include "tests/support/ui/BuiltInStyleScene.h"
+#include "ui/window/MModalAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,14 @@ protected:
 
     static fs::path MainPath() { return fs::path(MFile::GetSystemPath(5).ToUTF8()) / "Tarnwick Sample"; }
 
+    // The sample's wizard walked as data/sample/answers.txt walks it.
+    static void QueueWizardAnswers()
+    {
+        for (const char* control : {"Next", "Next", "licenceagree", "Next", "Exit"})
+            MQueueModalAnswer(
+                MModalAnswer {MModalAnswer::Kind::Click, MString("MSetupWindow"), MString(control), 0, MString()});
+    }
+
     int32_t Run(const fs::path& program, std::initializer_list<const char*> arguments = {})
     {
         MMemoryStream console;
@@ -60,8 +70,7 @@ protected:
 
     void ExpectInstalled()
     {
-        EXPECT_EQ(dialogs.log.back(),
-                  "information: Tarnwick Sample has been installed in " + MainPath().string() + ".");
+        EXPECT_EQ(MCountModalAnswers(), 0);
         EXPECT_EQ(ReadBytes(MainPath() / "bin" / "tarnwick-sample"),
                   ReadBytes(Sources / "program" / "tarnwick-sample"));
         EXPECT_EQ(ReadBytes(MainPath() / "doc" / "readme.md"), ReadBytes(Sources / "doc" / "readme.md"));
@@ -74,11 +83,13 @@ protected:
 
     fs::path work;
     RecordingDialogs dialogs;
+    test::BuiltInStyleScene scene;
 };
 
-TEST_F(SetupRun, ThePayloadInstallsWithTheDefaultChoicesAndTheInstalledCopyChoosesItsMode)
+TEST_F(SetupRun, ThePayloadInstallsThroughTheWizardAndTheInstalledCopyChoosesItsMode)
 {
     fs::copy_file(SampleBuild / "tarnwick-sample-setup", work / "setup");
+    QueueWizardAnswers();
     EXPECT_EQ(Run(work / "setup"), 0);
     ExpectInstalled();
     EXPECT_EQ(std::count_if(dialogs.log.begin(), dialogs.log.end(),
@@ -121,6 +132,7 @@ TEST_F(SetupRun, ExternalDataIsCheckedBeforeItInstalls)
     EXPECT_FALSE(fs::exists(MainPath()));
 
     dialogs.answers = {true};
+    QueueWizardAnswers();
     EXPECT_EQ(Run(program), 0);
     ExpectInstalled();
 }

@@ -115,9 +115,13 @@ TEST_F(SetupProgram, TheMainCommandInstallsTheSampleHeadlessAndNamesTheNextComma
     const fs::path sandbox = match[1].str();
     ExpectSampleInstalled(sandbox);
     const std::string main = MainPath(sandbox).string();
-    EXPECT_TRUE(Contains(install.output, "\"Information\" \"Tarnwick Sample has been installed in " + main
-                                             + ".\": key 13\n"))
-        << install.output;
+    for (const char* control : {"Next", "Next", "licenceagree", "Next", "Exit"})
+        EXPECT_TRUE(Contains(install.output, std::string("modal window \"MSetupWindow\" \"Tarnwick Sample installer\": "
+                                                         "click ")
+                                                 + control + "\n"))
+            << install.output;
+    // "Exit" on the success page ran the ticked sample program.
+    EXPECT_TRUE(Contains(install.output, "Tarnwick Sample is installed and runs.\n")) << install.output;
     EXPECT_TRUE(Contains(install.output, "Main path: " + main + "\n")) << install.output;
     EXPECT_TRUE(Contains(install.output, "  bin/tarnwick-sample\n")) << install.output;
     EXPECT_TRUE(Contains(install.output, "  var/lib/Tarnwick/Registry.xml\n")) << install.output;
@@ -152,9 +156,20 @@ TEST_F(SetupProgram, ABoxLeftUnansweredEndsTheRunWithExitThreeNamingIt)
 {
     const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root, Answers("# nothing\n"));
     EXPECT_EQ(run.code, MHeadlessAnswers::UnansweredExitCode);
-    EXPECT_TRUE(Contains(run.output, "\"Information\" \"Tarnwick Sample has been installed in "
-                                         + MainPath(root).string() + ".\" has no answer: exit 3\n"))
+    EXPECT_EQ(run.output, "modal window \"MSetupWindow\" \"Tarnwick Sample installer\" has no answer: exit 3\n");
+    EXPECT_FALSE(fs::exists(MainPath(root)));
+}
+
+TEST_F(SetupProgram, ExitingOnTheLicencePageShowsTheAbortPageAndInstallsNothing)
+{
+    const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                              Answers("MSetupWindow click Next\nMSetupWindow click Next\nMSetupWindow click Exit\n"
+                                      "next click Yes\nMSetupWindow click Exit\n"));
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "\"Question\" \"Are you sure you want to exit the installation.\": click Yes\n"))
         << run.output;
+    EXPECT_FALSE(fs::exists(MainPath(root)));
+    EXPECT_FALSE(fs::exists(root / "var" / "lib" / "Tarnwick" / "Registry.xml"));
 }
 
 TEST_F(SetupProgram, CorruptDataAnsweredNoEndsWith255AndYesInstalls)
@@ -172,7 +187,8 @@ TEST_F(SetupProgram, CorruptDataAnsweredNoEndsWith255AndYesInstalls)
     EXPECT_EQ(no.output, "modal window \"1\" " + question + ": click No\n");
     EXPECT_FALSE(fs::exists(MainPath(root)));
 
-    const Outcome yes = Spawn(Quoted(program / "tarnwick-setup"), root, Answers("next click Yes\nnext key Return\n"));
+    const Outcome yes = Spawn(Quoted(program / "tarnwick-setup"), root,
+                              Answers("next click Yes\n" + ReadBytes(Repository / "data" / "sample" / "answers.txt")));
     EXPECT_EQ(yes.code, 0) << yes.output;
     EXPECT_TRUE(Contains(yes.output, question + ": click Yes\n")) << yes.output;
     EXPECT_TRUE(fs::is_regular_file(MainPath(root) / "setup.state"));

@@ -1,0 +1,87 @@
+#include "setup/wizard/MProcessingSetupPage.h"
+
+#include "controls/basic/MPanel.h"
+#include "controls/basic/MProgressBar.h"
+#include "controls/basic/MStatic.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
+#include "foundation/core/MException.h"
+#include "foundation/resources/MLargeResourceLibrary.h"
+#include "foundation/system/MFile.h"
+#include "foundation/text/MTranslation.h"
+#include "setup/install/MControlInstallDisplay.h"
+#include "setup/install/MInstallProcessor.h"
+#include "setup/install/MRegistration.h"
+#include "setup/wizard/MSetupWindow.h"
+#include "setup/wizard/MStaticHeader.h"
+#include "ui/layout/MLayoutGrid.h"
+#include "ui/layout/MLayoutSide.h"
+#include "ui/value/MContent.h"
+
+namespace {
+
+constexpr uint8_t SingleLineCentred = 0x18;
+
+MString Translated(const char* text) { return TranslateText(MString(text)); }
+
+void ShowErrorOver(MControl* parent, const MString& message)
+{
+    MMessageDialogWindow::ShowError(MContent(message, 0), parent);
+}
+
+} // namespace
+
+MProcessingSetupPage::MProcessingSetupPage(MSetupWindow* window) : MSetupPage(window, MString("processing"))
+{
+    auto* header = new MStaticHeader(this, MString("header"),
+                                     Translated("Setup is now installing the software, please wait."));
+    (new MLayoutTop(this))->AddControl(header);
+    new MLayoutGrid(this, 2);
+    InfoText = new MStatic(this, MString("Info"), MContent(MString(), SingleLineCentred), true);
+    InfoText->SetFont(int32_t(MStdFont::Bold));
+    AddLabel(Translated("Actually performing"), InfoText);
+    FileInfoText = new MStatic(this, MString("FileInfo"), MContent(MString(), SingleLineCentred), true);
+    FileInfoText->SetUpperCaseText(false);
+    AddLabel(MString(), FileInfoText);
+    auto* space = new MContainer(this, MString("space"));
+    space->SetMinClientSizeY(24);
+    space->SetLayoutRatioY(0);
+    AddLabel(MString(), space);
+    TotalProgressBar = new MProgressBar(this, MString("TotalProgess"), 0.0, 100.0);
+    AddLabel(Translated("Total progress"), TotalProgressBar);
+    FileProgressBar = new MProgressBar(this, MString("OpProgress"), 0.0, 100.0);
+    AddLabel(Translated("File progress"), FileProgressBar);
+    MainPath = MFile::GetSystemPath(0);
+}
+
+int32_t MProcessingSetupPage::SkipPage(int32_t)
+{
+    MSetupWindow& window = *GetSetupWindow();
+    MainPath = MRegistration::PrepareDirectories(GetInstallScript(), window.Macros,
+                                                 [this](const MString& message) { ShowErrorOver(this, message); });
+    Relayout();
+    return 0;
+}
+
+void MProcessingSetupPage::OnPageShown()
+{
+    MSetupWindow& window = *GetSetupWindow();
+    MRegistration::MInstallationContext context;
+    context.Script = &GetInstallScript();
+    context.Library = &GetInstallScript();
+    context.ProgramPath = window.GetProgramPath();
+    context.MainPath = MainPath;
+    context.Macros = &window.Macros;
+    context.AdminRights = window.AdminRights;
+    MSetupPage* next = NextPage;
+    try {
+        MControlInstallDisplay display(InfoText, FileInfoText, FileProgressBar, TotalProgressBar);
+        MInstallProcessor processor;
+        MRegistration::PerformInstallation(context, processor, &display);
+    } catch (const MException& error) {
+        ShowErrorOver(this, error.GetMessage());
+        next = window.ErrorPage;
+    }
+    window.SetupExePath = context.SetupExePath;
+    SetVisible(false);
+    window.ShowPage(next, 0);
+}

@@ -1,0 +1,277 @@
+#include "setup/wizard/MSetupWindow.h"
+
+#include "controls/basic/MButton.h"
+#include "controls/basic/MColorBox.h"
+#include "controls/basic/MPanelGradient.h"
+#include "controls/basic/MStatic.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
+#include "foundation/core/MException.h"
+#include "foundation/resources/MLargeResourceLibrary.h"
+#include "foundation/system/MFile.h"
+#include "foundation/text/MTranslation.h"
+#include "setup/install/MInstallChoices.h"
+#include "setup/script/MInstallScript.h"
+#include "setup/wizard/MInfoSetupPage.h"
+#include "setup/wizard/MLicenceSetupPage.h"
+#include "setup/wizard/MProcessingSetupPage.h"
+#include "ui/layout/MLayoutOccupyBorder.h"
+#include "ui/layout/MLayoutSide.h"
+#include "ui/layout/MLayoutSwitch.h"
+#include "ui/value/MContent.h"
+
+#include <memory>
+
+namespace {
+
+constexpr uint8_t SingleLineCentred = 0x18;
+
+MContent BoxText(const MString& text) { return MContent(text, 0); }
+
+} // namespace
+
+MSetupWindow::MSetupWindow(MLargeResourceLibrary& script, const MString& programPath)
+    : MControl(nullptr, MString("MSetupWindow")), InstallScript(&script), ProgramPath(programPath)
+{
+    UninstallPredecessors();
+    CreatePathMacros();
+    AdminRights = 1;
+    ProductName = MInstallScript::GetText(script, "name");
+    const MString title = ProductName + TranslateText(MString(" installer"));
+    InitializeWindow(nullptr, title, true, MPoint(0, 0), MPoint(1, 1));
+    SetCaptionType(0);
+    SetShowHelp(0);
+    SetAutoSaveState(false);
+    SetFlag26(false);
+    SetUseWindowBorders(true);
+
+    LoadImage("topimage", TopImage);
+    auto* header = new MPanelGradientBlack(
+        this, MString("gradient"),
+        TopImage.GetWidth() > 0 ? MContent(&TopImage, 0) : MContent(title, SingleLineCentred));
+    header->SetFont(int32_t(MStdFont::Large3));
+    (new MLayoutTop(this))->AddControl(header);
+    auto* buttonLayout = new MLayoutBottom(this);
+    LoadImage("leftimage", LeftImage);
+    if (LeftImage.GetWidth() > 0) {
+        auto* left = new MStatic(this, MString("leftimage"), MContent(&LeftImage, 0), false);
+        left->SetPosition(MPoint(0, 0));
+        (new MLayoutLeft(this))->AddControl(left);
+    }
+    new MLayoutOccupyBorder(this, 8, 8, 8, 0);
+    CreatePages();
+
+    auto* buttons = new MColorBox(this, MString("Buttons"));
+    buttons->SetColorKind(MStdColor::Shape);
+    buttons->SetLayoutRatioY(0);
+    buttonLayout->AddControl(buttons);
+    auto* row = new MLayoutHorizontal(buttons);
+    row->SetDefaultBorder(MPoint(4, 4));
+    struct ButtonSpec {
+        const char* name;
+        const char* caption;
+        bool (MSetupWindow::*handler)(MOnClickParams*);
+        MButton** field;
+    };
+    const ButtonSpec specs[] = {{"Prev", "< Previous", &MSetupWindow::OnPrevious, &PreviousButton},
+                                {"Next", "Next >", &MSetupWindow::OnNext, &NextButton},
+                                {"Exit", "Exit", &MSetupWindow::OnExit, &ExitButton}};
+    for (const ButtonSpec& spec : specs) {
+        auto* button = new MButton(buttons, MString(spec.name), MContent(MString(spec.caption), SingleLineCentred),
+                                   this, spec.handler);
+        button->SetFont(int32_t(MStdFont::Large1));
+        row->AddControl(button);
+        *spec.field = button;
+    }
+    NextButton->SetFocus();
+    SetCloseOnEscape(false);
+    Setup = 1;
+
+    // The choice pages are not built yet: their default choices stand in, as
+    // if "Next >" were pressed on each of them.
+    const MInstallChoices::MConfigurationChoice choice = MInstallChoices::ApplyDefaultChoices(script, Macros);
+    ConfigurationId = choice.ConfigurationId;
+    Setup = choice.Setup;
+    X64 = choice.X64;
+
+    if (!Pages.IsEmpty())
+        ShowPage(Pages.GetItem(0), 0);
+}
+
+MSetupWindow::~MSetupWindow() = default;
+
+void MSetupWindow::UninstallPredecessors()
+{
+    MStringList names;
+    MStringList programs;
+    MXMLItem& script = *InstallScript;
+    for (int32_t i = 0; i < script.GetChildCount(); ++i) {
+        MXMLItem& element = *script.GetChild(i);
+        if (element.GetName() != "uninstall")
+            continue;
+        try {
+            const MString directory = MFile::GetSoftwareInstallationPath(element.GetText());
+            programs.Add(MFile::JoinPath(directory, MString("setup.exe")));
+            names.Add(element.GetText());
+        } catch (const MException&) {
+            // A product that is not installed is passed over.
+        }
+    }
+    if (names.IsEmpty())
+        return;
+    MString question = TranslateText(MString("Setup needs to uninstall following software from your computer."))
+        + "\n\n";
+    for (int32_t i = 0; i < names.GetCount(); ++i)
+        question += (i ? "\n" : "") + names.GetItem(i);
+    question += "\n\n" + TranslateText(MString("Do you want to proceed?"));
+    if (!MMessageDialogWindow::AskQuestion(BoxText(question), nullptr, true))
+        return;
+    MStringList arguments;
+    arguments.Add(MString("uninstall"));
+    for (int32_t i = 0; i < programs.GetCount(); ++i) {
+        try {
+            MFile::Execute(programs.GetItem(i), &arguments, MFile::GetDirectory(programs.GetItem(i)), true);
+        } catch (const MException&) {
+            // A predecessor that cannot be run is passed over.
+        }
+    }
+}
+
+void MSetupWindow::LoadImage(const char* element, MBitmap& bitmap)
+{
+    MXMLItem* item = InstallScript->FindSubItem(MString(element));
+    if (!item)
+        return;
+    MInstallScript::GetText(*item, "filestart");
+    MInstallScript::GetText(*item, "filesize");
+    std::unique_ptr<MStream> stream(InstallScript->OpenItem(*item));
+    bitmap.LoadTGA(*stream);
+}
+
+void MSetupWindow::CreatePages()
+{
+    MXMLItem& script = *InstallScript;
+    switchLayout_ = new MLayoutSwitch(this);
+    if (MXMLItem* onStart = script.FindSubItem(MString("onstart")))
+        Pages.Add(new MInfoSetupPage(this, MString("onstart"), onStart, false));
+    if (MXMLItem* licence = script.FindSubItem(MString("licence")))
+        Pages.Add(new MLicenceSetupPage(this, MString("licence"), *licence));
+    Pages.Add(new MProcessingSetupPage(this));
+    Pages.Add(new MInfoSetupPage(this, MString("onsuccess"), script.FindSubItem(MString("onsuccess")),
+                                 script.HasAttribute(MString("updateaddress"))));
+    const int32_t chained = Pages.GetCount();
+    Pages.GetItem(chained - 1)->IsFinal = 1;
+    for (int32_t i = 0; i < chained; ++i) {
+        MSetupPage* page = Pages.GetItem(i);
+        if (i > 0) {
+            page->PreviousPage = Pages.GetItem(i - 1);
+            Pages.GetItem(i - 1)->NextPage = page;
+        }
+        page->SetMinClientSizeX(400);
+        page->SetMinClientSizeY(0);
+        switchLayout_->AddControl(page);
+    }
+    switchLayout_->Select(Pages.GetItem(0));
+    SetMinClientSizeX(750);
+    SetMinClientSizeY(400);
+
+    AbortPage = new MInfoSetupPage(this, MString("onabort"), script.FindSubItem(MString("onabort")), false);
+    ErrorPage = new MInfoSetupPage(this, MString("onerror"), script.FindSubItem(MString("onerror")), false);
+    for (MSetupPage* page : {AbortPage, ErrorPage}) {
+        page->IsFinal = 1;
+        Pages.Add(page);
+        switchLayout_->AddControl(page);
+    }
+}
+
+int32_t MSetupWindow::Run() { return endedResult_ ? endedResult_ : ShowModal(nullptr); }
+
+void MSetupWindow::EndWizard(int32_t result)
+{
+    if (GetFlag(FlagModal))
+        EndModal(result);
+    else
+        endedResult_ = result;
+}
+
+void MSetupWindow::ShowPage(MSetupPage* page, int32_t direction)
+{
+    try {
+        if (page->SkipPage(direction)) {
+            MSetupPage* neighbour = direction == 1 ? page->PreviousPage : page->NextPage;
+            if (!neighbour) {
+                EndWizard(1);
+            } else {
+                page->OnNext();
+                page->SetVisible(false);
+                ShowPage(neighbour, direction);
+            }
+        } else {
+            CurrentPage = page;
+            page->SetVisible(true);
+            switchLayout_->Select(page);
+            UpdateButtons(page);
+        }
+    } catch (const MException& error) {
+        page->SetVisible(false);
+        ShowPage(ErrorPage, 0);
+        MMessageDialogWindow::ShowError(BoxText(error.GetMessage()), page);
+    }
+    page->Relayout();
+    ProcessPendingMessages();
+    page->OnPageShown();
+}
+
+void MSetupWindow::UpdateButtons(MSetupPage* page)
+{
+    PreviousButton->SetVisible(!page->IsFinal);
+    NextButton->SetVisible(!page->IsFinal);
+    NextButton->SetEnabled(!page->IsLastPage() && page->CanGoNext());
+    PreviousButton->SetEnabled(!page->IsFirstPage() && page->CanGoBack());
+    ExitButton->SetVisible(page->CanExit() != 0);
+}
+
+bool MSetupWindow::OnNext(MOnClickParams*)
+{
+    MSetupPage* page = GetCurrentPage();
+    if (!page || page->IsLastPage() || !page->CanGoNext() || !page->OnNext())
+        return true;
+    if (!page->NextPage) {
+        EndWizard(1);
+    } else {
+        page->SetVisible(false);
+        ShowPage(page->NextPage, 0);
+    }
+    return true;
+}
+
+bool MSetupWindow::OnPrevious(MOnClickParams*)
+{
+    MSetupPage* page = GetCurrentPage();
+    if (!page || page->IsFirstPage() || !page->CanGoBack() || !page->OnBack())
+        return true;
+    page->SetVisible(false);
+    ShowPage(page->PreviousPage, 1);
+    return true;
+}
+
+bool MSetupWindow::OnExit(MOnClickParams*)
+{
+    MSetupPage* page = GetCurrentPage();
+    if (!page)
+        return true;
+    if (page->IsFinal) {
+        page->OnAbort();
+        EndWizard(2);
+        return true;
+    }
+    MXMLItem& script = *InstallScript;
+    const MString question = script.HasAttribute(MString("exitconfirm"))
+        ? script.GetAttribute()
+        : TranslateText(MString("Are you sure you want to exit the installation."));
+    if (MMessageDialogWindow::AskQuestion(BoxText(question), page, true)) {
+        page->OnAbort();
+        page->SetVisible(false);
+        ShowPage(AbortPage, 0);
+    }
+    return true;
+}

@@ -1,0 +1,24 @@
+#include "setup/wizard/MStaticHeader.h"
+
+#include "foundation/text/MStringFormatter.h"
+#include "graphics/stml/MSTML.h"
+#include "ui/value/MContent.h"
+
+#include <memory>
+
+MStaticHeader::MStaticHeader(MControl* parent, const MString& name, const MString& title)
+    : MStaticMultiLine(parent, name, MString(), 8)
+{
+    SetText(title);
+    SetPlastic(true);
+}
+
+void MStaticHeader::SetText(const MString& title)
+{
+    if (title.IsEmpty()) {
+        SetContent(MContent(MString(), 0x18));
+        return;
+    }
+    const MString markup = MStringFormatter(MString("<left><l1><cgreen>{0}</left><p>")).Arg(title).ToString();
+    SetContent(MContent(std::make_unique<MSTML>(markup)));
+}

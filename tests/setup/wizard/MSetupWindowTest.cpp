@@ -1,0 +1,250 @@
+// The wizard's page chain and navigation over the fixture script "wizard",
+// run in real windows on the headless layer and answered from a queue.
+#include "setup/wizard/MSetupWindow.h"
+
+#include "foundation/system/MRegistryKey.h"
+#include "setup/install/MRegistration.h"
+#include "setup/modes/MSetupRun.h"
+#include "setup/wizard/MProcessingSetupPage.h"
+#include "tests/setup/modes/RecordingDialogs.h"
+#include "tests/setup/wizard/WizardRun.h"
+#include "tests/support/ExceptionMessage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace test;
+
+using Trace = std::vector<std::string>;
+
+const std::string Welcome = "onstart \"Welcome to Wizard Fixture installation wizard.\"";
+const std::string Second = "onstart \"Second text\"";
+
+class SetupWizard : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        work = SandboxRoot() / "wizard" / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(work);
+        fs::create_directories(work);
+        fs::remove_all(SandboxRoot() / "opt");
+        fs::remove_all(fs::path(MFile::GetSystemPath(0).ToUTF8()));
+        fs::create_directories(fs::path(MFile::GetSystemPath(0).ToUTF8()));
+        WriteBytes(program, "#!/bin/sh\n");
+    }
+
+    static fs::path MainPath() { return fs::path(MFile::GetSystemPath(5).ToUTF8()) / "Wizard Fixture"; }
+    // A program that appends its name and arguments to the log.
+    fs::path Recorder(const std::string& name)
+    {
+        const fs::path path = work / name;
+        WriteBytes(path, "#!/bin/sh\necho \"" + name + " $*\" >> '" + (work / "log").string() + "'\n");
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+    std::string Log() { return ReadBytes(work / "log"); }
+
+    fs::path work;
+    fs::path program = SandboxRoot() / "wizard-program";
+    WizardRun run;
+};
+
+TEST_F(SetupWizard, ThePageChainFollowsTheScript)
+{
+    struct Case {
+        std::vector<const char*> removed;
+        const char* pages; // ids in order, "*" after a final page
+        const char* shownFirst;
+        bool installedByConstruction;
+    };
+    const Case cases[] = {
+        {{}, "onstart licence processing onsuccess* onabort* onerror*", "onstart", false},
+        {{"onstart"}, "licence processing onsuccess* onabort* onerror*", "licence", false},
+        {{"licence"}, "onstart processing onsuccess* onabort* onerror*", "onstart", false},
+        {{"onstart", "licence", "configuration", "files", "directory"}, "processing onsuccess* onabort* onerror*",
+         "onsuccess", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages);
+        fs::remove_all(fs::path(MFile::GetSystemPath(0).ToUTF8()));
+        FixturePayload payload("wizard");
+        for (const char* name : c.removed)
+            payload.library.RemoveSubItems(MString(name));
+        MSetupWindow wizard(payload.library, MString::FromUTF8(program.string()));
+        std::string pages;
+        for (int32_t i = 0; i < wizard.Pages.GetCount(); ++i) {
+            MSetupPage* page = wizard.Pages.GetItem(i);
+            pages += (i ? " " : "") + page->GetId().ToUTF8() + (page->IsFinal ? "*" : "");
+            const bool chained = page != wizard.AbortPage && page != wizard.ErrorPage;
+            EXPECT_EQ(page->PreviousPage, chained && i > 0 ? wizard.Pages.GetItem(i - 1) : nullptr);
+            EXPECT_EQ(page->NextPage, chained && i + 1 < wizard.Pages.GetCount() - 2 ? wizard.Pages.GetItem(i + 1)
+                                                                                    : nullptr);
+        }
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_TRUE(wizard.Pages.GetItem(0)->IsFirstPage());
+        EXPECT_TRUE(wizard.ErrorPage->IsLastPage());
+        EXPECT_EQ(wizard.GetCurrentPage()->GetId().ToUTF8(), c.shownFirst);
+        // Without pages before it the processing page installs while the window is built.
+        EXPECT_EQ(fs::exists(fs::path(MFile::GetSystemPath(0).ToUTF8()) / "setup.state"),
+                  c.installedByConstruction);
+    }
+}
+
+TEST_F(SetupWizard, NextAndPreviousWalkTheChainAndTheLicenceBoxGatesNext)
+{
+    FixturePayload payload("wizard");
+    for (const char* answer : {"Next", "Next", "Next", "Prev", "Next", "Next", "licenceagree", "licenceagree",
+                               "licenceagree", "Next", "Exit"})
+        run.Click(answer);
+    EXPECT_EQ(run.Run(payload.library, program), 2);
+    EXPECT_EQ(run.trace, (Trace {
+                             Welcome + " [pNE] -> Next",
+                             Second + " [pNE] -> Next",
+                             "licence [PnE] -> Next", // disabled: nothing happens
+                             "licence [PnE] -> Prev",
+                             Welcome + " [pNE] -> Next", // back to the page's first text
+                             Second + " [pNE] -> Next",
+                             "licence [PnE] -> licenceagree",
+                             "licence [PNE] -> licenceagree",
+                             "licence [PnE] -> licenceagree",
+                             "licence [PNE] -> Next",
+                             "onsuccess \"Installation successfully finished.\" [E] -> Exit",
+                         }));
+    EXPECT_EQ(ReadBytes(MainPath() / "one.txt"), "one\n");
+    EXPECT_EQ(run.setupExePath, (MainPath() / "setup.exe").string());
+    EXPECT_TRUE(fs::is_regular_file(MainPath() / "setup.state"));
+}
+
+TEST_F(SetupWizard, ExitAsksTheScriptsQuestionAndYesShowsTheAbortPage)
+{
+    struct Case {
+        const char* exitconfirm; // null: the attribute is missing
+        std::string question;
+    };
+    const Case cases[] = {
+        {"Leave the <b>fixture</b>?", "Leave the <b>fixture</b>?"},
+        {nullptr, "Are you sure you want to exit the installation."},
+    };
+    for (const Case& c : cases) {
+        fs::remove(work / "log");
+        FixturePayload payload("wizard");
+        if (c.exitconfirm)
+            payload.library.SetAttribute("exitconfirm", MString::FromUTF8(c.exitconfirm));
+        // The abort page runs what follows its first text when it is left.
+        MXMLItem* onAbort = payload.library.FindSubItem(MString("onabort"));
+        auto* execute = new MXMLItem("execute");
+        execute->SetAttribute("destination", MString::FromUTF8(Recorder("aborted").string()));
+        execute->SetAttribute("wait", 1);
+        onAbort->AddChild(execute);
+        run.Key(27); // Escape does nothing
+        run.Click("Exit");
+        run.Click("No", "next");
+        run.Click("Next");
+        run.Click("Exit");
+        run.Click("Yes", "next");
+        run.Click("Exit");
+        EXPECT_EQ(run.Run(payload.library, program), 2);
+        const std::string box = "box \"Question\" \"" + c.question + "\"";
+        EXPECT_EQ(run.trace, (Trace {
+                                 Welcome + " [pNE] -> ",
+                                 Welcome + " [pNE] -> Exit",
+                                 box + " -> No",
+                                 Welcome + " [pNE] -> Next",
+                                 Second + " [pNE] -> Exit",
+                                 box + " -> Yes",
+                                 "onabort \"Installation has been aborted.\" [E] -> Exit",
+                             }));
+        EXPECT_EQ(Log(), "aborted \n");
+        EXPECT_FALSE(fs::exists(MainPath()));
+        run.trace.clear();
+    }
+}
+
+TEST_F(SetupWizard, AFailingPageSwitchShowsTheErrorPageAndOneBox)
+{
+    FixturePayload payload("wizard");
+    // An execute without destination ahead of the first text: the start page cannot be shown.
+    MXMLItem* onStart = payload.library.FindSubItem(MString("onstart"));
+    auto* broken = new MXMLItem("execute");
+    onStart->DeleteChildren();
+    onStart->AddChild(broken);
+    run.Click("Button0", "next");
+    run.Click("Exit");
+    EXPECT_EQ(run.Run(payload.library, program), 2);
+    EXPECT_EQ(run.trace, (Trace {
+                             "box \"Error\" \"Could not find required attribute (destination).\" -> Button0",
+                             "onerror \"Installation has not been completed.\" [E] -> Exit",
+                         }));
+}
+
+TEST_F(SetupWizard, ASuccessPageWithoutTextIsSkippedAndEndsTheWizardWithOne)
+{
+    FixturePayload payload("wizard");
+    payload.library.FindSubItem(MString("onsuccess"))->DeleteChildren();
+    for (const char* answer : {"Next", "Next", "licenceagree", "Next"})
+        run.Click(answer);
+    EXPECT_EQ(run.Run(payload.library, program), 1);
+    EXPECT_EQ(run.trace.size(), 4u);
+    EXPECT_TRUE(fs::is_regular_file(MainPath() / "setup.state"));
+}
+
+TEST_F(SetupWizard, ExitingOnTheLicencePageInstallsNothing)
+{
+    FixturePayload payload("wizard");
+    for (const char* answer : {"Next", "Next", "Exit"})
+        run.Click(answer);
+    run.Click("Yes", "next");
+    run.Click("Exit");
+    EXPECT_EQ(run.Run(payload.library, program), 2);
+    EXPECT_EQ(run.trace.back(), "onabort \"Installation has been aborted.\" [E] -> Exit");
+    EXPECT_FALSE(fs::exists(MainPath()));
+    EXPECT_TRUE(run.setupExePath.empty());
+}
+
+TEST_F(SetupWizard, PredecessorsAreUninstalledOnlyAfterYes)
+{
+    // A registered product whose "setup.exe" records its arguments.
+    const fs::path old = work / "old";
+    fs::create_directories(old);
+    fs::copy_file(Recorder("setup.exe"), old / "setup.exe");
+    WriteBytes(old / "setup.state", "<install name=\"Old Product\"/>");
+    MXMLItem registered("install");
+    registered.SetAttribute("name", MString("Old Product"));
+    ASSERT_EQ(ExceptionMessage([&] {
+                  MRegistration::WriteUninstallEntry(registered, MString::FromUTF8((old / "setup.exe").string()));
+              }),
+              "no exception");
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        fs::remove(work / "log");
+        run.trace.clear();
+        FixturePayload payload("wizard");
+        for (const char* name : {"Old Product", "Never Installed"}) {
+            auto* uninstall = new MXMLItem("uninstall");
+            uninstall->SetText(MString(name));
+            payload.library.AddChild(uninstall);
+        }
+        run.Click(yes ? "Yes" : "No", "next");
+        run.Click("Exit");
+        run.Click("Yes", "next");
+        run.Click("Exit");
+        EXPECT_EQ(ExceptionMessage([&] { EXPECT_EQ(run.Run(payload.library, program), 2); }), "no exception");
+        ASSERT_FALSE(run.trace.empty());
+        EXPECT_EQ(run.trace.front(), std::string("box \"Question\" \"Setup needs to uninstall following software from "
+                                                 "your computer.\n\nOld Product\n\nDo you want to proceed?\" -> ")
+                                         + (yes ? "Yes" : "No"));
+        EXPECT_EQ(Log(), yes ? "setup.exe uninstall\n" : "");
+    }
+}
+
+TEST_F(SetupWizard, AScriptWithoutNameShowsTheRequiredAttributeMessage)
+{
+    FixturePayload payload("wizard");
+    payload.library.RemoveAttribute(MString("name"));
+    RecordingDialogs dialogs;
+    MRunSetupWizard(payload.library, MString::FromUTF8(program.string()), dialogs);
+    EXPECT_EQ(dialogs.log, std::vector<std::string> {"error: Could not find required attribute (name)."});
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// The sample's wizard page by page as the built-in style paints it, and the
+// rewrite question over the processing page, against the committed golden
+// images (the X11 run of the program equals the same images).
+#include "foundation/resources/MSfx.h"
+#include "tests/setup/wizard/WizardRun.h"
+#include "controls/basic/MCheckBox.h"
+#include "tests/support/EnvironmentScope.h"
+#include "tests/support/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using namespace test;
+
+const fs::path SampleBuild = fs::path(TARNWICK_SAMPLE_BUILD);
+
+// The sample installer's payload, as the program opens it.
+struct SamplePayload {
+    SamplePayload() { library.Open(sfx); }
+    MSfx sfx {MString::FromUTF8((SampleBuild / "tarnwick-sample-setup").string())};
+    MLargeResourceLibrary library;
+};
+
+class SetupWizardGolden : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::remove_all(SandboxRoot() / "opt");
+        fs::remove_all(SandboxRoot() / "var");
+    }
+
+    // Each window that takes an answer is captured under the name given for it, in order.
+    void CaptureAs(std::vector<std::string> names)
+    {
+        run.onAnswer = [this, names](MControl* window) {
+            if (next < names.size() && !names[next].empty())
+                shots.emplace(names[next], run.Shown(window));
+            ++next;
+        };
+    }
+    void ExpectGoldens()
+    {
+        for (const auto& [name, image] : shots)
+            EXPECT_TRUE(MatchesGolden(image, ("setup/golden/" + name + ".png").c_str())) << name;
+    }
+
+    WizardRun run;
+    size_t next = 0;
+    std::map<std::string, MBitmap> shots;
+};
+
+TEST_F(SetupWizardGolden, EveryPageOfTheSampleWizard)
+{
+    SamplePayload payload;
+    CaptureAs({"wizard_introduction", "wizard_second_text", "", "wizard_licence_ticked", "", "wizard_success"});
+    run.onBuilt = [this](MSetupWindow& wizard) {
+        run.Click("Next");
+        run.Click("Next");
+        run.Click("licenceagree");
+        run.Click("Next");
+        // The success page's box unticked, so that leaving runs nothing.
+        auto* success = dynamic_cast<MInfoSetupPage*>(wizard.Pages.GetItem(wizard.Pages.GetCount() - 3));
+        run.Click(success->GetCheckBoxes().at(0)->GetId().ToUTF8().c_str());
+        run.Click("Exit");
+    };
+    EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
+    ExpectGoldens();
+}
+
+TEST_F(SetupWizardGolden, TheAbortAndTheErrorPage)
+{
+    {
+        SamplePayload payload;
+        CaptureAs({"", "", "", "", "wizard_abort"});
+        for (const char* control : {"Next", "Next", "Exit"})
+            run.Click(control);
+        run.Click("Yes", "next");
+        run.Click("Exit");
+        EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
+    }
+    {
+        // A file where the program folder should be: its directory and then the installation fail.
+        WriteBytes(SandboxRoot() / "opt" / "Tarnwick Sample", "in the way");
+        SamplePayload payload;
+        next = 0;
+        run.trace.clear();
+        CaptureAs({"", "", "", "", "", "", "wizard_error"});
+        for (const char* control : {"Next", "Next", "licenceagree", "Next"})
+            run.Click(control);
+        run.Click("Button0", "next");
+        run.Click("Button0", "next");
+        run.Click("Exit");
+        EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
+        EXPECT_EQ(run.trace.at(4).substr(0, 11), "box \"Error\"");
+        EXPECT_EQ(run.trace.at(6), "onerror \"Installation has not been completed.\" [E] -> Exit");
+    }
+    ExpectGoldens();
+}
+
+// The processing page while the rewrite question waits over it (a folder
+// stands where the program goes). The page shows the target's path, so the
+// sandbox lies at a fixed place for this image.
+TEST_F(SetupWizardGolden, TheProcessingPageUnderTheRewriteQuestion)
+{
+    const fs::path fixed = "/tmp/tarnwick-wizard-golden";
+    fs::remove_all(fixed);
+    EnvironmentScope sandbox("TARNWICK_SYSTEM_ROOT", fixed.string());
+    fs::create_directories(fixed / "opt" / "Tarnwick Sample" / "bin" / "tarnwick-sample");
+    SamplePayload payload;
+    // Nothing to run when the success page is left.
+    payload.library.FindSubItem(MString("onsuccess"))->RemoveSubItems(MString("execute"));
+    MSetupWindow* wizard = nullptr;
+    run.onBuilt = [&](MSetupWindow& window) { wizard = &window; };
+    run.onAnswer = [&](MControl* window) {
+        if (window != wizard && shots.empty()) {
+            shots.emplace("wizard_processing_question", run.Shown(wizard));
+            shots.emplace("rewrite_question", run.Shown(window));
+        }
+    };
+    for (const char* control : {"Next", "Next", "licenceagree", "Next"})
+        run.Click(control);
+    run.Click("Ignore", "next");
+    run.Click("Exit");
+    EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
+    EXPECT_EQ(run.trace.at(4).substr(0, 14), "box \"Question\"");
+    EXPECT_EQ(run.trace.at(5).substr(0, 10), "onsuccess ");
+    ExpectGoldens();
+    fs::remove_all(fixed);
+}
+
+} // namespace
