@@ -417,13 +417,11 @@ namespace {
 // scripted answers, then runs the idle handler once, and only then waits.
 bool NextModalMessage(MWindowSystem& system, MControl* window, pw::Message& message)
 {
-    // A nested pump may have taken the end message already: the result ends the loop.
+    // A handler run here may end the loop, and a nested pump take its end message: the result ends it.
     auto ended = [&] {
         message = pw::Message {};
         return window->GetModalResult() != 0;
     };
-    if (ended())
-        return true;
     if (pw::GetBackendKind() == pw::BackendKind::Headless) {
         bool idled = false;
         for (;;) {
