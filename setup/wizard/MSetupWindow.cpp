@@ -234,8 +234,15 @@ void MSetupWindow::UpdateButtons(MSetupPage* page)
 bool MSetupWindow::OnNext(MOnClickParams*)
 {
     MSetupPage* page = GetCurrentPage();
-    if (!page || page->IsLastPage() || !page->CanGoNext() || !page->OnNext())
+    if (!page || page->IsLastPage() || !page->CanGoNext())
         return true;
+    try {
+        if (!page->OnNext())
+            return true;
+    } catch (const MException&) {
+        // The page has told the user why it cannot be left.
+        return true;
+    }
     if (!page->NextPage) {
         EndWizard(1);
     } else {
