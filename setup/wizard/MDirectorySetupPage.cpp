@@ -70,6 +70,7 @@ MDirectorySetupPage::MDirectorySetupPage(MSetupWindow* window, const MString& na
         grid->AddControl(info);
         grid->SetSpan(info, 2, true);
         info->SetPlastic(true);
+        info->SetUpperCaseText(false);
     }
 }
 

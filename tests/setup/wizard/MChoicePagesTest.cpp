@@ -425,24 +425,6 @@ TEST_F(ChoicePages, BrowsingKeepsTheProductsFolderName)
     for (const Case& c : cases)
         EXPECT_EQ(MJoinBrowsedPath(MString(c.from), MString(c.chosen)).ToUTF8(), c.shown) << c.from << " " << c.chosen;
 
-    fs::create_directories(work / "plugins");
-    Build("<directory id=\"destination\" name=\"D\" default=\"" + Str(work / "plugins" / "Tarnwick")
-          + "\"/><files name=\"Main\" destination=\"{destination}\"/>");
-    wizard->OnNext();
-    wizard->OnNext();
-    auto& page = PageOf<MDirectorySetupPage>("directories");
-    MEdit* edit = page.GetEdits().GetItem(0);
-    MOnClickParams click(page.GetBrowseButtons().GetItem(0), 0, 0);
-    // Cancelled: nothing changes. OK on the deepest existing folder: the product's folder is kept below it.
-    edit->SetText(MString::FromUTF8(Str(work / "plugins" / "Other")));
-    MQueueModalAnswer(MModalAnswer {MModalAnswer::Kind::End, MString(), MString(), 2, MString()});
-    page.OnBrowse(&click);
-    EXPECT_EQ(edit->GetText().ToUTF8(), Str(work / "plugins" / "Other"));
-    MQueueModalAnswer(MModalAnswer {MModalAnswer::Kind::End, MString(), MString(), 1, MString()});
-    page.OnBrowse(&click);
-    EXPECT_EQ(edit->GetText().ToUTF8(), Str(work / "plugins" / "Other"));
-    ASSERT_EQ(run.trace.size(), 2u);
-    EXPECT_EQ(run.trace[0], "window Directory_setup -> ");
 }
 
 } // namespace

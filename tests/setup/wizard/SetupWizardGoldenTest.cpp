@@ -69,6 +69,25 @@ TEST_F(SetupWizardGolden, EveryPageOfTheSampleWizard)
     ExpectGoldens();
 }
 
+// The configuration, component and directory pages. The directory page shows
+// paths in the sandbox, so the sandbox lies at a fixed place for these images.
+TEST_F(SetupWizardGolden, TheChoicePages)
+{
+    const fs::path fixed = "/tmp/tarnwick-choice-golden";
+    fs::remove_all(fixed);
+    EnvironmentScope sandbox("TARNWICK_SYSTEM_ROOT", fixed.string());
+    SamplePayload payload;
+    CaptureAs({"", "", "", "", "wizard_configuration", "wizard_components", "wizard_directories"});
+    for (const char* control : {"Next", "Next", "licenceagree", "Next", "Next", "Next", "Exit"})
+        run.Click(control);
+    run.Click("Yes", "next");
+    run.Click("Exit");
+    EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
+    EXPECT_EQ(run.trace.at(6), "directories [PNE] -> Exit");
+    ExpectGoldens();
+    fs::remove_all(fixed);
+}
+
 TEST_F(SetupWizardGolden, TheAbortAndTheErrorPage)
 {
     {
