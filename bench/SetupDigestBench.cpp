@@ -37,6 +37,11 @@ public:
     {
         return std::make_unique<Progress>();
     }
+    // The digest mode opens no directory dialog and no window.
+    bool ChooseDirectory(const MString&, const MString&, MString&) override { return false; }
+    void RunUninstaller() override {}
+    void RunUpdateManager() override {}
+    void RunUpdatePackage(MXMLItem&, MStream&) override {}
 };
 
 const std::string& DataFile()

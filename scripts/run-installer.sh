@@ -4,8 +4,14 @@
 # system and user folder lies: in an X11 window when DISPLAY is set, else
 # headless with the default answers of data/sample/answers.txt.
 #   bash scripts/run-installer.sh                   install into a new sandbox
-#   bash scripts/run-installer.sh uninstall <root>  run that sandbox's installed "setup.exe", without building
-#   bash scripts/run-installer.sh update <root>     the same with the argument "update"
+#   bash scripts/run-installer.sh update <root>     that sandbox's installed "setup.exe" with the argument
+#                                                   "update", against the sample's update server
+#   bash scripts/run-installer.sh uninstall <root>  that sandbox's installed "setup.exe" without arguments;
+#                                                   the server prints the feedback note it receives
+# The last two start scripts/update-server.py on a loopback port the system
+# chooses (printed) and point the installed copy at it; headless they answer
+# from data/sample/update-answers.txt and uninstall-answers.txt. Each prints
+# what changed below the sandbox root.
 # TARNWICK_SETUP_BUILD names a build of the sample product to use instead of
 # building one (the folder holding tarnwick-sample-setup).
 set -euo pipefail
@@ -29,14 +35,16 @@ if [ -z "$build" ] && [ "$command" = install ]; then
   build=build/release/data/sample
 fi
 
-# Runs the program in the sandbox: in a window on the display, else headless.
+# Runs the program in the sandbox: in a window on the display, else headless
+# with the answers file given first.
 run_in_sandbox() {
-  local code=0
+  local code=0 answers=$1
+  shift
   if [ -n "${DISPLAY:-}" ]; then
     TARNWICK_SYSTEM_ROOT="$root" TARNWICK_WINDOW_SYSTEM=x11 "$@" || code=$?
   else
     TARNWICK_SYSTEM_ROOT="$root" TARNWICK_WINDOW_SYSTEM=headless \
-      TARNWICK_HEADLESS_ANSWERS="$repo/data/sample/answers.txt" "$@" || code=$?
+      TARNWICK_HEADLESS_ANSWERS="$answers" "$@" || code=$?
   fi
   echo "The installer ended with exit code $code."
   return "$code"
@@ -45,21 +53,51 @@ run_in_sandbox() {
 # The installation's main path: the folder holding "setup.state".
 main_path() { find "$root" -name setup.state -type f -printf '%h\n' | head -n 1; }
 
+# Every file and link below the sandbox root with its digest, one line each.
+files_with_digests() { (cd "$root" && find . \( -type f -o -type l \) -print0 | sort -z | xargs -0 -r md5sum); }
+
 if [ "$command" != install ]; then
   root=$(cd "$2" && pwd)
   main=$(main_path)
   [ -n "$main" ] || { echo "No installation below $root." >&2; exit 1; }
+  updates=${build:-build/release/data/sample}/update
+  [ -f "$updates/index.xml.sig" ] || { echo "No build of the sample's update in $updates." >&2; exit 1; }
   echo "Sandbox root: $root"
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  python3 scripts/update-server.py "$updates" >"$work/server.log" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do
+    port=$(sed -n 's/^port //p' "$work/server.log")
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || { kill "$server"; cat "$work/server.log" >&2; exit 1; }
+  echo "Update server: http://127.0.0.1:$port"
+  files_with_digests >"$work/before"
   arguments=()
   [ "$command" = update ] && arguments=(update)
-  run_in_sandbox "$main/setup.exe" "${arguments[@]}"
-  exit
+  code=0
+  TARNWICK_WEB_SERVER="127.0.0.1:$port" run_in_sandbox "$repo/data/sample/$command-answers.txt" \
+    "$main/setup.exe" "${arguments[@]}" || code=$?
+  kill "$server"
+  wait "$server" 2>/dev/null || true
+  echo "The update server said:"
+  sed -n '/^port /!s/^/  /p' "$work/server.log"
+  files_with_digests >"$work/after"
+  echo "Changed below the sandbox root:"
+  awk 'FNR == NR { before[substr($0, 37)] = $1; next }
+       { path = substr($0, 37); if (!(path in before)) print "  added   " path;
+         else if (before[path] != $1) print "  changed " path; delete before[path] }
+       END { for (path in before) print "  removed " path }' "$work/before" "$work/after" | sort -k2
+  [ -f "$main/setup.state" ] && echo "Installed build time: $(sed -n 's/.* time="\([^"]*\)".*/\1/p' "$main/setup.state" | head -n 1)"
+  exit "$code"
 fi
 
 root=$(mktemp -d)
 echo "Sandbox root: $root"
 code=0
-run_in_sandbox "$(cd "$build" && pwd)/tarnwick-sample-setup" || code=$?
+run_in_sandbox "$repo/data/sample/answers.txt" "$(cd "$build" && pwd)/tarnwick-sample-setup" || code=$?
 main=$(main_path)
 if [ -z "$main" ]; then
   echo "Nothing was installed."

@@ -65,6 +65,8 @@ public:
     void SetAxisRendererY(MAxisRenderer* renderer) { rendererY_ = renderer; }
     void SetAxisRendererOverrideX(MAxisRenderer* renderer) { overrideX_ = renderer; }
     void SetAxisRendererOverrideY(MAxisRenderer* renderer) { overrideY_ = renderer; }
+    MAxisRenderer* GetAxisRendererOverrideX() const { return overrideX_; }
+    MAxisRenderer* GetAxisRendererOverrideY() const { return overrideY_; }
     void SetRangeY(double min, double max);
     void SetRangeYMin(const double& min) { rangeY_[0] = min; }
     void SetMinorDivisionsX(const int32_t& n) { minorDivisionsX_ = n; }

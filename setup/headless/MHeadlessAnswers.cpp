@@ -189,6 +189,9 @@ void Install()
     MSetModalAnswerObserver(
         [](MControl* window, const MModalAnswer& answer) { WriteError(DescribeAnswer(*window, answer)); });
     MSetModalIdleHandler([](MControl* window) {
+        // A window waiting for its worker is not waiting for an answer.
+        if (MIsModalWindowWorking(window))
+            return;
         WriteError(DescribeUnanswered(*window));
         // Nothing else can end the loop: the run ends here rather than hang.
         _exit(UnansweredExitCode);

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+class MStream;
+class MXMLItem;
+
 // The progress window as the installer's modes drive it.
 class MSetupProgress {
 public:
@@ -38,6 +41,15 @@ public:
     virtual std::unique_ptr<MSetupProgress> OpenProgress(const MString& title, const MString& info,
                                                          bool cancelButton)
         = 0;
+    // A folder chosen in the directory dialog (settings name, title); false when cancelled.
+    virtual bool ChooseDirectory(const MString& settingsName, const MString& title, MString& path) = 0;
+
+    // The installed copy's windows, run modally for the installation in the
+    // current directory; failures are the windows' to show.
+    virtual void RunUninstaller() = 0;
+    virtual void RunUpdateManager() = 0;
+    // The update manager for the package that data carries (an update program's own payload).
+    virtual void RunUpdatePackage(MXMLItem& package, MStream& data) = 0;
 
 protected:
     ~MSetupDialogs() = default;

@@ -11,13 +11,8 @@
 #include "setup/modes/MSetupDialogs.h"
 #include "setup/modes/MSetupModes.h"
 #include "setup/script/MInstallScript.h"
+#include "setup/update/MUpdatePackageMode.h"
 #include "setup/wizard/MSetupWindow.h"
-
-namespace {
-
-void ShowNotBuilt(MSetupDialogs& dialogs, const char* what) { dialogs.ShowError(TranslateText(what)); }
-
-} // namespace
 
 void MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPath, MSetupDialogs& dialogs)
 {
@@ -28,7 +23,7 @@ void MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPath,
         if (library.HasAttribute(MString("updateaddress")) && MInstallScript::GetFlag(update, "enabled")
             && !window.SetupExePath.IsEmpty()) {
             MFile::SetCurrentDirectory(MFile::GetDirectory(window.SetupExePath));
-            ShowNotBuilt(dialogs, "The update manager is not built yet.");
+            dialogs.RunUpdateManager();
         }
     } catch (const MException& error) {
         dialogs.ShowError(error.GetMessage());
@@ -59,10 +54,10 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
     case MSetupMode::Digest:
         break;
     case MSetupMode::Uninstaller:
-        ShowNotBuilt(dialogs, "The uninstaller is not built yet.");
+        dialogs.RunUninstaller();
         return 0;
     case MSetupMode::UpdateManager:
-        ShowNotBuilt(dialogs, "The update manager is not built yet.");
+        dialogs.RunUpdateManager();
         return 0;
     case MSetupMode::ReplaceSetup:
         return MReplaceSetupProgram(programPath, dialogs);
@@ -88,10 +83,15 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         }
         // A wizard failure is shown by the wizard; only a library that
         // cannot be opened goes to the downloader.
-        if (library.HasSubItem("updateinformation"))
-            ShowNotBuilt(dialogs, "Installing update packages is not built yet.");
-        else
+        if (library.HasSubItem("updateinformation")) {
+            try {
+                MInstallUpdateInformation(library, *data, programPath, dialogs);
+            } catch (const MException& error) {
+                dialogs.ShowError(error.GetMessage());
+            }
+        } else {
             MRunSetupWizard(library, programPath, dialogs);
+        }
     } catch (const MException&) {
         dialogs.ShowError(MNoInstallerDataText());
     }

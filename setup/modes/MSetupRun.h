@@ -24,8 +24,7 @@ struct MSetupSources {
 
 // One run of the installer program: the mode chosen from the arguments and
 // from what lies beside the program, then that mode. Returns the exit code:
-// 0, or -1 when the user declined to install corrupt data. The uninstaller,
-// the update manager and update packages say they are not built yet.
+// 0, or -1 when the user declined to install corrupt data.
 int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStream& console,
                   MSetupDialogs& dialogs, MSetupSources& sources);
 // The same with sources of its own.

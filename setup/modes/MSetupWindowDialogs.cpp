@@ -2,8 +2,12 @@
 
 #include "controls/basic/MProgressBar.h"
 #include "controls/dialogs/MEditTextDialog.h"
+#include "controls/dialogs/MDirectoryDialog.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/dialogs/MProgressWindow.h"
+#include "foundation/core/MException.h"
+#include "setup/uninstall/MUninstallWindow.h"
+#include "setup/update/MUpdateInstallerWindow.h"
 #include "ui/value/MContent.h"
 
 namespace {
@@ -70,4 +74,29 @@ std::unique_ptr<MSetupProgress> MSetupWindowDialogs::OpenProgress(const MString&
                                                                   bool cancelButton)
 {
     return std::make_unique<ProgressWindow>(title, info, cancelButton);
+}
+
+void MSetupWindowDialogs::RunUninstaller() { MUninstallWindow::Run(); }
+
+void MSetupWindowDialogs::RunUpdateManager()
+{
+    try {
+        MUpdateInstallerWindow::RunUpdateInstaller();
+    } catch (const MException& error) {
+        ShowError(error.GetMessage());
+    }
+}
+
+void MSetupWindowDialogs::RunUpdatePackage(MXMLItem& package, MStream& data)
+{
+    MUpdateInstallerWindow::RunUpdateInstallerForPackage(package, data);
+}
+
+bool MSetupWindowDialogs::ChooseDirectory(const MString& settingsName, const MString& title, MString& path)
+{
+    MDirectoryDialog dialog(settingsName, title, MString());
+    if (dialog.ShowModal(nullptr) != int32_t(MModalValue::Ok))
+        return false;
+    path = dialog.GetSelectedPath();
+    return true;
 }

@@ -14,4 +14,9 @@ public:
     void ShowText(const MString& prompt, const MString& text) override;
     std::unique_ptr<MSetupProgress> OpenProgress(const MString& title, const MString& info,
                                                  bool cancelButton) override;
+    bool ChooseDirectory(const MString& settingsName, const MString& title, MString& path) override;
+    void RunUninstaller() override;
+    // A failure of the update manager is shown in the error box.
+    void RunUpdateManager() override;
+    void RunUpdatePackage(MXMLItem& package, MStream& data) override;
 };

@@ -7,11 +7,14 @@
 
 #include "platform/Socket.h"
 
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,6 +27,7 @@ struct ServerStep {
         CloseAtOnce, // accept and close without reading
         ReplyAndHold, // read the request, send the reply, wait until the client closes
         Drip, // read the request, send the reply one byte per interval until the client closes
+        Gated, // read the request, wait until OpenGate (bounded), send the reply, close
     };
     Action action = Action::Reply;
     std::string reply;
@@ -31,6 +35,7 @@ struct ServerStep {
 };
 
 inline ServerStep Reply(std::string bytes) { return {ServerStep::Action::Reply, std::move(bytes)}; }
+inline ServerStep Gated(std::string bytes) { return {ServerStep::Action::Gated, std::move(bytes)}; }
 inline ServerStep Drip(std::string bytes, int32_t intervalMs)
 {
     return {ServerStep::Action::Drip, std::move(bytes), intervalMs};
@@ -59,6 +64,15 @@ public:
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     uint16_t Port() const { return port_; }
+
+    // A gated step has read its request and waits for OpenGate.
+    bool IsAtGate() const { return atGate_.load(); }
+    void OpenGate()
+    {
+        std::lock_guard lock(gateLock_);
+        gateOpen_ = true;
+        gateChanged_.notify_all();
+    }
 
     // The request bytes of each connection served; waits until the script is done.
     const std::vector<std::string>& Requests()
@@ -107,6 +121,13 @@ private:
                 ReadRequest(client, request);
             if (step.action == ServerStep::Action::Reply || step.action == ServerStep::Action::ReplyAndHold)
                 SendAll(client, step.reply);
+            if (step.action == ServerStep::Action::Gated) {
+                atGate_.store(true);
+                std::unique_lock lock(gateLock_);
+                gateChanged_.wait_for(lock, std::chrono::milliseconds(WaitMs), [this] { return gateOpen_; });
+                lock.unlock();
+                SendAll(client, step.reply);
+            }
             if (step.action == ServerStep::Action::Drip)
                 DripAll(client, step.reply, step.dripIntervalMs);
             if (step.action == ServerStep::Action::Silent || step.action == ServerStep::Action::ReplyAndHold)
@@ -156,6 +177,10 @@ private:
 
     std::vector<ServerStep> steps_;
     std::vector<std::string> requests_;
+    std::atomic<bool> atGate_ {false};
+    std::mutex gateLock_;
+    std::condition_variable gateChanged_;
+    bool gateOpen_ = false;
     platform::SocketHandle listener_ = platform::NoSocket;
     uint16_t port_ = 0;
     std::thread thread_;

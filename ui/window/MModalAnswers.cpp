@@ -8,8 +8,10 @@
 #include "ui/window/MWindowSystemMSWindows.h"
 #include "ui/window/MWindows.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
+#include <vector>
 #include <optional>
 
 namespace pw = platform::window;
@@ -17,15 +19,24 @@ namespace pw = platform::window;
 namespace {
 
 std::mutex answerLock;
+std::vector<MControl*> workingWindows; // under answerLock
 std::deque<MModalAnswer> answers;
 std::function<void(MControl*)> idleHandler;
 std::function<void(MControl*, const MModalAnswer&)> answerObserver;
 
-std::optional<MModalAnswer> TakeAnswerFor(const MString& windowId)
+bool IsWorkingLocked(MControl* window)
 {
+    return std::find(workingWindows.begin(), workingWindows.end(), window) != workingWindows.end();
+}
+
+// A window waiting for its worker takes only the answers addressed to it by id.
+std::optional<MModalAnswer> TakeAnswerFor(MControl* window)
+{
+    const MString windowId = window->GetId();
     std::lock_guard lock(answerLock);
+    const bool takesNext = !IsWorkingLocked(window);
     for (auto it = answers.begin(); it != answers.end(); ++it) {
-        if (it->window.GetLength() == 0 || it->window == windowId) {
+        if ((takesNext && it->window.GetLength() == 0) || it->window == windowId) {
             MModalAnswer answer = std::move(*it);
             answers.erase(it);
             return answer;
@@ -129,7 +140,7 @@ void MSetModalAnswerObserver(std::function<void(MControl* window, const MModalAn
 
 bool MApplyNextModalAnswer(MWindowSystem& system, MControl* window)
 {
-    std::optional<MModalAnswer> answer = TakeAnswerFor(window->GetId());
+    std::optional<MModalAnswer> answer = TakeAnswerFor(window);
     if (!answer)
         return false;
     std::function<void(MControl*, const MModalAnswer&)> observer;
@@ -182,4 +193,18 @@ bool MRunModalIdleHandler(MControl* window)
         return false;
     handler(window);
     return true;
+}
+
+void MSetModalWindowWorking(MControl* window, bool working)
+{
+    std::lock_guard lock(answerLock);
+    std::erase(workingWindows, window);
+    if (working)
+        workingWindows.push_back(window);
+}
+
+bool MIsModalWindowWorking(MControl* window)
+{
+    std::lock_guard lock(answerLock);
+    return IsWorkingLocked(window);
 }

@@ -33,6 +33,12 @@ void MSetModalIdleHandler(std::function<void(MControl* window)> handler);
 // Told of each answer a modal window takes, before it is applied; null clears it.
 void MSetModalAnswerObserver(std::function<void(MControl* window, const MModalAnswer& answer)> observer);
 
+// A modal window that waits for work of its own (a worker thread it
+// started) rather than for input: it takes only answers addressed to its id,
+// and an idle handler leaves it waiting.
+void MSetModalWindowWorking(MControl* window, bool working);
+bool MIsModalWindowWorking(MControl* window);
+
 // Takes the window's next answer and gives it as input to the window; false when none is queued.
 bool MApplyNextModalAnswer(MWindowSystem& system, MControl* window);
 // Runs the idle handler for the window; false without one.

@@ -298,6 +298,25 @@ TEST(HTTPStream, ReplyHeadersAndBody)
     }
 }
 
+TEST(HTTPStream, AHeadInOneSegmentWithTheBodyOrByteByByteReadsTheSame)
+{
+    test::Watchdog watchdog("segmented head", std::chrono::seconds(60));
+    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: 26\r\nX-Offer: Tarnwick Sample 1.1\r\n\r\n"
+                              "abcdefghijklmnopqrstuvwxyz";
+    // The whole reply in one send (head and first body bytes in one segment), then one byte a send.
+    for (const ServerStep& step : {Reply(reply), test::Drip(reply, 1)}) {
+        LoopbackServer server({step});
+        MHTTPStream http;
+        http.Get("127.0.0.1", "/", nullptr, server.Port());
+        const bool dripped = step.action == ServerStep::Action::Drip;
+        EXPECT_TRUE(http.SendRequest(0)) << dripped;
+        EXPECT_EQ(http.GetStatusCode(), 200) << dripped;
+        EXPECT_EQ(http.GetReplyHeader("x-offer").ToUTF8(), "Tarnwick Sample 1.1") << dripped;
+        EXPECT_EQ(http.GetSize(), 26) << dripped;
+        EXPECT_EQ(Body(http), "abcdefghijklmnopqrstuvwxyz") << dripped;
+    }
+}
+
 TEST(HTTPStream, ReplyHeaderLookupIgnoresCase)
 {
     test::Watchdog watchdog("header lookup", std::chrono::seconds(30));

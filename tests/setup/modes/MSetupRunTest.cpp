@@ -102,9 +102,9 @@ TEST_F(SetupRun, ThePayloadInstallsThroughTheWizardAndTheInstalledCopyChoosesIts
         const char* shown;
     };
     const Case cases[] = {
-        {{}, "error: The uninstaller is not built yet."},
-        {{"uninstall"}, "error: The uninstaller is not built yet."},
-        {{"UPDATE"}, "error: The update manager is not built yet."},
+        {{}, "window: uninstaller"},
+        {{"uninstall"}, "window: uninstaller"},
+        {{"UPDATE"}, "window: update manager"},
     };
     for (const Case& c : cases) {
         dialogs.log.clear();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "foundation/system/MFile.h"
+#include "foundation/xml/MXMLItem.h"
 #include "setup/modes/MSetupDialogs.h"
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,7 +65,29 @@ public:
         return std::make_unique<Progress>(*this);
     }
 
+    bool ChooseDirectory(const MString& settingsName, const MString& title, MString& path) override
+    {
+        log.push_back("directory: " + settingsName.ToUTF8() + " | " + title.ToUTF8());
+        if (directories.empty())
+            return false;
+        path = MString::FromUTF8(directories.front());
+        directories.pop_front();
+        return true;
+    }
+    void RunUninstaller() override { log.push_back("window: uninstaller"); }
+    void RunUpdateManager() override { log.push_back("window: update manager"); }
+    void RunUpdatePackage(MXMLItem& package, MStream&) override
+    {
+        log.push_back("window: update package " + package.GetAttribute("name", "").ToUTF8() + " in "
+                      + MFile::GetCurrentDirectory().ToUTF8());
+        if (onUpdatePackage)
+            onUpdatePackage();
+    }
+
     std::vector<std::string> log;
+    // Folders the directory dialog answers, in order; cancelled when none is left.
+    std::deque<std::string> directories;
+    std::function<void()> onUpdatePackage;
     std::deque<bool> answers;
     // Cancel is pressed once this many positions were set (-1: never).
     int64_t cancelAfter = -1;

@@ -128,28 +128,23 @@ TEST_F(SetupProgram, TheMainCommandInstallsTheSampleHeadlessAndNamesTheNextComma
     EXPECT_TRUE(Contains(install.output, "  bash scripts/run-installer.sh uninstall " + sandbox.string() + "\n"));
     EXPECT_TRUE(Contains(install.output, "  bash scripts/run-installer.sh update " + sandbox.string() + "\n"));
 
-    // The installed copy, run the same way, says what is not built yet.
-    const Outcome uninstall = Spawn("bash " + script + " uninstall " + Quoted(sandbox), root, dir / "unused");
-    EXPECT_EQ(uninstall.code, 0) << uninstall.output;
-    EXPECT_TRUE(Contains(uninstall.output, "\"Error\" \"The uninstaller is not built yet.\": key 13\n"))
-        << uninstall.output;
-    const Outcome update = Spawn("bash " + script + " update " + Quoted(sandbox), root, dir / "unused");
-    EXPECT_EQ(update.code, 0) << update.output;
-    EXPECT_TRUE(Contains(update.output, "\"Error\" \"The update manager is not built yet.\": key 13\n"))
-        << update.output;
     fs::remove_all(sandbox);
 }
 
-TEST_F(SetupProgram, TheInstalledCopyWithoutArgumentsShowsTheUninstallerBox)
+TEST_F(SetupProgram, TheInstalledCopyWithoutArgumentsShowsTheUninstaller)
 {
     const Outcome install = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
                                   Repository / "data" / "sample" / "answers.txt");
     ASSERT_EQ(install.code, 0) << install.output;
     ExpectSampleInstalled(root);
     const Outcome uninstall
-        = Spawn(Quoted(MainPath(root) / "setup.exe"), root, Answers("next click Button0\n"));
+        = Spawn(Quoted(MainPath(root) / "setup.exe"), root, Answers("uninstaller click Cancel\n"));
     EXPECT_EQ(uninstall.code, 0);
-    EXPECT_EQ(uninstall.output, "modal window \"0\" \"Error\" \"The uninstaller is not built yet.\": click Button0\n");
+    EXPECT_EQ(uninstall.output, "modal window \"uninstaller\" \"Uninstaller\": click Cancel\n");
+    // Cancel removes nothing; opening the uninstaller started a new log.
+    EXPECT_TRUE(fs::is_regular_file(MainPath(root) / "setup.state"));
+    EXPECT_TRUE(fs::is_regular_file(MainPath(root) / "bin" / "tarnwick-sample"));
+    EXPECT_EQ(ReadBytes(root / "home" / ".local" / "share" / "Tarnwick" / "InstallerLog.txt"), "");
 }
 
 TEST_F(SetupProgram, ABoxLeftUnansweredEndsTheRunWithExitThreeNamingIt)
@@ -215,6 +210,48 @@ TEST_F(SetupProgram, DigestModeWritesTheDigestFileAndShowsTheDigest)
     EXPECT_TRUE(Contains(run.output, "modal window \"EditDialog\" \"\" \"Resulting MD5 hash is\" "
                                      "\"9E107D9D372BB6826BD81D3542A419D6\": key 13\n"))
         << run.output;
+}
+
+// The README's three commands in one sandbox, headless: the install, the
+// update from the sample's update server, then the uninstallation.
+TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
+{
+    const std::string script = "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
+        + Quoted((Repository / "scripts" / "run-installer.sh").string());
+    const Outcome install = Spawn(script, root, dir / "unused");
+    ASSERT_EQ(install.code, 0) << install.output;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(install.output, match, std::regex("^Sandbox root: (/tmp/[^\n]+)\n")));
+    const fs::path sandbox = match[1].str();
+    const fs::path main = MainPath(sandbox);
+
+    const Outcome update = Spawn(script + " update " + Quoted(sandbox), root, dir / "unused");
+    ASSERT_EQ(update.code, 0) << update.output;
+    EXPECT_TRUE(std::regex_search(update.output, std::regex("\nUpdate server: http://127\\.0\\.0\\.1:[0-9]+\n")))
+        << update.output;
+    EXPECT_TRUE(Contains(update.output, "  added   opt/Tarnwick Sample/changes.txt\n")) << update.output;
+    EXPECT_TRUE(Contains(update.output, "  changed opt/Tarnwick Sample/bin/tarnwick-sample\n")) << update.output;
+    EXPECT_TRUE(Contains(update.output, "Installed build time: 2026-12-10 12:00:00\n")) << update.output;
+    EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"),
+              ReadBytes(Sources / "update" / "program" / "tarnwick-sample"));
+    EXPECT_EQ(ReadBytes(main / "changes.txt"), ReadBytes(Sources / "update" / "changes.txt"));
+    const std::string state = ReadBytes(main / "setup.state");
+    EXPECT_TRUE(Contains(state, "name=\"changes.txt\"")) << state;
+    EXPECT_TRUE(Contains(state, "time=\"2026-12-10 12:00:00\"")) << state;
+
+    const Outcome uninstall = Spawn(script + " uninstall " + Quoted(sandbox), root, dir / "unused");
+    ASSERT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_TRUE(Contains(uninstall.output, "Feedback note received:\n    subject: UNINSTALLATION - Tarnwick Sample\n"
+                                           "    text: I like it, I will install it again.\n"))
+        << uninstall.output;
+    EXPECT_TRUE(Contains(uninstall.output, "Tried the sample.\n")) << uninstall.output;
+    // What the installation recorded is gone; the running "setup.exe" stays.
+    for (const char* gone : {"bin", "doc", "changes.txt", "setup.state"})
+        EXPECT_FALSE(fs::exists(main / gone)) << gone;
+    EXPECT_FALSE(fs::exists(sandbox / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
+    EXPECT_FALSE(fs::exists(sandbox / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));
+    EXPECT_FALSE(Contains(ReadBytes(sandbox / "var" / "lib" / "Tarnwick" / "Registry.xml"), "UninstallString"));
+    fs::remove_all(sandbox);
 }
 
 } // namespace

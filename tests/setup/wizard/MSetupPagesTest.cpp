@@ -19,29 +19,8 @@ using namespace test;
 
 using Trace = std::vector<std::string>;
 
-class SetupPages : public testing::Test {
+class SetupPages : public WizardTest {
 protected:
-    void SetUp() override
-    {
-        work = SandboxRoot() / "pages" / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(work);
-        fs::create_directories(work);
-        fs::remove_all(SandboxRoot() / "opt");
-        fs::remove_all(fs::path(MFile::GetSystemPath(0).ToUTF8()));
-        fs::create_directories(fs::path(MFile::GetSystemPath(0).ToUTF8()));
-        WriteBytes(program, "#!/bin/sh\n");
-    }
-
-    static fs::path MainPath() { return fs::path(MFile::GetSystemPath(5).ToUTF8()) / "Wizard Fixture"; }
-    // A program that appends its name and arguments to the log.
-    std::string Recorder(const std::string& name)
-    {
-        const fs::path path = work / name;
-        WriteBytes(path, "#!/bin/sh\necho \"" + name + " $*\" >> '" + (work / "log").string() + "'\n");
-        fs::permissions(path, fs::perms::owner_all);
-        return path.string();
-    }
-    std::string Log() { return ReadBytes(work / "log"); }
     // Adds the element that the mark-up holds.
     static void AddElement(MXMLItem& script, const std::string& markup)
     {
@@ -59,10 +38,6 @@ protected:
         script.RemoveSubItems(parsed.GetName());
         AddElement(script, markup);
     }
-
-    fs::path work;
-    fs::path program = SandboxRoot() / "pages-program";
-    WizardRun run;
 };
 
 TEST_F(SetupPages, InfoTextsByTypeTitleAndText)
@@ -106,12 +81,12 @@ TEST_F(SetupPages, ExecuteEntriesRunInOrderAsTheyArePassed)
     FixturePayload payload("wizard");
     payload.library.RemoveSubItems(MString("licence"));
     SetEvent(payload.library,
-             "<onstart><execute destination=\"" + Recorder("before") + "\" wait=\"1\"/>"
+             "<onstart><execute destination=\"" + Recorder("before").string() + "\" wait=\"1\"/>"
              "<info title=\"First\"/>"
-             "<execute destination=\"" + Recorder("silent") + "\" wait=\"1\"/>"
-             "<execute destination=\"" + Recorder("offered") + "\" wait=\"1\">Run <b>offered</b></execute>"
-             "<execute destination=\"" + Recorder("unticked") + "\" wait=\"1\">Run unticked</execute>"
-             "<execute destination=\"" + Recorder("disabled") + "\" wait=\"1\" enabled=\"0\"/>"
+             "<execute destination=\"" + Recorder("silent").string() + "\" wait=\"1\"/>"
+             "<execute destination=\"" + Recorder("offered").string() + "\" wait=\"1\">Run <b>offered</b></execute>"
+             "<execute destination=\"" + Recorder("unticked").string() + "\" wait=\"1\">Run unticked</execute>"
+             "<execute destination=\"" + Recorder("disabled").string() + "\" wait=\"1\" enabled=\"0\"/>"
              "<execute destination=\"" + (work / "missing").string() + "\"/>"
              "<info title=\"Second\"/></onstart>");
     const MCheckBox* lower = nullptr;

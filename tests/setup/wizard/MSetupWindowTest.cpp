@@ -21,34 +21,7 @@ using Trace = std::vector<std::string>;
 const std::string Welcome = "onstart \"Welcome to Wizard Fixture installation wizard.\"";
 const std::string Second = "onstart \"Second text\"";
 
-class SetupWizard : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        work = SandboxRoot() / "wizard" / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(work);
-        fs::create_directories(work);
-        fs::remove_all(SandboxRoot() / "opt");
-        fs::remove_all(fs::path(MFile::GetSystemPath(0).ToUTF8()));
-        fs::create_directories(fs::path(MFile::GetSystemPath(0).ToUTF8()));
-        WriteBytes(program, "#!/bin/sh\n");
-    }
-
-    static fs::path MainPath() { return fs::path(MFile::GetSystemPath(5).ToUTF8()) / "Wizard Fixture"; }
-    // A program that appends its name and arguments to the log.
-    fs::path Recorder(const std::string& name)
-    {
-        const fs::path path = work / name;
-        WriteBytes(path, "#!/bin/sh\necho \"" + name + " $*\" >> '" + (work / "log").string() + "'\n");
-        fs::permissions(path, fs::perms::owner_all);
-        return path;
-    }
-    std::string Log() { return ReadBytes(work / "log"); }
-
-    fs::path work;
-    fs::path program = SandboxRoot() / "wizard-program";
-    WizardRun run;
-};
+using SetupWizard = WizardTest;
 
 TEST_F(SetupWizard, ThePageChainFollowsTheScript)
 {

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""The sample's stand-in for the maker's web server, on 127.0.0.1.
+
+Serves the update index and the package of one folder (as the build makes
+them: index.xml, payload.lib and their .sig files) under the paths the
+installer asks for, and prints each feedback note posted to it. The port is
+chosen by the system; the first line printed names it ("port N").
+
+    python3 scripts/update-server.py <folder with index.xml and payload.lib>
+"""
+import http.server
+import sys
+import urllib.parse
+import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+folder = Path(sys.argv[1])
+# The offer's name on the server: its file name without the extension.
+offers = {Path(u.get("filename", "")).stem for u in ElementTree.parse(folder / "index.xml").getroot().iter("update")}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def reply(self, body, status=200):
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        query = urllib.parse.urlsplit(self.path).query
+        fields = dict(part.partition("=")[::2] for part in query.split("&"))
+        name = None
+        if fields.get("op") == "getindex":
+            name = "index.xml"
+        elif fields.get("op") == "getindex.sig":
+            name = "index.xml.sig"
+        elif fields.get("op") == "getupdate":
+            wanted = fields.get("updatename", "")
+            stem, signature = (wanted[:-4], True) if wanted.endswith(".sig") else (wanted, False)
+            if stem in offers:
+                name = "payload.lib.sig" if signature else "payload.lib"
+        if name is None:
+            self.reply(b"", 404)
+            return
+        print(f"sent {name} for {self.path}", flush=True)
+        self.reply((folder / name).read_bytes())
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        fields = urllib.parse.parse_qs(self.rfile.read(length).decode("utf-8"), keep_blank_values=True)
+        if urllib.parse.urlsplit(self.path).path == "/submitnoteprog.php":
+            print("Feedback note received:", flush=True)
+            for key in ("subject", "text", "email", "hash"):
+                value = fields.get(key, [""])[0].replace("\n", "\n    ")
+                print(f"  {key}: {value}", flush=True)
+            self.reply(b"")
+        else:
+            self.reply(b"", 404)
+
+    def log_message(self, *arguments):
+        pass
+
+
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+print(f"port {server.server_address[1]}", flush=True)
+server.serve_forever()

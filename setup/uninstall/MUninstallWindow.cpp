@@ -1,0 +1,229 @@
+#include "setup/uninstall/MUninstallWindow.h"
+
+#include "controls/basic/MButton.h"
+#include "controls/basic/MCheckBox.h"
+#include "controls/basic/MProgressBar.h"
+#include "controls/basic/MStatic.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
+#include "controls/dialogs/MSubmitNote.h"
+#include "controls/edit/MEdit.h"
+#include "foundation/core/MException.h"
+#include "foundation/system/MDateTime.h"
+#include "foundation/system/MFile.h"
+#include "foundation/text/MStringFormatter.h"
+#include "foundation/text/MTranslation.h"
+#include "platform/FileSystem.h"
+#include "setup/install/MControlInstallDisplay.h"
+#include "setup/install/MRegistration.h"
+#include "setup/update/MUpdateInstallerWindow.h"
+#include "setup/update/MWebServer.h"
+#include "ui/layout/MLayoutSide.h"
+#include "ui/value/MContent.h"
+
+namespace {
+
+constexpr int32_t SingleLineCentred = 0x18;
+constexpr int32_t Gap = 5; // above and below each row: 10 pixels between rows
+
+MString Tr(const char* text) { return TranslateText(MString(text)); }
+
+MContent Line(const MString& text) { return MContent(text, SingleLineCentred); }
+
+MContent Stml(const MString& markup, int32_t flags)
+{
+    MContent content(MString(), flags);
+    content.SetSTML(markup);
+    return content;
+}
+
+// The state is refused (rather than missing or unreadable) when another user could have written it.
+bool IsStateRefused(const MString& directory)
+{
+    const std::string path = MFile::JoinPath(directory, MRegistration::StateFileName).ToUTF8();
+    return platform::EntryExists(path)
+        && (!platform::IsPrivateToRunner(path)
+            || !platform::IsPrivateToRunner(MFile::MakeAbsolutePath(directory).ToUTF8()));
+}
+
+} // namespace
+
+const std::array<const char*, MUninstallWindow::ReasonCount> MUninstallWindow::UninstallReasons = {
+    "I like it, I will install it again.",
+    "It is too complicated for me.",
+    "It is too slow.",
+    "I just don't like it.",
+    "It does not work... <i>(please specify what it does)</i>",
+    "I use another software... <i>(please specify)</i>",
+    "Something else... <i>(please specify)</i>",
+};
+
+MUninstallWindow::MUninstallWindow() : MWindow(nullptr, MString("uninstaller"), Tr("Uninstaller"))
+{
+    const MString directory = MFile::GetCurrentDirectory();
+    try {
+        MRegistration::LoadState(directory, stateRoot_);
+    } catch (const MException& error) {
+        // A state another user could have written is named as such; nothing is removed either way.
+        MMessageDialogWindow::ShowError(
+            MContent(IsStateRefused(directory) ? error.GetMessage()
+                                               : Tr("Sorry. The software definition file has not been found."),
+                     0),
+            nullptr);
+        EndModal(1);
+        return;
+    }
+    Build();
+    stateLoaded_ = true;
+}
+
+MUninstallWindow::~MUninstallWindow() = default;
+
+void MUninstallWindow::Run()
+{
+    MUninstallWindow window;
+    if (window.IsStateLoaded())
+        window.ShowModal(OwnerKeep);
+}
+
+void MUninstallWindow::Build()
+{
+    SetAutoSaveState(false);
+    SetCloseOnEscape(false);
+    SetMinClientSizeX(400);
+    AddGradientHeader(Line(stateRoot_.GetAttribute("name") + Tr(" uninstaller")));
+    productName_ = stateRoot_.GetAttribute("name");
+
+    auto* buttons = new MLayoutBottom(this);
+    const auto button = [&](const char* name) {
+        auto* made = new MButton(this, MString(name), Line(Tr(name)));
+        made->SetFont(int32_t(MStdFont::Large1));
+        buttons->AddControl(made);
+        return made;
+    };
+    uninstallButton_ = button("Uninstall");
+    uninstallButton_->ClickedEvent.AddHandler(this, &MUninstallWindow::OnUninstall);
+    if (stateRoot_.GetAttribute("update", 0) != 0) {
+        updateButton_ = button("Update");
+        updateButton_->ClickedEvent.AddHandler(this, &MUninstallWindow::OnUpdate);
+    }
+    cancelButton_ = button("Cancel");
+    cancelButton_->SetModalValue(MModalValue::Cancel);
+
+    auto* column = new MLayoutVertical(this);
+    const auto add = [&](MControl* control) {
+        control->SetLayoutBorder(MPoint(0, Gap));
+        control->SetLayoutRatio(MPoint(100, 0));
+        column->AddControl(control);
+        return control;
+    };
+    auto* top = new MStatic(this, MString("top"),
+                            Line(MStringFormatter(Tr("Are you sure you want to uninstall {0}?")).Arg(productName_).ToString()),
+                            false);
+    top->SetFont(int32_t(MStdFont::Large1));
+    top->SetMinClientSizeX(500);
+    add(top);
+    auto* top2 = new MStaticMultiLine(
+        this, MString("top2"),
+        MContent(Tr("If you are certain you want to remove the software from your computer, please help us "
+                    "improve it by selecting the reasons you are doing so. We would appreciate any information "
+                    "that would help us make our software better. Thank you!"),
+                 0));
+    top2->SetPlastic(true);
+    add(top2);
+    for (int32_t i = 0; i < ReasonCount; ++i) {
+        auto* box = new MCheckBox(this, MString("option") + MString::FromInt64(i), MValueLink(uint8_t(0)),
+                                  Stml(Tr(UninstallReasons[size_t(i)]), SingleLineCentred));
+        reasonCheckBoxes_[size_t(i)] = box;
+        add(box);
+    }
+    add(new MStatic(this, MString("commentsLabel"), Line(Tr("Comments")), false));
+    commentsEdit_ = new MMultiLineEdit(this, MString("details"), MString(), false);
+    commentsEdit_->SetMinClientSizeY(64);
+    add(commentsEdit_)->SetLayoutRatio(MPoint(100, 100));
+    infoText_ = new MStatic(this, MString("info"), Line(Tr("Preparing...")), true);
+    add(infoText_);
+    totalProgressBar_ = new MProgressBar(this, MString("progress"), 0.0, 100.0);
+    add(totalProgressBar_);
+
+    mainPath_ = stateRoot_.GetAttribute("mainpath");
+}
+
+MString MUninstallWindow::GetNoteText() const
+{
+    MString reasons;
+    for (int32_t i = 0; i < ReasonCount; ++i)
+        if (reasonCheckBoxes_[size_t(i)]->GetCheckState() != 0)
+            reasons += MString(UninstallReasons[size_t(i)]) + "\n";
+    MString comments = commentsEdit_->GetText();
+    comments.Trim();
+    if (reasons.IsEmpty() && comments.IsEmpty())
+        return MString();
+    return reasons + "\n\n" + comments;
+}
+
+MString MUninstallWindow::GetNoteCheckText(int32_t year)
+{
+    // The product as the maker's server computes it: signed 32 bits, wrapping.
+    const auto product = int32_t(uint32_t(year) * uint32_t(TARNWICK_NOTE_CHECK_MULTIPLIER));
+    return MString::FromInt64(product);
+}
+
+void MUninstallWindow::PostNote()
+{
+    const MString text = GetNoteText();
+    if (text.IsEmpty())
+        return;
+    try {
+        MSubmitNote(MWebServer::GetHost() + "/submitnoteprog.php", "UNINSTALLATION - " + productName_,
+                    GetNoteCheckText(MDateTime::NowUniversal().date.year), text, MString(), MString(), MString());
+    } catch (const MException&) {
+        // The removal goes on whatever became of the note.
+    }
+}
+
+bool MUninstallWindow::OnUninstall(MOnClickParams*)
+{
+    PostNote();
+    uninstallButton_->SetEnabled(false);
+    if (updateButton_)
+        updateButton_->SetEnabled(false);
+    cancelButton_->SetEnabled(false);
+    ProcessPendingMessages();
+    try {
+        PerformUninstallation();
+    } catch (const MException&) {
+        // The completion message follows; errors counted so far make it the partial one.
+    }
+    totalProgressBar_->SetRange(0.0, 1.0, 1.0);
+    if (processor_.GetErrorCount() > 0)
+        MMessageDialogWindow::ShowInformation(
+            Stml(Tr("<b>Uninstallation has been completed.</b><p><p>Some of the files could not be deleted. You "
+                    "may delete them manually, but they are completely harmless."),
+                 0),
+            this);
+    else
+        MMessageDialogWindow::ShowInformation(Line(Tr("Uninstallation has been completed.")), this);
+    EndModal(1);
+    return true;
+}
+
+void MUninstallWindow::PerformUninstallation()
+{
+    adminRights_ = MString(stateRoot_.GetAttribute("adminrights")).ToInt();
+    MControlInstallDisplay display(infoText_, nullptr, nullptr, totalProgressBar_);
+    MRegistration::PerformUninstallation(stateRoot_, processor_, &display, [this](const MString& message) {
+        MMessageDialogWindow::ShowError(MContent(message, 0), this);
+    });
+}
+
+bool MUninstallWindow::OnUpdate(MOnClickParams*)
+{
+    EndModal(1);
+    Hide();
+    try {
+        MUpdateInstallerWindow::RunUpdateInstaller();
+    } catch (const MException&) {
+        // The update manager ends the program either way.
+    }
+    return true;
+}

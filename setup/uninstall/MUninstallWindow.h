@@ -1,0 +1,71 @@
+#pragma once
+
+#include "foundation/xml/MXMLItem.h"
+#include "setup/install/MInstallProcessor.h"
+#include "ui/control/MWindow.h"
+
+#include <array>
+#include <cstdint>
+
+class MButton;
+class MCheckBox;
+class MMultiLineEdit;
+class MProgressBar;
+class MStatic;
+
+// The installed copy's uninstaller: asks to confirm, offers the reasons and
+// a comment that go to the maker as a feedback note, removes what
+// "setup.state" of the current directory records and reports the result;
+// "Update" hands over to the update manager when the product allows it.
+class MUninstallWindow : public MWindow {
+public:
+    static constexpr int32_t ReasonCount = 7;
+    // The reasons in box order (STML), shown translated and posted as they stand.
+    static const std::array<const char*, ReasonCount> UninstallReasons;
+
+    // Reads "setup.state" of the current directory and builds the window;
+    // without a readable state it shows the error box and builds nothing.
+    MUninstallWindow();
+    ~MUninstallWindow() override;
+
+    // Constructs the window and, when the state was read, runs it modally.
+    static void Run();
+
+    bool OnUninstall(MOnClickParams*);
+    bool OnUpdate(MOnClickParams*);
+    // The removal: files, shortcuts, the uninstall entry and the state file.
+    void PerformUninstallation();
+
+    // The feedback note's text: the ticked reasons, then the trimmed comment.
+    MString GetNoteText() const;
+    // The note's check text: the year times the maker's multiplier, wrapped to 32 bits.
+    static MString GetNoteCheckText(int32_t year);
+
+    bool IsStateLoaded() const { return stateLoaded_; }
+    MStatic* GetInfoText() const { return infoText_; }
+    MProgressBar* GetTotalProgressBar() const { return totalProgressBar_; }
+    MMultiLineEdit* GetCommentsEdit() const { return commentsEdit_; }
+    MButton* GetUninstallButton() const { return uninstallButton_; }
+    MButton* GetUpdateButton() const { return updateButton_; }
+    MButton* GetCancelButton() const { return cancelButton_; }
+    MCheckBox* GetReasonCheckBox(int32_t index) const { return reasonCheckBoxes_[size_t(index)]; }
+    MInstallProcessor& GetProcessor() { return processor_; }
+
+private:
+    void Build();
+    void PostNote();
+
+    MStatic* infoText_ = nullptr;
+    MProgressBar* totalProgressBar_ = nullptr;
+    MMultiLineEdit* commentsEdit_ = nullptr;
+    MButton* uninstallButton_ = nullptr;
+    MButton* updateButton_ = nullptr;
+    MButton* cancelButton_ = nullptr;
+    std::array<MCheckBox*, ReasonCount> reasonCheckBoxes_ {};
+    int32_t adminRights_ = 0;
+    MInstallProcessor processor_;
+    MString mainPath_;
+    MString productName_;
+    MXMLItem stateRoot_;
+    bool stateLoaded_ = false;
+};

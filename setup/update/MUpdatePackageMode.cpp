@@ -1,0 +1,51 @@
+#include "setup/update/MUpdatePackageMode.h"
+
+#include "foundation/core/MException.h"
+#include "foundation/system/MFile.h"
+#include "foundation/text/MTranslation.h"
+#include "foundation/xml/MXMLItem.h"
+#include "setup/install/MRegistration.h"
+#include "setup/modes/MSetupDialogs.h"
+
+namespace {
+
+MString Tr(const char* text) { return TranslateText(MString(text)); }
+
+[[noreturn]] void ThrowCancelled() { throw MException(Tr("Update installation has been cancelled.")); }
+
+// The registered installation, else one the user picks.
+MString FindInstallation(const MString& product, MSetupDialogs& dialogs)
+{
+    try {
+        return MFile::GetSoftwareInstallationPath(product);
+    } catch (const MException&) {
+    }
+    if (!dialogs.AskQuestion(Tr("No installation has been found on this computer. Would you like to select the "
+                                "installation directory manually?")))
+        ThrowCancelled();
+    for (;;) {
+        MString path;
+        if (!dialogs.ChooseDirectory("SelectInstallation", Tr("Select installation path"), path))
+            ThrowCancelled();
+        if (MFile::IsInstalledAt(path))
+            return path;
+        dialogs.ShowError(Tr("Sorry, there is no installation present in specified directory."));
+    }
+}
+
+} // namespace
+
+void MInstallUpdateInformation(MXMLItem& script, MStream& data, const MString& programPath, MSetupDialogs& dialogs)
+{
+    MXMLItem& package = *script.GetSubItem("updateinformation");
+    const MString product = script.GetAttribute("installationname", script.GetAttribute("name"));
+    const MString installation = FindInstallation(product, dialogs);
+    MFile::SetCurrentDirectory(installation);
+    dialogs.RunUpdatePackage(package, data);
+    try {
+        MRegistration::WriteSetupProgram(programPath,
+                                         MFile::JoinPath(installation, MRegistration::SetupFileName));
+    } catch (const MException&) {
+        // The installation keeps its setup program.
+    }
+}

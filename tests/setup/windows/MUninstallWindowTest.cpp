@@ -1,0 +1,248 @@
+#include "setup/uninstall/MUninstallWindow.h"
+
+#include "controls/basic/MButton.h"
+#include "controls/basic/MCheckBox.h"
+#include "controls/basic/MProgressBar.h"
+#include "controls/edit/MEdit.h"
+#include "foundation/crypto/MSignature.h"
+#include "foundation/streams/MMemoryStream.h"
+#include "foundation/system/MDateTime.h"
+#include "foundation/system/MFile.h"
+#include "platform/Socket.h"
+#include "setup/install/MRegistration.h"
+#include "tests/setup/windows/WindowsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using namespace test;
+
+const std::string Partial = "[Information] | Uninstallation has been completed.\nSome of the files could not be "
+                            "deleted. You may delete them manually, but they are completely harmless.";
+
+// Every file below the root but the install log and those below skipped, by path, with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& root, const fs::path& skipped = {})
+{
+    std::map<std::string, std::string> files;
+    for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator(); ++entry)
+        if (entry->path() == skipped)
+            entry.disable_recursion_pending();
+        else if (entry->is_regular_file() && entry->path().filename() != "InstallerLog.txt")
+            files[entry->path().string()] = ReadBytes(entry->path());
+    return files;
+}
+
+// The sample product installed with its default choices; the uninstaller runs
+// in its main path. Its feedback note goes to a loopback address.
+class Uninstaller : public SetupWindowTest {
+protected:
+    Uninstaller()
+    {
+        work = SandboxRoot() / "uninstaller" / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(work);
+        fs::create_directories(work);
+    }
+    ~Uninstaller() override { fs::current_path(SandboxRoot()); }
+
+    void Install()
+    {
+        InstallSample();
+        fs::current_path(SampleMainPath());
+    }
+    static MXMLItem State()
+    {
+        MXMLItem state;
+        MRegistration::LoadState(MString::FromUTF8(SampleMainPath().string()), state);
+        return state;
+    }
+    // Ticks the reasons, types the comment and presses the button of the uninstaller once it waits.
+    void Answer(std::vector<int> reasons, const char* comment, const char* button)
+    {
+        onWindow = [=, this, done = false](MControl* shown) mutable {
+            auto* window = dynamic_cast<MUninstallWindow*>(shown);
+            if (!window || done)
+                return;
+            done = true;
+            shownWindow = window;
+            for (int reason : reasons)
+                Click(window->GetReasonCheckBox(reason));
+            window->GetCommentsEdit()->SetText(MString::FromUTF8(comment));
+            Click(MString(button) == "Update" ? window->GetUpdateButton()
+                      : MString(button) == "Cancel" ? window->GetCancelButton()
+                                                    : window->GetUninstallButton());
+        };
+    }
+
+    fs::path work;
+    MUninstallWindow* shownWindow = nullptr;
+};
+
+TEST_F(Uninstaller, TheNoteTextAndItsCheck)
+{
+    Install();
+    struct Case {
+        std::vector<int> reasons;
+        const char* comment;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, "", ""},
+        {{}, " \t\n ", ""},
+        {{}, "  Too loud.\n", "\n\nToo loud."},
+        {{1, 4}, "", "It is too complicated for me.\nIt does not work... <i>(please specify what it does)</i>\n\n\n"},
+        {{6}, "x", "Something else... <i>(please specify)</i>\n\n\nx"},
+    };
+    for (const Case& c : cases) {
+        MUninstallWindow window;
+        for (int reason : c.reasons)
+            window.GetReasonCheckBox(reason)->Toggle();
+        window.GetCommentsEdit()->SetText(MString::FromUTF8(c.comment));
+        EXPECT_EQ(window.GetNoteText().ToUTF8(), c.text) << c.comment;
+    }
+    // The year times the multiplier as a signed 32-bit product.
+    EXPECT_EQ(MUninstallWindow::GetNoteCheckText(1).ToUTF8(), "1234567");
+    EXPECT_EQ(MUninstallWindow::GetNoteCheckText(2026).ToUTF8(), std::to_string(int32_t(2026u * 1234567u)));
+    EXPECT_LT(int32_t(2026u * 1234567u), 0);
+}
+
+TEST_F(Uninstaller, CancelChangesNothingAndPostsNothing)
+{
+    Install();
+    uint16_t port = 0;
+    const platform::SocketHandle listener = platform::ListenOnLoopback(port);
+    setenv("TARNWICK_WEB_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    const auto before = Snapshot(SandboxRoot(), work);
+    WriteBytes(UserData() / "InstallerLog.txt", "an older log\n");
+    Answer({0, 2}, "comment", "Cancel");
+    MUninstallWindow::Run();
+    ASSERT_NE(shownWindow, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Snapshot(SandboxRoot(), work), before);
+    // Opening the uninstaller started a new log.
+    EXPECT_EQ(ReadBytes(UserData() / "InstallerLog.txt"), "");
+    EXPECT_EQ(platform::AcceptConnection(listener, 0), platform::NoSocket);
+    platform::CloseSocket(listener);
+}
+
+TEST_F(Uninstaller, ReasonsAndACommentGoOutAsOneNoteAndEverythingIsRemoved)
+{
+    for (const std::string reply : {"", "Wrong check."}) {
+        SCOPED_TRACE(reply);
+        Install();
+        const std::string links = (fs::path(MFile::GetSystemPath(9).ToUTF8()) / "Tarnwick Sample").string();
+        ASSERT_TRUE(fs::exists(links));
+        ASSERT_TRUE(SampleEntryExists());
+        // A server that refuses the note changes nothing of the removal.
+        LoopbackServer server({Reply(HttpOk(reply))});
+        UseServer(server);
+        boxes.clear();
+        Answer({1, 4}, "  Too loud.\n", "Uninstall");
+        MUninstallWindow::Run();
+        // The running "setup.exe" stays in the main path, the log in the user data folder: both are
+        // counted as not deleted.
+        EXPECT_EQ(boxes, std::vector<std::string> {Partial});
+        EXPECT_EQ(Snapshot(SampleMainPath()).size(), 1u);
+        EXPECT_TRUE(fs::exists(SampleMainPath() / "setup.exe"));
+        EXPECT_FALSE(fs::exists(links));
+        EXPECT_FALSE(SampleEntryExists());
+
+        const std::string request = server.Request();
+        EXPECT_EQ(request.substr(0, request.find('\n')), "POST /submitnoteprog.php HTTP/1.0");
+        const fs::path body = work / "body.txt";
+        WriteBytes(body, request.substr(request.find("\n\n") + 2));
+        // The fields as a form parser reads them, the check as the maker's server computes it.
+        const std::string check = "import hashlib, sys, urllib.parse\n"
+                                  "f = urllib.parse.parse_qs(open(sys.argv[1]).read(), keep_blank_values=True)\n"
+                                  "assert sorted(f) == ['email', 'hash', 'subject', 'text'], f\n"
+                                  "assert f['subject'] == ['UNINSTALLATION - Tarnwick Sample'], f\n"
+                                  "assert f['email'] == [''], f\n"
+                                  "assert f['text'] == ['It is too complicated for me.\\nIt does not work... "
+                                  "<i>(please specify what it does)</i>\\n\\n\\nToo loud.'], f\n"
+                                  "y = int(sys.argv[2])\n"
+                                  "c = (y * 1234567 + 2**31) % 2**32 - 2**31\n"
+                                  "h = hashlib.md5((str(c) + f['subject'][0]).encode()).hexdigest()\n"
+                                  "assert f['hash'][0].lower() == h, (f['hash'], h)\n";
+        WriteBytes(work / "check.py", check);
+        const int year = MDateTime::NowUniversal().date.year;
+        EXPECT_EQ(std::system(("python3 " + (work / "check.py").string() + " " + body.string() + " "
+                               + std::to_string(year))
+                                  .c_str()),
+                  0);
+    }
+}
+
+TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
+{
+    // A recorded file that cannot be deleted stays; the rest goes and the partial text is shown.
+    Install();
+    fs::remove(SampleMainPath() / "bin" / "tarnwick-sample");
+    fs::create_directories(SampleMainPath() / "bin" / "tarnwick-sample" / "inside");
+    Answer({}, "", "Uninstall");
+    MUninstallWindow::Run();
+    EXPECT_EQ(boxes, std::vector<std::string> {Partial});
+    EXPECT_TRUE(fs::exists(SampleMainPath() / "bin" / "tarnwick-sample" / "inside"));
+    EXPECT_FALSE(fs::exists(SampleMainPath() / "doc"));
+    EXPECT_FALSE(fs::exists(SampleMainPath() / "setup.state"));
+    EXPECT_FALSE(SampleEntryExists());
+
+    // The uninstall entry is gone already: its error box, and the state file is still deleted.
+    Install();
+    MXMLItem state = State();
+    MRegistration::RemoveUninstallEntry(state);
+    boxes.clear();
+    Answer({}, "", "Uninstall");
+    MUninstallWindow::Run();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].substr(0, 34), "[Error] | Cannot delete registry k");
+    EXPECT_EQ(boxes[1], Partial);
+    EXPECT_FALSE(fs::exists(SampleMainPath() / "setup.state"));
+    EXPECT_FALSE(fs::exists(SampleMainPath() / "bin"));
+}
+
+TEST_F(Uninstaller, UpdateOpensTheUpdateManagerAndWithoutUpdateThereIsNoButton)
+{
+    Install();
+    // The installer trusts the sample's key: the index comes with its signature.
+    MString secret = MString::FromUTF8(ReadBytes(fs::path(TARNWICK_SAMPLE_SOURCES) / "update.key"));
+    secret.Trim();
+    MSignature::SecretKey key;
+    ASSERT_TRUE(MSignature::ParseHex(secret, key.data(), key.size()));
+    const std::string index = "<index/>";
+    const MSignature::Signature signature = MSignature::Sign(index.data(), index.size(), key);
+    LoopbackServer server(
+        {Reply(HttpOk(index)), Reply(HttpOk(std::string(signature.begin(), signature.end())))});
+    UseServer(server);
+    Answer({}, "", "Update");
+    MUninstallWindow::Run();
+    EXPECT_EQ(boxes, std::vector<std::string> {"[Information] | No updates or packages are available at the moment."});
+    EXPECT_EQ(RequestLines(server)[0], "GET /downloadupdate/?name=tarnwick-sample&op=getindex HTTP/1.0");
+    EXPECT_TRUE(fs::exists(SampleMainPath() / "setup.state"));
+
+    // Without "update" the window has Uninstall and Cancel only.
+    MXMLItem state = State();
+    state.RemoveAttribute("update");
+    state.SaveToFile(MString::FromUTF8((SampleMainPath() / "setup.state").string()), false, "utf-8");
+    MUninstallWindow window;
+    EXPECT_EQ(window.GetUpdateButton(), nullptr);
+    EXPECT_NE(window.GetUninstallButton(), nullptr);
+    EXPECT_NE(window.GetCancelButton(), nullptr);
+}
+
+TEST_F(Uninstaller, WithoutAStateOnlyItsBoxShows)
+{
+    fs::current_path(work);
+    Answer({}, "", "Uninstall");
+    MUninstallWindow::Run();
+    EXPECT_EQ(shownWindow, nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string> {"[Error] | Sorry. The software definition file has not been found."});
+    WriteBytes(work / "setup.state", "<not xml");
+    boxes.clear();
+    MUninstallWindow::Run();
+    EXPECT_EQ(shownWindow, nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string> {"[Error] | Sorry. The software definition file has not been found."});
+}
+
+} // namespace
