@@ -21,33 +21,10 @@ void ForEachChild(MXMLItem& parent, const char* name, const Visit& visit)
             visit(*parent.GetChild(i));
 }
 
-// The files elements with their copy children, in document order.
-template <typename Visit>
-void ForEachFilesOrCopy(MXMLItem& script, const Visit& visit)
-{
-    ForEachChild(script, "files", [&](MXMLItem& files) {
-        visit(files);
-        ForEachChild(files, "copy", visit);
-    });
-}
-
 struct Component {
     MString name;
     MList<MXMLItem*> elements;
 };
-
-// The component's tick: listed in the first element's "configurations", or
-// ticked everywhere when it has none.
-bool IsTicked(MXMLItem& first, const MString& configurationId)
-{
-    if (!first.HasAttribute("configurations"))
-        return true;
-    const MStringList ids = first.GetAttribute().Split(u',');
-    for (int32_t i = 0; i < ids.GetCount(); ++i)
-        if (ids.GetItem(i) == configurationId)
-            return true;
-    return false;
-}
 
 MString Absolute(const MPathMacros& macros, const MString& path)
 {
@@ -78,6 +55,46 @@ MString RememberedId(MXMLItem& directory, bool x64) { return GetText(directory, 
 
 } // namespace
 
+void ForEachComponentElement(MXMLItem& script, const std::function<void(MXMLItem&)>& visit)
+{
+    ForEachChild(script, "files", [&](MXMLItem& files) {
+        visit(files);
+        ForEachChild(files, "copy", visit);
+    });
+}
+
+bool DecideUnofferedElement(MXMLItem& element)
+{
+    if (GetFlag(element, "required"))
+        SetFlag(element, "enabled", true);
+    else if (GetInteger(element, "windows") == 0)
+        SetFlag(element, "enabled", false);
+    else
+        return false;
+    return true;
+}
+
+bool IsComponentTicked(MXMLItem& first, const MString& configurationId)
+{
+    if (!first.HasAttribute("configurations"))
+        return true;
+    const MStringList ids = first.GetAttribute().Split(u',');
+    for (int32_t i = 0; i < ids.GetCount(); ++i)
+        if (ids.GetItem(i) == configurationId)
+            return true;
+    return false;
+}
+
+void LoadDefaultPaths(MXMLItem& document)
+{
+    try {
+        document.LoadFromFile(GetDefaultPathsFile());
+    } catch (const MException&) {
+        document.Clear();
+        document.SetName("DefaultPaths");
+    }
+}
+
 MConfigurationChoice GetFirstConfiguration(MXMLItem& script)
 {
     MConfigurationChoice choice;
@@ -96,15 +113,9 @@ MConfigurationChoice GetFirstConfiguration(MXMLItem& script)
 void ApplyComponentTicks(MXMLItem& script, const MString& configurationId, bool writeTicks)
 {
     MList<Component, MListOwnsItems> components;
-    ForEachFilesOrCopy(script, [&](MXMLItem& element) {
-        if (GetFlag(element, "required")) {
-            SetFlag(element, "enabled", true);
+    ForEachComponentElement(script, [&](MXMLItem& element) {
+        if (DecideUnofferedElement(element))
             return;
-        }
-        if (GetInteger(element, "windows") == 0) {
-            SetFlag(element, "enabled", false);
-            return;
-        }
         const MString name = GetText(element, "name");
         Component* component = nullptr;
         for (int32_t i = 0; i < components.GetCount() && !component; ++i)
@@ -121,7 +132,7 @@ void ApplyComponentTicks(MXMLItem& script, const MString& configurationId, bool 
         return;
     for (int32_t i = 0; i < components.GetCount(); ++i) {
         Component& component = *components.GetItem(i);
-        const bool ticked = IsTicked(*component.elements.GetItem(0), configurationId);
+        const bool ticked = IsComponentTicked(*component.elements.GetItem(0), configurationId);
         for (int32_t j = 0; j < component.elements.GetCount(); ++j)
             SetFlag(*component.elements.GetItem(j), "enabled", ticked);
     }
@@ -149,7 +160,7 @@ bool UpdateAvailability(MXMLItem& script, const DirectoryList& rows)
         MXMLItem& directory = *rows.GetItem(i);
         const MString macro = "{" + GetText(directory, "id") + "}";
         bool used = false;
-        ForEachFilesOrCopy(script, [&](MXMLItem& element) {
+        ForEachComponentElement(script, [&](MXMLItem& element) {
             if (!used && GetFlag(element, "enabled"))
                 used = GetText(element, "destination").FindNoCase(macro) >= 0;
         });
@@ -182,12 +193,7 @@ MString GetInitialPath(MXMLItem& script, MXMLItem& directory, const MXMLItem& re
 void SaveDefaultPaths(const DirectoryList& rows, const MStringList& paths, bool x64)
 {
     MXMLItem document("DefaultPaths");
-    try {
-        document.LoadFromFile(GetDefaultPathsFile());
-    } catch (const MException&) {
-        document.Clear();
-        document.SetName("DefaultPaths");
-    }
+    LoadDefaultPaths(document);
     for (int32_t i = 0; i < rows.GetCount(); ++i) {
         MXMLItem& directory = *rows.GetItem(i);
         const MString path = MFile::MakeAbsolutePath(paths.GetItem(i));
@@ -211,11 +217,7 @@ MConfigurationChoice ApplyDefaultChoices(MXMLItem& script, MPathMacros& macros)
     ApplyComponentTicks(script, choice.ConfigurationId, choice.Setup != 0);
     const DirectoryList rows = GetDirectoryRows(script, x64);
     MXMLItem remembered("DefaultPaths");
-    try {
-        remembered.LoadFromFile(GetDefaultPathsFile());
-    } catch (const MException&) {
-        remembered.Clear();
-    }
+    LoadDefaultPaths(remembered);
     MStringList paths;
     for (int32_t i = 0; i < rows.GetCount(); ++i)
         paths.Add(GetInitialPath(script, *rows.GetItem(i), remembered, macros, x64));

@@ -5,6 +5,7 @@
 #include "foundation/text/MString.h"
 
 #include <cstdint>
+#include <functional>
 
 class MPathMacros;
 class MXMLItem;
@@ -25,6 +26,18 @@ struct MConfigurationChoice {
 
 // The first configuration offered (one with "windows" 0 is not offered).
 MConfigurationChoice GetFirstConfiguration(MXMLItem& script);
+
+// Calls visit for every files element of the script, then for each of its
+// copy children, in document order.
+void ForEachComponentElement(MXMLItem& script, const std::function<void(MXMLItem&)>& visit);
+// An element that is not offered gets its "enabled" here and the result is
+// true: "required" ones 1, "windows" 0 ones 0. An offered one is enabled
+// until its component's tick decides.
+bool DecideUnofferedElement(MXMLItem& element);
+// The component whose first element this is starts ticked for the
+// configuration: its "configurations" (comma-separated ids, not trimmed)
+// lists the id, or it has no such attribute.
+bool IsComponentTicked(MXMLItem& first, const MString& configurationId);
 
 // Decides "enabled" of every files and copy element: "required" ones 1,
 // "windows" 0 ones 0, the others by their component's tick for the
@@ -51,6 +64,8 @@ MString GetDefaultPathsFile();
 // candidate that holds. remembered is the loaded "DefaultPaths.xml".
 MString GetInitialPath(MXMLItem& script, MXMLItem& directory, const MXMLItem& remembered,
                        const MPathMacros& macros, bool x64);
+// "DefaultPaths.xml" into the document; one that cannot be read leaves it empty.
+void LoadDefaultPaths(MXMLItem& document);
 // Writes each row's path (made absolute) into its "path" and remembers the
 // "StoreSystemDefaults" ones in "DefaultPaths.xml", replaced whole. A
 // failing save is ignored: remembering is a convenience.

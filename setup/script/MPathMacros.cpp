@@ -87,4 +87,10 @@ MString MPathMacros::Expand(const MString& text) const
     return result;
 }
 
-bool MIsWindows64Bit() { return sizeof(void*) == 8; }
+namespace {
+int32_t windows64BitOverride = -1;
+} // namespace
+
+bool MIsWindows64Bit() { return windows64BitOverride >= 0 ? windows64BitOverride != 0 : sizeof(void*) == 8; }
+
+void MOverrideWindows64Bit(int32_t answer) { windows64BitOverride = answer; }

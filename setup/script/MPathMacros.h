@@ -25,3 +25,6 @@ public:
 
 // The system is 64-bit (this program runs on x86-64 only, so always true).
 bool MIsWindows64Bit();
+// Only tests call this, to stand in a 32-bit system: 0 or 1 is the answer
+// from now on, a negative value restores the real one.
+void MOverrideWindows64Bit(int32_t answer);

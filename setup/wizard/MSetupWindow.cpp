@@ -9,8 +9,10 @@
 #include "foundation/resources/MLargeResourceLibrary.h"
 #include "foundation/system/MFile.h"
 #include "foundation/text/MTranslation.h"
-#include "setup/install/MInstallChoices.h"
 #include "setup/script/MInstallScript.h"
+#include "setup/wizard/MComponentSetupPage.h"
+#include "setup/wizard/MConfigurationSetupPage.h"
+#include "setup/wizard/MDirectorySetupPage.h"
 #include "setup/wizard/MInfoSetupPage.h"
 #include "setup/wizard/MLicenceSetupPage.h"
 #include "setup/wizard/MProcessingSetupPage.h"
@@ -86,13 +88,6 @@ MSetupWindow::MSetupWindow(MLargeResourceLibrary& script, const MString& program
     SetCloseOnEscape(false);
     Setup = 1;
 
-    // The choice pages are not built yet: their default choices stand in, as
-    // if "Next >" were pressed on each of them.
-    const MInstallChoices::MConfigurationChoice choice = MInstallChoices::ApplyDefaultChoices(script, Macros);
-    ConfigurationId = choice.ConfigurationId;
-    Setup = choice.Setup;
-    X64 = choice.X64;
-
     if (!Pages.IsEmpty())
         ShowPage(Pages.GetItem(0), 0);
 }
@@ -155,6 +150,12 @@ void MSetupWindow::CreatePages()
         Pages.Add(new MInfoSetupPage(this, MString("onstart"), onStart, false));
     if (MXMLItem* licence = script.FindSubItem(MString("licence")))
         Pages.Add(new MLicenceSetupPage(this, MString("licence"), *licence));
+    if (script.FindSubItem(MString("configuration")))
+        Pages.Add(new MConfigurationSetupPage(this, MString("configuration")));
+    if (script.FindSubItem(MString("files")))
+        Pages.Add(new MComponentSetupPage(this, MString("components")));
+    if (script.FindSubItem(MString("directory")))
+        Pages.Add(new MDirectorySetupPage(this, MString("directories")));
     Pages.Add(new MProcessingSetupPage(this));
     Pages.Add(new MInfoSetupPage(this, MString("onsuccess"), script.FindSubItem(MString("onsuccess")),
                                  script.HasAttribute(MString("updateaddress"))));
@@ -233,8 +234,15 @@ void MSetupWindow::UpdateButtons(MSetupPage* page)
 bool MSetupWindow::OnNext(MOnClickParams*)
 {
     MSetupPage* page = GetCurrentPage();
-    if (!page || page->IsLastPage() || !page->CanGoNext() || !page->OnNext())
+    if (!page || page->IsLastPage() || !page->CanGoNext())
         return true;
+    try {
+        if (!page->OnNext())
+            return true;
+    } catch (const MException&) {
+        // The page has told the user why it cannot be left.
+        return true;
+    }
     if (!page->NextPage) {
         EndWizard(1);
     } else {

@@ -222,6 +222,12 @@ TEST_F(SetupProgramX11, TheSampleWizardIsWalkedByClicksAndEachPageEqualsItsGolde
     wizard.Click(BoxX, BoxRow);
     EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_licence_ticked.png"), 0);
     wizard.Click(NextX, ButtonRow);
+    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_configuration.png"), 0);
+    wizard.Click(NextX, ButtonRow);
+    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_components.png"), 0);
+    wizard.Click(NextX, ButtonRow);
+    // The directory page proposes a path in this sandbox, so it is not compared.
+    wizard.Click(NextX, ButtonRow);
     // The success page comes once the links are made; its box unticked, so that leaving runs nothing.
     for (int i = 0; i < 600 && !fs::exists(root / "usr" / "local" / "share" / "applications" / "Tarnwick Sample");
          ++i)

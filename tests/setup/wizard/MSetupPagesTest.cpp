@@ -147,6 +147,8 @@ TEST_F(SetupPages, SearchForUpdatesStartsUntickedAndWritesEnabled)
     payload.library.GetOrAddSubItem(MString("executeupdate"))->SetAttribute("enabled", 1);
     MXMLItem& update = *payload.library.FindSubItem(MString("executeupdate"));
     MSetupWindow wizard(payload.library, MString::FromUTF8(program.string()));
+    wizard.OnNext(); // the components
+    wizard.OnNext(); // the directories, then the installation
     auto& success = dynamic_cast<MInfoSetupPage&>(*wizard.GetCurrentPage());
     ASSERT_EQ(success.GetId(), "onsuccess");
     ASSERT_EQ(success.GetCheckBoxes().size(), 1u);
@@ -185,7 +187,7 @@ TEST_F(SetupPages, ProcessingPreparesEachDirectoryAndReportsEachFailure)
 {
     FixturePayload payload("wizard");
     MSetupWindow wizard(payload.library, MString::FromUTF8(program.string()));
-    auto& processing = dynamic_cast<MProcessingSetupPage&>(*wizard.Pages.GetItem(2));
+    auto& processing = dynamic_cast<MProcessingSetupPage&>(*wizard.Pages.GetItem(5));
     WriteBytes(work / "file", "a file, not a folder");
     SetEvent(payload.library, "<directory id=\"first\" path=\"" + (work / "one").string() + "\"/>");
     for (const std::string& markup : {"<directory id=\"blocked\" path=\"" + (work / "file" / "sub").string() + "\"/>",
@@ -231,15 +233,17 @@ TEST_F(SetupPages, TheRewriteQuestionAnsweredYesNoOrIgnore)
             if (dynamic_cast<MMessageDialogWindow*>(window) && std::string(c.answer) == "Yes")
                 fs::remove_all(MainPath() / "one.txt");
         };
+        run.Click("Next"); // the components
+        run.Click("Next"); // the directories
         run.Click(c.answer, "next");
         if (std::string(c.answer) == "No")
             run.Click("Button0", "next");
         run.Click("Exit");
         EXPECT_EQ(run.Run(payload.library, program), 2);
-        ASSERT_GE(run.trace.size(), 2u);
-        EXPECT_TRUE(run.trace.front().starts_with("box \"Question\" \"Could not rewrite file\n\n"
-                                                  + (MainPath() / "one.txt").string() + "\n\n"))
-            << run.trace.front();
+        ASSERT_GE(run.trace.size(), 4u);
+        EXPECT_TRUE(run.trace[2].starts_with("box \"Question\" \"Could not rewrite file\n\n"
+                                             + (MainPath() / "one.txt").string() + "\n\n"))
+            << run.trace[2];
         EXPECT_EQ(run.trace.back().substr(0, run.trace.back().find(' ')), c.endsOn);
         EXPECT_EQ(fs::is_regular_file(MainPath() / "one.txt"), c.fileWritten);
         EXPECT_EQ(fs::is_regular_file(MainPath() / "setup.exe"), c.setupWritten);

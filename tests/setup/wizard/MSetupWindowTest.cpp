@@ -32,9 +32,12 @@ TEST_F(SetupWizard, ThePageChainFollowsTheScript)
         bool installedByConstruction;
     };
     const Case cases[] = {
-        {{}, "onstart licence processing onsuccess* onabort* onerror*", "onstart", false},
-        {{"onstart"}, "licence processing onsuccess* onabort* onerror*", "licence", false},
-        {{"licence"}, "onstart processing onsuccess* onabort* onerror*", "onstart", false},
+        {{}, "onstart licence configuration components directories processing onsuccess* onabort* onerror*", "onstart",
+         false},
+        {{"onstart"}, "licence configuration components directories processing onsuccess* onabort* onerror*",
+         "licence", false},
+        {{"licence"}, "onstart configuration components directories processing onsuccess* onabort* onerror*",
+         "onstart", false},
         {{"onstart", "licence", "configuration", "files", "directory"}, "processing onsuccess* onabort* onerror*",
          "onsuccess", true},
     };
@@ -68,7 +71,7 @@ TEST_F(SetupWizard, NextAndPreviousWalkTheChainAndTheLicenceBoxGatesNext)
 {
     FixturePayload payload("wizard");
     for (const char* answer : {"Next", "Next", "Next", "Prev", "Next", "Next", "licenceagree", "licenceagree",
-                               "licenceagree", "Next", "Exit"})
+                               "licenceagree", "Next", "Next", "Next", "Exit"})
         run.Click(answer);
     EXPECT_EQ(run.Run(payload.library, program), 2);
     EXPECT_EQ(run.trace, (Trace {
@@ -82,6 +85,8 @@ TEST_F(SetupWizard, NextAndPreviousWalkTheChainAndTheLicenceBoxGatesNext)
                              "licence [PNE] -> licenceagree",
                              "licence [PnE] -> licenceagree",
                              "licence [PNE] -> Next",
+                             "components [PNE] -> Next", // the one configuration is passed over
+                             "directories [PNE] -> Next",
                              "onsuccess \"Installation successfully finished.\" [E] -> Exit",
                          }));
     EXPECT_EQ(ReadBytes(MainPath() / "one.txt"), "one\n");
@@ -155,10 +160,10 @@ TEST_F(SetupWizard, ASuccessPageWithoutTextIsSkippedAndEndsTheWizardWithOne)
 {
     FixturePayload payload("wizard");
     payload.library.FindSubItem(MString("onsuccess"))->DeleteChildren();
-    for (const char* answer : {"Next", "Next", "licenceagree", "Next"})
+    for (const char* answer : {"Next", "Next", "licenceagree", "Next", "Next", "Next"})
         run.Click(answer);
     EXPECT_EQ(run.Run(payload.library, program), 1);
-    EXPECT_EQ(run.trace.size(), 4u);
+    EXPECT_EQ(run.trace.size(), 6u);
     EXPECT_TRUE(fs::is_regular_file(MainPath() / "setup.state"));
 }
 

@@ -55,12 +55,11 @@ protected:
 TEST_F(SetupWizardGolden, EveryPageOfTheSampleWizard)
 {
     SamplePayload payload;
-    CaptureAs({"wizard_introduction", "wizard_second_text", "", "wizard_licence_ticked", "", "wizard_success"});
+    CaptureAs({"wizard_introduction", "wizard_second_text", "", "wizard_licence_ticked", "", "", "", "",
+               "wizard_success"});
     run.onBuilt = [this](MSetupWindow& wizard) {
-        run.Click("Next");
-        run.Click("Next");
-        run.Click("licenceagree");
-        run.Click("Next");
+        for (const char* control : {"Next", "Next", "licenceagree", "Next", "Next", "Next", "Next"})
+            run.Click(control);
         // The success page's box unticked, so that leaving runs nothing.
         auto* success = dynamic_cast<MInfoSetupPage*>(wizard.Pages.GetItem(wizard.Pages.GetCount() - 3));
         run.Click(success->GetCheckBoxes().at(0)->GetId().ToUTF8().c_str());
@@ -68,6 +67,25 @@ TEST_F(SetupWizardGolden, EveryPageOfTheSampleWizard)
     };
     EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
     ExpectGoldens();
+}
+
+// The configuration, component and directory pages. The directory page shows
+// paths in the sandbox, so the sandbox lies at a fixed place for these images.
+TEST_F(SetupWizardGolden, TheChoicePages)
+{
+    const fs::path fixed = "/tmp/tarnwick-choice-golden";
+    fs::remove_all(fixed);
+    EnvironmentScope sandbox("TARNWICK_SYSTEM_ROOT", fixed.string());
+    SamplePayload payload;
+    CaptureAs({"", "", "", "", "wizard_configuration", "wizard_components", "wizard_directories"});
+    for (const char* control : {"Next", "Next", "licenceagree", "Next", "Next", "Next", "Exit"})
+        run.Click(control);
+    run.Click("Yes", "next");
+    run.Click("Exit");
+    EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
+    EXPECT_EQ(run.trace.at(6), "directories [PNE] -> Exit");
+    ExpectGoldens();
+    fs::remove_all(fixed);
 }
 
 TEST_F(SetupWizardGolden, TheAbortAndTheErrorPage)
@@ -87,15 +105,15 @@ TEST_F(SetupWizardGolden, TheAbortAndTheErrorPage)
         SamplePayload payload;
         next = 0;
         run.trace.clear();
-        CaptureAs({"", "", "", "", "", "", "wizard_error"});
-        for (const char* control : {"Next", "Next", "licenceagree", "Next"})
+        CaptureAs({"", "", "", "", "", "", "", "", "", "wizard_error"});
+        for (const char* control : {"Next", "Next", "licenceagree", "Next", "Next", "Next", "Next"})
             run.Click(control);
         run.Click("Button0", "next");
         run.Click("Button0", "next");
         run.Click("Exit");
         EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
-        EXPECT_EQ(run.trace.at(4).substr(0, 11), "box \"Error\"");
-        EXPECT_EQ(run.trace.at(6), "onerror \"Installation has not been completed.\" [E] -> Exit");
+        EXPECT_EQ(run.trace.at(7).substr(0, 11), "box \"Error\"");
+        EXPECT_EQ(run.trace.at(9), "onerror \"Installation has not been completed.\" [E] -> Exit");
     }
     ExpectGoldens();
 }
@@ -120,13 +138,13 @@ TEST_F(SetupWizardGolden, TheProcessingPageUnderTheRewriteQuestion)
             shots.emplace("rewrite_question", run.Shown(window));
         }
     };
-    for (const char* control : {"Next", "Next", "licenceagree", "Next"})
+    for (const char* control : {"Next", "Next", "licenceagree", "Next", "Next", "Next", "Next"})
         run.Click(control);
     run.Click("Ignore", "next");
     run.Click("Exit");
     EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
-    EXPECT_EQ(run.trace.at(4).substr(0, 14), "box \"Question\"");
-    EXPECT_EQ(run.trace.at(5).substr(0, 10), "onsuccess ");
+    EXPECT_EQ(run.trace.at(7).substr(0, 14), "box \"Question\"");
+    EXPECT_EQ(run.trace.at(8).substr(0, 10), "onsuccess ");
     ExpectGoldens();
     fs::remove_all(fixed);
 }
