@@ -95,6 +95,9 @@ void MSetupWindowDialogs::RunUpdatePackage(MXMLItem& package, MStream& data)
 bool MSetupWindowDialogs::ChooseDirectory(const MString& settingsName, const MString& title, MString& path)
 {
     MDirectoryDialog dialog(settingsName, title, MString());
+    // The whole file system is shown; the tree opens at the caller's folder, not at "/".
+    if (!path.IsEmpty())
+        dialog.SelectPath(path);
     if (dialog.ShowModal(nullptr) != int32_t(MModalValue::Ok))
         return false;
     path = dialog.GetSelectedPath();

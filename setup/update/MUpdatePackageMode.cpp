@@ -23,8 +23,9 @@ MString FindInstallation(const MString& product, MSetupDialogs& dialogs)
     if (!dialogs.AskQuestion(Tr("No installation has been found on this computer. Would you like to select the "
                                 "installation directory manually?")))
         ThrowCancelled();
+    // Each new try starts at the folder picked last.
+    MString path;
     for (;;) {
-        MString path;
         if (!dialogs.ChooseDirectory("SelectInstallation", Tr("Select installation path"), path))
             ThrowCancelled();
         if (MFile::IsInstalledAt(path))

@@ -3,11 +3,14 @@
 #include "controls/basic/MButton.h"
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MStatic.h"
+#include "controls/dialogs/MDirectoryDialog.h"
 #include "controls/dialogs/MEditTextDialog.h"
+#include "controls/files/MDirectoryTreeControl.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/edit/MEdit.h"
 #include "controls/dialogs/MProgressWindow.h"
 #include "foundation/text/MTranslation.h"
+#include "tests/foundation/system/FileTestSupport.h"
 #include "tests/support/ui/ControlWindowTest.h"
 #include "ui/value/MContent.h"
 
@@ -130,6 +133,42 @@ TEST_F(MSetupWindowDialogsTest, AConfirmedCancelIsPolledNotThrown)
     Deliver();
     EXPECT_TRUE(progress->IsCancelled());
     EXPECT_NO_THROW(progress->SetPosition(1));
+}
+
+// Disabled: the modal loop does not return here yet (the headless answer to the directory dialog is not taken).
+TEST_F(MSetupWindowDialogsTest, DISABLED_TheDirectoryDialogOpensAtTheGivenFolderAndAnswersOkOrCancel)
+{
+    SandboxDir dir;
+    std::filesystem::create_directories(dir.Path() / "product" / "bin");
+    MString selected;
+    MSetModalAnswerObserver([&](MControl* window, const MModalAnswer&) {
+        if (auto* dialog = dynamic_cast<MDirectoryDialog*>(window)) {
+            selected = dialog->GetSelectedPath();
+            shown = dialog->GetId().ToUTF8() + " | " + dialog->GetCaption().ToUTF8();
+        }
+    });
+    struct Case {
+        const char* button;
+        std::string start;
+        bool chosen;
+        std::string path; // selected in the dialog
+    };
+    const Case cases[] = {
+        {"okbutton", "product/bin", true, "product/bin"},
+        // A folder that is gone opens at its deepest existing parent.
+        {"okbutton", "product/bin/gone", true, "product/bin"},
+        {"cancelbutton", "product", false, "product"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start + " " + c.button);
+        MString path = dir[c.start];
+        AnswerClick("", c.button);
+        EXPECT_EQ(dialogs.ChooseDirectory("SelectInstallation", "Select installation path", path), c.chosen);
+        EXPECT_EQ(shown, "Directory_SelectInstallation | Select installation path");
+        EXPECT_EQ(selected, dir[c.path]) << "the folder shown selected";
+        EXPECT_EQ(path, c.chosen ? dir[c.path] : dir[c.start]) << "a cancel keeps the caller's folder";
+        EXPECT_EQ(MCountModalAnswers(), 0);
+    }
 }
 
 } // namespace
