@@ -57,7 +57,7 @@ protected:
     // The sample's wizard walked as data/sample/answers.txt walks it.
     static void QueueWizardAnswers()
     {
-        for (const char* control : {"Next", "Next", "licenceagree", "Next", "Exit"})
+        for (const char* control : {"Next", "Next", "licenceagree", "Next", "full", "Next", "Next", "Next", "Exit"})
             MQueueModalAnswer(
                 MModalAnswer {MModalAnswer::Kind::Click, MString("MSetupWindow"), MString(control), 0, MString()});
     }
