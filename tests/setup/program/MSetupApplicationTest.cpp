@@ -1,6 +1,7 @@
 // The installer program as a whole: spawned builds of the sample product in a
 // sandbox root on the headless window layer, answered from an answers file,
 // under a time-out; the boxes are read from the standard-error log.
+#include "foundation/xml/MXMLItem.h"
 #include "setup/headless/MHeadlessAnswers.h"
 #include "tests/setup/install/InstallTestSupport.h"
 
@@ -210,6 +211,79 @@ TEST_F(SetupProgram, DigestModeWritesTheDigestFileAndShowsTheDigest)
     EXPECT_TRUE(Contains(run.output, "modal window \"EditDialog\" \"\" \"Resulting MD5 hash is\" "
                                      "\"9E107D9D372BB6826BD81D3542A419D6\": key 13\n"))
         << run.output;
+}
+
+// The sample installed with its answers; then again with the quick
+// configuration, which passes over the component page and leaves the
+// documentation out, into a folder typed over the proposed one, merging the
+// presets the user changed; then once more with the first answers, which
+// install into the folder registered last.
+TEST_F(SetupProgram, ASecondAnswersFileChoosesTheQuickConfigurationAndTypesTheFolder)
+{
+    const fs::path sampleAnswers = Repository / "data" / "sample" / "answers.txt";
+    const fs::path userData = root / "home" / ".local" / "share" / "Tarnwick";
+    const fs::path typed = root / "opt" / "Tarnwick Quick";
+    const auto remembered = [&] {
+        MXMLItem paths;
+        paths.LoadFromFile(MString::FromUTF8((userData / "DefaultPaths.xml").string()));
+        std::string entries;
+        for (int32_t i = 0; i < paths.GetChildCount(); ++i)
+            entries += paths.GetChild(i)->GetAttribute("id").ToUTF8() + "=" + paths.GetChild(i)->GetText().ToUTF8()
+                + "\n";
+        return entries;
+    };
+    const Outcome first = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root, sampleAnswers);
+    ASSERT_EQ(first.code, 0) << first.output;
+    ExpectSampleInstalled(root);
+    EXPECT_EQ(remembered(), "destination=" + MainPath(root).string() + "\n");
+
+    // The user's presets: one changed, one of their own; and a file of their own beside them.
+    const std::string users = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MSamplepresets>\n"
+                              "\t<preset name=\"Default\" gain=\"0.9\"/>\n\t<preset name=\"Mine\" gain=\"0.3\"/>\n"
+                              "</MSamplepresets>\n";
+    WriteBytes(userData / "MSamplepresets.xml", users);
+    WriteBytes(userData / "notes.txt", "mine");
+
+    const Outcome second = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                                 Answers("MSetupWindow click Next\nMSetupWindow click Next\n"
+                                         "MSetupWindow click licenceagree\nMSetupWindow click Next\n"
+                                         "MSetupWindow click quick\nMSetupWindow click Next\n"
+                                         "MSetupWindow click destination\nMSetupWindow key End\n"
+                                         "MSetupWindow key Back\nMSetupWindow key Back\nMSetupWindow key Back\n"
+                                         "MSetupWindow key Back\nMSetupWindow key Back\nMSetupWindow key Back\n"
+                                         "MSetupWindow type destination Quick\n"
+                                         "MSetupWindow click Next\nMSetupWindow click Exit\n"));
+    ASSERT_EQ(second.code, 0) << second.output;
+    EXPECT_TRUE(Contains(second.output, ": type destination Quick\n")) << second.output;
+    EXPECT_TRUE(Contains(second.output, "Tarnwick Sample is installed and runs.\n")) << second.output;
+    // The program and "setup.state" in the typed folder, the documentation left out.
+    EXPECT_EQ(ReadBytes(typed / "bin" / "tarnwick-sample"), ReadBytes(Sources / "program" / "tarnwick-sample"));
+    EXPECT_EQ(ReadBytes(typed / "setup.exe"), ReadBytes(BareInstaller));
+    EXPECT_FALSE(fs::exists(typed / "doc"));
+    const std::string state = ReadBytes(typed / "setup.state");
+    const auto component = [](const std::string& name, const char* enabled) {
+        return std::regex("<files [^>]*enabled=\"" + std::string(enabled) + "\"[^>]*name=\"" + name + "\"");
+    };
+    EXPECT_TRUE(std::regex_search(state, component("Documentation", "0"))) << state;
+    EXPECT_TRUE(std::regex_search(state, component("Program", "1"))) << state;
+    EXPECT_TRUE(std::regex_search(state, component("Presets", "1"))) << state;
+    EXPECT_EQ(remembered(), "destination=" + typed.string() + "\n");
+    // The presets merged: the sample's set again, the user's own kept, the user's file in the backup.
+    EXPECT_EQ(ReadBytes(userData / "MSamplepresets.xmlbackup"), users);
+    const std::string merged = ReadBytes(userData / "MSamplepresets.xml");
+    for (const char* preset : {"gain=\"0.5\" name=\"Default\"", "gain=\"0.3\" name=\"Mine\"", "name=\"Bright\"",
+                               "name=\"Quiet\""})
+        EXPECT_TRUE(Contains(merged, preset)) << preset << "\n" << merged;
+    EXPECT_EQ(ReadBytes(userData / "notes.txt"), "mine");
+
+    // Installing again proposes the folder registered last: the first answers install there in full.
+    const Outcome third = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root, sampleAnswers);
+    ASSERT_EQ(third.code, 0) << third.output;
+    EXPECT_EQ(ReadBytes(typed / "doc" / "guide" / "advanced" / "options.md"),
+              ReadBytes(Sources / "doc" / "guide" / "advanced" / "options.md"));
+    EXPECT_TRUE(std::regex_search(ReadBytes(typed / "setup.state"), component("Documentation", "1")));
+    EXPECT_EQ(remembered(), "destination=" + typed.string() + "\n");
+    EXPECT_EQ(ReadBytes(userData / "notes.txt"), "mine");
 }
 
 // The README's three commands in one sandbox, headless: the install, the
