@@ -88,6 +88,26 @@ TEST_F(SetupWizardGolden, TheChoicePages)
     fs::remove_all(fixed);
 }
 
+// The fixture with nine components, its second configuration chosen: the
+// component page as a list (every second row ticked) and the directory page.
+// The X11 walk over the same fixture, in the same fixed sandbox, equals them.
+TEST_F(SetupWizardGolden, TheComponentListAndTheDirectoryPageOfTheChoiceFixture)
+{
+    const fs::path fixed = "/tmp/tarnwick-choice-fixture";
+    fs::remove_all(fixed);
+    EnvironmentScope sandbox("TARNWICK_SYSTEM_ROOT", fixed.string());
+    FixturePayload payload("choices");
+    CaptureAs({"", "", "", "wizard_component_list", "wizard_choice_directories"});
+    for (const char* control : {"Next", "some", "Next", "Next", "Exit"})
+        run.Click(control);
+    run.Click("Yes", "next");
+    run.Click("Exit");
+    EXPECT_EQ(run.Run(payload.library, fixed / "setup"), 2);
+    EXPECT_EQ(run.trace.at(3), "components [PNE] -> Next");
+    ExpectGoldens();
+    fs::remove_all(fixed);
+}
+
 TEST_F(SetupWizardGolden, TheAbortAndTheErrorPage)
 {
     {
