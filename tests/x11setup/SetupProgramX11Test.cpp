@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <csignal>
@@ -39,15 +40,24 @@ pid_t Start(const fs::path& program, const fs::path& root, const fs::path& error
     return pid;
 }
 
-// The exit code, or -1 when the program had to be killed after 60 s.
-int Wait(pid_t pid)
+// The exit code once the program has ended within the tenths of a second, else -2.
+int Poll(pid_t pid, int tenths)
 {
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < tenths; ++i) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    return -2;
+}
+
+// The exit code, or -1 when the program had to be killed after 60 s.
+int Wait(pid_t pid)
+{
+    const int code = Poll(pid, 600);
+    if (code != -2)
+        return code;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return -1;
@@ -157,14 +167,25 @@ protected:
 // The wizard's window found by its title; the clicks go to points inside it.
 class WizardWindow {
 public:
+    explicit WizardWindow(const char* title = "Tarnwick Sample installer") : title_(title) {}
+
     bool Find()
     {
         for (int i = 0; i < 600 && !window_; ++i) {
-            window_ = user_.FindByTitle("Tarnwick Sample installer");
+            window_ = user_.FindByTitle(title_);
             if (!window_)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return window_ != 0;
+        // Shown, and its first paint done, before anything is clicked.
+        XWindowAttributes attributes {};
+        for (int i = 0; i < 100 && window_; ++i) {
+            XGetWindowAttributes(user_.display, window_, &attributes);
+            if (attributes.map_state == IsViewable)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return window_ != 0 && attributes.map_state == IsViewable;
     }
     // The pixels that differ from the golden image once the window has repainted.
     int32_t DiffersFromGolden(const char* golden)
@@ -191,6 +212,18 @@ public:
         XSync(user_.display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
+    // Presses and releases the keys one after the other.
+    void Press(std::initializer_list<KeySym> keys)
+    {
+        for (KeySym key : keys) {
+            const KeyCode code = XKeysymToKeycode(user_.display, key);
+            XTestFakeKeyEvent(user_.display, code, True, CurrentTime);
+            XTestFakeKeyEvent(user_.display, code, False, CurrentTime);
+            XSync(user_.display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
 
 private:
     MPoint Origin()
@@ -202,6 +235,7 @@ private:
         return MPoint(x, y);
     }
 
+    const char* title_;
     x11::Connection user_;
     Window window_ = 0;
 };
@@ -273,6 +307,57 @@ TEST_F(SetupProgramX11, TheCorruptQuestionAnsweredNoEndsWith255)
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(Wait(pid), 255) << ReadBytes(dir / "stderr.txt");
     EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
+}
+
+// The fixture with nine components, run by the bare installer beside its
+// "setup.dat": the second configuration chosen, a component unticked in the
+// list, a folder typed, "Next >" to the end. The sandbox lies where the
+// headless goldens put it, since the directory page shows its path.
+TEST_F(SetupProgramX11, TheChoicePagesAreWalkedByClicksAndTypingOnAFixture)
+{
+    const fs::path fixed = "/tmp/tarnwick-choice-fixture";
+    fs::remove_all(fixed);
+    fs::create_directories(fixed);
+    const fs::path program = dir / "external";
+    fs::create_directories(program);
+    fs::copy_file(TARNWICK_SETUP_PROGRAM, program / "tarnwick-setup");
+    fs::permissions(program / "tarnwick-setup", fs::perms::owner_all);
+    for (const char* name : {"setup.dat", "setup.dat.md5"})
+        fs::copy_file(fs::path(TARNWICK_SETUP_FIXTURES) / "choices" / name, program / name);
+    const pid_t pid = Start(program / "tarnwick-setup", fixed, dir / "stderr.txt");
+    WizardWindow wizard("Choice Fixture installer");
+    ASSERT_TRUE(wizard.Find());
+    wizard.Click(NextX, ButtonRow);
+    wizard.Click(18, 360); // "Some parts"
+    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_choice_configuration.png"), 0);
+    wizard.Click(NextX, ButtonRow);
+    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_component_list.png"), 0);
+    wizard.Click(33, 117); // the first row's check box: "Player" unticked
+    wizard.Click(NextX, ButtonRow);
+    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_choice_directories.png"), 0);
+    wizard.Click(370, 104); // the folder's edit
+    wizard.Press({XK_End, XK_space, XK_2});
+    wizard.Click(NextX, ButtonRow);
+    // The success page comes once the installation is recorded; its one button, "Exit", is clicked
+    // until the program ends (a click while the page is still being shown does nothing).
+    const fs::path main = fixed / "opt" / "Choice Fixture 2";
+    for (int i = 0; i < 600 && !fs::exists(main / "setup.state"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int code = -2;
+    for (int attempt = 0; attempt < 10 && code == -2; ++attempt) {
+        wizard.Click(385, ButtonRow);
+        code = Poll(pid, 20);
+    }
+    if (code == -2)
+        code = Wait(pid);
+    EXPECT_EQ(code, 0) << ReadBytes(dir / "stderr.txt");
+    // The second configuration's parts, "Player" unticked, in the typed folder.
+    const char* parts[] = {"player",   "editor", "mixer",    "sampler",  "effects",
+                           "tuner",    "metronome", "recorder", "converter"};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(fs::exists(main / parts[i] / (std::string(parts[i]) + ".txt")), i % 2 == 0 && i > 0) << parts[i];
+    EXPECT_FALSE(fs::exists(fixed / "opt" / "Choice Fixture"));
+    fs::remove_all(fixed);
 }
 
 } // namespace

@@ -89,7 +89,8 @@ TEST_F(SetupWizardGolden, TheChoicePages)
 }
 
 // The fixture with nine components, its second configuration chosen: the
-// component page as a list (every second row ticked) and the directory page.
+// configuration page, the component page as a list (every second row ticked)
+// and the directory page.
 // The X11 walk over the same fixture, in the same fixed sandbox, equals them.
 TEST_F(SetupWizardGolden, TheComponentListAndTheDirectoryPageOfTheChoiceFixture)
 {
@@ -97,7 +98,7 @@ TEST_F(SetupWizardGolden, TheComponentListAndTheDirectoryPageOfTheChoiceFixture)
     fs::remove_all(fixed);
     EnvironmentScope sandbox("TARNWICK_SYSTEM_ROOT", fixed.string());
     FixturePayload payload("choices");
-    CaptureAs({"", "", "", "wizard_component_list", "wizard_choice_directories"});
+    CaptureAs({"", "", "wizard_choice_configuration", "wizard_component_list", "wizard_choice_directories"});
     for (const char* control : {"Next", "some", "Next", "Next", "Exit"})
         run.Click(control);
     run.Click("Yes", "next");
