@@ -21,6 +21,19 @@ MDirectoryDialog::MDirectoryDialog(const MString& name, const MString& title, co
 
 MDirectoryDialog::~MDirectoryDialog() = default;
 
-void MDirectoryDialog::SelectPath(const MString& path) { tree_->SelectPath(path, false); }
+void MDirectoryDialog::SelectPath(const MString& path)
+{
+    presetPath_ = path;
+    tree_->SelectPath(path, false);
+}
+
+// The remembered state is loaded when the window is first laid out, after the
+// caller's preset: the preset is selected again over it.
+void MDirectoryDialog::LoadState(MXMLItem& state)
+{
+    MWindow::LoadState(state);
+    if (!presetPath_.IsEmpty())
+        tree_->SelectPath(presetPath_, false);
+}
 
 MString MDirectoryDialog::GetSelectedPath() { return tree_->GetSelectedPath(); }

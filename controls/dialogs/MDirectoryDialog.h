@@ -16,7 +16,8 @@ public:
     MDirectoryDialog(const MString& name, const MString& title, const MString& rootPath);
     ~MDirectoryDialog() override;
 
-    // Selects the deepest existing directory on the absolute path, without notification.
+    // Selects the deepest existing directory on the absolute path, without
+    // notification. It wins over the selection remembered from the last run.
     void SelectPath(const MString& path);
     // The root path when nothing is selected.
     MString GetSelectedPath();
@@ -25,8 +26,11 @@ public:
     MContainer* GetCustomContainer() const { return custom_; }
     const MOkCancelButtonRow& GetButtonRow() const { return buttons_; }
 
+    void LoadState(MXMLItem& state) override;
+
 private:
     MDirectoryTreeControl* tree_ = nullptr;
     MContainer* custom_ = nullptr;
     MOkCancelButtonRow buttons_;
+    MString presetPath_;
 };

@@ -1,8 +1,10 @@
 // The installer program in real X11 windows (run under xvfb-run): a second
 // connection finds its boxes by title and answers them with XTest clicks.
 #include "foundation/core/MPoint.h"
+#include "foundation/crypto/MSignature.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/X11TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +25,24 @@ namespace {
 using namespace test;
 
 const fs::path SampleBuild = fs::path(TARNWICK_SAMPLE_BUILD);
+const fs::path SampleSources = fs::path(TARNWICK_SAMPLE_SOURCES);
+const fs::path Repository = fs::path(TARNWICK_SOURCE_DIR);
 
-// The program started on X11 in the sandbox, its standard error in a file.
-pid_t Start(const fs::path& program, const fs::path& root, const fs::path& errors)
+// The program started on X11 in the sandbox, its standard error in a file;
+// an update server given is the maker's web server.
+pid_t Start(const fs::path& program, const fs::path& root, const fs::path& errors,
+            const char* argument = nullptr, const std::string& webServer = {})
 {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("TARNWICK_WINDOW_SYSTEM", "x11", 1);
         setenv("TARNWICK_SYSTEM_ROOT", root.c_str(), 1);
         unsetenv("TARNWICK_HEADLESS_ANSWERS");
+        if (!webServer.empty())
+            setenv("TARNWICK_WEB_SERVER", webServer.c_str(), 1);
         const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, 2);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -164,11 +172,10 @@ protected:
     fs::path root;
 };
 
-// The wizard's window found by its title; the clicks go to points inside it.
-class WizardWindow {
+// A program's window found by its title; the clicks go to points inside it.
+class ProgramWindow {
 public:
-    explicit WizardWindow(const char* title = "Tarnwick Sample installer") : title_(title) {}
-
+    explicit ProgramWindow(const char* title = "Tarnwick Sample installer") : title_(title) {}
     bool Find()
     {
         for (int i = 0; i < 600 && !window_; ++i) {
@@ -225,6 +232,14 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
+    // A point at the fraction of the window's width.
+    void ClickAcross(double fraction, int y)
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(user_.display, window_, &attributes);
+        Click(int(attributes.width * fraction), y);
+    }
+
 private:
     MPoint Origin()
     {
@@ -235,7 +250,7 @@ private:
         return MPoint(x, y);
     }
 
-    const char* title_;
+    std::string title_;
     x11::Connection user_;
     Window window_ = 0;
 };
@@ -247,7 +262,7 @@ constexpr int ButtonRow = -23, NextX = 385, ExitX = 641, BoxRow = -54, BoxX = 18
 TEST_F(SetupProgramX11, TheSampleWizardIsWalkedByClicksAndEachPageEqualsItsGolden)
 {
     const pid_t pid = Start(SampleBuild / "tarnwick-sample-setup", root, dir / "stderr.txt");
-    WizardWindow wizard;
+    ProgramWindow wizard;
     ASSERT_TRUE(wizard.Find());
     EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_introduction.png"), 0);
     wizard.Click(NextX, ButtonRow);
@@ -280,7 +295,7 @@ TEST_F(SetupProgramX11, TheSampleWizardIsWalkedByClicksAndEachPageEqualsItsGolde
 TEST_F(SetupProgramX11, ExitOnTheLicencePageConfirmedShowsTheAbortPage)
 {
     const pid_t pid = Start(SampleBuild / "tarnwick-sample-setup", root, dir / "stderr.txt");
-    WizardWindow wizard;
+    ProgramWindow wizard;
     ASSERT_TRUE(wizard.Find());
     wizard.Click(NextX, ButtonRow);
     wizard.Click(NextX, ButtonRow);
@@ -309,6 +324,148 @@ TEST_F(SetupProgramX11, TheCorruptQuestionAnsweredNoEndsWith255)
     EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
 }
 
+// The sample installed headless into the sandbox, as the README's first command does.
+int InstallSampleHeadless(const fs::path& root, const fs::path& errors)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TARNWICK_WINDOW_SYSTEM", "headless", 1);
+        setenv("TARNWICK_SYSTEM_ROOT", root.c_str(), 1);
+        setenv("TARNWICK_HEADLESS_ANSWERS", (SampleSources / "answers.txt").c_str(), 1);
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        const fs::path program = SampleBuild / "tarnwick-sample-setup";
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return Wait(pid);
+}
+
+// The sample's update server (scripts/update-server.py) serving a folder, its
+// output in a file; stopped when destroyed.
+class SampleUpdateServer {
+public:
+    SampleUpdateServer(const fs::path& folder, const fs::path& log) : log_(log)
+    {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            const std::string script = (Repository / "scripts" / "update-server.py").string();
+            execlp("python3", "python3", "-u", script.c_str(), folder.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~SampleUpdateServer()
+    {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    // "127.0.0.1:port" once the server printed its port; empty after 10 s without.
+    std::string Address()
+    {
+        for (int i = 0; i < 100; ++i) {
+            const std::string text = Log();
+            if (const size_t at = text.find("port ");
+                at != std::string::npos && text.find('\n', at) != std::string::npos)
+                return "127.0.0.1:" + text.substr(at + 5, text.find('\n', at) - at - 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
+    std::string Log() const { return ReadBytes(log_); }
+
+private:
+    fs::path log_;
+    pid_t pid_ = -1;
+};
+
+std::string HttpOk(const std::string& body)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Signed with the sample's committed key, which test builds trust.
+std::string SampleSignature(const std::string& bytes)
+{
+    MString hex = MString::FromUTF8(ReadBytes(SampleSources / "update.key"));
+    hex.Trim();
+    MSignature::SecretKey key;
+    EXPECT_TRUE(MSignature::ParseHex(hex, key.data(), key.size()));
+    const MSignature::Signature signature = MSignature::Sign(bytes.data(), bytes.size(), key);
+    return std::string(signature.begin(), signature.end());
+}
+
+// The update manager's and the uninstaller's bottom buttons, 31 pixels above the bottom edge.
+constexpr int BottomButtons = -31;
+
+TEST_F(SetupProgramX11, TheInstalledCopyIsUpdatedThenUninstalledByClicks)
+{
+    ASSERT_EQ(InstallSampleHeadless(root, dir / "install.txt"), 0) << ReadBytes(dir / "install.txt");
+    const fs::path main = root / "opt" / "Tarnwick Sample";
+    const fs::path setup = main / "setup.exe";
+    ASSERT_TRUE(fs::is_regular_file(setup));
+
+    {
+        // The update manager with both lists, as its golden shows them: the index of its headless scene.
+        const std::string index
+            = "<index><update name=\"Tarnwick Sample 1.1\" time=\"2026-12-10 12:00:00\" size=\"48213\" "
+              "filename=\"a.zip\">The program names its version.</update>"
+              "<update name=\"Tarnwick Sample 1.2\" time=\"2026-12-11 09:30:00\" size=\"2150400\" "
+              "filename=\"b.zip\">Faster start.\nFewer files.</update>"
+              "<update name=\"Extra presets\" package=\"1\" time=\"2026-12-12 08:00:00\" size=\"9000\" "
+              "filename=\"c.zip\">Twenty more presets.</update>"
+              "<update name=\"Sound library\" package=\"1\" time=\"2026-12-13 08:00:00\" size=\"73400320\" "
+              "filename=\"d.zip\">Recorded instruments.</update></index>";
+        LoopbackServer offers({Reply(HttpOk(index)), Reply(HttpOk(SampleSignature(index)))});
+        const pid_t pid
+            = Start(setup, root, dir / "manager.txt", "update", "127.0.0.1:" + std::to_string(offers.Port()));
+        ProgramWindow manager("Update installer");
+        ASSERT_TRUE(manager.Find());
+        manager.Click(35, 338); // the second package's check box
+        EXPECT_EQ(manager.DiffersFromGolden("setup/golden/update_manager.png"), 0);
+        manager.ClickAcross(0.75, BottomButtons); // "Exit"
+        EXPECT_TRUE(ClickBox("Question", 0.25)); // "Yes"
+        EXPECT_EQ(Wait(pid), 0) << ReadBytes(dir / "manager.txt");
+    }
+
+    SampleUpdateServer server(SampleBuild / "update", dir / "server.txt");
+    const std::string address = server.Address();
+    ASSERT_FALSE(address.empty()) << server.Log();
+    {
+        const pid_t pid = Start(setup, root, dir / "update.txt", "update", address);
+        ProgramWindow manager("Update installer");
+        ASSERT_TRUE(manager.Find());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the first paint
+        manager.ClickAcross(0.25, BottomButtons); // "Download and install"
+        EXPECT_TRUE(ClickBox("Information", 0.5)); // the offer's "showinfo", while the worker waits
+        EXPECT_TRUE(ClickBox("Information", 0.5)); // "Updates has been successfully installed."
+        EXPECT_EQ(Wait(pid), 0) << ReadBytes(dir / "update.txt");
+    }
+    EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"),
+              ReadBytes(SampleSources / "update" / "program" / "tarnwick-sample"));
+    EXPECT_EQ(ReadBytes(main / "changes.txt"), ReadBytes(SampleSources / "update" / "changes.txt"));
+    EXPECT_NE(ReadBytes(main / "setup.state").find("time=\"2026-12-10 12:00:00\""), std::string::npos);
+
+    {
+        const pid_t pid = Start(setup, root, dir / "uninstall.txt", nullptr, address);
+        ProgramWindow uninstaller("Uninstaller");
+        ASSERT_TRUE(uninstaller.Find());
+        EXPECT_EQ(uninstaller.DiffersFromGolden("setup/golden/uninstaller.png"), 0);
+        uninstaller.Click(19, 151); // "I like it, I will install it again."
+        uninstaller.ClickAcross(1.0 / 6, BottomButtons); // "Uninstall"
+        EXPECT_TRUE(ClickBox("Information", 0.5)); // the closing box
+        EXPECT_EQ(Wait(pid), 0) << ReadBytes(dir / "uninstall.txt");
+    }
+    EXPECT_NE(server.Log().find("  text: I like it, I will install it again.\n"), std::string::npos)
+        << server.Log();
+    for (const char* gone : {"bin", "doc", "changes.txt", "setup.state"})
+        EXPECT_FALSE(fs::exists(main / gone)) << gone;
+    EXPECT_FALSE(fs::exists(root / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));
+}
+
 // The fixture with nine components, run by the bare installer beside its
 // "setup.dat": the second configuration chosen, a component unticked in the
 // list, a folder typed, "Next >" to the end. The sandbox lies where the
@@ -325,7 +482,7 @@ TEST_F(SetupProgramX11, TheChoicePagesAreWalkedByClicksAndTypingOnAFixture)
     for (const char* name : {"setup.dat", "setup.dat.md5"})
         fs::copy_file(fs::path(TARNWICK_SETUP_FIXTURES) / "choices" / name, program / name);
     const pid_t pid = Start(program / "tarnwick-setup", fixed, dir / "stderr.txt");
-    WizardWindow wizard("Choice Fixture installer");
+    ProgramWindow wizard("Choice Fixture installer");
     ASSERT_TRUE(wizard.Find());
     wizard.Click(NextX, ButtonRow);
     wizard.Click(18, 360); // "Some parts"
@@ -352,8 +509,8 @@ TEST_F(SetupProgramX11, TheChoicePagesAreWalkedByClicksAndTypingOnAFixture)
         code = Wait(pid);
     EXPECT_EQ(code, 0) << ReadBytes(dir / "stderr.txt");
     // The second configuration's parts, "Player" unticked, in the typed folder.
-    const char* parts[] = {"player",   "editor", "mixer",    "sampler",  "effects",
-                           "tuner",    "metronome", "recorder", "converter"};
+    const char* parts[] = {"player", "editor",    "mixer",    "sampler",  "effects",
+                           "tuner",  "metronome", "recorder", "converter"};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(fs::exists(main / parts[i] / (std::string(parts[i]) + ".txt")), i % 2 == 0 && i > 0) << parts[i];
     EXPECT_FALSE(fs::exists(fixed / "opt" / "Choice Fixture"));

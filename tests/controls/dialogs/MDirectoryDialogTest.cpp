@@ -52,6 +52,32 @@ TEST_F(MDirectoryDialogTest, APresetMissingPathSelectsItsDeepestParentAndOkRetur
     EXPECT_EQ(dialog.GetSelectedPath(), dir["product/bin"]);
 }
 
+TEST_F(MDirectoryDialogTest, APresetWinsOverTheRememberedSelection)
+{
+    fs::create_directories(dir.Path() / "a" / "deep");
+    fs::create_directories(dir.Path() / "b");
+    {
+        // The run before: "a/deep" chosen, remembered with the window.
+        MDirectoryDialog dialog(MString("pick"), MString("Pick"), dir[""]);
+        dialog.SelectPath(dir["a/deep"]);
+        AnswerClick("", "okbutton");
+        ASSERT_EQ(dialog.ShowModal(nullptr), int32_t(MModalValue::Ok));
+    }
+    struct Case {
+        const char* preset; // none: ""
+        const char* shown;
+    };
+    for (const Case& c : {Case {"", "a/deep"}, Case {"b", "b"}}) {
+        SCOPED_TRACE(c.preset);
+        MDirectoryDialog dialog(MString("pick"), MString("Pick"), dir[""]);
+        if (*c.preset)
+            dialog.SelectPath(dir[c.preset]);
+        AnswerClick("", "okbutton");
+        EXPECT_EQ(dialog.ShowModal(nullptr), int32_t(MModalValue::Ok));
+        EXPECT_EQ(dialog.GetSelectedPath(), dir[c.shown]);
+    }
+}
+
 TEST_F(MDirectoryDialogTest, CreateThenOkReturnsTheNewDirectory)
 {
     MDirectoryDialog dialog(MString("pick"), MString("Pick"), dir[""]);

@@ -135,8 +135,7 @@ TEST_F(MSetupWindowDialogsTest, AConfirmedCancelIsPolledNotThrown)
     EXPECT_NO_THROW(progress->SetPosition(1));
 }
 
-// Disabled: the modal loop does not return here yet (the headless answer to the directory dialog is not taken).
-TEST_F(MSetupWindowDialogsTest, DISABLED_TheDirectoryDialogOpensAtTheGivenFolderAndAnswersOkOrCancel)
+TEST_F(MSetupWindowDialogsTest, TheDirectoryDialogOpensAtTheGivenFolderAndAnswersOkOrCancel)
 {
     SandboxDir dir;
     std::filesystem::create_directories(dir.Path() / "product" / "bin");
@@ -157,6 +156,7 @@ TEST_F(MSetupWindowDialogsTest, DISABLED_TheDirectoryDialogOpensAtTheGivenFolder
         {"okbutton", "product/bin", true, "product/bin"},
         // A folder that is gone opens at its deepest existing parent.
         {"okbutton", "product/bin/gone", true, "product/bin"},
+        // The folder remembered from the run before (product/bin) does not win over the caller's.
         {"cancelbutton", "product", false, "product"},
     };
     for (const Case& c : cases) {
