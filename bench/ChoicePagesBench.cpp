@@ -35,11 +35,13 @@ void PrepareSandbox()
 {
     static const bool once = [] {
         bench::UseSandboxFolders();
-        const fs::path userData = fs::path(bench::PathOf("system")) / "home" / ".local" / "share" / "Tarnwick";
+        const fs::path userData
+            = fs::path(bench::PathOf("system")) / "home" / ".local" / "share" / "Tarnwick";
         fs::create_directories(userData);
         std::string paths = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<DefaultPaths>\n";
         for (int i = 0; i < 50; ++i)
-            paths += "<Path id=\"other" + std::to_string(i) + "\">/opt/Other " + std::to_string(i) + "</Path>\n";
+            paths += "<Path id=\"other" + std::to_string(i) + "\">/opt/Other " + std::to_string(i)
+                + "</Path>\n";
         bench::WriteFile((userData / "DefaultPaths.xml").string(), paths + "</DefaultPaths>\n");
         return true;
     }();

@@ -512,7 +512,8 @@ TEST_F(SetupProgramX11, TheChoicePagesAreWalkedByClicksAndTypingOnAFixture)
     const char* parts[] = {"player", "editor",    "mixer",    "sampler",  "effects",
                            "tuner",  "metronome", "recorder", "converter"};
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(fs::exists(main / parts[i] / (std::string(parts[i]) + ".txt")), i % 2 == 0 && i > 0) << parts[i];
+        EXPECT_EQ(fs::exists(main / parts[i] / (std::string(parts[i]) + ".txt")), i % 2 == 0 && i > 0)
+            << parts[i];
     EXPECT_FALSE(fs::exists(fixed / "opt" / "Choice Fixture"));
     fs::remove_all(fixed);
 }

@@ -228,8 +228,8 @@ TEST_F(SetupProgram, ASecondAnswersFileChoosesTheQuickConfigurationAndTypesTheFo
         paths.LoadFromFile(MString::FromUTF8((userData / "DefaultPaths.xml").string()));
         std::string entries;
         for (int32_t i = 0; i < paths.GetChildCount(); ++i)
-            entries += paths.GetChild(i)->GetAttribute("id").ToUTF8() + "=" + paths.GetChild(i)->GetText().ToUTF8()
-                + "\n";
+            entries += paths.GetChild(i)->GetAttribute("id").ToUTF8() + "="
+                + paths.GetChild(i)->GetText().ToUTF8() + "\n";
         return entries;
     };
     const Outcome first = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root, sampleAnswers);
@@ -239,25 +239,27 @@ TEST_F(SetupProgram, ASecondAnswersFileChoosesTheQuickConfigurationAndTypesTheFo
 
     // The user's presets: one changed, one of their own; and a file of their own beside them.
     const std::string users = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MSamplepresets>\n"
-                              "\t<preset name=\"Default\" gain=\"0.9\"/>\n\t<preset name=\"Mine\" gain=\"0.3\"/>\n"
+                              "\t<preset name=\"Default\" gain=\"0.9\"/>\n"
+                              "\t<preset name=\"Mine\" gain=\"0.3\"/>\n"
                               "</MSamplepresets>\n";
     WriteBytes(userData / "MSamplepresets.xml", users);
     WriteBytes(userData / "notes.txt", "mine");
 
-    const Outcome second = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
-                                 Answers("MSetupWindow click Next\nMSetupWindow click Next\n"
-                                         "MSetupWindow click licenceagree\nMSetupWindow click Next\n"
-                                         "MSetupWindow click quick\nMSetupWindow click Next\n"
-                                         "MSetupWindow click destination\nMSetupWindow key End\n"
-                                         "MSetupWindow key Back\nMSetupWindow key Back\nMSetupWindow key Back\n"
-                                         "MSetupWindow key Back\nMSetupWindow key Back\nMSetupWindow key Back\n"
-                                         "MSetupWindow type destination Quick\n"
-                                         "MSetupWindow click Next\nMSetupWindow click Exit\n"));
+    // "Sample" at the end of the proposed folder replaced by "Quick".
+    std::string answers = "MSetupWindow click Next\nMSetupWindow click Next\n"
+                          "MSetupWindow click licenceagree\nMSetupWindow click Next\n"
+                          "MSetupWindow click quick\nMSetupWindow click Next\n"
+                          "MSetupWindow click destination\nMSetupWindow key End\n";
+    for (int i = 0; i < 6; ++i)
+        answers += "MSetupWindow key Back\n";
+    answers += "MSetupWindow type destination Quick\nMSetupWindow click Next\nMSetupWindow click Exit\n";
+    const Outcome second = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root, Answers(answers));
     ASSERT_EQ(second.code, 0) << second.output;
     EXPECT_TRUE(Contains(second.output, ": type destination Quick\n")) << second.output;
     EXPECT_TRUE(Contains(second.output, "Tarnwick Sample is installed and runs.\n")) << second.output;
     // The program and "setup.state" in the typed folder, the documentation left out.
-    EXPECT_EQ(ReadBytes(typed / "bin" / "tarnwick-sample"), ReadBytes(Sources / "program" / "tarnwick-sample"));
+    EXPECT_EQ(ReadBytes(typed / "bin" / "tarnwick-sample"),
+              ReadBytes(Sources / "program" / "tarnwick-sample"));
     EXPECT_EQ(ReadBytes(typed / "setup.exe"), ReadBytes(BareInstaller));
     EXPECT_FALSE(fs::exists(typed / "doc"));
     const std::string state = ReadBytes(typed / "setup.state");
@@ -271,8 +273,8 @@ TEST_F(SetupProgram, ASecondAnswersFileChoosesTheQuickConfigurationAndTypesTheFo
     // The presets merged: the sample's set again, the user's own kept, the user's file in the backup.
     EXPECT_EQ(ReadBytes(userData / "MSamplepresets.xmlbackup"), users);
     const std::string merged = ReadBytes(userData / "MSamplepresets.xml");
-    for (const char* preset : {"gain=\"0.5\" name=\"Default\"", "gain=\"0.3\" name=\"Mine\"", "name=\"Bright\"",
-                               "name=\"Quiet\""})
+    for (const char* preset :
+         {"gain=\"0.5\" name=\"Default\"", "gain=\"0.3\" name=\"Mine\"", "name=\"Bright\"", "name=\"Quiet\""})
         EXPECT_TRUE(Contains(merged, preset)) << preset << "\n" << merged;
     EXPECT_EQ(ReadBytes(userData / "notes.txt"), "mine");
 
