@@ -3,8 +3,10 @@
 // start page, so that nothing is installed while the window is built.
 #include "controls/basic/MButton.h"
 #include "controls/basic/MCheckBox.h"
+#include "controls/dialogs/MDirectoryDialog.h"
 #include "controls/edit/MEdit.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "platform/window/VirtualKeys.h"
 #include "setup/install/MInstallChoices.h"
 #include "setup/script/MPathMacros.h"
 #include "setup/wizard/MComponentSetupPage.h"
@@ -20,6 +22,7 @@
 namespace {
 
 using namespace test;
+namespace pw = platform::window;
 
 class ChoicePages : public testing::Test {
 protected:
@@ -407,6 +410,37 @@ TEST_F(ChoicePages, TheInitialPathOfEachKindOfRow)
             + "\n";
     EXPECT_EQ(entries, "other=/elsewhere\nkept=" + Str(work / "remembered") + "\nkept64=" + Str(work / "remembered64")
                            + "\nstale=" + Str(work / "typed") + "\nstale64=" + Str(work / "typed") + "\n");
+}
+
+// "Browse" answered through the queue: the directory dialog opens at the
+// row's folder, the key Up picks the folder above it in the tree; Cancel
+// leaves the row, OK takes the picked folder with the product's folder name.
+TEST_F(ChoicePages, BrowseOpensTheDirectoryDialogAtTheRowsFolder)
+{
+    fs::create_directories(work / "a" / "Other");
+    fs::create_directories(work / "a" / "Tarnwick");
+    Build("<directory id=\"destination\" name=\"Folder\" default=\"" + Str(work / "a" / "Tarnwick")
+          + "\"/><files name=\"Main\" destination=\"{destination}\"/>");
+    std::vector<std::string> picked;
+    run.onAnswer = [&](MControl* window) {
+        if (auto* dialog = dynamic_cast<MDirectoryDialog*>(window))
+            picked.push_back(dialog->GetSelectedPath().ToUTF8());
+    };
+    run.Click("Next");
+    run.Click("Next");
+    for (const char* button : {"cancelbutton", "okbutton"}) {
+        run.Click("destinationbrowse");
+        run.Key(pw::VK_UP, "next");
+        run.Click(button, "next");
+    }
+    EXPECT_EQ(wizard->Run(), -99);
+    EXPECT_EQ(Current(), "directories");
+    const std::vector<std::string> expected = {Str(work / "a" / "Tarnwick"), Str(work / "a" / "Other"),
+                                               Str(work / "a" / "Tarnwick"), Str(work / "a" / "Other")};
+    EXPECT_EQ(picked, expected);
+    EXPECT_EQ(PageOf<MDirectorySetupPage>("directories").GetEdits().GetItem(0)->GetText().ToUTF8(),
+              Str(work / "a" / "Other" / "Tarnwick"));
+    EXPECT_EQ(MCountModalAnswers(), 0);
 }
 
 TEST_F(ChoicePages, BrowsingKeepsTheProductsFolderName)
