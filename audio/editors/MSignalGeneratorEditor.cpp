@@ -100,7 +100,13 @@ MSignalGeneratorEditor::MSignalGeneratorEditor(MControl* parent, const MString& 
     UpdateHarmonicLabels();
 }
 
-MSignalGeneratorEditor::~MSignalGeneratorEditor() = default;
+MSignalGeneratorEditor::~MSignalGeneratorEditor()
+{
+    // The windows edit the generator's data: they go before it.
+    menu_.reset();
+    for (std::unique_ptr<MControl>& window : windows_)
+        window.reset();
+}
 
 void MSignalGeneratorEditor::BuildLeftColumn()
 {

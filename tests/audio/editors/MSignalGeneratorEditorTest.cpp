@@ -581,17 +581,23 @@ TEST_F(SignalGeneratorEditorTest, ClipboardCopyIsTheStoredElementWithTheCurrentP
     EXPECT_FALSE(copied.GetAttribute(MString("CurrentPresetID"), MString()).IsEmpty());
 }
 
-TEST_F(SignalGeneratorEditorTest, AppliedPresetLaysOutAndActualisesTheEditor)
+TEST_F(SignalGeneratorEditorTest, PresetFromThePresetWindowLaysOutAndActualisesTheEditor)
 {
     Open();
     auto& presets = Generator().GetPresetManager();
     test::WritePresetFile(presets, "<preset name=\"Saw\" Mode=\"Normal\" value=\"12\" Smoothness=\"0.3\"/>");
     changes.senders.clear();
-    ASSERT_TRUE(presets.StepPreset(1));
+    // The menu's "Presets" opens the window over the editor.
+    editor->ApplyMenuChoice(MSignalGeneratorEditor::MenuPresets);
+    auto* presetWindow = presets.GetPresetWindow();
+    ASSERT_NE(presetWindow, nullptr);
+    presetWindow->SelectPreset(presetWindow->GetDocument().GetChild(0));
+    presetWindow->LoadSelectedPreset();
     Deliver();
     EXPECT_EQ(editor->GetShapeValue().GetValue(), 12.0);
     auto* smoothness = static_cast<MControlValue*>(editor->GetValueControl(MSignalGeneratorEditor::ValueSmoothness));
     EXPECT_DOUBLE_EQ(static_cast<MValuePercents*>(smoothness->GetValue())->GetValue(), 0.3);
+    EXPECT_EQ(presets.GetCurrentPreset().name.ToUTF8(), "Saw");
     EXPECT_EQ(changes.senders.size(), 1u);
 }
 
