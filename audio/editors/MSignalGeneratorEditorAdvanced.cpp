@@ -1,6 +1,7 @@
 #include "audio/editors/MSignalGeneratorEditorAdvanced.h"
 
 #include "audio/editors/MEnvelopeEditor.h"
+#include "audio/editors/MSignalGeneratorEditor.h"
 #include "audio/files/MAudioFileReaders.h"
 #include "audio/files/MSampleBuffer.h"
 #include "audio/generator/MSignalGenerator.h"
@@ -115,7 +116,6 @@ MSignalGeneratorEditorAdvanced::MSignalGeneratorEditorAdvanced(MSignalGenerator*
     : MWindow(nullptr, MString("SignalGenerator_AdvancedSettings"), Text("Advanced settings")),
       generator_(generator)
 {
-    (void)editor;
     const int32_t mode = UsableEditorMode(editorMode);
     SetMinClientSizeX(300);
     SetSaveSubControlState(false);
@@ -128,7 +128,7 @@ MSignalGeneratorEditorAdvanced::MSignalGeneratorEditorAdvanced(MSignalGenerator*
     auto* columns = new MLayoutTop(this);
     columns->AddControl(left);
     columns->AddControl(right);
-    CreateLeft(left, mode);
+    CreateLeft(left, mode, editor);
     CreateHarmonics(right, mode);
     CreateTransformations();
     UpdateCustomSamplePanel();
@@ -136,7 +136,7 @@ MSignalGeneratorEditorAdvanced::MSignalGeneratorEditorAdvanced(MSignalGenerator*
 
 MSignalGeneratorEditorAdvanced::~MSignalGeneratorEditorAdvanced() = default;
 
-void MSignalGeneratorEditorAdvanced::CreateLeft(MControl* left, int32_t mode)
+void MSignalGeneratorEditorAdvanced::CreateLeft(MControl* left, int32_t mode, MSignalGeneratorEditor* editor)
 {
     customSamplePanel_ = AddPanel(left, "CustomSample", "Custom sample", kCustomSampleHelp);
     (new MLayoutTop(left))->AddControl(customSamplePanel_);
@@ -170,6 +170,8 @@ void MSignalGeneratorEditorAdvanced::CreateLeft(MControl* left, int32_t mode)
             = v.degrees ? Bound<MValueDegreesFrom01>(v.field, -1, 1) : Bound<MValuePercents>(v.field, -1, 1);
         MControl* control = AddValueControl(mode, shape, MString(v.name), value, Text(v.caption));
         NotifyEvents[NotifyChange].ForwardFrom(control->NotifyEvents[NotifyChange]);
+        if (editor)
+            editor->OnAdvancedChange.ForwardFrom(control->NotifyEvents[NotifyChange]);
     }
 }
 

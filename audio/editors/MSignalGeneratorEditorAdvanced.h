@@ -49,7 +49,7 @@ public:
     MPresetManagerT<MSignalGeneratorEditorAdvanced>& GetPresetManager() { return presets_; }
 
 private:
-    void CreateLeft(MControl* left, int32_t mode);
+    void CreateLeft(MControl* left, int32_t mode, MSignalGeneratorEditor* editor);
     void CreateHarmonics(MControl* right, int32_t mode);
     void CreateTransformations();
     MEnvelopeEditorControl* AddTransformEditor(MControl* panel, const char* name, const char* caption,

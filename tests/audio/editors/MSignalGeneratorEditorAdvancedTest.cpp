@@ -6,10 +6,12 @@
 #include "audio/editors/MSignalGeneratorEditorAdvanced.h"
 
 #include "audio/editors/MEnvelopeEditor.h"
+#include "audio/editors/MSignalGeneratorEditor.h"
 #include "audio/files/MAudioFileReaders.h"
 #include "audio/files/MSampleBuffer.h"
 #include "audio/generator/MSignalGenerator.h"
 #include "audio/graphs/MGraphEditor.h"
+#include "controls/basic/MButton.h"
 #include "controls/basic/MPanel.h"
 #include "controls/basic/MTracker.h"
 #include "controls/basic/MValueButton.h"
@@ -27,6 +29,7 @@
 #include "ui/control/MControlValue.h"
 #include "ui/layout/MLayoutGrid.h"
 #include "ui/value/MValue.h"
+#include "ui/window/MDocumentationContext.h"
 #include "ui/window/MWindows.h"
 
 #include <gtest/gtest.h>
