@@ -310,7 +310,12 @@ uint8_t MSignalGeneratorEditor::GetGrowAxes() { return 3; }
 
 void MSignalGeneratorEditor::UpdateRectangles()
 {
-    GetGenerator().GetPresetManager().UpdatePresetsButton();
+    // A new caption lays its owner out again, which comes back here: that pass keeps the caption.
+    if (!refreshingCaption_) {
+        refreshingCaption_ = true;
+        GetGenerator().GetPresetManager().UpdatePresetsButton();
+        refreshingCaption_ = false;
+    }
     MControl::UpdateRectangles();
     Actualise();
 }
@@ -618,9 +623,19 @@ bool MSignalGeneratorEditor::OnStepSequencerEdit(MOnClickParams*)
     return true;
 }
 
-bool MSignalGeneratorEditor::OnStepSequencerDocumentation(MOnItemParams<MDocumentationContext*>*) { return true; }
+bool MSignalGeneratorEditor::OnStepSequencerDocumentation(MOnItemParams<MDocumentationContext*>* params)
+{
+    MSignalGeneratorStepSequencerEditor window(this);
+    DocumentSubWindow(&window, *params->item, MString(), -1);
+    return true;
+}
 
-void MSignalGeneratorEditor::OpenStepSequencerWindow() {}
+void MSignalGeneratorEditor::OpenStepSequencerWindow()
+{
+    auto window = std::make_unique<MSignalGeneratorStepSequencerEditor>(this);
+    window->NotifyEvents[NotifyChange].AddHandler(this, &MSignalGeneratorEditor::OnValueChange);
+    ShowOwnedWindow(StepSequencerWindow, std::move(window), this);
+}
 
 void MSignalGeneratorEditor::OpenAdvancedWindow()
 {
@@ -643,3 +658,18 @@ bool MSignalGeneratorEditor::OnAdvancedDocumentation(MOnItemParams<MDocumentatio
     DocumentSubWindow(&window, *params->item, MString(), -1);
     return true;
 }
+
+MSignalGeneratorStepSequencerEditor::MSignalGeneratorStepSequencerEditor(MSignalGeneratorEditor* editor)
+    : MStepSequencerEditor(MString("SignalGenerator_StepSequencer"), Tr("Step sequencer"),
+                           &editor->GetGenerator().GetStepItemCount(), editor->GetGenerator().GetStepItems(),
+                           editor->GetWindowEditorMode(), &editor->GetGenerator(), editor)
+{
+    SetHelp(Tr("<name>Signal generator step sequencer editor</name> controls the step sequencer shape. You can have "
+               "various number of steps each with different value and shape. Note that for classic rectangular "
+               "shapes the output can be very rough, hence it may be worth considering using "
+               "<reference>Smoothness</reference> parameter to smooth the resulting shape out. This will cost "
+               "additional CPU power of course, but it should be negligible unless you modulate any of the signal "
+               "generator parameters."));
+}
+
+MSignalGeneratorStepSequencerEditor::~MSignalGeneratorStepSequencerEditor() = default;
