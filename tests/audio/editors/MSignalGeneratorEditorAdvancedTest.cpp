@@ -561,4 +561,156 @@ TEST_F(AdvancedWindowTest, WindowIsBuiltAsNamed)
     EXPECT_EQ(window->GetAmplitudeTransformEditor()->GetCaption().ToUTF8(), "Amplitude");
 }
 
+// The window opened by the editor's "Advanced" button and the editor told by it.
+class AdvancedFromEditorTest : public AdvancedWindowTest {
+protected:
+    AdvancedFromEditorTest() : host(std::make_unique<MWindow>(nullptr, MString("Host"), MString("Host")))
+    {
+        host->SetAutoSaveState(false);
+        editor
+            = new MSignalGeneratorEditor(host.get(), MString("Editor"), MSignalGeneratorHolder(&generator));
+        host->SetLayout(editor);
+        host->Show();
+        scene.Pump();
+        editor->NotifyEvents[MControl::NotifyChange].AddHandler(&editorNotifies, &Senders::On);
+        editor->OnAdvancedChange.AddHandler(&advancedChanges, &Senders::On);
+        editor->OnAdvancedHarmonicLevelChange.AddHandler(&items, &Items::OnLevel);
+        editor->OnAdvancedHarmonicPhaseChange.AddHandler(&items, &Items::OnPhase);
+    }
+    ~AdvancedFromEditorTest() override
+    {
+        host.reset();
+        Deliver();
+    }
+
+    // A click on the "Advanced" button as the button reports it.
+    Advanced* ClickAdvanced()
+    {
+        auto* button = dynamic_cast<MButton*>(FindNamed(editor, "Advanced"));
+        EXPECT_NE(button, nullptr);
+        button->ClickedEvent.Fire(MOnClickParams());
+        scene.Pump();
+        return dynamic_cast<Advanced*>(editor->GetOwnedWindow(MSignalGeneratorEditor::AdvancedWindow));
+    }
+    void ClearLogs()
+    {
+        editorNotifies.senders.clear();
+        advancedChanges.senders.clear();
+        items.log.clear();
+    }
+
+    struct Items : MEventTarget {
+        void OnLevel(MOnItemParams<int>* p) { log.push_back("level " + std::to_string(p->item)); }
+        void OnPhase(MOnItemParams<int>* p) { log.push_back("phase " + std::to_string(p->item)); }
+        std::vector<std::string> log;
+    };
+
+    std::unique_ptr<MWindow> host;
+    MSignalGeneratorEditor* editor = nullptr;
+    Senders editorNotifies, advancedChanges;
+    Items items;
+};
+
+TEST_F(AdvancedFromEditorTest, AdvancedButtonOpensOneWindowOwnedByTheEditorsWindow)
+{
+    Advanced* first = ClickAdvanced();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetGenerator(), &generator);
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_EQ(first->GetOwnerWindow(), host.get());
+    Advanced* second = ClickAdvanced();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first) << "a new window replaces the one before";
+    EXPECT_EQ(editor->GetOwnedWindow(MSignalGeneratorEditor::AdvancedWindow), second);
+}
+
+// The editor hands over no mode of its own: the window takes the user's.
+TEST_F(AdvancedFromEditorTest, WindowTakesTheUsersEditorMode)
+{
+    ASSERT_EQ(editor->GetWindowEditorMode(), -1);
+    for (int32_t user : {0, 2}) {
+        MGetWindowsSwitches().editorMode = user;
+        Advanced* window = ClickAdvanced();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(dynamic_cast<MTracker*>(FindNamed(window, "Skew")) != nullptr, user == 0);
+    }
+}
+
+// Each change regenerates once through the editor's value change handler; the
+// shape values are told as advanced changes, the harmonics as their items.
+TEST_F(AdvancedFromEditorTest, EveryChangeRegeneratesOnceThroughTheEditor)
+{
+    Advanced* window = ClickAdvanced();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* control;
+        bool advancedChange;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        // A harmonic's phase shows only once the harmonic has a level.
+        {"Phase", true, {}},
+        {"Skew", true, {}},
+        {"FullSkew", true, {}},
+        {"Halve", true, {}},
+        {"Depth", false, {}},
+        {"5", false, {"level 3"}},
+        {"5phase", false, {"phase 3"}},
+        {"2", false, {"level 0"}},
+        {"8", false, {"level 6"}},
+        {"8phase", false, {"phase 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        auto* control = dynamic_cast<MControlValue*>(FindNamed(window, c.control));
+        ASSERT_NE(control, nullptr);
+        const std::vector<float> before(generator.GetOutput(), generator.GetOutput() + N);
+        ClearLogs();
+        control->SetNormalizedPosition(control->GetValue()->GetPosition() < 0.5 ? 0.9 : 0.1);
+        Deliver();
+        EXPECT_EQ(editorNotifies.senders.size(), 1u) << "one regeneration";
+        EXPECT_EQ(advancedChanges.senders.size(), size_t(c.advancedChange));
+        EXPECT_EQ(items.log, c.items);
+        // Depth mixes nothing in without a custom sample.
+        if (std::string(c.control) != "Depth") {
+            EXPECT_FALSE(std::equal(before.begin(), before.end(), generator.GetOutput())) << "regenerated";
+        }
+    }
+
+    // The enables and the envelope editors go the same way, without advanced changes.
+    ClearLogs();
+    MCaptionButton* enable = CaptionButtonNamed(window->GetTransformEditor(), "Enable");
+    enable->SetSwitched(true);
+    window->GetTransformEditor()->FireCaptionButtonClick(enable);
+    Deliver();
+    EXPECT_TRUE(generator.GetOperations().TransformEnable);
+    EXPECT_EQ(editorNotifies.senders.size(), 1u);
+    EXPECT_TRUE(advancedChanges.senders.empty());
+
+    // A loaded preset is not told by the window.
+    MXMLItem preset(MString("preset"));
+    ASSERT_TRUE(window->StorePreset(&preset, 0, nullptr, true));
+    ClearLogs();
+    window->LoadPreset(&preset, 0);
+    Deliver();
+    EXPECT_TRUE(editorNotifies.senders.empty());
+    EXPECT_TRUE(items.log.empty());
+}
+
+TEST_F(AdvancedFromEditorTest, DocumentationRendersTheWindowAsASubWindow)
+{
+    MMemoryStream stream;
+    MDocumentationContext context(&stream);
+    context.depth = 1; // inside the editor's own documentation
+    auto* button = dynamic_cast<MButton*>(FindNamed(editor, "Advanced"));
+    ASSERT_NE(button, nullptr);
+    button->GenerateDocCallback(&context);
+    const std::string page(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+    EXPECT_NE(page.find("subwindow"), std::string::npos) << page;
+    EXPECT_NE(page.find("Custom sample panel"), std::string::npos);
+    EXPECT_NE(page.find("Harmonics panel"), std::string::npos);
+    EXPECT_EQ(editor->GetOwnedWindow(MSignalGeneratorEditor::AdvancedWindow), nullptr)
+        << "built on the stack";
+}
+
 } // namespace
