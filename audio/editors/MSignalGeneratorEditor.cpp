@@ -1,6 +1,7 @@
 #include "audio/editors/MSignalGeneratorEditor.h"
 
 #include "audio/editors/MEnvelopeEditor.h"
+#include "audio/editors/MSignalGeneratorEditorAdvanced.h"
 #include "audio/editors/MSignalGeneratorViewer.h"
 #include "audio/generator/MSignalShapes.h"
 #include "audio/graphs/MGraphEditor.h"
@@ -229,6 +230,8 @@ void MSignalGeneratorEditor::BuildNormalPage()
         Tr("<name>Advanced button</name> displays an additional window with more advanced settings "
            "for post-processing the signal shape, such as harmonics or custom transformations."));
     right->AddControl(advanced);
+    advanced->ClickedEvent.AddHandler(this, &MSignalGeneratorEditor::OnAdvancedEdit);
+    advanced->DocumentationEvent.AddHandler(this, &MSignalGeneratorEditor::OnAdvancedDocumentation);
 
     MSignalGenerator& generator = GetGenerator();
     viewer_ = new MSignalGeneratorViewer(page, MString("Viewer"), &generator);
@@ -654,6 +657,28 @@ void MSignalGeneratorEditor::OpenStepSequencerWindow()
     auto window = std::make_unique<MSignalGeneratorStepSequencerEditor>(this);
     window->NotifyEvents[NotifyChange].AddHandler(this, &MSignalGeneratorEditor::OnValueChange);
     ShowOwnedWindow(StepSequencerWindow, std::move(window), this);
+}
+
+void MSignalGeneratorEditor::OpenAdvancedWindow()
+{
+    auto window = std::make_unique<MSignalGeneratorEditorAdvanced>(&GetGenerator(), this, windowEditorMode_);
+    window->NotifyEvents[NotifyChange].AddHandler(this, &MSignalGeneratorEditor::OnValueChange);
+    window->HarmonicsEvent.AddHandler(this, &MSignalGeneratorEditor::OnAdvancedHarmonicItem);
+    // Built without an owner: the editor's window becomes it.
+    ShowOwnedWindow(AdvancedWindow, std::move(window), this);
+}
+
+bool MSignalGeneratorEditor::OnAdvancedEdit(MOnClickParams*)
+{
+    OpenAdvancedWindow();
+    return true;
+}
+
+bool MSignalGeneratorEditor::OnAdvancedDocumentation(MOnItemParams<MDocumentationContext*>* params)
+{
+    MSignalGeneratorEditorAdvanced window(&GetGenerator(), this, windowEditorMode_);
+    DocumentSubWindow(&window, *params->item, MString(), -1);
+    return true;
 }
 
 MSignalGeneratorStepSequencerEditor::MSignalGeneratorStepSequencerEditor(MSignalGeneratorEditor* editor)

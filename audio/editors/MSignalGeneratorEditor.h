@@ -110,6 +110,8 @@ public:
     MControl* ShowOwnedWindow(OwnedWindow kind, std::unique_ptr<MControl> window, MControl* owner);
     MControl* GetOwnedWindow(OwnedWindow kind) const { return windows_[kind].get(); }
     void OpenCustomShapeWindow();
+    // The advanced settings window over the generator, told to the editor's handlers.
+    void OpenAdvancedWindow();
     void OpenStepSequencerWindow();
 
     // Handlers bound to the controls and windows; public so that the windows
@@ -178,6 +180,8 @@ private:
     bool OnCustomShapeEdit(MOnClickParams* params);
     bool OnStepSequencerEdit(MOnClickParams* params);
     bool OnCustomShapeDocumentation(MOnItemParams<MDocumentationContext*>* params);
+    bool OnAdvancedEdit(MOnClickParams* params);
+    bool OnAdvancedDocumentation(MOnItemParams<MDocumentationContext*>* params);
     bool OnStepSequencerDocumentation(MOnItemParams<MDocumentationContext*>* params);
     bool OnSignalTypeMenuRequest(MOnClickParams* params);
     bool OnMenuClosed(MOnNotifyParams* params);

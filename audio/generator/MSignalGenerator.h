@@ -100,6 +100,8 @@ public:
     void Exchange(MXMLSerializer& serializer);
     void StoreXML(MXMLItem& item);
     void LoadXML(MXMLItem& item);
+    // "Operations" under the serializer's item and the custom sample beside it.
+    void ExchangeOperations(MXMLSerializer& s);
 
     // The 256 harmonics of an 8192-sample period; switches to Harmonics mode and regenerates.
     void ConvertToHarmonics(const float* period);
@@ -167,7 +169,6 @@ private:
 
     void ReadXML(MXMLItem& item);
     void ExchangeSteps(MXMLSerializer& s);
-    void ExchangeOperations(MXMLSerializer& s);
     void ExchangeHarmonicData(MXMLSerializer& s);
     void ExchangeHarmonicsGenerator(MXMLSerializer& s);
 
