@@ -386,6 +386,8 @@ TEST_F(EnvelopeMenuTest, StepSequencerCancelledLeavesTheMenuOpenAcceptedRebuilds
     MSetModalAnswerObserver([&](MControl* window, const MModalAnswer&) {
         answered.push_back(window->GetId().ToUTF8());
         if (auto* editor = dynamic_cast<MStepSequencerEditor*>(window)) {
+            // An edit that the editor's Cancel takes back.
+            editor->values[0] = -0.5f;
             steps = editor;
             stepRange[0] = editor->GetMinimum();
             stepRange[1] = editor->GetMaximum();
@@ -408,6 +410,7 @@ TEST_F(EnvelopeMenuTest, StepSequencerCancelledLeavesTheMenuOpenAcceptedRebuilds
     EXPECT_EQ(stepRange[2], 0.25);
     EXPECT_EQ(envelope.GetCount(), 2);
     EXPECT_EQ(graph.GetStepCount(), 8);
+    EXPECT_EQ(graph.GetStepValues()[0], 0.25f);
     EXPECT_EQ(graph.GetStepValues()[31], 0.25f);
 
     // Accepted: count stairs from MinX, and the menu closes by itself.
@@ -425,7 +428,7 @@ TEST_F(EnvelopeMenuTest, StepSequencerCancelledLeavesTheMenuOpenAcceptedRebuilds
     for (int i = 0; i < 8; ++i) {
         const Point& p = envelope.GetPoint(i);
         EXPECT_DOUBLE_EQ(p.GetX(), -1 + 4.0 * i / 8);
-        EXPECT_EQ(p.GetY(), i == 2 ? 0.75 : 0.25);
+        EXPECT_EQ(p.GetY(), i == 0 ? -0.5 : i == 2 ? 0.75 : 0.25) << "the edited steps";
         EXPECT_EQ(p.GetType(), MEnvelope::Stairs);
         EXPECT_EQ(p.GetC(), 0);
     }
