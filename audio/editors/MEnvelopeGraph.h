@@ -132,9 +132,12 @@ public:
     void DrawStroke(MGraphEditor* editor, int32_t x, int32_t y, int32_t previousX);
     // Deletes the removable, unlocked points in the columns swept since previousX.
     void EraseColumns(MGraphEditor* editor, int32_t x, int32_t unused, int32_t previousX);
-    // The points' context menu; it comes with the menu itself and shows nothing yet.
+    // Runs the context menu for the points modally at the mouse; the position
+    // (editor coordinates) is where "Insert point" inserts.
     void ShowContextMenu(MGraphEditor* editor, const MPoint& position, MList<MEnvelope::Point*>& points,
                          bool insertAllowed);
+    // Documents the context menu of the target points as a sub-window.
+    void GenerateDocCallback(MGraphEditor* editor, MDocumentationContext* context) override;
 
     // Snapping to the editor's grid, through the range fractions.
     double SnapValueX(double x, MGraphEditor* editor) const;
@@ -149,6 +152,9 @@ public:
     int32_t GetMaxPointCount() const { return maxPointCount_; }
     void SetBaseValue(double v) { baseValue_ = v; }
     double GetBaseValue() const { return baseValue_; }
+    // The context menu's step sequence: negative until the step sequencer is first opened.
+    int& GetStepCount() { return stepCount_; }
+    float* GetStepValues() { return stepValues_; }
     void SetFillArea(bool on) { SetFlag(FlagFillArea, on); }
     bool IsDragging() const { return GetFlag(FlagDragging); }
     // The gesture in progress (meaningful while dragging).
@@ -198,6 +204,8 @@ protected:
     int32_t maxPointCount_ = 2147483647;
     MEnvelopeComputer computer_;
     double baseValue_ = 0;
+    int stepCount_ = -1;
+    float stepValues_[32] = {};
     MLock lock_;
     MAxisRendererIntegers unitsX_ {0, 10, 1};
     MAxisRendererIntegers unitsY_ {0, 10, 1};

@@ -470,8 +470,6 @@ void MEnvelopeGraph::OnContextMenu(MGraphEditor* editor, MPoint p)
     ShowContextMenu(editor, p, points, insert);
 }
 
-void MEnvelopeGraph::ShowContextMenu(MGraphEditor*, const MPoint&, MList<MEnvelope::Point*>&, bool) {}
-
 // ---- Editing operations ----
 
 void MEnvelopeGraph::InsertPoint(MGraphEditor* editor, int32_t x, int32_t y, int32_t direction)

@@ -96,6 +96,8 @@ MStepSequencerEditor::MStepSequencerEditor(const MString& name, const MString& c
     SetLayout(graphEditor_);
 
     buttons_.Create(this, true);
+    // Its click is posted: the steps are restored before the window ends, not after it is gone.
+    buttons_.cancel->SetModalValue(MModalValue::None);
     buttons_.cancel->ClickedEvent.AddHandler(this, &MStepSequencerEditor::OnCancelClick);
 
     presets_.SetOwnerAndId(this, MString("MStepSequence"), this);
@@ -389,5 +391,6 @@ bool MStepSequencerEditor::OnRandomShapesClick(MOnClickParams*)
 bool MStepSequencerEditor::OnCancelClick(MOnClickParams*)
 {
     OnCancel();
+    EndModal(int32_t(MModalValue::Cancel));
     return true;
 }

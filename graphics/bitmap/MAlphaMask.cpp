@@ -3,8 +3,12 @@
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "graphics/bitmap/MImageInput.h"
+#include "graphics/color/MPixelFunctors.h"
+#include "graphics/kernels/MLineKernel.h"
+#include "graphics/kernels/MPolyLineAddPointKernel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -47,6 +51,45 @@ void MAlphaMask::Clear()
         std::memset(coverage_.get(), 0, size_t(int64_t(width_) * height_));
     rowSpans_.reset();
     coloredBitmap_.reset();
+}
+
+void MAlphaMask::PolyLineAddPoint(const MPointDouble& point, MAlphaMaskFunctor f)
+{
+    MColorOpKernel::PolyLineAddPoint(*this, point, f);
+}
+
+void MAlphaMask::Line(MAlphaMaskFunctor f, const MPointDouble& from, const MPointDouble& to)
+{
+    MColorOpKernel::Line(*this, from, to, f);
+}
+
+void MAlphaMask::FillDot(const MPoint& centre, MAlphaMaskFunctor f)
+{
+    constexpr int32_t radius = 2;
+    const MRect clip = GetClipRect();
+    const int64_t px = centre.x, py = centre.y;
+    if (px + radius < clip.x1 || px - radius > clip.x2 || py + radius < clip.y1 || py - radius > clip.y2)
+        return;
+    // Offsets stay within -2 .. 2, so no coordinate below leaves the int range.
+    const auto edge = [](int32_t dx, int32_t dy) {
+        const float d = std::sqrt(float(dx * dx + dy * dy));
+        return uint8_t(255.0f * std::clamp(float(radius) - d + 1.0f, 0.0f, 1.0f));
+    };
+    const auto dy0 = int32_t(std::max<int64_t>(-radius, clip.y1 - py));
+    const auto dy1 = int32_t(std::min<int64_t>(radius, clip.y2 - py));
+    for (int32_t dy = dy0; dy <= dy1; ++dy) {
+        const double offset = std::abs(dy) - 0.5;
+        const auto k = int32_t(std::sqrt(radius * radius - offset * offset) + 0.5);
+        const auto dxa = int32_t(std::max<int64_t>(-k, clip.x1 - px));
+        const auto dxb = int32_t(std::min<int64_t>(k, clip.x2 - px));
+        // The outer rows are rim all along; the others only at their two ends.
+        const bool rimRow = (dy == dy0 && dy0 < 0) || dy == dy1;
+        const auto y = int32_t(py + dy);
+        for (int32_t dx = dxa; dx <= dxb; ++dx) {
+            const uint8_t coverage = rimRow || dx == dxa || dx == dxb ? edge(dx, dy) : 255;
+            f.ApplyCoverage(*this, int32_t(px + dx), y, coverage);
+        }
+    }
 }
 
 void MAlphaMask::BuildRowSpans()

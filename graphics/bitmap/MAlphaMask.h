@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class MAlphaMaskFunctor;
 class MStream;
 
 // One run of consecutive covered (non-zero) bytes of a mask row, last x inclusive.
@@ -47,6 +48,14 @@ public:
     // The mask as a bitmap of the colour with its alpha scaled by the coverage.
     // The mask keeps it for the same colour until Clear, Free or another colour.
     MBitmap* GetColoredBitmap(MColor color);
+
+    // Drawing with the coverage-adding functor, clipped to the clip rectangle.
+    // An anti-aliased line from the current double point to point, unless the
+    // two are equal; point then becomes the current point.
+    void PolyLineAddPoint(const MPointDouble& point, MAlphaMaskFunctor f);
+    void Line(MAlphaMaskFunctor f, const MPointDouble& from, const MPointDouble& to);
+    // A dot of radius 2: the 5 x 5 square without its corners, anti-aliased at its rim.
+    void FillDot(const MPoint& centre, MAlphaMaskFunctor f);
 
     // destination (height - 1 - y, x) = this (x, y); the destination may be this mask.
     void RotateClockwise(MAlphaMask& destination) const;

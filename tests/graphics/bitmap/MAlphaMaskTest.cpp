@@ -2,6 +2,7 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "graphics/color/MPixelFunctors.h"
 #include "tests/graphics/bitmap/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -214,4 +215,68 @@ TEST(MAlphaMask, CoverageCutOffInAnUnsizedStreamLeavesTheRestZero)
     MAlphaMask mask;
     mask.Load(stream);
     EXPECT_EQ(CoverageOf(mask), (std::vector<uint8_t> {5, 6, 7, 0}));
+}
+
+namespace {
+
+// Coverage of the 7 x 7 block around (cx, cy), row by row.
+std::vector<std::vector<int>> Around(const MAlphaMask& mask, int32_t cx, int32_t cy)
+{
+    std::vector<std::vector<int>> rows;
+    for (int32_t y = cy - 3; y <= cy + 3; ++y) {
+        rows.emplace_back();
+        for (int32_t x = cx - 3; x <= cx + 3; ++x)
+            rows.back().push_back(mask.IsInClipRect(x, y) ? mask.GetAt(x, y) : -1);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(MAlphaMask, DotIsTheFiveSquareWithoutCornersAndARimOf194)
+{
+    MAlphaMask mask;
+    mask.SetSize(20, 20);
+    mask.FillDot(MPoint(10, 10), MAlphaMaskFunctor(255));
+    const std::vector<std::vector<int>> expected = {
+        {0, 0, 0, 0, 0, 0, 0},         {0, 0, 194, 255, 194, 0, 0}, {0, 194, 255, 255, 255, 194, 0},
+        {0, 255, 255, 255, 255, 255, 0}, {0, 194, 255, 255, 255, 194, 0}, {0, 0, 194, 255, 194, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0},
+    };
+    EXPECT_EQ(Around(mask, 10, 10), expected);
+    int32_t covered = 0;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            covered += mask.GetAt(x, y) != 0;
+    EXPECT_EQ(covered, 21);
+
+    // A second dot saturates instead of wrapping.
+    mask.FillDot(MPoint(10, 10), MAlphaMaskFunctor(255));
+    EXPECT_EQ(mask.GetAt(11, 8), 255);
+    EXPECT_EQ(mask.GetAt(10, 10), 255);
+}
+
+TEST(MAlphaMask, DotAtTheClipEdgeMakesTheCutRowsRims)
+{
+    struct Case {
+        const char* name;
+        MPoint centre;
+        int32_t covered;
+    };
+    // Cut at the top: the first row inside (dy = 0) is no longer negative, so it keeps its middle.
+    const Case cases[] = {
+        {"inside", MPoint(5, 5), 21}, {"top row", MPoint(5, 0), 13},  {"left column", MPoint(0, 5), 13},
+        {"corner", MPoint(0, 0), 8},  {"outside", MPoint(-3, 5), 0},  {"far away", MPoint(-2147483647, 5), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MAlphaMask mask;
+        mask.SetSize(11, 11);
+        mask.FillDot(c.centre, MAlphaMaskFunctor(255));
+        int32_t covered = 0;
+        for (int32_t y = 0; y < 11; ++y)
+            for (int32_t x = 0; x < 11; ++x)
+                covered += mask.GetAt(x, y) != 0;
+        EXPECT_EQ(covered, c.covered);
+    }
 }
