@@ -183,26 +183,26 @@ void MEdit::LoadState(MXMLItem& item)
     NotifyEvents[NotifyStateLoaded].Fire(MOnNotifyParams(this));
 }
 
-void MEdit::SetWrapLines(bool on)
+void MEdit::SetLineFlag(int32_t flag, bool on)
 {
-    MSynchronizationLocker locker = WriteLock();
-    const bool changed = GetFlag(FlagWrapLines) != on;
-    SetFlag(FlagWrapLines, on);
+    const bool changed = GetFlag(flag) != on;
+    SetFlag(flag, on);
     if (changed && IsWindowLayoutEnabled()) {
         RebuildLines();
         Invalidate();
     }
 }
 
+void MEdit::SetWrapLines(bool on)
+{
+    MSynchronizationLocker locker = WriteLock();
+    SetLineFlag(FlagWrapLines, on);
+}
+
 void MEdit::SetMultiLine(bool on)
 {
     MSynchronizationLocker locker = WriteLock();
-    const bool changed = GetFlag(FlagMultiLine) != on;
-    SetFlag(FlagMultiLine, on);
-    if (changed && IsWindowLayoutEnabled()) {
-        RebuildLines();
-        Invalidate();
-    }
+    SetLineFlag(FlagMultiLine, on);
     UpdateScrollBars();
 }
 
