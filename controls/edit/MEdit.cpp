@@ -10,6 +10,7 @@
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/font/MFont.h"
+#include "platform/window/VirtualKeys.h"
 #include "ui/layout/MLayoutSide.h"
 #include "ui/value/MContent.h"
 
@@ -17,26 +18,9 @@
 
 namespace {
 
-enum Key : int32_t {
-    KeyBackspace = 8,
-    KeyTab = 9,
-    KeyEnter = 13,
-    KeySpace = 32,
-    KeyPageUp = 33,
-    KeyPageDown = 34,
-    KeyEnd = 35,
-    KeyHome = 36,
-    KeyLeft = 37,
-    KeyUp = 38,
-    KeyRight = 39,
-    KeyDown = 40,
-    KeyDelete = 46,
-    KeyA = 65,
-    KeyC = 67,
-    KeyV = 86,
-};
+namespace vk = platform::window;
 
-bool IsLetterOrDigitKey(int32_t key) { return (key >= 65 && key <= 90) || (key >= 48 && key <= 57); }
+bool IsLetterOrDigitKey(int32_t key) { return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'); }
 
 // A letter or digit once its accent is stripped.
 bool IsWordChar(MChar c) { return MStripAccent(c).IsLetterOrDigit(); }
@@ -199,26 +183,26 @@ void MEdit::LoadState(MXMLItem& item)
     NotifyEvents[NotifyStateLoaded].Fire(MOnNotifyParams(this));
 }
 
-void MEdit::SetWrapLines(bool on)
+void MEdit::SetLineFlag(int32_t flag, bool on)
 {
-    MSynchronizationLocker locker = WriteLock();
-    const bool changed = GetFlag(FlagWrapLines) != on;
-    SetFlag(FlagWrapLines, on);
+    const bool changed = GetFlag(flag) != on;
+    SetFlag(flag, on);
     if (changed && IsWindowLayoutEnabled()) {
         RebuildLines();
         Invalidate();
     }
 }
 
+void MEdit::SetWrapLines(bool on)
+{
+    MSynchronizationLocker locker = WriteLock();
+    SetLineFlag(FlagWrapLines, on);
+}
+
 void MEdit::SetMultiLine(bool on)
 {
     MSynchronizationLocker locker = WriteLock();
-    const bool changed = GetFlag(FlagMultiLine) != on;
-    SetFlag(FlagMultiLine, on);
-    if (changed && IsWindowLayoutEnabled()) {
-        RebuildLines();
-        Invalidate();
-    }
+    SetLineFlag(FlagMultiLine, on);
     UpdateScrollBars();
 }
 
@@ -666,9 +650,9 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
     const bool readOnly = IsReadOnly();
     const int32_t length = text_.GetLength();
     switch (key) {
-    case KeyLeft:
-    case KeyRight: {
-        const bool left = key == KeyLeft;
+    case vk::VK_LEFT:
+    case vk::VK_RIGHT: {
+        const bool left = key == vk::VK_LEFT;
         int32_t p = cursor_ + (left ? -1 : 1);
         if (control) {
             if (left)
@@ -683,9 +667,9 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
         Move(p, shift);
         return 1;
     }
-    case KeyHome:
-    case KeyEnd: {
-        const bool home = key == KeyHome;
+    case vk::VK_HOME:
+    case vk::VK_END: {
+        const bool home = key == vk::VK_HOME;
         if (!multiLine) {
             Move(home ? 0 : length, shift);
             return 1;
@@ -695,17 +679,17 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
             Move(home ? lines_[line].start : lines_[line].start + lines_[line].length, shift);
         return 1;
     }
-    case KeyUp:
-    case KeyDown:
-    case KeyPageUp:
-    case KeyPageDown: {
+    case vk::VK_UP:
+    case vk::VK_DOWN:
+    case vk::VK_PRIOR:
+    case vk::VK_NEXT: {
         if (!multiLine)
             break;
         const int32_t line = GetCursorLine();
         const int32_t last = int32_t(lines_.size()) - 1;
-        const int32_t step = key == KeyUp || key == KeyDown ? 1 : visibleLines_;
-        const int32_t target
-            = key == KeyUp || key == KeyPageUp ? std::max(line - step, 0) : std::min(line + step, last);
+        const int32_t step = key == vk::VK_UP || key == vk::VK_DOWN ? 1 : visibleLines_;
+        const int32_t target = key == vk::VK_UP || key == vk::VK_PRIOR ? std::max(line - step, 0)
+                                                                       : std::min(line + step, last);
         if (line >= 0 && target != line) {
             MoveToLine(target);
             if (shift)
@@ -716,21 +700,21 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
         }
         return 1;
     }
-    case KeyBackspace:
-    case KeyDelete:
+    case vk::VK_BACK:
+    case vk::VK_DELETE:
         if (readOnly)
             break;
         if (selectionEnd_ >= 0) {
             DeleteSelection();
-        } else if (key == KeyBackspace && cursor_ > 0) {
+        } else if (key == vk::VK_BACK && cursor_ > 0) {
             --cursor_;
             text_.Delete(cursor_, 1);
-        } else if (key == KeyDelete && cursor_ < length) {
+        } else if (key == vk::VK_DELETE && cursor_ < length) {
             text_.Delete(cursor_, 1);
         }
         EditingTail();
         return 1;
-    case KeyEnter:
+    case vk::VK_RETURN:
         if (readOnly)
             break;
         if (multiLine) {
@@ -740,16 +724,16 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
         if (EnterEvent.Post(nullptr, MOnNotifyParams(this)))
             return 1;
         break;
-    case KeyTab:
+    case vk::VK_TAB:
         if (!control || readOnly)
             break;
         InsertChar(MChar(u'\t'));
         return 1;
-    case KeySpace:
+    case vk::VK_SPACE:
         if (readOnly)
             break;
         return 1;
-    case KeyA:
+    case 'A':
         if (!control)
             break;
         anchor_ = 0;
@@ -757,12 +741,12 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
         ExtendSelectionToCursor();
         Invalidate();
         return 1;
-    case KeyC:
+    case 'C':
         if (!control || !GetFlag(FlagClipboard))
             break;
         Copy();
         return 1;
-    case KeyV:
+    case 'V':
         if (!control || readOnly || !GetFlag(FlagClipboard))
             break;
         Paste();
@@ -780,20 +764,20 @@ int32_t MEdit::OnKeyUp(const MSystemEvent& event)
     const int32_t key = event.keyCode;
     if (!IsReadOnly()) {
         switch (key) {
-        case KeyBackspace:
-        case KeySpace:
-        case KeyEnd:
-        case KeyHome:
-        case KeyLeft:
-        case KeyRight:
-        case KeyDelete:
+        case vk::VK_BACK:
+        case vk::VK_SPACE:
+        case vk::VK_END:
+        case vk::VK_HOME:
+        case vk::VK_LEFT:
+        case vk::VK_RIGHT:
+        case vk::VK_DELETE:
             return 1;
-        case KeyUp:
-        case KeyDown:
+        case vk::VK_UP:
+        case vk::VK_DOWN:
             if (IsMultiLine())
                 return 1;
             break;
-        case KeyEnter:
+        case vk::VK_RETURN:
             if (IsMultiLine()
                 || EnterEvent.AnyHandlerPolicy([](const MHandlerNoAdditionals&) { return true; }))
                 return 1;

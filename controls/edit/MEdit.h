@@ -145,6 +145,8 @@ private:
     MRect TextArea();
     // The centring offset of a line's width in the area (0 unless centred).
     int32_t CentreOffset(MFont* font, const MString& s, int32_t from, int32_t count, MRect area);
+    // Sets a flag that decides the line breaks; a change rebuilds the lines of a laid-out edit.
+    void SetLineFlag(int32_t flag, bool on);
     void Move(int32_t cursor, bool shift);
     void MoveToLine(int32_t line);
     void EditingTail();

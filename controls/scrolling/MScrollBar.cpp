@@ -2,6 +2,7 @@
 
 #include "foundation/core/MNumeric.h"
 #include "foundation/xml/MXMLItem.h"
+#include "platform/window/VirtualKeys.h"
 #include "ui/style/MStyle.h"
 
 #include <algorithm>
@@ -9,16 +10,7 @@
 
 namespace {
 
-enum Key : int32_t {
-    KeyPageUp = 33,
-    KeyPageDown = 34,
-    KeyEnd = 35,
-    KeyHome = 36,
-    KeyLeft = 37,
-    KeyUp = 38,
-    KeyRight = 39,
-    KeyDown = 40,
-};
+namespace vk = platform::window;
 
 int32_t ClampToInt(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
@@ -138,26 +130,26 @@ int32_t MScrollBar::OnSystemEvent(const MSystemEvent& event)
     case MSystemEvent::KeyDown:
     case MSystemEvent::KeyUp: {
         const int32_t key = event.keyCode;
-        if (key < KeyPageUp || key > KeyDown)
+        if (key < vk::VK_PRIOR || key > vk::VK_DOWN)
             break;
         if (event.kind == MSystemEvent::KeyUp)
             return 1;
         switch (key) {
-        case KeyPageUp:
+        case vk::VK_PRIOR:
             PageBackward();
             break;
-        case KeyPageDown:
+        case vk::VK_NEXT:
             PageForward();
             break;
-        case KeyEnd:
+        case vk::VK_END:
             GoToEnd();
             break;
-        case KeyHome:
+        case vk::VK_HOME:
             GoToStart();
             break;
         // The same table for both orientations: Left adds the step, Right subtracts it.
-        case KeyLeft:
-        case KeyDown:
+        case vk::VK_LEFT:
+        case vk::VK_DOWN:
             StepForward();
             break;
         default:

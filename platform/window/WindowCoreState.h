@@ -128,7 +128,7 @@ struct Core {
     uint64_t nextTimerOrder = 0;
 
     Point cursor;
-    std::array<bool, 256> keys {};
+    KeyState keys;
     uint64_t focus = 0;
     uint64_t capture = 0;
     struct {
@@ -187,6 +187,9 @@ WindowRecord* FindLocked(WindowHandle window);
 Queue& ThisQueueLocked();
 uint32_t Now32();
 Message MakeMessage(WindowHandle window, uint32_t id, WPARAM wParam, LPARAM lParam);
+// The key state of the input message that this thread's window procedure is
+// handling; null while it handles anything else.
+const KeyState*& HandledKeys();
 void PostLocked(Queue& queue, Message message);
 void PostToWindowLocked(WindowRecord& window, uint32_t id, WPARAM wParam, LPARAM lParam);
 // Sends the collected messages in order, after the lock was released.

@@ -5,6 +5,7 @@
 #include "platform/window/WindowCoreState.h"
 #include "platform/window/WindowSystem.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform::window {
@@ -51,6 +52,13 @@ WPARAM MouseKeyFlagsLocked()
     if (keys[VK_CONTROL])
         flags |= MK_CONTROL;
     return flags;
+}
+
+// Input is queued with the key state it happened in.
+void PostInputLocked(WindowRecord& window, uint32_t id, WPARAM wParam, LPARAM lParam)
+{
+    PostToWindowLocked(window, id, wParam, lParam);
+    window.queue->posted.back().keys = TheCore().keys;
 }
 
 LPARAM ClientParam(const WindowRecord& window, Point screen)
@@ -225,8 +233,19 @@ Point ScreenToClient(WindowHandle handle, Point screen)
 
 bool IsKeyDown(int32_t virtualKey)
 {
+    if (virtualKey < 0 || virtualKey >= 256)
+        return false;
     auto lock = Lock();
-    return virtualKey >= 0 && virtualKey < 256 && TheCore().keys[size_t(virtualKey)];
+    // Input is read in batches, ahead of its handling: while later input still
+    // waits, the state is the one the input being handled happened in, so a
+    // quick Ctrl+key keeps its Ctrl.
+    const auto inputWaits = [] {
+        const std::deque<Message>& posted = ThisQueueLocked().posted;
+        return std::any_of(posted.begin(), posted.end(), [](const Message& m) { return m.keys.has_value(); });
+    };
+    if (const KeyState* handled = HandledKeys(); handled && inputWaits())
+        return handled->test(size_t(virtualKey));
+    return TheCore().keys.test(size_t(virtualKey));
 }
 
 // Input from the back-ends.
@@ -253,8 +272,9 @@ void PointerMove(Point screen)
             posted.back().lParam = where;
             posted.back().time = Now32();
             posted.back().point = screen;
+            posted.back().keys = core.keys;
         } else {
-            PostToWindowLocked(*target, WM_MOUSEMOVE, flags, where);
+            PostInputLocked(*target, WM_MOUSEMOVE, flags, where);
         }
     }
 }
@@ -303,7 +323,7 @@ void Button(MouseButton button, bool down, Point screen)
             last = {window->id, index, now, screen, true};
         }
     }
-    PostToWindowLocked(*window, message, MouseKeyFlagsLocked(), ClientParam(*window, screen));
+    PostInputLocked(*window, message, MouseKeyFlagsLocked(), ClientParam(*window, screen));
 }
 
 void Wheel(int32_t delta, Point screen)
@@ -311,9 +331,9 @@ void Wheel(int32_t delta, Point screen)
     PointerMove(screen);
     auto lock = Lock();
     if (WindowRecord* window = PointerTargetLocked(screen))
-        PostToWindowLocked(*window, WM_MOUSEWHEEL,
-                           (WPARAM(uint16_t(int16_t(delta))) << 16) | MouseKeyFlagsLocked(),
-                           MakePointParam(screen.x, screen.y));
+        PostInputLocked(*window, WM_MOUSEWHEEL,
+                        (WPARAM(uint16_t(int16_t(delta))) << 16) | MouseKeyFlagsLocked(),
+                        MakePointParam(screen.x, screen.y));
 }
 
 void Key(int32_t virtualKey, bool down, const std::u16string& text)
@@ -340,6 +360,7 @@ void Key(int32_t virtualKey, bool down, const std::u16string& text)
     Message key = MakeMessage(window->handle, message, WPARAM(virtualKey), LPARAM(flags));
     if (down)
         key.text = text;
+    key.keys = core.keys;
     PostLocked(*window->queue, std::move(key));
 }
 

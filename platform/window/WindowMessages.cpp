@@ -5,10 +5,17 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 
 namespace platform::window {
 
 namespace core {
+
+const KeyState*& HandledKeys()
+{
+    thread_local const KeyState* keys = nullptr;
+    return keys;
+}
 
 // Takes the next message for the calling thread's queue: posted and input
 // messages in arrival order, then WM_QUIT, then WM_PAINT, then due timers.
@@ -138,14 +145,25 @@ bool TranslateMessage(const Message& message)
     // The characters come before anything queued after their key press.
     std::deque<Message>& posted = window->queue->posted;
     auto at = posted.begin();
-    for (char16_t unit : message.text)
-        at = std::next(
-            posted.insert(at, MakeMessage(window->handle, character, WPARAM(unit), message.lParam)));
+    for (char16_t unit : message.text) {
+        Message typed = MakeMessage(window->handle, character, WPARAM(unit), message.lParam);
+        typed.keys = message.keys;
+        at = std::next(posted.insert(at, std::move(typed)));
+    }
     return true;
 }
 
 LRESULT DispatchMessage(const Message& message)
 {
+    // Nested dispatches (a modal loop inside a handler) restore the outer state.
+    struct Handling {
+        const KeyState* outer;
+        explicit Handling(const Message& message)
+            : outer(std::exchange(HandledKeys(), message.keys ? &*message.keys : nullptr))
+        {
+        }
+        ~Handling() { HandledKeys() = outer; }
+    } handling(message);
     if (message.message == WM_TIMER && message.lParam) {
         TimerProc procedure = nullptr;
         {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform::window {
@@ -18,6 +20,9 @@ using LRESULT = intptr_t;
 
 using WindowProc = LRESULT (*)(WindowHandle window, uint32_t message, WPARAM wParam, LPARAM lParam);
 using TimerProc = void (*)(WindowHandle window, uint32_t message, uintptr_t id, uint32_t time);
+
+// Which of the 256 virtual keys (mouse buttons included) are down.
+using KeyState = std::bitset<256>;
 
 struct Point {
     int32_t x = 0;
@@ -57,6 +62,8 @@ struct Message {
     uint32_t time = 0;
     Point point; // the cursor in screen coordinates when the message was queued
     std::u16string text;
+    // Input only: the key state just after the input happened.
+    std::optional<KeyState> keys;
 };
 
 struct MonitorInfo {

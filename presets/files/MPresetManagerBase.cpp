@@ -60,6 +60,18 @@ private:
     bool exceeded_ = false;
 };
 
+// Whether the bytes at the stream's position begin with a zlib header. No
+// XML document starts that way, so such bytes are compressed data.
+bool StartsLikeZlib(MStream& bytes)
+{
+    const int64_t start = bytes.GetPosition();
+    uint8_t header[2] = {};
+    const bool complete = bytes.Read(header, 2) == 2;
+    bytes.Seek(start, MSeekBegin);
+    const bool deflate = (header[0] & 0x0F) == 8 && (header[0] >> 4) <= 7;
+    return complete && deflate && ((header[0] << 8) | header[1]) % 31 == 0;
+}
+
 void CollectPresetsBelow(MXMLItem& tree, MPresetManagerBase::ItemList& list, const MXMLItem* skipped1,
                          const MXMLItem* skipped2)
 {
@@ -191,6 +203,7 @@ void MPresetManagerBase::DecodeStoredPreset(MXMLItem& stored, MXMLItem& decoded)
 void MPresetManagerBase::DecodeCompressedDocument(MStream& bytes, MXMLItem& decoded)
 {
     const int64_t start = bytes.GetPosition();
+    const bool compressed = StartsLikeZlib(bytes);
     {
         MZLibStream zlib(&bytes, false);
         BoundedInflation document(zlib, MaxDecodedPresetSize);
@@ -198,10 +211,10 @@ void MPresetManagerBase::DecodeCompressedDocument(MStream& bytes, MXMLItem& deco
             if (decoded.LoadFromStream(document))
                 return;
         } catch (const MException&) {
-            if (document.Exceeded())
+            // Damaged compressed data is reported as such; only bytes that
+            // are no zlib data at all are read as plain XML.
+            if (compressed || document.Exceeded())
                 throw;
-            // Not compressed or damaged: the bytes are read as plain XML, as
-            // the compressed document loader does.
         }
     }
     bytes.Seek(start, MSeekBegin);

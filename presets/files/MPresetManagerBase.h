@@ -60,9 +60,9 @@ public:
     // preset, or the element decoded from a compressed one. Damaged data
     // throws; so does a document inflating beyond MaxDecodedPresetSize.
     static void DecodeStoredPreset(MXMLItem& stored, MXMLItem& decoded);
-    // A zlib-compressed document (or a plain one when the bytes are not
-    // compressed) read from the stream's position, inflating no further than
-    // MaxDecodedPresetSize.
+    // A zlib-compressed document (or a plain one when the bytes are no zlib
+    // data) read from the stream's position, inflating no further than
+    // MaxDecodedPresetSize; damaged compressed data throws.
     static void DecodeCompressedDocument(MStream& bytes, MXMLItem& decoded);
     // Sets "SharedAttribute0", "SharedAttribute1", ... (up to 99) on the
     // decoded preset, each from the stored preset or else its parent, until

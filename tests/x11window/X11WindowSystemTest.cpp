@@ -34,11 +34,14 @@ public:
         kinds_->push_back(event.kind);
         if (event.kind == MSystemEvent::Character)
             typed.push_back(event.GetCharacter());
+        if (event.kind == MSystemEvent::KeyDown)
+            keyDowns.push_back({event.keyCode, event.modifiers.bits});
         MControl::OnSystemEvent(event);
         return 1;
     }
 
     std::u16string typed;
+    std::vector<std::pair<int32_t, uint8_t>> keyDowns; // key code and modifiers
 
 private:
     std::vector<int32_t>* kinds_;
@@ -92,6 +95,16 @@ protected:
         PumpUntil([] { return false; }, 100);
     }
 
+    // A click gives the window the input focus and the child the keyboard; false when it did not.
+    bool ClickChild()
+    {
+        XTestFakeMotionEvent(other.display, -1, 200 + 40, 150 + 30, CurrentTime);
+        XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+        XFlush(other.display);
+        return PumpUntil([&] { return child->IsFocused(); });
+    }
+
     static inline test::x11::Connection& other = *new test::x11::Connection;
     std::unique_ptr<MWindows> windows;
     MWindowSystemMSWindows* system = nullptr;
@@ -135,12 +148,7 @@ TEST_F(X11WindowSystem, ClickOnAChildReachesItsHandler)
 TEST_F(X11WindowSystem, TypedTextReachesTheFocusedControl)
 {
     MakeWindow("typing");
-    // A click gives the window the input focus and the child the keyboard.
-    XTestFakeMotionEvent(other.display, -1, 200 + 40, 150 + 30, CurrentTime);
-    XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
-    XFlush(other.display);
-    ASSERT_TRUE(PumpUntil([&] { return child->IsFocused(); }));
+    ASSERT_TRUE(ClickChild());
 
     // The US keyboard has no key for "é": a spare key code gets it, after the window exists.
     const SpareKey eacute(other.display, XK_eacute);
@@ -168,6 +176,23 @@ TEST_F(X11WindowSystem, CloseRequestClosesTheWindow)
     XSendEvent(other.display, target, False, NoEventMask, &event);
     XFlush(other.display);
     EXPECT_TRUE(PumpUntil([&] { return !system->IsNativeWindowVisible(window.get()); }));
+}
+
+TEST_F(X11WindowSystem, AQuickCtrlKeyKeepsItsControl)
+{
+    MakeWindow("shortcut");
+    ASSERT_TRUE(ClickChild());
+    // Control is released before the program reads any of the four events.
+    const KeyCode control = XKeysymToKeycode(other.display, XK_Control_L);
+    const KeyCode c = XKeysymToKeycode(other.display, XK_c);
+    for (auto [key, down] : {std::pair {control, True}, {c, True}, {c, False}, {control, False}})
+        XTestFakeKeyEvent(other.display, key, down, CurrentTime);
+    XSync(other.display, False);
+    PumpUntil([&] { return child->keyDowns.size() >= 2; });
+    using Down = std::pair<int32_t, uint8_t>;
+    EXPECT_THAT(child->keyDowns,
+                testing::ElementsAre(Down {pw::VK_CONTROL, MKeyModifiers::Control},
+                                     Down {'C', MKeyModifiers::Control}));
 }
 
 TEST_F(X11WindowSystem, GlxScreenShotEqualsTheSoftwareRendering)

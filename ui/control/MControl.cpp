@@ -279,6 +279,10 @@ bool MControl::DeleteChildren()
     bool focusDeleted = window_->focusedControl_ == this;
     while (!children_.empty()) {
         MControl* child = children_.front();
+        // The child's own clean-up forgets its ring links without unlinking
+        // them, so the ring goes first: nothing may keep pointing at it.
+        if (child->nextInTab_ || child->previousInTab_)
+            window_->ClearTabRing();
         // True also when the child itself holds the focus.
         focusDeleted = child->DeleteChildren() || focusDeleted;
         if (child->HasCapture())

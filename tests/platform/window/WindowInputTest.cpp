@@ -390,6 +390,55 @@ TEST_F(WindowInput, KeyRepeatAndReleaseFlags)
     EXPECT_EQ(uint32_t(raw[2].lParam), 1u | (1u << 30) | (1u << 31));
 }
 
+// What a window procedure sees of the Control key while it handles each key message.
+std::vector<std::string>& ControlSeen()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+pw::LRESULT ControlWatcher(pw::WindowHandle window, uint32_t message, pw::WPARAM wParam, pw::LPARAM lParam)
+{
+    if (message == pw::WM_KEYDOWN || message == pw::WM_KEYUP || message == pw::WM_CHAR
+        || message == pw::WM_LBUTTONDOWN || message == pw::WM_LBUTTONUP)
+        ControlSeen().push_back(MessageName(message) + " " + std::to_string(wParam)
+                                + (pw::IsKeyDown(pw::VK_CONTROL) ? " +ctrl" : ""));
+    return pw::DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(WindowInput, KeyStateIsThatOfTheInputBeingHandled)
+{
+    ASSERT_TRUE(pw::RegisterWindowClass("ControlWatcher", 0, &ControlWatcher));
+    const pw::WindowHandle window = pw::CreateWindow("ControlWatcher", "W", 0, 0, 0, 0, 100, 100);
+    pw::ShowWindow(window, pw::SW_SHOWNORMAL);
+    pw::SetFocus(window);
+    PumpReady();
+    ControlSeen().clear();
+    // A quick Ctrl+C arrives whole before its first message is handled.
+    headless::KeyDown(pw::VK_CONTROL);
+    headless::KeyDown('C', u"\x03");
+    headless::KeyUp('C');
+    headless::KeyUp(pw::VK_CONTROL);
+    PumpReady();
+    EXPECT_THAT(
+        ControlSeen(),
+        ElementsAre("KEYDOWN 17 +ctrl", "KEYDOWN 67 +ctrl", "CHAR 3 +ctrl", "KEYUP 67 +ctrl", "KEYUP 17"));
+    EXPECT_FALSE(pw::IsKeyDown(pw::VK_CONTROL)) << "with nothing left to handle, the state is the latest";
+
+    // A click handled before keys that wait sees the keys as they were; code
+    // outside any handler sees the latest state.
+    ControlSeen().clear();
+    headless::Click(MouseButton::Left, {10, 10});
+    headless::KeyDown(pw::VK_CONTROL);
+    EXPECT_TRUE(pw::IsKeyDown(pw::VK_CONTROL));
+    PumpReady();
+    EXPECT_THAT(ControlSeen(), ElementsAre("LBUTTONDOWN 1", "LBUTTONUP 0", "KEYDOWN 17 +ctrl"));
+    headless::KeyUp(pw::VK_CONTROL);
+    PumpReady();
+    pw::DestroyWindow(window);
+    pw::UnregisterWindowClass("ControlWatcher");
+}
+
 TEST_F(WindowInput, KeysWithoutFocusGoNowhere)
 {
     MakeWindow("W", {0, 0, 100, 100});

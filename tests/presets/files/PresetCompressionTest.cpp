@@ -194,3 +194,27 @@ TEST(PresetCompression, SharedAttributesFromStoredPresetThenFolder)
 }
 
 } // namespace
+
+TEST(PresetCompression, DamagedCompressedPresetFailsAsDamagedData)
+{
+    MXMLItem stored("preset");
+    StoreCompressed(stored,
+                    "<preset name=\"a\" gain=\"1\"><Env text=\"a long enough text to damage\"/></preset>");
+    const MString text = stored.GetText();
+    struct Case {
+        const char* what;
+        MString text;
+    };
+    const std::vector<Case> cases = {
+        {"a byte changed inside", text.Mid(0, 20) + "FF" + text.Mid(22)},
+        {"checksum cut off", text.Mid(0, text.GetLength() - 8)},
+        {"cut in half", text.Mid(0, text.GetLength() / 2)},
+    };
+    for (const Case& c : cases) {
+        stored.SetText(c.text);
+        MXMLItem decoded;
+        const std::string message
+            = MessageOf([&] { MPresetManagerBase::DecodeStoredPreset(stored, decoded); });
+        EXPECT_EQ(message, "Source compressed stream has invalid content.") << c.what;
+    }
+}

@@ -202,6 +202,28 @@ TEST_F(MControlTree, DeletingAFocusedDescendantClearsTheFocus)
     EXPECT_EQ(window->GetFocusedControl(), nullptr);
 }
 
+TEST_F(MControlTree, DeletingNestedChildrenLeavesNoTabRingBehind)
+{
+    auto window = MakeWindow("w", MPoint(100, 100));
+    auto* panel = new MControl(window.get(), MString("panel"));
+    auto* edit = new MControl(panel, MString("edit"));
+    PlaceAt(panel, MPoint(0, 0), MPoint(50, 50));
+    PlaceAt(edit, MPoint(0, 0), MPoint(10, 10));
+    window->Show(); // links window, panel and edit into one ring
+    window->DeleteChildren();
+    EXPECT_TRUE(window->GetChildren().empty());
+
+    // The ring is built again from the new children alone.
+    auto* first = new MControl(window.get(), MString("first"));
+    auto* second = new MControl(window.get(), MString("second"));
+    PlaceAt(first, MPoint(0, 0), MPoint(10, 10));
+    PlaceAt(second, MPoint(20, 0), MPoint(10, 10));
+    window->BuildTabRing();
+    first->SetFocus();
+    first->FocusNext();
+    EXPECT_EQ(window->GetFocusedControl(), second);
+}
+
 TEST_F(MControlTree, MoveChildrenToKeepsLayoutsClientAndAcceptedFiles)
 {
     auto source = MakeWindow("source", MPoint(100, 100));
