@@ -105,6 +105,7 @@ MSignalGenerator::MSignalGenerator()
     for (int i = 0; i < MaxStepItems; ++i)
         stepItems_[i] = i % 2 ? -1.0f : 1.0f;
     Reset();
+    GetPresetManager();
 }
 
 void MSignalGenerator::InitializeShapeTables() { MSignalShapes::Get(); }

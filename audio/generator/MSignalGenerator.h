@@ -5,21 +5,26 @@
 #include "audio/generator/MPeriodSmoother.h"
 #include "audio/math/MFFT.h"
 #include "foundation/containers/MEnumNameTable.h"
+#include "foundation/core/MObject.h"
 #include "foundation/system/MRandom.h"
 #include "foundation/system/MSynchronizer.h"
 #include "foundation/text/MString.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class MControl;
 class MXMLItem;
 class MXMLSerializer;
+template <typename Owner>
+class MPresetManagerT;
 
 // The settings of one generated waveform and one period of it, 8192 samples
 // in Output. Every change of a setting is followed by Regenerate. The
 // accessors give the fields themselves (editors bind to their addresses);
 // values outside a field's range are bounded when used, never trusted.
-class MSignalGenerator {
+class MSignalGenerator : public MObject {
 public:
     static constexpr int PeriodLength = 8192;
     static constexpr int MaxStepItems = 32;
@@ -107,7 +112,19 @@ public:
     // Below 1 nudges the harmonics generator's settings by that much, else draws them anew.
     void RandomizeHarmonicsSettings(double amount);
 
-    // A copy has its own lock; everything else is duplicated.
+    // The generator's presets, id "MSignalGenerator". A copy has its own lock
+    // and a preset manager of its own; everything else is duplicated.
+    MPresetManagerT<MSignalGenerator>& GetPresetManager();
+    // The preset manager's owner interface: the whole generator element. Unless
+    // skipDialog, StorePreset asks for the name first and stores nothing on Cancel.
+    bool StorePreset(MXMLItem* preset, int32_t presetCount = 0, MControl* parent = nullptr, bool skipDialog = false);
+    bool LoadPreset(MXMLItem* preset, int32_t unused = 0);
+    // The step after a random preset: in Harmonics mode fresh harmonics-generator
+    // settings, their harmonics and the period; nothing in Normal mode.
+    void RandomizeHarmonics();
+    // The name the preset manager calls that step by.
+    void Randomize() { RandomizeHarmonics(); }
+
     MSynchronizer* GetSynchronizer() { return &lock_; }
 
     const float* GetOutput() const { return output_.data(); }
@@ -138,6 +155,14 @@ public:
 
 private:
     struct MLoadBackup;
+    // Holds the preset manager; a copy starts with a fresh one and assignment keeps its own.
+    struct PresetSlot {
+        PresetSlot();
+        PresetSlot(const PresetSlot&);
+        PresetSlot& operator=(const PresetSlot&) { return *this; }
+        ~PresetSlot();
+        std::unique_ptr<MPresetManagerT<MSignalGenerator>> manager;
+    };
 
     void ReadXML(MXMLItem& item);
     void ExchangeSteps(MXMLSerializer& s);
@@ -187,6 +212,7 @@ private:
     MHarmonics harmonics_;
 
     MLock lock_;
+    PresetSlot presets_;
     MPeriodSmoother smoother_;
     MFFT fft_;
 };

@@ -357,3 +357,12 @@ void MSignalGenerator::RandomizeHarmonicsSettings(double amount)
     post[Harmonize] = MRandomOrZero(0.5);
     h.SampleRatio = MRandomOrZero(0.5);
 }
+
+void MSignalGenerator::RandomizeHarmonics()
+{
+    if (mode_ != Harmonics)
+        return;
+    RandomizeHarmonicsSettings(1.0);
+    GenerateHarmonics();
+    Regenerate();
+}

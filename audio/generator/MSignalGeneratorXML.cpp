@@ -5,6 +5,8 @@
 #include "foundation/system/MSynchronizer.h"
 #include "foundation/xml/MXMLItem.h"
 #include "foundation/xml/MXMLSerializer.h"
+#include "presets/dialogs/MAskNewPresetName.h"
+#include "presets/manager/MPresetManagerT.h"
 
 #include <algorithm>
 #include <iterator>
@@ -149,16 +151,17 @@ void MSignalGenerator::StoreXML(MXMLItem& item)
         MXMLSerializer harmonics(s, "Harmonics");
         ExchangeHarmonicData(harmonics);
         ExchangeHarmonicsGenerator(harmonics);
-        return;
+    } else {
+        s.Exchange("value", shapePosition_);
+        s.Exchange("Smoothness", smoothness_);
+        s.Exchange("EnvelopeDepth", envelopeDepth_);
+        ExchangeEnvelope(s, "Envelope", customShape_);
+        MXMLSerializer steps(s, "Step");
+        steps.GetItem()->DeleteChildren();
+        ExchangeSteps(steps);
+        ExchangeOperations(s);
     }
-    s.Exchange("value", shapePosition_);
-    s.Exchange("Smoothness", smoothness_);
-    s.Exchange("EnvelopeDepth", envelopeDepth_);
-    ExchangeEnvelope(s, "Envelope", customShape_);
-    MXMLSerializer steps(s, "Step");
-    steps.GetItem()->DeleteChildren();
-    ExchangeSteps(steps);
-    ExchangeOperations(s);
+    GetPresetManager().ExchangeCurrentPreset(s);
 }
 
 void MSignalGenerator::LoadXML(MXMLItem& item)
@@ -173,7 +176,37 @@ void MSignalGenerator::LoadXML(MXMLItem& item)
     }
     harmonics_.LoadedSample.Free();
     harmonics_.PeriodSample.Free();
+    MXMLSerializer s(&item, false);
+    GetPresetManager().ExchangeCurrentPreset(s);
     Regenerate();
+}
+
+MSignalGenerator::PresetSlot::PresetSlot() : manager(std::make_unique<MPresetManagerT<MSignalGenerator>>()) {}
+MSignalGenerator::PresetSlot::PresetSlot(const PresetSlot&) : PresetSlot() {}
+MSignalGenerator::PresetSlot::~PresetSlot() = default;
+
+MPresetManagerT<MSignalGenerator>& MSignalGenerator::GetPresetManager()
+{
+    MPresetManagerT<MSignalGenerator>& manager = *presets_.manager;
+    if (manager.GetOwner() != this)
+        manager.SetOwnerAndId(this, MString("MSignalGenerator"));
+    return manager;
+}
+
+bool MSignalGenerator::StorePreset(MXMLItem* preset, int32_t presetCount, MControl* parent, bool skipDialog)
+{
+    if (!MAskNewPresetName(preset, presetCount, parent, skipDialog))
+        return false;
+    MXMLSerializer s(preset, true);
+    Exchange(s);
+    return true;
+}
+
+bool MSignalGenerator::LoadPreset(MXMLItem* preset, int32_t)
+{
+    MXMLSerializer s(preset, false);
+    Exchange(s);
+    return true;
 }
 
 void MSignalGenerator::ReadXML(MXMLItem& item)

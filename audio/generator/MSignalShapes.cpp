@@ -73,6 +73,8 @@ const MSignalShapes& MSignalShapes::Get()
     return *shapes;
 }
 
+const MEnumNameTable MSignalShapes::MainNames(mainNames);
+
 const char* MSignalShapes::GetMainName(int index) { return mainNames[index]; }
 const char* MSignalShapes::GetStepName(int type) { return stepNames[type]; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/containers/MEnumNameTable.h"
 #include "foundation/text/MString.h"
 
 // The static catalogues a signal generator draws its period from: 16 main
@@ -15,6 +16,8 @@ public:
     static constexpr double RectanglePosition = 11.0;
 
     static const MSignalShapes& Get();
+    // The 16 main shape names, index = shape.
+    static const MEnumNameTable MainNames;
 
     static const char* GetMainName(int index);
     static const char* GetStepName(int type);
