@@ -56,7 +56,12 @@ public:
     enum Page : int32_t { PageNormal, PageHarmonics };
     enum ValueControl : int32_t { ValueShape, ValueCustomShape, ValueStepSequencer, ValueSmoothness };
     // The windows an editor opens and owns, one of each kind.
-    enum OwnedWindow : int32_t { AdvancedWindow, CustomShapeWindow, StepSequencerWindow, HarmonicsGeneratorWindow };
+    enum OwnedWindow : int32_t {
+        AdvancedWindow,
+        CustomShapeWindow,
+        StepSequencerWindow,
+        HarmonicsGeneratorWindow
+    };
     // Ids of the signal type menu after the 16 shapes.
     enum MenuId : int32_t { MenuPresets = 100, MenuRandomize = 101, MenuNormalize = 102 };
     static constexpr int32_t ShapeIconWidth = 54;
@@ -105,6 +110,8 @@ public:
     MControl* GetOwnedWindow(OwnedWindow kind) const { return windows_[kind].get(); }
     void OpenCustomShapeWindow();
     void OpenStepSequencerWindow();
+    // The harmonics generator window over the active generator, in the window editor mode.
+    void OpenHarmonicsGeneratorWindow();
 
     // Handlers bound to the controls and windows; public so that the windows
     // the editor opens can bind to them.
@@ -174,6 +181,8 @@ private:
     bool OnCustomShapeDocumentation(MOnItemParams<MDocumentationContext*>* params);
     bool OnStepSequencerDocumentation(MOnItemParams<MDocumentationContext*>* params);
     bool OnSignalTypeMenuRequest(MOnClickParams* params);
+    bool OnHarmonicsGeneratorEdit(MOnClickParams* params);
+    bool OnHarmonicsGeneratorDocumentation(MOnItemParams<MDocumentationContext*>* params);
     bool OnMenuClosed(MOnNotifyParams* params);
 
     int32_t windowEditorMode_ = -1;
