@@ -310,7 +310,12 @@ uint8_t MSignalGeneratorEditor::GetGrowAxes() { return 3; }
 
 void MSignalGeneratorEditor::UpdateRectangles()
 {
-    GetGenerator().GetPresetManager().UpdatePresetsButton();
+    // A new caption lays its owner out again, which comes back here: that pass keeps the caption.
+    if (!refreshingCaption_) {
+        refreshingCaption_ = true;
+        GetGenerator().GetPresetManager().UpdatePresetsButton();
+        refreshingCaption_ = false;
+    }
     MControl::UpdateRectangles();
     Actualise();
 }

@@ -199,4 +199,5 @@ private:
     MAxisRendererList harmonicLabels_;
     MSignalGeneratorViewer* viewer_ = nullptr;
     std::unique_ptr<MMenu> menu_;
+    bool refreshingCaption_ = false;
 };

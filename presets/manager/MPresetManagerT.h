@@ -129,7 +129,7 @@ public:
     }
     void NotifyPresetApplied()
     {
-        PresetAppliedEvent.Fire(MOnNotifyParams(owner_));
+        PresetAppliedEvent.Fire(MOnNotifyParams(OwnerObject()));
         if (boundControl_)
             boundControl_->Relayout();
     }
@@ -277,6 +277,15 @@ public:
     }
 
 private:
+    // The owner as the events' sender; a window that is also another object sends as the window.
+    MObject* OwnerObject() const
+    {
+        if constexpr (std::is_base_of_v<MControl, Owner>)
+            return static_cast<MControl*>(owner_);
+        else
+            return owner_;
+    }
+
     // An owner derived from its manager has the manager's Randomize, not a step of its own.
     static constexpr bool HasPostRandomizeStep
         = !std::is_base_of_v<MPresetManagerBase, Owner> && requires(Owner & owner)
