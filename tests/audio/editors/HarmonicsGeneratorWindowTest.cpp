@@ -119,22 +119,19 @@ private:
     void Answer(MControl* modal)
     {
         if (auto* box = dynamic_cast<MMessageDialogWindow*>(modal)) {
-            // The file dialog's own complaints while it is steered are not the window's.
-            if (!steering_)
+            // The file dialog's own complaints (a remembered folder of an
+            // earlier test that is gone) are not the window's.
+            if (!dynamic_cast<MFileDialog*>(box->GetOwnerWindow()))
                 errors.push_back(U8(box->GetTextStatic()->GetContent().GetText()));
             modal->EndModal(int32_t(MModalValue::Ok));
         } else if (auto* files = dynamic_cast<MFileDialog*>(modal); files && !chosen.empty()) {
-            steering_ = true;
             files->SetPath(MString::FromUTF8(chosen.parent_path().string()), false);
             files->SetFileName(MString::FromUTF8(chosen.filename().string()), false);
-            steering_ = false;
             modal->EndModal(int32_t(MModalValue::Ok));
         } else {
             modal->EndModal(int32_t(MModalValue::Cancel));
         }
     }
-
-    bool steering_ = false;
 };
 
 const std::vector<bool> kHidden(6, false), kShown(6, true);
@@ -340,19 +337,28 @@ TEST_F(HarmonicsGeneratorWindowTest, TheEditorsGeneratorButtonOpensTheWindow)
     auto host = MakeWindow("host", MPoint(900, 600));
     auto* editor = new MSignalGeneratorEditor(host.get(), MString("editor"), MSignalGeneratorHolder());
     host->SetLayout(editor);
+    editor->GetGenerator().GetMode() = MSignalGenerator::Harmonics;
     ShowWindow(host.get());
+    editor->UpdateModeControls();
     struct Counter : MEventTarget {
         int32_t changes = 0;
         bool On(MOnNotifyParams*) { return ++changes, true; }
     } counter;
     editor->OnHarmonicsGeneratorChange.AddHandler(&counter, &Counter::On);
+    MControl* button = FindNamed(editor, "Generator");
+    const auto click = [&] {
+        const MPoint at = button->ControlToWindow(MPoint(2, 2));
+        host->DispatchSystemEvent(MSystemEvent(MSystemEvent::LeftDown, at, 0));
+        host->DispatchSystemEvent(MSystemEvent(MSystemEvent::LeftUp, at, 0));
+        Deliver();
+    };
 
-    Click(FindNamed(editor, "Generator"));
-    Deliver();
+    click();
     auto* opened
         = dynamic_cast<Window*>(editor->GetOwnedWindow(MSignalGeneratorEditor::HarmonicsGeneratorWindow));
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetEditorMode(), MGetWindowsSwitches().editorMode);
+    EXPECT_EQ(opened->GetOwnerWindow(), editor->GetWindow());
     auto* fullness = dynamic_cast<MControlValue*>(FindNamed(opened, "Fullness"));
     ASSERT_NE(fullness, nullptr);
     fullness->GetValue()->SetPosition(0.25);
@@ -362,8 +368,7 @@ TEST_F(HarmonicsGeneratorWindowTest, TheEditorsGeneratorButtonOpensTheWindow)
     EXPECT_DOUBLE_EQ(editor->GetGenerator().GetHarmonics().Fullness, 0.25);
 
     // A second click replaces the window.
-    Click(FindNamed(editor, "Generator"));
-    Deliver();
+    click();
     EXPECT_NE(editor->GetOwnedWindow(MSignalGeneratorEditor::HarmonicsGeneratorWindow), nullptr);
 }
 
