@@ -86,12 +86,17 @@ MControl* MSignalGeneratorEditorHarmonicsGenerator::AddValueControl(MControl* pa
     MControl* control = CreateValueControl(editorMode_, parent, MString(name), value, true,
                                            MContent(Tr(caption), LineTextFlags));
     control->SetHelp(Tr(help));
+    WatchValueControl(control);
+    return control;
+}
+
+void MSignalGeneratorEditorHarmonicsGenerator::WatchValueControl(MControl* control)
+{
     // The window recomputes first, so that whoever the editor tells sees the new harmonics.
     control->NotifyEvents[NotifyChange].AddHandler(
         this, &MSignalGeneratorEditorHarmonicsGenerator::OnParameterChanged);
     if (editor_)
         editor_->OnHarmonicsGeneratorChange.ForwardFrom(control->NotifyEvents[NotifyChange]);
-    return control;
 }
 
 void MSignalGeneratorEditorHarmonicsGenerator::BuildGeneratorPanel()
@@ -238,10 +243,7 @@ void MSignalGeneratorEditorHarmonicsGenerator::BuildAnalyzerPanel()
                           "experiment or simply leave the "
                           "default value."));
     panel->AddLabel(Tr("Detection mode"), detection);
-    detection->NotifyEvents[NotifyChange].AddHandler(
-        this, &MSignalGeneratorEditorHarmonicsGenerator::OnParameterChanged);
-    if (editor_)
-        editor_->OnHarmonicsGeneratorChange.ForwardFrom(detection->NotifyEvents[NotifyChange]);
+    WatchValueControl(detection);
     analyzerControls_[DetectionModeControl] = detection;
 
     auto* file = new MButton(panel, MString("File"), MContent(Tr("Load file"), LineTextFlags));

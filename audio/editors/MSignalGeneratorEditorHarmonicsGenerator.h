@@ -60,6 +60,8 @@ private:
     // A value control of the window's editor mode in the parent's current layout.
     MControl* AddValueControl(MControl* parent, const char* name, const char* caption, MValue* value,
                               const char* help);
+    // Its changes recompute the harmonics and go on to the editor.
+    void WatchValueControl(MControl* control);
 
     // The generator's harmonics, its waveform, the log and the period image; the editor is told.
     void ApplyChanges();

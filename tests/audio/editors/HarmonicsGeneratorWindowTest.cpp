@@ -2,6 +2,7 @@
 #include "audio/editors/MSignalGeneratorEditorHarmonicsGenerator.h"
 #include "audio/generator/MSignalGenerator.h"
 #include "audio/graphs/MGraphEditor.h"
+#include "controls/basic/MButton.h"
 #include "controls/basic/MKnob.h"
 #include "controls/basic/MStatic.h"
 #include "controls/basic/MTracker.h"
@@ -9,11 +10,13 @@
 #include "controls/dialogs/MFileDialog.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/edit/MEdit.h"
+#include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MRandom.h"
 #include "foundation/xml/MXMLItem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/ControlWindowTest.h"
 #include "ui/layout/MLayoutGrid.h"
+#include "ui/window/MDocumentationContext.h"
 #include "ui/window/MModalAnswers.h"
 
 #include <gtest/gtest.h>
@@ -370,6 +373,19 @@ TEST_F(HarmonicsGeneratorWindowTest, TheEditorsGeneratorButtonOpensTheWindow)
     // A second click replaces the window.
     click();
     EXPECT_NE(editor->GetOwnedWindow(MSignalGeneratorEditor::HarmonicsGeneratorWindow), nullptr);
+
+    // The documentation builds a window of its own for the page and leaves the owned one.
+    MControl* owned = editor->GetOwnedWindow(MSignalGeneratorEditor::HarmonicsGeneratorWindow);
+    MGetWindowsSwitches().documentation = true;
+    MMemoryStream stream;
+    MDocumentationContext context(&stream);
+    auto* documented = dynamic_cast<MButton*>(button);
+    ASSERT_NE(documented, nullptr);
+    documented->DocumentationEvent.Fire(MOnItemParams<MDocumentationContext*>(documented, &context));
+    EXPECT_GT(stream.GetSize(), 0);
+    const std::string text(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+    EXPECT_NE(text.find("Harmonics generator"), std::string::npos);
+    EXPECT_EQ(editor->GetOwnedWindow(MSignalGeneratorEditor::HarmonicsGeneratorWindow), owned);
 }
 
 } // namespace
