@@ -101,7 +101,13 @@ MSignalGeneratorEditor::MSignalGeneratorEditor(MControl* parent, const MString& 
     UpdateHarmonicLabels();
 }
 
-MSignalGeneratorEditor::~MSignalGeneratorEditor() = default;
+MSignalGeneratorEditor::~MSignalGeneratorEditor()
+{
+    // The windows edit the generator's data: they go before it.
+    menu_.reset();
+    for (std::unique_ptr<MControl>& window : windows_)
+        window.reset();
+}
 
 void MSignalGeneratorEditor::BuildLeftColumn()
 {
@@ -623,9 +629,34 @@ bool MSignalGeneratorEditor::OnStepSequencerEdit(MOnClickParams*)
     return true;
 }
 
-bool MSignalGeneratorEditor::OnStepSequencerDocumentation(MOnItemParams<MDocumentationContext*>*) { return true; }
+bool MSignalGeneratorEditor::OnStepSequencerDocumentation(MOnItemParams<MDocumentationContext*>* params)
+{
+    MSignalGeneratorStepSequencerEditor window(this);
+    DocumentSubWindow(&window, *params->item, MString(), -1);
+    return true;
+}
 
-void MSignalGeneratorEditor::OpenStepSequencerWindow() {}
+void MSignalGeneratorEditor::OpenStepSequencerWindow()
+{
+    auto window = std::make_unique<MSignalGeneratorStepSequencerEditor>(this);
+    window->NotifyEvents[NotifyChange].AddHandler(this, &MSignalGeneratorEditor::OnValueChange);
+    ShowOwnedWindow(StepSequencerWindow, std::move(window), this);
+}
+
+MSignalGeneratorStepSequencerEditor::MSignalGeneratorStepSequencerEditor(MSignalGeneratorEditor* editor)
+    : MStepSequencerEditor(MString("SignalGenerator_StepSequencer"), Tr("Step sequencer"),
+                           &editor->GetGenerator().GetStepItemCount(), editor->GetGenerator().GetStepItems(),
+                           editor->GetWindowEditorMode(), &editor->GetGenerator(), editor)
+{
+    SetHelp(Tr("<name>Signal generator step sequencer editor</name> controls the step sequencer shape. You can have "
+               "various number of steps each with different value and shape. Note that for classic rectangular "
+               "shapes the output can be very rough, hence it may be worth considering using "
+               "<reference>Smoothness</reference> parameter to smooth the resulting shape out. This will cost "
+               "additional CPU power of course, but it should be negligible unless you modulate any of the signal "
+               "generator parameters."));
+}
+
+MSignalGeneratorStepSequencerEditor::~MSignalGeneratorStepSequencerEditor() = default;
 
 void MSignalGeneratorEditor::OpenHarmonicsGeneratorWindow()
 {

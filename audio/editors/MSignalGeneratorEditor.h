@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/editors/MStepSequencerEditor.h"
 #include "audio/generator/MSignalGenerator.h"
 #include "audio/graphs/MAxisRenderer.h"
 #include "audio/graphs/MBarGraph.h"
@@ -200,4 +201,12 @@ private:
     MSignalGeneratorViewer* viewer_ = nullptr;
     std::unique_ptr<MMenu> menu_;
     bool refreshingCaption_ = false;
+};
+
+// The step sequencer window over an editor's generator: every drawn step goes
+// to the generator at once and to the editor's step events.
+class MSignalGeneratorStepSequencerEditor : public MStepSequencerEditor {
+public:
+    explicit MSignalGeneratorStepSequencerEditor(MSignalGeneratorEditor* editor);
+    ~MSignalGeneratorStepSequencerEditor() override;
 };

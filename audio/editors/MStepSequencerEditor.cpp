@@ -1,5 +1,6 @@
 #include "audio/editors/MStepSequencerEditor.h"
 
+#include "audio/editors/MSignalGeneratorEditor.h"
 #include "audio/generator/MSignalGenerator.h"
 #include "audio/graphs/MGraphEditor.h"
 #include "audio/math/MVectorMath.h"
@@ -49,7 +50,7 @@ MContent Caption(const char* text) { return MContent(TranslateText(MString(text)
 
 MStepSequencerEditor::MStepSequencerEditor(const MString& name, const MString& caption, int* count,
                                            float* values, int32_t editorMode, MSignalGenerator* generator,
-                                           MSignalGeneratorEditor*)
+                                           MSignalGeneratorEditor* editor)
     : MWindow(nullptr, name, caption),
       countValue_(MValueBinding<int>(count), 2, MaxSteps),
       levelAxis_(0, 100, 20),
@@ -59,6 +60,11 @@ MStepSequencerEditor::MStepSequencerEditor(const MString& name, const MString& c
     SetSaveSubControlState(false);
     SetCaptionType(int32_t(MCaptionType::Normal));
     SetShowHelp(8);
+    // A signal generator editor hears of every drawn bar, and of each step as the graph posts it.
+    if (editor) {
+        editor->OnStepSequenceChange.ForwardFrom(ChangeEvent);
+        this->owner = &editor->OnStepChange;
+    }
 
     this->values = values;
     this->count = count;

@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -579,17 +581,23 @@ TEST_F(SignalGeneratorEditorTest, ClipboardCopyIsTheStoredElementWithTheCurrentP
     EXPECT_FALSE(copied.GetAttribute(MString("CurrentPresetID"), MString()).IsEmpty());
 }
 
-TEST_F(SignalGeneratorEditorTest, AppliedPresetLaysOutAndActualisesTheEditor)
+TEST_F(SignalGeneratorEditorTest, PresetFromThePresetWindowLaysOutAndActualisesTheEditor)
 {
     Open();
     auto& presets = Generator().GetPresetManager();
     test::WritePresetFile(presets, "<preset name=\"Saw\" Mode=\"Normal\" value=\"12\" Smoothness=\"0.3\"/>");
     changes.senders.clear();
-    ASSERT_TRUE(presets.StepPreset(1));
+    // The menu's "Presets" opens the window over the editor.
+    editor->ApplyMenuChoice(MSignalGeneratorEditor::MenuPresets);
+    auto* presetWindow = presets.GetPresetWindow();
+    ASSERT_NE(presetWindow, nullptr);
+    presetWindow->SelectPreset(presetWindow->GetDocument().GetChild(0));
+    presetWindow->LoadSelectedPreset();
     Deliver();
     EXPECT_EQ(editor->GetShapeValue().GetValue(), 12.0);
     auto* smoothness = static_cast<MControlValue*>(editor->GetValueControl(MSignalGeneratorEditor::ValueSmoothness));
     EXPECT_DOUBLE_EQ(static_cast<MValuePercents*>(smoothness->GetValue())->GetValue(), 0.3);
+    EXPECT_EQ(presets.GetCurrentPreset().name.ToUTF8(), "Saw");
     EXPECT_EQ(changes.senders.size(), 1u);
 }
 
@@ -657,6 +665,74 @@ TEST_F(SignalGeneratorEditorTest, DocumentingTheHarmonicsPageKeepsTheUsersSettin
                   mode == MSignalGenerator::Harmonics);
         EXPECT_GT(stream.GetSize(), 0);
     }
+}
+
+TEST_F(SignalGeneratorEditorTest, StepSequencerWindowDrawsIntoTheGenerator)
+{
+    Open();
+    Generator().GetStepDepth() = 1.0;
+    editor->Actualise();
+    ItemLog steps, sequence;
+    editor->OnStepChange.AddHandler(&steps, &ItemLog::On);
+    editor->OnStepSequenceChange.AddHandler(&sequence, &ItemLog::On);
+    std::vector<MControl*> edits;
+    for (MControl* child : FindById(editor, "Trackers")->GetChildren())
+        if (child->GetId() == MString("edit"))
+            edits.push_back(child);
+    ASSERT_EQ(edits.size(), 2u);
+    ClickButton(edits[1]);
+    auto* first = dynamic_cast<MSignalGeneratorStepSequencerEditor*>(
+        editor->GetOwnedWindow(MSignalGeneratorEditor::StepSequencerWindow));
+    ASSERT_NE(first, nullptr);
+    ClickButton(edits[1]);
+    auto* stepWindow = dynamic_cast<MSignalGeneratorStepSequencerEditor*>(
+        editor->GetOwnedWindow(MSignalGeneratorEditor::StepSequencerWindow));
+    ASSERT_NE(stepWindow, nullptr);
+    EXPECT_EQ(stepWindow->GetId().ToUTF8(), "SignalGenerator_StepSequencer");
+    EXPECT_EQ(stepWindow->GetGenerator(), &Generator());
+    stepWindow->ResetSizes();
+    stepWindow->Relayout();
+
+    // Step 1 of 8 (-1) drawn to the top.
+    changes.senders.clear();
+    MGraphEditor* graph = stepWindow->GetGraphEditor();
+    const MRect plot = graph->GetPlotArea();
+    const MPoint at = graph->ControlToWindow(MPoint(plot.x1 + plot.GetWidth() * 3 / 16, plot.y1));
+    stepWindow->DispatchSystemEvent(MSystemEvent(MSystemEvent::LeftDown, at, 0));
+    stepWindow->DispatchSystemEvent(MSystemEvent(MSystemEvent::LeftUp, at, 0));
+    Deliver();
+    EXPECT_EQ(steps.items, std::vector<int> {1});
+    EXPECT_EQ(sequence.items, std::vector<int> {1});
+    EXPECT_NEAR(Generator().GetStepItems()[1], 1.0, 0.05);
+    EXPECT_EQ(changes.senders.size(), 1u);
+    MSignalGenerator expected(Generator());
+    expected.Regenerate();
+    EXPECT_TRUE(SameOutput(expected, Generator()));
+}
+
+TEST_F(SignalGeneratorEditorTest, DocumentationRunLeavesTheGeneratorAsTheResetLeftIt)
+{
+    Open();
+    MGetWindowsSwitches().documentation = true;
+    MString written = MControl::GenerateHtmlDocumentation(window.get());
+    ASSERT_FALSE(written.IsEmpty());
+    std::ifstream file(written.ToUTF8(), std::ios::binary);
+    const std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The harmonics page and the two Edit buttons' windows are documented.
+    for (const char* help : {"Magnitudes graph", "Signal generator custom shape editor",
+                             "Signal generator step sequencer editor"})
+        EXPECT_NE(page.find(help), std::string::npos) << help;
+    // The run resets the window first; the pages it documents change nothing after that.
+    MSignalGenerator reset;
+    reset.GetEnvelopeDepth() = reset.GetStepDepth() = 0.25;
+    reset.GetSmoothness() = 0.5;
+    EXPECT_EQ(Generator().GetMode(), MSignalGenerator::Normal);
+    EXPECT_EQ(Generator().GetHarmonics().Count, 32);
+    for (int i = 0; i < MSignalGenerator::MaxHarmonics; ++i)
+        ASSERT_EQ(Generator().GetHarmonics().Magnitudes[i], reset.GetHarmonics().Magnitudes[i]) << i;
+    EXPECT_EQ(Generator().GetEnvelopeDepth(), 0.25);
+    EXPECT_EQ(Generator().GetSmoothness(), 0.5);
+    EXPECT_EQ(editor->GetOwnedWindow(MSignalGeneratorEditor::CustomShapeWindow), nullptr);
 }
 
 } // namespace
