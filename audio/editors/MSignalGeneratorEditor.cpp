@@ -127,25 +127,28 @@ void MSignalGeneratorEditor::BuildLeftColumn()
         modeButtons_[mode] = button;
     };
 
-    MButton* randomize = addButton(
-        "Randomize", MContent(MStdIcon::Randomize, 0),
-        "<name><img icon=randomize> Randomize button</name> generates random settings.");
+    MButton* randomize
+        = addButton("Randomize", MContent(MStdIcon::Randomize, 0),
+                    "<name><img icon=randomize> Randomize button</name> generates random settings.");
     randomize->SetLayoutRatioY(0);
     randomize->ClickedEvent.AddHandler(this, &MSignalGeneratorEditor::OnRandomPreset);
-    addModeButton("ModeShape", "Normal", MSignalGenerator::Normal,
-                  "<name>Normal button</name> switches the generator into the normal mode, which lets you the edit "
-                  "shape of the oscillator. This is especially advantageous for low-frequency oscillators, where "
-                  "the shape matters despite it doesn't have any physical meaning.");
-    convert_ = addButton("ConvertToHarmonics", MContent(MStdIcon::Downthick, 0),
-                         "<name><img icon=downthick> Convert button</name> converts the current shape into "
-                         "harmonic-based representation. Note that since the number of harmonics is limited, the "
-                         "result will not perfectly resemble the original shape.");
+    addModeButton(
+        "ModeShape", "Normal", MSignalGenerator::Normal,
+        "<name>Normal button</name> switches the generator into the normal mode, which lets you the edit "
+        "shape of the oscillator. This is especially advantageous for low-frequency oscillators, where "
+        "the shape matters despite it doesn't have any physical meaning.");
+    convert_
+        = addButton("ConvertToHarmonics", MContent(MStdIcon::Downthick, 0),
+                    "<name><img icon=downthick> Convert button</name> converts the current shape into "
+                    "harmonic-based representation. Note that since the number of harmonics is limited, the "
+                    "result will not perfectly resemble the original shape.");
     convert_->SetLayoutRatioY(0);
     convert_->ClickedEvent.AddHandler(this, &MSignalGeneratorEditor::OnConvert);
-    addModeButton("ModeHarmonics", "Harmonics", MSignalGenerator::Harmonics,
-                  "<name>Harmonics button</name> switches the generator into the harmonics mode, which lets you "
-                  "edit levels and phases of individual harmonics. This is especially advantageous for "
-                  "high-frequency oscillators, hence sound generators.");
+    addModeButton(
+        "ModeHarmonics", "Harmonics", MSignalGenerator::Harmonics,
+        "<name>Harmonics button</name> switches the generator into the harmonics mode, which lets you "
+        "edit levels and phases of individual harmonics. This is especially advantageous for "
+        "high-frequency oscillators, hence sound generators.");
 }
 
 MControl* MSignalGeneratorEditor::AddValueControl(int32_t mode, MControl* parent, ValueControl which,
@@ -188,36 +191,44 @@ void MSignalGeneratorEditor::BuildNormalPage()
     MControl* shape = AddValueControl(
         mode, trackers, ValueShape, "Shape", "Main shape", &shapeValue_,
         "<name>Main shape</name> controls the main shape used by the signal generator. There are several "
-        "predefined shapes, such as sine, triangle or rectangle, which you can choose from or even interpolate "
+        "predefined shapes, such as sine, triangle or rectangle, which you can choose from or even "
+        "interpolate "
         "between using this control.");
     if (shape) {
         shape->SetFlag(MControlValue::FlagTextEdit, false);
         shape->SetAutoDetectMinimalSize(false);
         shape->ClickEvents[DoubleLeft].AddHandler(this, &MSignalGeneratorEditor::OnSignalTypeMenuRequest);
     }
-    AddValueControl(mode, trackers, ValueCustomShape, "EnvelopeDepth", "Custom shape", &customShapeValue_,
-                    "<name>Custom shape</name> controls the amount of custom shape blended to the main shape.");
-    MButton* customEdit = AddEditButton(trackers, MStdIcon::Graph,
-                                        "<name><img icon=graph> Edit button</name> shows the custom shape editor.");
+    AddValueControl(
+        mode, trackers, ValueCustomShape, "EnvelopeDepth", "Custom shape", &customShapeValue_,
+        "<name>Custom shape</name> controls the amount of custom shape blended to the main shape.");
+    MButton* customEdit
+        = AddEditButton(trackers, MStdIcon::Graph,
+                        "<name><img icon=graph> Edit button</name> shows the custom shape editor.");
     customEdit->ClickedEvent.AddHandler(this, &MSignalGeneratorEditor::OnCustomShapeEdit);
     customEdit->DocumentationEvent.AddHandler(this, &MSignalGeneratorEditor::OnCustomShapeDocumentation);
+    AddValueControl(mode, trackers, ValueSmoothness, "Smoothness", "Smoothness", &smoothnessValue_,
+                    "<name>Smoothness</name> controls the amount of smoothing. Many shapes, especially those "
+                    "produced by step "
+                    "sequencer, have rough edges, which may be advantageous, but when used to modulate "
+                    "certain parameters, the "
+                    "output may be clicking or causing other artifacts. Smoothness helps it by smoothing the "
+                    "whole signal "
+                    "shape out and removing these rough edges.");
     AddValueControl(
-        mode, trackers, ValueSmoothness, "Smoothness", "Smoothness", &smoothnessValue_,
-        "<name>Smoothness</name> controls the amount of smoothing. Many shapes, especially those produced by step "
-        "sequencer, have rough edges, which may be advantageous, but when used to modulate certain parameters, the "
-        "output may be clicking or causing other artifacts. Smoothness helps it by smoothing the whole signal "
-        "shape out and removing these rough edges.");
-    AddValueControl(mode, trackers, ValueStepSequencer, "StepDepth", "Step sequencer", &stepSequencerValue_,
-                    "<name>Step sequencer</name> controls the amount of step sequencer shape blended to the main "
-                    "shape (which has already been blended with the custom shape).");
-    MButton* stepEdit = AddEditButton(
-        trackers, MStdIcon::Analyse, "<name><img icon=analyse> Edit button</name> shows the step sequencer editor.");
+        mode, trackers, ValueStepSequencer, "StepDepth", "Step sequencer", &stepSequencerValue_,
+        "<name>Step sequencer</name> controls the amount of step sequencer shape blended to the main "
+        "shape (which has already been blended with the custom shape).");
+    MButton* stepEdit
+        = AddEditButton(trackers, MStdIcon::Analyse,
+                        "<name><img icon=analyse> Edit button</name> shows the step sequencer editor.");
     stepEdit->ClickedEvent.AddHandler(this, &MSignalGeneratorEditor::OnStepSequencerEdit);
     stepEdit->DocumentationEvent.AddHandler(this, &MSignalGeneratorEditor::OnStepSequencerDocumentation);
 
     auto* advanced = new MButton(trackers, MString("Advanced"), MContent(Tr("Advanced"), LineTextFlags));
-    advanced->SetHelp(Tr("<name>Advanced button</name> displays an additional window with more advanced settings "
-                         "for post-processing the signal shape, such as harmonics or custom transformations."));
+    advanced->SetHelp(
+        Tr("<name>Advanced button</name> displays an additional window with more advanced settings "
+           "for post-processing the signal shape, such as harmonics or custom transformations."));
     right->AddControl(advanced);
 
     MSignalGenerator& generator = GetGenerator();
@@ -256,7 +267,8 @@ void MSignalGeneratorEditor::BuildHarmonicsPage()
     auto* column = new MLayoutLeft(page);
 
     MSignalGenerator::MHarmonics& harmonics = GetGenerator().GetHarmonics();
-    auto* count = new MValueNumber<int, int, 1, 0>(MValueBinding<int>(&harmonics.Count), 1, MSignalGenerator::MaxHarmonics);
+    auto* count = new MValueNumber<int, int, 1, 0>(MValueBinding<int>(&harmonics.Count), 1,
+                                                   MSignalGenerator::MaxHarmonics);
     count->SetDefault(32);
     auto* countButton = new MValueButton(page, MString("Harmonics"), count, true);
     countButton->SetLayoutBorderX(8);
@@ -267,32 +279,35 @@ void MSignalGeneratorEditor::BuildHarmonicsPage()
     countButton->NotifyEvents[NotifyChange].AddHandler(this, &MSignalGeneratorEditor::OnHarmonicCountChange);
 
     column->AddControl(new MSpacer(page, MString("spacer"), MPoint(8, 8)));
-    auto* generatorButton = new MButton(page, MString("Generator"), MContent(Tr("Generator"), MStdIcon::Settings));
-    generatorButton->SetHelp(Tr("<name><img icon=process> button</name> shows a powerful harmonics generator, which "
-                                "can create unlimited number of various timbres and even analyze a sample and "
-                                "extract harmonics from it."));
+    auto* generatorButton
+        = new MButton(page, MString("Generator"), MContent(Tr("Generator"), MStdIcon::Settings));
+    generatorButton->SetHelp(
+        Tr("<name><img icon=process> button</name> shows a powerful harmonics generator, which "
+           "can create unlimited number of various timbres and even analyze a sample and "
+           "extract harmonics from it."));
     generatorButton->SetMinClientSizeX(32);
     column->AddControl(generatorButton);
     generatorButton->ClickedEvent.AddHandler(this, &MSignalGeneratorEditor::OnHarmonicsGeneratorEdit);
     generatorButton->DocumentationEvent.AddHandler(this, &MSignalGeneratorEditor::OnHarmonicsGeneratorDocumentation);
     auto* random = new MButton(page, MString("Random"), MContent(Tr("Randomize"), MStdIcon::Randomize));
-    random->SetHelp(Tr("<name>Randomize button</name> selects random parameters for the harmonics generator, so you "
-                       "can use it to instantly get a random sound character. Hold <control>Ctrl</control> to "
-                       "slightly modify existing generator settings instead of completely changing them."));
+    random->SetHelp(
+        Tr("<name>Randomize button</name> selects random parameters for the harmonics generator, so you "
+           "can use it to instantly get a random sound character. Hold <control>Ctrl</control> to "
+           "slightly modify existing generator settings instead of completely changing them."));
     column->AddControl(random);
     random->ClickedEvent.AddHandler(this, &MSignalGeneratorEditor::OnRandomizeHarmonics);
 
     auto* graphs = new MLayoutVertical(page);
-    magnitudesEditor_ = AddBarGraphEditor(
-        page, "Magnitudes",
-        "<name>Magnitudes graph</name> contains levels of the individual harmonics. Highlighted bars are octaves, "
-        "thus 1st, 2nd, 4th, 8th etc.",
-        magnitudes_, harmonics.Magnitudes, "Level");
-    phasesEditor_ = AddBarGraphEditor(
-        page, "Phases",
-        "<name>Phases graph</name> contains phases of the individual harmonics. Highlighted bars are octaves, thus "
-        "1st, 2nd, 4th, 8th etc.",
-        phases_, harmonics.Phases, "Phase");
+    magnitudesEditor_ = AddBarGraphEditor(page, "Magnitudes",
+                                          "<name>Magnitudes graph</name> contains levels of the individual "
+                                          "harmonics. Highlighted bars are octaves, "
+                                          "thus 1st, 2nd, 4th, 8th etc.",
+                                          magnitudes_, harmonics.Magnitudes, "Level");
+    phasesEditor_ = AddBarGraphEditor(page, "Phases",
+                                      "<name>Phases graph</name> contains phases of the individual "
+                                      "harmonics. Highlighted bars are octaves, thus "
+                                      "1st, 2nd, 4th, 8th etc.",
+                                      phases_, harmonics.Phases, "Phase");
     graphs->AddControl(magnitudesEditor_);
     graphs->AddControl(phasesEditor_);
     OnMagnitudeChange.ForwardFrom(magnitudes_.ChangeEvent);
@@ -584,7 +599,8 @@ void MSignalGeneratorEditor::ShowSignalTypeMenu()
     }
     menu_->AddSeparator();
     menu_->AddSeparator();
-    menu_->AddItem(new MMenuItem(Tr("Presets"), Tr("Shows preset manager window."), MStdIcon::Presets, MenuPresets));
+    menu_->AddItem(
+        new MMenuItem(Tr("Presets"), Tr("Shows preset manager window."), MStdIcon::Presets, MenuPresets));
     menu_->AddItem(new MMenuItem(Tr("Randomize"), Tr("Generates random settings using presets."),
                                  MStdIcon::Randomize, MenuRandomize));
     menu_->AddItem(new MMenuItem(Tr("Normalize"), Tr("Normalize the shape?"),
@@ -648,12 +664,13 @@ MSignalGeneratorStepSequencerEditor::MSignalGeneratorStepSequencerEditor(MSignal
                            &editor->GetGenerator().GetStepItemCount(), editor->GetGenerator().GetStepItems(),
                            editor->GetWindowEditorMode(), &editor->GetGenerator(), editor)
 {
-    SetHelp(Tr("<name>Signal generator step sequencer editor</name> controls the step sequencer shape. You can have "
-               "various number of steps each with different value and shape. Note that for classic rectangular "
-               "shapes the output can be very rough, hence it may be worth considering using "
-               "<reference>Smoothness</reference> parameter to smooth the resulting shape out. This will cost "
-               "additional CPU power of course, but it should be negligible unless you modulate any of the signal "
-               "generator parameters."));
+    SetHelp(Tr(
+        "<name>Signal generator step sequencer editor</name> controls the step sequencer shape. You can have "
+        "various number of steps each with different value and shape. Note that for classic rectangular "
+        "shapes the output can be very rough, hence it may be worth considering using "
+        "<reference>Smoothness</reference> parameter to smooth the resulting shape out. This will cost "
+        "additional CPU power of course, but it should be negligible unless you modulate any of the signal "
+        "generator parameters."));
 }
 
 MSignalGeneratorStepSequencerEditor::~MSignalGeneratorStepSequencerEditor() = default;

@@ -57,7 +57,12 @@ public:
     enum Page : int32_t { PageNormal, PageHarmonics };
     enum ValueControl : int32_t { ValueShape, ValueCustomShape, ValueStepSequencer, ValueSmoothness };
     // The windows an editor opens and owns, one of each kind.
-    enum OwnedWindow : int32_t { AdvancedWindow, CustomShapeWindow, StepSequencerWindow, HarmonicsGeneratorWindow };
+    enum OwnedWindow : int32_t {
+        AdvancedWindow,
+        CustomShapeWindow,
+        StepSequencerWindow,
+        HarmonicsGeneratorWindow
+    };
     // Ids of the signal type menu after the 16 shapes.
     enum MenuId : int32_t { MenuPresets = 100, MenuRandomize = 101, MenuNormalize = 102 };
     static constexpr int32_t ShapeIconWidth = 54;

@@ -119,7 +119,8 @@ public:
     MPresetManagerT<MSignalGenerator>& GetPresetManager();
     // The preset manager's owner interface: the whole generator element. Unless
     // skipDialog, StorePreset asks for the name first and stores nothing on Cancel.
-    bool StorePreset(MXMLItem* preset, int32_t presetCount = 0, MControl* parent = nullptr, bool skipDialog = false);
+    bool StorePreset(MXMLItem* preset, int32_t presetCount = 0, MControl* parent = nullptr,
+                     bool skipDialog = false);
     bool LoadPreset(MXMLItem* preset, int32_t unused = 0);
     // The step after a random preset: in Harmonics mode fresh harmonics-generator
     // settings, their harmonics and the period; nothing in Normal mode.

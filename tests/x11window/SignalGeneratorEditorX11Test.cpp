@@ -10,7 +10,9 @@
 
 #include <cstdlib>
 
+// The style's header first: it includes framework headers before the X ones.
 #include "tests/x11window/BuiltInStyleOnX11.h"
+
 #include "tests/support/X11TestSupport.h"
 
 namespace pw = platform::window;

@@ -9,15 +9,15 @@
 #include "controls/basic/MKnob.h"
 #include "controls/basic/MPanel.h"
 #include "controls/lists/MMenu.h"
-#include "foundation/streams/MMemoryStream.h"
-#include "platform/window/Headless.h"
-#include "platform/window/VirtualKeys.h"
 #include "foundation/core/MException.h"
+#include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MClipboard.h"
 #include "foundation/system/MRandom.h"
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/stml/MSTML.h"
 #include "graphics/stml/MSTMLTable.h"
+#include "platform/window/Headless.h"
+#include "platform/window/VirtualKeys.h"
 #include "presets/manager/MPresetManagerT.h"
 #include "tests/presets/PresetManagerFixture.h"
 #include "tests/support/ui/ControlWindowTest.h"
@@ -96,7 +96,8 @@ bool SameOutput(MSignalGenerator& a, MSignalGenerator& b)
 std::vector<double> HarmonicsSettings(MSignalGenerator& g)
 {
     const MSignalGenerator::MHarmonics& h = g.GetHarmonics();
-    std::vector<double> v {h.Harmonicity, h.Slope, h.Fullness, h.FundamentalMinimum, h.SampleRatio, double(h.Seed)};
+    std::vector<double> v {h.Harmonicity,        h.Slope,       h.Fullness,
+                           h.FundamentalMinimum, h.SampleRatio, double(h.Seed)};
     v.insert(v.end(), std::begin(h.PostProcess), std::end(h.PostProcess));
     return v;
 }
@@ -136,10 +137,13 @@ protected:
 TEST_F(SignalGeneratorEditorTest, BuildsTheControlTree)
 {
     Open();
-    for (const char* id : {"Randomize", "ModeShape", "ConvertToHarmonics", "ModeHarmonics", "ModeNormal",
-                           "ModeHarmonics", "Trackers", "Shape", "EnvelopeDepth", "Smoothness", "StepDepth",
-                           "Advanced", "Viewer", "Harmonics", "spacer", "Generator", "Random", "Magnitudes",
-                           "Phases", "GraphName"})
+    for (const char* id : {"Randomize",     "ModeShape",  "ConvertToHarmonics",
+                           "ModeHarmonics", "ModeNormal", "ModeHarmonics",
+                           "Trackers",      "Shape",      "EnvelopeDepth",
+                           "Smoothness",    "StepDepth",  "Advanced",
+                           "Viewer",        "Harmonics",  "spacer",
+                           "Generator",     "Random",     "Magnitudes",
+                           "Phases",        "GraphName"})
         EXPECT_NE(FindById(editor, id), nullptr) << id;
     EXPECT_EQ(editor->GetGrowAxes(), 3);
     EXPECT_EQ(editor->GetWindowEditorMode(), -1);
@@ -175,7 +179,9 @@ TEST_F(SignalGeneratorEditorTest, ValueControlsFollowTheEditorMode)
     const struct {
         E::ValueControl which;
         int32_t column, row;
-    } cells[] = {{E::ValueShape, 0, 0}, {E::ValueCustomShape, 2, 0}, {E::ValueSmoothness, 0, 1},
+    } cells[] = {{E::ValueShape, 0, 0},
+                 {E::ValueCustomShape, 2, 0},
+                 {E::ValueSmoothness, 0, 1},
                  {E::ValueStepSequencer, 2, 1}};
     for (const auto& c : cells) {
         MControl* knob = editor->GetValueControl(c.which);
@@ -186,7 +192,6 @@ TEST_F(SignalGeneratorEditorTest, ValueControlsFollowTheEditorMode)
     EXPECT_EQ(grid->GetCell(4, 0)->GetId().ToUTF8(), "edit");
     EXPECT_EQ(grid->GetCell(4, 1)->GetId().ToUTF8(), "edit");
 }
-
 
 TEST_F(SignalGeneratorEditorTest, ElementTypeSetsTheShapePosition)
 {
@@ -322,7 +327,8 @@ TEST_F(SignalGeneratorEditorTest, ValueControlsWriteTheGenerator)
     Open();
     EventLog shapeChanges;
     editor->OnShapeValueChange.AddHandler(&shapeChanges, &EventLog::On);
-    auto* smoothness = static_cast<MControlValue*>(editor->GetValueControl(MSignalGeneratorEditor::ValueSmoothness));
+    auto* smoothness
+        = static_cast<MControlValue*>(editor->GetValueControl(MSignalGeneratorEditor::ValueSmoothness));
     smoothness->GetValue()->SetText(MString("40"));
     smoothness->PostChange();
     Deliver();
@@ -347,7 +353,8 @@ TEST_F(SignalGeneratorEditorTest, ModeButtonsSwitchPagesAndConvert)
         ClickButton(Named(editor, step.button));
         EXPECT_EQ(Generator().GetMode(), step.mode);
         EXPECT_EQ(editor->GetPage(MSignalGeneratorEditor::PageNormal)->IsVisibleOnScreen(), step.mode == 0);
-        EXPECT_EQ(editor->GetPage(MSignalGeneratorEditor::PageHarmonics)->IsVisibleOnScreen(), step.mode == 1);
+        EXPECT_EQ(editor->GetPage(MSignalGeneratorEditor::PageHarmonics)->IsVisibleOnScreen(),
+                  step.mode == 1);
         EXPECT_EQ(editor->GetModeButton(0)->IsSwitched(), step.mode == 0);
         EXPECT_EQ(editor->GetModeButton(1)->IsSwitched(), step.mode == 1);
         EXPECT_EQ(editor->GetConvertButton()->IsEnabled(), step.mode == 0);
@@ -399,7 +406,8 @@ TEST_F(SignalGeneratorEditorTest, EachDrawnBarRegeneratesAndNotifies)
         const MPoint at(plot.x1 + plot.GetWidth() * (2 * k + 1) / 64, plot.y1 + plot.GetHeight() / 4);
         graph->GetWindow()->DispatchSystemEvent(
             MSystemEvent(MSystemEvent::LeftDown, graph->ControlToWindow(at), 0));
-        graph->GetWindow()->DispatchSystemEvent(MSystemEvent(MSystemEvent::LeftUp, graph->ControlToWindow(at), 0));
+        graph->GetWindow()->DispatchSystemEvent(
+            MSystemEvent(MSystemEvent::LeftUp, graph->ControlToWindow(at), 0));
         Deliver();
         ASSERT_EQ(bars.items.size(), size_t(k + 1));
         EXPECT_EQ(bars.items.back(), k);
@@ -518,7 +526,8 @@ TEST_F(SignalGeneratorEditorTest, MenuChoicesApplyWhenTheMenuCloses)
         MMenu* menu = editor->GetSignalTypeMenu();
         const MContentData& caption = menu->GetItem(20)->caption.GetData();
         ASSERT_NE(caption.stml, nullptr);
-        EXPECT_EQ(IconIn(caption.stml.get()), int32_t(normalize ? MStdIcon::Checkboxon : MStdIcon::Checkboxoff));
+        EXPECT_EQ(IconIn(caption.stml.get()),
+                  int32_t(normalize ? MStdIcon::Checkboxon : MStdIcon::Checkboxoff));
         menu->SelectItem(20, false);
         menu->ActivateCurrent();
         Deliver();
@@ -595,7 +604,8 @@ TEST_F(SignalGeneratorEditorTest, PresetFromThePresetWindowLaysOutAndActualisesT
     presetWindow->LoadSelectedPreset();
     Deliver();
     EXPECT_EQ(editor->GetShapeValue().GetValue(), 12.0);
-    auto* smoothness = static_cast<MControlValue*>(editor->GetValueControl(MSignalGeneratorEditor::ValueSmoothness));
+    auto* smoothness
+        = static_cast<MControlValue*>(editor->GetValueControl(MSignalGeneratorEditor::ValueSmoothness));
     EXPECT_DOUBLE_EQ(static_cast<MValuePercents*>(smoothness->GetValue())->GetValue(), 0.3);
     EXPECT_EQ(presets.GetCurrentPreset().name.ToUTF8(), "Saw");
     EXPECT_EQ(changes.senders.size(), 1u);
@@ -622,9 +632,10 @@ TEST_F(SignalGeneratorEditorTest, RandomizerPostProcessingRedrawsHarmonicsInHarm
             + "\"><Harmonics Count=\"16\" Harmonicity=\"0.5\" Slope=\"-0.5\" Fullness=\"0.5\" "
               "FundamentalMinimum=\"0.75\" Seed=\"7\" SampleRatio=\"1\" SamplePosition=\"0.2\"/></preset>";
         // A draw needs two presets in its category.
-        test::WritePresetFile(presets, std::string("<Directory Name=\"Randomizer\"><Directory Name=\"c\" "
-                                                   "Merge=\"0\" AllowPostProcessing=\"")
-                                           + c.allow + "\">" + preset + preset + "</Directory></Directory>");
+        test::WritePresetFile(presets,
+                              std::string("<Directory Name=\"Randomizer\"><Directory Name=\"c\" "
+                                          "Merge=\"0\" AllowPostProcessing=\"")
+                                  + c.allow + "\">" + preset + preset + "</Directory></Directory>");
         // What the preset alone makes of the editor's generator.
         MSignalGenerator loaded(Generator());
         MMemoryStream stream(preset.data(), int32_t(preset.size()));

@@ -24,7 +24,8 @@ struct SignalGeneratorEditorScene {
         window->SetMoveToScreenCenter(false);
         window->SetAutoDetectMinimalSize(false);
         window->SetFlag(MControl::FlagGrowToMinimal, false);
-        window->InitializeWindow(nullptr, MString("signalgenerator"), true, MPoint(Left, Top), MPoint(820, 380));
+        window->InitializeWindow(nullptr, MString("signalgenerator"), true, MPoint(Left, Top),
+                                 MPoint(820, 380));
         editor = new MSignalGeneratorEditor(window.get(), MString("editor"), MSignalGeneratorHolder());
         window->SetLayout(editor);
         MSignalGenerator& generator = editor->GetGenerator();

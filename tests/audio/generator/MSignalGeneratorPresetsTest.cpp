@@ -13,7 +13,8 @@ namespace {
 std::vector<double> GeneratorSettings(MSignalGenerator& g)
 {
     const MSignalGenerator::MHarmonics& h = g.GetHarmonics();
-    std::vector<double> v {h.Harmonicity, h.Slope, h.Fullness, h.FundamentalMinimum, h.SampleRatio, double(h.Seed)};
+    std::vector<double> v {h.Harmonicity,        h.Slope,       h.Fullness,
+                           h.FundamentalMinimum, h.SampleRatio, double(h.Seed)};
     v.insert(v.end(), std::begin(h.PostProcess), std::end(h.PostProcess));
     v.insert(v.end(), std::begin(h.Magnitudes), std::end(h.Magnitudes));
     return v;
@@ -22,8 +23,8 @@ std::vector<double> GeneratorSettings(MSignalGenerator& g)
 struct ScriptedName {
     explicit ScriptedName(bool ok)
     {
-        MSetAskForTextAndInformation([ok](const MContent&, MString& text, MControl*, const MCharFilter::Interface&,
-                                          const MString&, MString& info) {
+        MSetAskForTextAndInformation([ok](const MContent&, MString& text, MControl*,
+                                          const MCharFilter::Interface&, const MString&, MString& info) {
             text = MString("Bright");
             info = MString("a saw");
             return ok;

@@ -1,5 +1,5 @@
-#include "audio/MAudioXmlLoader.h"
 #include "audio/generator/MSignalGeneratorValues.h"
+#include "audio/MAudioXmlLoader.h"
 #include "foundation/xml/MXMLItem.h"
 #include "ui/layout/MXmlLoader.h"
 
