@@ -2,6 +2,7 @@
 
 #include "audio/editors/MEnvelopeEditor.h"
 #include "audio/editors/MSignalGeneratorEditorAdvanced.h"
+#include "audio/editors/MSignalGeneratorEditorHarmonicsGenerator.h"
 #include "audio/editors/MSignalGeneratorViewer.h"
 #include "audio/generator/MSignalShapes.h"
 #include "audio/graphs/MGraphEditor.h"
@@ -289,6 +290,8 @@ void MSignalGeneratorEditor::BuildHarmonicsPage()
            "extract harmonics from it."));
     generatorButton->SetMinClientSizeX(32);
     column->AddControl(generatorButton);
+    generatorButton->ClickedEvent.AddHandler(this, &MSignalGeneratorEditor::OnHarmonicsGeneratorEdit);
+    generatorButton->DocumentationEvent.AddHandler(this, &MSignalGeneratorEditor::OnHarmonicsGeneratorDocumentation);
     auto* random = new MButton(page, MString("Random"), MContent(Tr("Randomize"), MStdIcon::Randomize));
     random->SetHelp(
         Tr("<name>Randomize button</name> selects random parameters for the harmonics generator, so you "
@@ -696,3 +699,25 @@ MSignalGeneratorStepSequencerEditor::MSignalGeneratorStepSequencerEditor(MSignal
 }
 
 MSignalGeneratorStepSequencerEditor::~MSignalGeneratorStepSequencerEditor() = default;
+
+void MSignalGeneratorEditor::OpenHarmonicsGeneratorWindow()
+{
+    // The window keeps the editor as the owner it was built with.
+    ShowOwnedWindow(HarmonicsGeneratorWindow,
+                    std::make_unique<MSignalGeneratorEditorHarmonicsGenerator>(&GetGenerator(), this,
+                                                                               windowEditorMode_),
+                    OwnerKeep);
+}
+
+bool MSignalGeneratorEditor::OnHarmonicsGeneratorEdit(MOnClickParams*)
+{
+    OpenHarmonicsGeneratorWindow();
+    return true;
+}
+
+bool MSignalGeneratorEditor::OnHarmonicsGeneratorDocumentation(MOnItemParams<MDocumentationContext*>* params)
+{
+    MSignalGeneratorEditorHarmonicsGenerator window(&GetGenerator(), this, windowEditorMode_);
+    DocumentSubWindow(&window, *params->item, MString(), -1);
+    return true;
+}

@@ -113,6 +113,8 @@ public:
     // The advanced settings window over the generator, told to the editor's handlers.
     void OpenAdvancedWindow();
     void OpenStepSequencerWindow();
+    // The harmonics generator window over the active generator, in the window editor mode.
+    void OpenHarmonicsGeneratorWindow();
 
     // Handlers bound to the controls and windows; public so that the windows
     // the editor opens can bind to them.
@@ -184,6 +186,8 @@ private:
     bool OnAdvancedDocumentation(MOnItemParams<MDocumentationContext*>* params);
     bool OnStepSequencerDocumentation(MOnItemParams<MDocumentationContext*>* params);
     bool OnSignalTypeMenuRequest(MOnClickParams* params);
+    bool OnHarmonicsGeneratorEdit(MOnClickParams* params);
+    bool OnHarmonicsGeneratorDocumentation(MOnItemParams<MDocumentationContext*>* params);
     bool OnMenuClosed(MOnNotifyParams* params);
 
     int32_t windowEditorMode_ = -1;

@@ -3,6 +3,18 @@
 #include <cstdint>
 #include <memory>
 
+class MBitmap;
+class MColor;
+
+// How RenderToBitmap turns a sample x into the drawn value.
+enum class MAudioImageMapping : int32_t {
+    Signed = 0, // x
+    Absolute = 1, // abs(x)
+    Squared = 2, // x * x
+    Decibels80 = 3, // -80 .. 0 dB as 0 .. 1; 0 below 1e-4
+    Decibels120 = 4, // -120 .. 0 dB as 0 .. 1; 0 below 1e-6
+};
+
 // Up to eight channels of float samples of one length, with a sample rate and
 // notes of the format the samples were loaded from. Every allocated channel
 // has a zero guard sample before index 0 and at index Length, restored after
@@ -58,6 +70,19 @@ public:
     // The same for signed 8-bit samples, at the 8-bit scale of ImportPCM
     // without its offset, so that 0 stays 0.
     void ImportSignedPCM8(const void* src, int32_t byteCount, int32_t channels);
+
+    // Draws samples first .. last of every channel over the bitmap (not
+    // cleared first, clipped to its clip rectangle), then blurs it lightly:
+    // a poly-line per channel when they are no more than the pixels along
+    // the time axis, else one span per pixel column from the column's
+    // minimum to its maximum. Time runs left to right (vertical: bottom to
+    // top), low .. high of the mapped value spans the other axis. One channel
+    // is drawn in black, more in colourB (even channels) and colourA (odd).
+    // first and last are clamped to the buffer; first > last, high <= low or
+    // an unknown mapping draw nothing but still blur. An empty bitmap throws
+    // "Bitmap is not initialized."; an empty buffer leaves the bitmap alone.
+    void RenderToBitmap(MBitmap* bitmap, bool vertical, int32_t first, int32_t last, float low, float high,
+                        MColor colourA, MColor colourB, int32_t mapping) const;
 
 private:
     void ClearGuards();

@@ -113,6 +113,8 @@ public:
     void GenerateHarmonics();
     // Below 1 nudges the harmonics generator's settings by that much, else draws them anew.
     void RandomizeHarmonicsSettings(double amount);
+    // The harmonics generator's settings as attributes of the item, without the harmonics.
+    void ExchangeHarmonicsGenerator(MXMLSerializer& s);
 
     // The generator's presets, id "MSignalGenerator". A copy has its own lock
     // and a preset manager of its own; everything else is duplicated.
@@ -170,7 +172,6 @@ private:
     void ReadXML(MXMLItem& item);
     void ExchangeSteps(MXMLSerializer& s);
     void ExchangeHarmonicData(MXMLSerializer& s);
-    void ExchangeHarmonicsGenerator(MXMLSerializer& s);
 
     // The period of LoadedSample, averaged, into PeriodSample and the
     // harmonics; false (with the message set) when there is none to take.

@@ -2,6 +2,7 @@
 
 #include "foundation/core/MBasicMath.h"
 
+#include <concepts>
 #include <cstdint>
 #include <type_traits>
 
@@ -29,7 +30,7 @@ public:
     {
         if (other.UsesOwnValue()) {
             if (other.hasValue_)
-                own_ = other.own_;
+                Store(own_, other.own_);
         } else {
             value_ = other.value_;
         }
@@ -37,7 +38,10 @@ public:
     MValueBinding& operator=(const MValueBinding& other)
     {
         if (this != &other) {
-            own_ = other.UsesOwnValue() && other.hasValue_ ? other.own_ : T();
+            if (other.UsesOwnValue() && other.hasValue_)
+                Store(own_, other.own_);
+            else
+                Store(own_, T());
             value_ = other.UsesOwnValue() ? &own_ : other.value_;
             hasValue_ = other.hasValue_;
         }
@@ -61,7 +65,7 @@ public:
             hasValue_ = 1;
             if (!Differ(*value_, other.own_))
                 return false;
-            *value_ = other.own_;
+            Store(*value_, other.own_);
             return true;
         }
         if (UsesOwnValue())
@@ -83,13 +87,24 @@ public:
     bool UsesOwnValue() const { return value_ == &own_; }
 
 private:
-    // Doubles within the framework's tolerance count as equal.
+    // Doubles within the framework's tolerance count as equal; values
+    // without a comparison (bitmaps) differ unless they are one object.
     static bool Differ(const T& a, const T& b)
     {
         if constexpr (std::is_floating_point_v<T>)
             return !MIsEqual(double(a), double(b));
-        else
+        else if constexpr (std::equality_comparable<T>)
             return !(a == b);
+        else
+            return &a != &b;
+    }
+    // Values that cannot be assigned (bitmaps) copy themselves with Assign.
+    static void Store(T& to, const T& from)
+    {
+        if constexpr (std::is_copy_assignable_v<T>)
+            to = from;
+        else
+            to.Assign(from);
     }
 
     T own_ {};
