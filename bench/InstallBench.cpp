@@ -4,7 +4,8 @@
 // tar.bz2 of the same files, made in the same run, into the same file system;
 // then the whole installer program walking its wizard over the same payload
 // (headless, from an answers file) against the window-less sequence; last the
-// installed copy's uninstaller removing that installation against "rm -rf".
+// installed copy's uninstaller removing that installation against "rm -rf" of
+// a copy of it, both synced to disk first.
 
 #include "bench/PeerTools.h"
 #include "foundation/resources/MLargeResourceLibrary.h"
@@ -219,7 +220,7 @@ void UninstallProgram(benchmark::State& state)
     const auto headless = [&](const std::string& answers, const fs::path& program) {
         return "env -u DISPLAY TARNWICK_WINDOW_SYSTEM=headless TARNWICK_SYSTEM_ROOT='" + system.string()
             + "' TARNWICK_HEADLESS_ANSWERS='" + answers + "' '" + program.string() + "' 2>>'"
-            + bench::PathOf("uninstall.log") + "'";
+            + bench::PathOf("headless.log") + "'";
     };
     double oursSeconds = 0, peerSeconds = 0;
     for (auto _ : state) {
@@ -237,6 +238,9 @@ void UninstallProgram(benchmark::State& state)
             state.SkipWithError("the wizard did not install");
             break;
         }
+        // Both trees on disk, not only in the page cache: deleting a file whose
+        // blocks were never allocated would cost the peer nothing.
+        bench::TimeCommand(state, "sync");
         const double seconds = bench::TimeCommand(state, headless(uninstallAnswers, program));
         if (fs::exists(installed / "large.bin") || fs::exists(installed / "a9")) {
             state.SkipWithError("the uninstaller did not remove the installation");
