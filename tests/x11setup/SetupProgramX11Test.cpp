@@ -5,6 +5,7 @@
 #include "foundation/crypto/MSignature.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/setup/windows/SetupWindowsGoldenScene.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/X11TestSupport.h"
 
@@ -395,11 +396,7 @@ TEST_F(SetupProgramX11, AnUpdateProgramShowsItsPackageThenInstallsItWhileTheOffe
     fs::remove(main / "setup.exe");
     // The registered installation's state as in the golden scene, so that the
     // bars stand where its pages show them.
-    WriteBytes(main / "setup.state",
-               "<install name=\"Tarnwick Sample\" id=\"tarnwick-sample\" update=\"1\" adminrights=\"0\" "
-               "time=\"2026-12-01 12:00:00\" mainpath=\""
-                   + main.string() + "\"><files name=\"Main\" enabled=\"1\" currentpath=\"" + main.string()
-                   + "\"/></install>");
+    WriteBytes(main / "setup.state", GoldenSceneState(main.string()));
 
     const pid_t pid = Start(program / "tarnwick-setup", root, dir / "stderr.txt");
     ProgramWindow manager("Update installer");
@@ -430,16 +427,8 @@ TEST_F(SetupProgramX11, TheInstalledCopyIsUpdatedThenUninstalledByClicks)
     ASSERT_TRUE(fs::is_regular_file(setup));
 
     {
-        // The update manager with both lists, as its golden shows them: the index of its headless scene.
-        const std::string index
-            = "<index><update name=\"Tarnwick Sample 1.1\" time=\"2026-12-10 12:00:00\" size=\"48213\" "
-              "filename=\"a.zip\">The program names its version.</update>"
-              "<update name=\"Tarnwick Sample 1.2\" time=\"2026-12-11 09:30:00\" size=\"2150400\" "
-              "filename=\"b.zip\">Faster start.\nFewer files.</update>"
-              "<update name=\"Extra presets\" package=\"1\" time=\"2026-12-12 08:00:00\" size=\"9000\" "
-              "filename=\"c.zip\">Twenty more presets.</update>"
-              "<update name=\"Sound library\" package=\"1\" time=\"2026-12-13 08:00:00\" size=\"73400320\" "
-              "filename=\"d.zip\">Recorded instruments.</update></index>";
+        // The update manager with both lists, as its golden shows them.
+        const std::string index = GoldenSceneIndex();
         LoopbackServer offers({Reply(HttpOk(index)), Reply(HttpOk(SampleSignature(index)))});
         const pid_t pid
             = Start(setup, root, dir / "manager.txt", "update", "127.0.0.1:" + std::to_string(offers.Port()));
