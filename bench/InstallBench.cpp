@@ -3,7 +3,9 @@
 // noise; bzip2 items made by the packaging tool) against "tar xjf" of a
 // tar.bz2 of the same files, made in the same run, into the same file system;
 // then the whole installer program walking its wizard over the same payload
-// (headless, from an answers file) against the window-less sequence.
+// (headless, from an answers file) against the window-less sequence; last the
+// installed copy's uninstaller removing that installation against "rm -rf" of
+// a copy of it, both synced to disk first.
 
 #include "bench/PeerTools.h"
 #include "foundation/resources/MLargeResourceLibrary.h"
@@ -25,6 +27,10 @@ namespace fs = std::filesystem;
 
 // The window-less sequence's mean time, which the wizard's is set against.
 double sequenceMean = 0;
+
+// The wizard's answers: "Next >" on the information page and on the directory
+// page installs, "Exit" leaves the success page.
+constexpr const char* WizardAnswers = "MSetupWindow click Next\nMSetupWindow click Next\nMSetupWindow click Exit\n";
 
 struct Tree {
     std::string library; // the payload
@@ -157,8 +163,7 @@ void InstallSequence(benchmark::State& state)
 BENCHMARK(InstallSequence)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // The installer program with the payload, headless, its wizard answered from a
-// file: "Next >" on the information page installs, "Exit" leaves the success
-// page. Reported against tar and, as "vs_sequence", against the mean of the
+// file (WizardAnswers). Reported against tar and, as "vs_sequence", against the mean of the
 // window-less sequence measured before it in the same run.
 void InstallWizard(benchmark::State& state)
 {
@@ -168,7 +173,7 @@ void InstallWizard(benchmark::State& state)
         return;
     }
     const std::string answers = bench::PathOf("answers.txt");
-    bench::WriteFile(answers, "MSetupWindow click Next\nMSetupWindow click Exit\n");
+    bench::WriteFile(answers, WizardAnswers);
     const fs::path system = bench::PathOf("system");
     const fs::path theirs = bench::PathOf("extracted");
     double oursSeconds = 0, peerSeconds = 0;
@@ -192,5 +197,61 @@ void InstallWizard(benchmark::State& state)
         state.counters["vs_sequence"] = oursSeconds / double(state.iterations()) / sequenceMean;
 }
 BENCHMARK(InstallWizard)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// The installed copy's "setup.exe" without arguments (the uninstaller, headless,
+// "Uninstall" from an answers file) removing the wizard's installation, against
+// "rm -rf" of a copy of the same tree made in the same round on the same file
+// system. The installation and the copy are made outside the timed part.
+void UninstallProgram(benchmark::State& state)
+{
+    const Tree& payload = Payload();
+    if (payload.program.empty()) {
+        state.SkipWithError("the installer could not be made");
+        return;
+    }
+    const std::string installAnswers = bench::PathOf("answers.txt");
+    bench::WriteFile(installAnswers, WizardAnswers);
+    const std::string uninstallAnswers = bench::PathOf("uninstall-answers.txt");
+    bench::WriteFile(uninstallAnswers, "uninstaller click Uninstall\nnext key Return\n");
+    const fs::path system = bench::PathOf("system");
+    const fs::path installed = system / "opt" / "Bench";
+    const fs::path copy = bench::PathOf("copy");
+    fs::create_directories(system / "home" / ".local" / "share" / "Tarnwick");
+    const auto headless = [&](const std::string& answers, const fs::path& program) {
+        return "env -u DISPLAY TARNWICK_WINDOW_SYSTEM=headless TARNWICK_SYSTEM_ROOT='" + system.string()
+            + "' TARNWICK_HEADLESS_ANSWERS='" + answers + "' '" + program.string() + "' 2>>'"
+            + bench::PathOf("headless.log") + "'";
+    };
+    double oursSeconds = 0, peerSeconds = 0;
+    for (auto _ : state) {
+        fs::remove_all(system / "opt");
+        fs::remove_all(system / "var");
+        fs::remove_all(copy);
+        bench::TimeCommand(state, headless(installAnswers, payload.program));
+        bench::TimeCommand(state, "cp -a '" + installed.string() + "' '" + copy.string() + "'");
+        // The installed copy of the installer stands beside "setup.state", in the installation's main folder.
+        fs::path program;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(system))
+            if (entry.path().filename() == "setup.state")
+                program = entry.path().parent_path() / "setup.exe";
+        if (!fs::exists(installed / "large.bin") || !fs::exists(copy / "large.bin") || !fs::exists(program)) {
+            state.SkipWithError("the wizard did not install");
+            break;
+        }
+        // Both trees on disk, not only in the page cache: deleting a file whose
+        // blocks were never allocated would cost the peer nothing.
+        bench::TimeCommand(state, "sync");
+        const double seconds = bench::TimeCommand(state, headless(uninstallAnswers, program));
+        if (fs::exists(installed / "large.bin") || fs::exists(installed / "a9")) {
+            state.SkipWithError("the uninstaller did not remove the installation");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        oursSeconds += seconds;
+        peerSeconds += bench::TimeCommand(state, "rm -rf '" + copy.string() + "'");
+    }
+    bench::ReportAgainstPeer(state, oursSeconds, peerSeconds, payload.size);
+}
+BENCHMARK(UninstallProgram)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

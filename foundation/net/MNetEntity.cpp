@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,7 @@ void MNetEntity::Resolve(const MString& host)
 
 void MNetEntity::ResolveByName(const MString& name)
 {
+    pending_ = Pending::None;
     uint32_t address;
     std::string canonical;
     if (!platform::ResolveHostIPv4(name.ToUTF8(), address, canonical))
@@ -44,11 +46,14 @@ void MNetEntity::ResolveByAddress(uint32_t address)
 {
     resolved_ = 1;
     address_ = address;
-    name_ = MString::FromUTF8(platform::HostNameOfIPv4(address));
+    name_ = MString();
+    // Connecting needs only the address: the name's (reverse) lookup waits until it is read.
+    pending_ = Pending::NameOfAddress;
 }
 
 void MNetEntity::ResolveLocalHost()
 {
+    pending_ = Pending::None;
     std::string name;
     if (!platform::LocalHostName(name))
         throw MException(TranslateText("Could not resolve host network name."), MErrorSocket);
@@ -56,8 +61,30 @@ void MNetEntity::ResolveLocalHost()
     ResolveByName(name_);
 }
 
+void MNetEntity::ResolveLocalHostWhenRead() { pending_ = Pending::LocalHost; }
+
+const MNetEntity& MNetEntity::Settled(bool name) const
+{
+    if (pending_ == Pending::None || (pending_ == Pending::NameOfAddress && !name))
+        return *this;
+    // Looking up fills in what the end point already stands for.
+    auto& self = const_cast<MNetEntity&>(*this);
+    const Pending pending = std::exchange(self.pending_, Pending::None);
+    if (pending == Pending::NameOfAddress) {
+        self.name_ = MString::FromUTF8(platform::HostNameOfIPv4(address_));
+    } else {
+        try {
+            self.ResolveLocalHost();
+        } catch (const MException&) {
+            // A host without a resolvable name of its own leaves the end point unresolved.
+        }
+    }
+    return *this;
+}
+
 void MNetEntity::PrepareSocketAddress(uint16_t port)
 {
+    Settled(false);
     if (port != 0)
         port_ = port;
     socketAddress_.family = 2;

@@ -32,11 +32,8 @@ void MSocketStream::CreateTCPSocket()
     if (socket_ == platform::NoSocket)
         ThrowSocketError("Could not create TCP socket.");
     platform::SetSendTimeout(socket_, receiveTimeoutMs_);
-    try {
-        ResolveLocalHost();
-    } catch (const MException&) {
-        // Hosts without a resolvable name of their own still connect.
-    }
+    // The local end point only informs: it is looked up if something reads it.
+    ResolveLocalHostWhenRead();
 }
 
 void MSocketStream::CloseSocket()

@@ -95,11 +95,37 @@ MChar MMLTokenizer::ReadNonSpaceChar()
 
 MString MMLTokenizer::ReadText(MChar stop) { return Collapse(stop, false); }
 
+int32_t MMLTokenizer::CollapsedEnd(MChar stop) const
+{
+    if (IsWhite(stop))
+        return -1;
+    bool afterWhite = true; // white space at the start is not collapsed
+    for (int32_t i = position_; i < line_.GetLength(); ++i) {
+        const MChar c = line_.GetChar(i);
+        if (c == stop)
+            return afterWhite && i > position_ ? -1 : i;
+        if (IsWhite(c)) {
+            if (afterWhite || c != MChar(u' '))
+                return -1;
+            afterWhite = true;
+        } else {
+            afterWhite = false;
+        }
+    }
+    return -1;
+}
+
 MString MMLTokenizer::Collapse(MChar stop, bool required)
 {
     MString result;
     if (!HasMore())
         return result;
+    // Most text needs no collapsing: it is taken in one piece.
+    if (const int32_t end = CollapsedEnd(stop); end >= 0) {
+        const int32_t start = position_;
+        position_ = end + 1;
+        return line_.Mid(start, end - start);
+    }
     for (;;) {
         bool spaced = false;
         while (IsWhite(Current())) {

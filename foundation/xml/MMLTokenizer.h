@@ -57,6 +57,10 @@ private:
     MChar Current() const { return position_ < line_.GetLength() ? line_.GetChar(position_) : MChar(0); }
     static bool IsWhite(MChar c) { return c.Code() < 33; }
     MString Collapse(MChar stop, bool required);
+    // Where the stop character stands in this line when the text before it is
+    // already collapsed (no white space at either end, single blanks between
+    // words); -1 otherwise.
+    int32_t CollapsedEnd(MChar stop) const;
 
     MTextReader* reader_ = nullptr;
     uint8_t classes_[256];

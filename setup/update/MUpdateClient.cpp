@@ -220,15 +220,16 @@ bool MUpdateClient::LoadUpdateIndex(const std::function<bool()>& stopRequested)
         if (offer.GetName() != "update")
             continue;
         const MString timeText = offer.GetAttribute("time");
-        MDateTime time;
-        time.Parse(timeText);
         if (offer.GetAttribute("package", 0) != 0) {
             // Installed packages are known by the text of their time.
             if (!state_.FindSubItem("package", "time", timeText))
                 packages_.Add(&offer);
-        } else if (time.IsLaterThan(installedTime_)) {
-            updates_.Add(&offer);
+            continue;
         }
+        MDateTime time;
+        time.Parse(timeText);
+        if (time.IsLaterThan(installedTime_))
+            updates_.Add(&offer);
     }
     return updates_.GetCount() > 0 || packages_.GetCount() > 0;
 }

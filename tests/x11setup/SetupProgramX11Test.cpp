@@ -1,9 +1,11 @@
 // The installer program in real X11 windows (run under xvfb-run): a second
 // connection finds its boxes by title and answers them with XTest clicks.
 #include "foundation/core/MPoint.h"
+#include "foundation/core/MRect.h"
 #include "foundation/crypto/MSignature.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/setup/windows/SetupWindowsGoldenScene.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/X11TestSupport.h"
 
@@ -72,9 +74,9 @@ int Wait(pid_t pid)
 }
 
 // The pixels of the screen's rectangle that differ in RGB from the golden image (all when the sizes differ),
-// the corners outside the window's shape left out.
+// the corners outside the window's shape and a part covered by another window left out.
 int32_t DiffersFromGolden(Display* display, Window root, int x, int y, const XWindowAttributes& box,
-                          const char* golden)
+                          const char* golden, const MRect& covered = MRect(0, 0, -1, -1))
 {
     MBitmap expected;
     expected.LoadPNG(MString::FromUTF8(std::string(TARNWICK_TEST_DATA "/") + golden));
@@ -92,7 +94,8 @@ int32_t DiffersFromGolden(Display* display, Window root, int x, int y, const XWi
             *shown.GetPixelAddress(px, py) = MColor(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255);
             // The rounded corners lie outside the window's shape: the screen shows what is behind them.
             const bool corner = (px < 4 || px >= box.width - 4) && (py < 4 || py >= box.height - 4);
-            differ += !corner && p != ((unsigned long)g.r << 16 | (unsigned long)g.g << 8 | g.b);
+            differ += !corner && !covered.Contains(px, py)
+                && p != ((unsigned long)g.r << 16 | (unsigned long)g.g << 8 | g.b);
         }
     XDestroyImage(image);
     // What the screen showed, kept to compare by eye.
@@ -194,8 +197,9 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return window_ != 0 && attributes.map_state == IsViewable;
     }
-    // The pixels that differ from the golden image once the window has repainted.
-    int32_t DiffersFromGolden(const char* golden)
+    // The pixels that differ from the golden image once the window has repainted,
+    // those under the other window (when given) left out.
+    int32_t DiffersFromGolden(const char* golden, Window over = 0)
     {
         // The pointer off the window, so that no control shows its hover look.
         XTestFakeMotionEvent(user_.display, -1, 1900, 1060, CurrentTime);
@@ -204,7 +208,15 @@ public:
         XWindowAttributes attributes {};
         XGetWindowAttributes(user_.display, window_, &attributes);
         const MPoint origin = Origin();
-        return ::DiffersFromGolden(user_.display, user_.Root(), origin.x, origin.y, attributes, golden);
+        MRect covered(0, 0, -1, -1);
+        if (over) {
+            XWindowAttributes top {};
+            XGetWindowAttributes(user_.display, over, &top);
+            const MPoint corner = Origin(over) - origin;
+            covered = MRect(corner.x, corner.y, corner.x + top.width - 1, corner.y + top.height - 1);
+        }
+        return ::DiffersFromGolden(user_.display, user_.Root(), origin.x, origin.y, attributes, golden,
+                                   covered);
     }
     // A point measured from the window's bottom-left corner for y below 0.
     void Click(int x, int y)
@@ -241,11 +253,11 @@ public:
     }
 
 private:
-    MPoint Origin()
+    MPoint Origin(Window window = 0)
     {
         int x = 0, y = 0;
         Window child = 0;
-        XTranslateCoordinates(user_.display, window_, user_.Root(), 0, 0, &x, &y, &child);
+        XTranslateCoordinates(user_.display, window ? window : window_, user_.Root(), 0, 0, &x, &y, &child);
         XSync(user_.display, False);
         return MPoint(x, y);
     }
@@ -401,6 +413,43 @@ std::string SampleSignature(const std::string& bytes)
 // The update manager's and the uninstaller's bottom buttons, 31 pixels above the bottom edge.
 constexpr int BottomButtons = -31;
 
+TEST_F(SetupProgramX11, AnUpdateProgramShowsItsPackageThenInstallsItWhileTheOfferInformationWaits)
+{
+    ASSERT_EQ(InstallSampleHeadless(root, dir / "install.txt"), 0) << ReadBytes(dir / "install.txt");
+    const fs::path main = root / "opt" / "Tarnwick Sample";
+    // The update program in its external form: the bare installer beside the package's "setup.dat".
+    const fs::path program = dir / "update-program";
+    fs::create_directories(program);
+    fs::copy_file(SampleBuild / "external" / "tarnwick-setup", program / "tarnwick-setup");
+    fs::permissions(program / "tarnwick-setup", fs::perms::owner_all);
+    for (const char* name : {"setup.dat", "setup.dat.md5"})
+        fs::copy_file(fs::path(TARNWICK_SETUP_FIXTURES) / "update-program-shown" / name, program / name);
+    fs::remove(main / "setup.exe");
+    // The registered installation's state as in the golden scene, so that the
+    // bars stand where its pages show them.
+    WriteBytes(main / "setup.state", GoldenSceneState(main.string()));
+
+    const pid_t pid = Start(program / "tarnwick-setup", root, dir / "stderr.txt");
+    ProgramWindow manager("Update installer");
+    ASSERT_TRUE(manager.Find());
+    EXPECT_EQ(manager.DiffersFromGolden("setup/golden/update_package.png"), 0);
+    manager.ClickAcross(0.25, BottomButtons); // "Install"
+    // While the offer's box is open, the worker waits on the processing page.
+    x11::Connection user;
+    const Window box = WaitForWindow([&] { return user.FindByTitle("Information"); }, 600);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(manager.DiffersFromGolden("setup/golden/update_processing.png", box), 0);
+    EXPECT_TRUE(ClickBox("Information", 0.5)); // the offer's "showinfo"
+    EXPECT_TRUE(ClickBox("Information", 0.5)); // "Updates has been successfully installed."
+    EXPECT_EQ(Wait(pid), 0) << ReadBytes(dir / "stderr.txt");
+    // The package's files in the installation, recorded in its state.
+    EXPECT_EQ(ReadBytes(main / "new.txt"),
+              ReadBytes(TARNWICK_TEST_DATA "/setup/update-program-shown/src/new.txt"));
+    EXPECT_NE(ReadBytes(main / "setup.state").find("new.txt"), std::string::npos);
+    // The installation's setup program is the bare installer again.
+    EXPECT_EQ(ReadBytes(main / "setup.exe"), ReadBytes(program / "tarnwick-setup"));
+}
+
 TEST_F(SetupProgramX11, TheInstalledCopyIsUpdatedThenUninstalledByClicks)
 {
     ASSERT_EQ(InstallSampleHeadless(root, dir / "install.txt"), 0) << ReadBytes(dir / "install.txt");
@@ -409,16 +458,8 @@ TEST_F(SetupProgramX11, TheInstalledCopyIsUpdatedThenUninstalledByClicks)
     ASSERT_TRUE(fs::is_regular_file(setup));
 
     {
-        // The update manager with both lists, as its golden shows them: the index of its headless scene.
-        const std::string index
-            = "<index><update name=\"Tarnwick Sample 1.1\" time=\"2026-12-10 12:00:00\" size=\"48213\" "
-              "filename=\"a.zip\">The program names its version.</update>"
-              "<update name=\"Tarnwick Sample 1.2\" time=\"2026-12-11 09:30:00\" size=\"2150400\" "
-              "filename=\"b.zip\">Faster start.\nFewer files.</update>"
-              "<update name=\"Extra presets\" package=\"1\" time=\"2026-12-12 08:00:00\" size=\"9000\" "
-              "filename=\"c.zip\">Twenty more presets.</update>"
-              "<update name=\"Sound library\" package=\"1\" time=\"2026-12-13 08:00:00\" size=\"73400320\" "
-              "filename=\"d.zip\">Recorded instruments.</update></index>";
+        // The update manager with both lists, as its golden shows them.
+        const std::string index = GoldenSceneIndex();
         LoopbackServer offers({Reply(HttpOk(index)), Reply(HttpOk(SampleSignature(index)))});
         const pid_t pid
             = Start(setup, root, dir / "manager.txt", "update", "127.0.0.1:" + std::to_string(offers.Port()));

@@ -103,6 +103,17 @@ TEST(NetEntity, LocalHostResolvesOrReportsItsOwnMessage)
         EXPECT_EQ(code, MErrorSocket) << message;
 }
 
+TEST(SocketStream, TheLocalEndPointIsTheHostsOnceRead)
+{
+    MNetEntity host;
+    const bool resolvable = CodeOf([&] { host.ResolveLocalHost(); }) == -1;
+    MSocketStream stream;
+    stream.CreateTCPSocket();
+    EXPECT_EQ(stream.IsResolved(), resolvable);
+    EXPECT_EQ(stream.GetAddress(), host.GetAddress());
+    EXPECT_EQ(stream.GetName(), host.GetName());
+}
+
 TEST(SocketStream, WithoutSocketReadAndWriteThrow)
 {
     MSocketStream stream;

@@ -65,6 +65,13 @@ TEST(MMLTokenizer, ReadTextCollapsesWhiteSpaceOverLines)
         {"one\n\n\ntwo<rest#", "one two", "rest"},
         {"<rest#", "", "rest"},
         {"   <rest#", " ", "rest"},
+        // Text already collapsed comes in one piece; anything else is collapsed.
+        {"one two three<rest#", "one two three", "rest"},
+        {"one  two<rest#", "one two", "rest"},
+        {"one\ttwo<rest#", "one two", "rest"},
+        {"one two <rest#", "one two ", "rest"},
+        {" one two<rest#", " one two", "rest"},
+        {"one two\nthree<rest#", "one two three", "rest"},
     };
     for (const Case& c : cases) {
         Lines t(c.input);

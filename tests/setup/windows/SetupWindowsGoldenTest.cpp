@@ -9,6 +9,7 @@
 #include "setup/uninstall/MUninstallWindow.h"
 #include "setup/update/MUpdateInstallerWindow.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/setup/windows/SetupWindowsGoldenScene.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ui/BuiltInStyleScene.h"
@@ -57,11 +58,7 @@ protected:
         fs::remove_all(main);
         fs::create_directories(main);
         fs::create_directories(UserData());
-        WriteBytes(main / "setup.state",
-                   "<install name=\"Tarnwick Sample\" id=\"tarnwick-sample\" update=\"1\" adminrights=\"0\" "
-                   "time=\"2026-12-01 12:00:00\" mainpath=\""
-                       + main.string() + "\"><files name=\"Main\" enabled=\"1\" currentpath=\"" + main.string()
-                       + "\"/></install>");
+        WriteBytes(main / "setup.state", GoldenSceneState(main.string()));
         fs::current_path(main);
         tick.Start(25);
         MSetModalIdleHandler([this](MControl* window) { onIdle(window); });
@@ -112,15 +109,7 @@ TEST_F(SetupWindowsGolden, TheUninstaller)
 
 TEST_F(SetupWindowsGolden, TheUpdateManagerWithBothLists)
 {
-    const std::string index
-        = "<index><update name=\"Tarnwick Sample 1.1\" time=\"2026-12-10 12:00:00\" size=\"48213\" "
-          "filename=\"a.zip\">The program names its version.</update>"
-          "<update name=\"Tarnwick Sample 1.2\" time=\"2026-12-11 09:30:00\" size=\"2150400\" "
-          "filename=\"b.zip\">Faster start.\nFewer files.</update>"
-          "<update name=\"Extra presets\" package=\"1\" time=\"2026-12-12 08:00:00\" size=\"9000\" "
-          "filename=\"c.zip\">Twenty more presets.</update>"
-          "<update name=\"Sound library\" package=\"1\" time=\"2026-12-13 08:00:00\" size=\"73400320\" "
-          "filename=\"d.zip\">Recorded instruments.</update></index>";
+    const std::string index = GoldenSceneIndex();
     LoopbackServer server({Reply(Ok(index)), Reply(Ok(Signature(index)))});
     setenv("TARNWICK_WEB_SERVER", ("127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
     MUpdateInstallerWindow window(nullptr);
