@@ -30,6 +30,7 @@ public:
     static uint16_t MakeOptionFlags();
 
     // "Selector", "Custom", "filterindex" (with more than one file type), "RootPath", "Path" and "FileName".
+    // Loading opens a remembered folder that is gone at its deepest existing parent.
     bool SaveState(MXMLItem& state) override;
     void LoadState(MXMLItem& state) override;
 
