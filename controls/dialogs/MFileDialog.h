@@ -30,8 +30,8 @@ public:
     static uint16_t MakeOptionFlags();
 
     // "Selector", "Custom", "filterindex" (with more than one file type), "RootPath", "Path" and "FileName".
-    // Loading opens a remembered folder that is gone at its deepest existing parent.
     bool SaveState(MXMLItem& state) override;
+    // A remembered folder that is gone opens at its deepest existing parent.
     void LoadState(MXMLItem& state) override;
 
     // The selected directory joined with the file name.
