@@ -328,11 +328,17 @@ void MFileDialog::LoadState(MXMLItem& state)
     }
     if (IsSaveMode())
         selector_->SelectFileName(GetFileName());
+    // A remembered folder that is gone opens at its deepest existing parent;
+    // a remembered root that is gone leaves the dialog's own.
     if (pathEdit_->GetFlag(FlagEnableSaveState)) {
-        if (state.HasAttribute(MString("RootPath")))
-            selector_->SetRootPath(state.GetAttribute(MString("RootPath"), MString()));
-        if (state.HasAttribute(MString("Path")))
-            SetPath(state.GetAttribute(MString("Path"), MString()), false);
+        const MString root = state.GetAttribute(MString("RootPath"), GetRootPath());
+        if (state.HasAttribute(MString("RootPath")) && MFile::DirectoryExists(root))
+            selector_->SetRootPath(root);
+        if (state.HasAttribute(MString("Path"))) {
+            const MString path = MFile::JoinPath(root, state.GetAttribute(MString("Path"), MString()));
+            selector_->SelectPath(MFile::GetRelativePath(path, GetRootPath()), MString());
+            UpdatePathEdit();
+        }
     }
     if (restoreFile && state.HasAttribute(MString("FileName")))
         SetFileName(state.GetAttribute(MString("FileName"), MString()), true);

@@ -31,6 +31,7 @@ public:
 
     // "Selector", "Custom", "filterindex" (with more than one file type), "RootPath", "Path" and "FileName".
     bool SaveState(MXMLItem& state) override;
+    // A remembered folder that is gone opens at its deepest existing parent.
     void LoadState(MXMLItem& state) override;
 
     // The selected directory joined with the file name.

@@ -127,8 +127,10 @@ int32_t MDirectoryTreeDynamic::FindChild(const MString& name) const
 
 bool MDirectoryTreeDynamic::IsLeaf() const
 {
-    if (IsScanned())
-        return MTreeNode::GetChildCount() == 0;
+    // An open directory shows its listing, so it answers from the listing: one
+    // gone or unreadable since it was listed has no first child to walk into.
+    if (IsScanned() || IsOpen())
+        return GetChildCount() == 0;
     if (!(scanState_ & LeafTested)) {
         scanState_ |= LeafTested;
         try {

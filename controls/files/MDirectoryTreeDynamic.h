@@ -31,8 +31,9 @@ public:
     // matches; -1 when none.
     int32_t FindChild(const MString& name) const;
     bool IsScanned() const { return scanState_ & Scanned; }
-    // No subdirectories: known from the listing, else from the first entry of
-    // the directory (read once). A directory that cannot be read is no leaf.
+    // No subdirectories: known from the listing (made now for an open item),
+    // else from the first entry of the directory (read once). A closed
+    // directory that cannot be read is no leaf.
     bool IsLeaf() const;
     bool IsDescendantOf(const MDirectoryTreeDynamic* item) const;
 

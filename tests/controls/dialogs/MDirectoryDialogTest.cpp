@@ -114,4 +114,26 @@ TEST_F(MDirectoryDialogTest, EscapeAndCancelGiveCancel)
     }
 }
 
+TEST_F(MDirectoryDialogTest, AFolderThatIsGoneOpensAtItsDeepestExistingParent)
+{
+    fs::create_directories(dir.Path() / "product" / "bin");
+    {
+        MDirectoryDialog dialog(MString("gone"), MString("Pick"), dir[""]);
+        dialog.SelectPath(dir["product/bin"]);
+        AnswerClick("", "okbutton");
+        ASSERT_EQ(dialog.ShowModal(nullptr), int32_t(MModalValue::Ok));
+    }
+    fs::remove_all(dir.Path() / "product" / "bin");
+    MDirectoryDialog remembered(MString("gone"), MString("Pick"), dir[""]);
+    AnswerClick("", "okbutton");
+    EXPECT_EQ(remembered.ShowModal(nullptr), int32_t(MModalValue::Ok));
+    EXPECT_EQ(remembered.GetSelectedPath(), dir["product"]) << "the open and selected folder of the last run";
+
+    // A root that is gone is shown as the one row there is.
+    MDirectoryDialog goneRoot(MString("goneroot"), MString("Pick"), dir["product/bin"]);
+    AnswerClick("", "okbutton");
+    EXPECT_EQ(goneRoot.ShowModal(nullptr), int32_t(MModalValue::Ok));
+    EXPECT_EQ(goneRoot.GetSelectedPath(), dir["product/bin"]);
+}
+
 } // namespace

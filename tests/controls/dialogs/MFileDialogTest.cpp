@@ -294,6 +294,55 @@ TEST_F(MFileDialogTest, ASavedFilterIndexCountsOnlyForSeveralTypesInRange)
     }
 }
 
+TEST_F(MFileDialogTest, ARememberedFolderThatIsGoneOpensAtItsDeepestExistingParent)
+{
+    fs::create_directories(dir.Path() / "docs" / "sub");
+    {
+        auto dialog = Make("gone", false, nullptr);
+        steps = {[](MFileDialog& d) {
+            d.SetPath(MString("docs/sub"), false);
+            d.EndModal(int32_t(MModalValue::Ok));
+        }};
+        EXPECT_EQ(dialog->ShowModal(nullptr), int32_t(MModalValue::Ok));
+    }
+    fs::remove_all(dir.Path() / "docs" / "sub");
+    struct Case {
+        const char* name;
+        bool remembered; // the state the accepted dialog left, else the root and path given
+        MString rootPath, path;
+        MString root, relative;
+    };
+    const Case cases[] = {
+        {"the folder", true, {}, {}, dir[""], MString("docs")},
+        // A root the places menu chose, gone too: the dialog keeps its own.
+        {"the root", false, dir["docs/gone"], MString("deeper"), dir[""], MString("docs")},
+        {"below the whole file system", false, MString(), dir["docs/gone"], MString(), dir["docs"]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.log.clear();
+        auto dialog = c.remembered ? Make("gone", false, nullptr)
+                                   : std::make_unique<MFileDialog>(MString("given"), false, MString("Pick"), nullptr,
+                                                                   c.root, MFileDialog::MakeOptionFlags());
+        if (!c.remembered) {
+            MXMLItem state(nullptr, MString("state"));
+            state.SetAttribute(MString("RootPath"), c.rootPath);
+            state.SetAttribute(MString("Path"), c.path);
+            dialog->LoadState(state);
+        }
+        steps = {[&](MFileDialog& d) {
+            EXPECT_EQ(d.GetRootPath().ToUTF8(), c.root.ToUTF8());
+            EXPECT_EQ(d.GetRelativePath().ToUTF8(), c.relative.ToUTF8());
+            EXPECT_EQ(d.GetPathEdit()->GetText().ToUTF8(), c.relative.ToUTF8());
+            EXPECT_TRUE(d.GetFileSelector()->GetList()->IsEnabled());
+            d.EndModal(int32_t(MModalValue::Cancel));
+        }};
+        dialog->ShowModal(nullptr);
+        EXPECT_TRUE(steps.empty());
+        EXPECT_EQ(dialogs.log, std::vector<std::string> {}) << "no error box";
+    }
+}
+
 TEST_F(MFileDialogTest, AnInaccessibleTypedPathIsReportedAndChangesNothing)
 {
     auto dialog = Make("typed", false, nullptr);

@@ -283,6 +283,15 @@ TEST_F(MDirectoryTreeControlTest, ClosingOrRefreshingTheBranchOfTheTopRowMovesTh
     PaintRecorded(tree);
 }
 
+TEST_F(MDirectoryTreeControlTest, ARootThatIsGoneShowsOnlyItself)
+{
+    MDirectoryTreeControl* tree = MakeTree(dir["gone"]);
+    EXPECT_EQ(tree->GetTotalRows(), 1);
+    EXPECT_EQ(tree->GetSelectedItem(), tree->GetRoot());
+    EXPECT_EQ(tree->GetLastShownItem(), tree->GetRoot());
+    EXPECT_FALSE(PaintRecorded(tree).empty());
+}
+
 TEST_F(MDirectoryTreeControlTest, SavedStateRestoresOpenDirectoriesSelectionAndTop)
 {
     fs::create_directories(dir.Path() / "a" / "a1" / "deep");

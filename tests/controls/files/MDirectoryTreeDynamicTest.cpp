@@ -86,6 +86,29 @@ TEST(MDirectoryTreeDynamic, TheLeafTestIsRememberedUntilRefresh)
     EXPECT_TRUE(missing.IsLeaf()) << "once opened it shows what it has";
 }
 
+// The tree walks into an open item's first child whenever it is no leaf: the
+// answer must match the listing, also for a directory that is gone.
+TEST(MDirectoryTreeDynamic, AnOpenDirectoryIsALeafExactlyWhenItListsNothing)
+{
+    SandboxDir dir;
+    MakeDirs(dir, {"kept/sub", "gone/sub"});
+    MDirectoryTreeDynamic missingRoot(dir["missing"], false);
+    missingRoot.SetOpen(true);
+    EXPECT_TRUE(missingRoot.IsLeaf()) << "a root that is gone";
+    EXPECT_EQ(missingRoot.GetChildCount(), 0);
+
+    MDirectoryTreeDynamic root(dir[""], false);
+    MDirectoryTreeDynamic& kept = *root.GetChild(root.FindChild(MString("kept")));
+    MDirectoryTreeDynamic& gone = *root.GetChild(root.FindChild(MString("gone")));
+    fs::remove_all(dir.Path() / "gone");
+    for (MDirectoryTreeDynamic* item : {&kept, &gone})
+        item->SetOpen(true);
+    EXPECT_TRUE(gone.IsLeaf()) << "listed after it was deleted";
+    EXPECT_EQ(gone.GetChildCount(), 0);
+    EXPECT_FALSE(kept.IsLeaf());
+    EXPECT_EQ(ChildNames(kept), std::vector<std::string> {"sub"});
+}
+
 TEST(MDirectoryTreeDynamic, AnUnreadableDirectoryShowsAnExpanderUntilOpened)
 {
     if (geteuid() == 0)
