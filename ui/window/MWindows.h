@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/MPoint.h"
 #include "foundation/events/MEvent.h"
 #include "foundation/system/MSynchronizer.h"
 #include "foundation/text/MString.h"
@@ -50,6 +51,18 @@ public:
     // The own file into the item (source 1, false), else the shared one
     // (source 0, true); neither throws.
     bool LoadStyleSettings(MXMLItem& item);
+    // "StyleConfiguration": the style's settings and "EditorMode".
+    void BuildStyleSettings(MXMLItem& item);
+    // The own file for a negative target, else the shared one; written
+    // atomically, so a failed save keeps the old file.
+    void SaveStyleSettings(int32_t target);
+    // Lowers the size factors (1.8, 1.4, 1.0), then falls back to
+    // "Minimalistic", until the window's minimal size plus the margin fits the
+    // primary monitor's work area; false when nothing fits. Saves nothing.
+    bool EnsureWindowFitsTheScreen(MControl* window, MPoint margin);
+    // The style wizard, modal; true when the user finished it (the shared
+    // settings file is then written). Errors show in an error box.
+    bool RunStyleWizard();
     // 1 own file, 0 shared file, -1 none read.
     int32_t GetStyleSettingsSource() const { return styleSettingsSource_; }
     bool GetStyleWizardSwitch() const { return styleWizard_; }
