@@ -182,6 +182,9 @@ void MStyleWizard::BuildStylePage(MXMLItem& demonstration)
     styleSelector_ = new MSelector(page, MString("StyleSelector"));
     for (int32_t i = 0; i < styleNames_.GetCount(); ++i)
         styleSelector_->AddItem(MContent(styleNames_.GetItem(i), SingleLine));
+    // No style is chosen until the settings name one of the list.
+    styleSelector_->SetFlag(MSelector::FlagUnclamped, true);
+    styleSelector_->SetSelectedIndex(-1, false);
     styleSelector_->SetFont(int32_t(MStdFont::Large2));
     styleSelector_->SetMinClientSizeY(80);
     styleSelector_->NotifyEvents[NotifyChange].AddHandler(this, &MStyleWizard::OnStyleChanged);
@@ -242,11 +245,16 @@ void MStyleWizard::RegisterDemoControl(MControl* control)
     control->NotifyEvents[NotifyChange].AddHandler(this, &MStyleWizard::OnDemoValueChanged);
 }
 
+MString MStyleWizard::GetSelectedStyleName() const
+{
+    const int32_t index = styleSelector_->GetSelectedIndex();
+    return index >= 0 && index < styleNames_.GetCount() ? styleNames_.GetItem(index) : MString();
+}
+
 void MStyleWizard::UpdateColorSchemes()
 {
-    if (styleNames_.GetCount() > 0) {
-        const int32_t index = std::clamp(styleSelector_->GetSelectedIndex(), 0, styleNames_.GetCount() - 1);
-        presets_.SetStyleName(styleNames_.GetItem(index));
+    if (const MString name = GetSelectedStyleName(); !name.IsEmpty()) {
+        presets_.SetStyleName(name);
         presets_.LoadPresetDocument(presetDocument_);
         // The positions count the file's top-level presets, as the style's colour scheme does.
         std::vector<MContent> entries;
@@ -271,10 +279,8 @@ void MStyleWizard::UpdateColorSchemes()
 
 bool MStyleWizard::OnStyleChanged(MOnNotifyParams*)
 {
-    if (styleNames_.GetCount() > 0) {
-        const int32_t index = std::clamp(styleSelector_->GetSelectedIndex(), 0, styleNames_.GetCount() - 1);
-        settings_.SetAttribute(MString("Style"), styleNames_.GetItem(index));
-    }
+    if (const MString name = GetSelectedStyleName(); !name.IsEmpty())
+        settings_.SetAttribute(MString("Style"), name);
     UpdateColorSchemes();
     settings_.SetAttribute(MString("SetDefaultColors"), 1);
     settings_.SetAttribute(MString("ColorScheme"), std::max(0, colorSchemeSelector_->GetSelectedIndex()));

@@ -30,6 +30,8 @@ public:
     // The control follows the others showing its value.
     void RegisterDemoControl(MControl* control);
 
+    // Empty while no style of the list is selected.
+    MString GetSelectedStyleName() const;
     MXMLItem& GetSettings() { return settings_; }
     const MStringList& GetStyleNames() const { return styleNames_; }
     MSelector* GetStyleSelector() const { return styleSelector_; }
