@@ -8,12 +8,14 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MZLibStream.h"
 #include "foundation/text/MTranslation.h"
+#include "ui/control/MControlScopes.h"
 #include "ui/layout/MLayoutGrid.h"
 #include "ui/layout/MLayoutSide.h"
 #include "ui/style/MTexturedStyle.h"
 #include "ui/window/MWindows.h"
 
 #include <algorithm>
+#include <vector>
 
 // The demonstration window's definition, deflated at build time.
 extern const unsigned char MStyleWizardDemonstration[];
@@ -94,6 +96,35 @@ void LoadDemonstration(MXMLItem& item)
     MZLibStream inflater(&bytes, false);
     item.LoadFromStream(inflater);
 }
+
+// The editor-mode descriptions: each wraps in a cell of at most 300 pixels
+// (scaled) instead of asking for its widest line, so that the wizard fits a
+// full-HD screen at 100 %.
+class EditorModeSelector : public MSelector {
+public:
+    static constexpr int32_t CellWidth = 300;
+
+    using MSelector::MSelector;
+
+    void AddDescription(const MContent& content)
+    {
+        AddItem(content);
+        descriptions_.push_back(content);
+    }
+    MPoint GetContentSize() override
+    {
+        MSynchronizationLocker locker = ReadLock();
+        MControlDrawerScope scope(this);
+        const int32_t cell = ScaleX(CellWidth);
+        int32_t height = 0;
+        for (const MContent& description : descriptions_)
+            height = std::max(height, description.GetHeightForWidth(scope.GetDrawer(), cell));
+        return MPoint(int32_t(descriptions_.size()) * (cell + 2), height + 2);
+    }
+
+private:
+    std::vector<MContent> descriptions_;
+};
 
 bool SameText(const MString& a, const MString& b) { return a.ToUTF8() == b.ToUTF8(); }
 
@@ -211,9 +242,10 @@ void MStyleWizard::BuildSizePage(MXMLItem& demonstration)
 void MStyleWizard::BuildEditorModePage()
 {
     MControl* page = GetPage(3);
-    editorModeSelector_ = new MSelector(page, MString("EditorModeSelector"));
+    auto* modes = new EditorModeSelector(page, MString("EditorModeSelector"));
     for (const char* text : EditorModeTexts)
-        editorModeSelector_->AddItem(Stml(text));
+        modes->AddDescription(Stml(text));
+    editorModeSelector_ = modes;
     editorModeSelector_->SetFont(int32_t(MStdFont::Large3));
     editorModeSelector_->NotifyEvents[NotifyChange].AddHandler(this, &MStyleWizard::OnEditorModeChanged);
     (new MLayoutTop(page))->AddControl(editorModeSelector_);
