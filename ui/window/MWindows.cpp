@@ -69,7 +69,7 @@ void MWindows::Initialize(MModule* module)
     CreateWindowSystem();
     LoadStyleResources();
     ResetInputBlock();
-    if (styleWizard_ && styleSettingsSource_ < 0) {
+    if (GetStyleWizardSwitch() && styleSettingsSource_ < 0) {
         RunStyleWizard();
         SaveStyleSettings(-1);
     }
@@ -109,7 +109,7 @@ void MWindows::LoadStyle()
         LoadStyleSettings(settings);
         MGetWindowsSwitches().editorMode = MReadEditorMode(settings, MString("EditorMode"));
         style_->LoadSettings(settings);
-        styleWizard_ = false;
+        SetStyleWizardSwitch(false);
     } catch (const MException&) {
         styleSettingsSource_ = -1;
         style_->LoadSettings(settings);

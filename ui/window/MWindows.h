@@ -23,6 +23,9 @@ struct MWindowsSwitches {
     bool screenshots = false;
     bool generateDocumentation = false;
     int32_t editorMode = 2;
+    // Start-up runs the style wizard when no settings could be read; cleared
+    // when settings load. No program sets it.
+    bool styleWizard = false;
 };
 MWindowsSwitches& MGetWindowsSwitches();
 
@@ -65,8 +68,9 @@ public:
     bool RunStyleWizard();
     // 1 own file, 0 shared file, -1 none read.
     int32_t GetStyleSettingsSource() const { return styleSettingsSource_; }
-    bool GetStyleWizardSwitch() const { return styleWizard_; }
-    void SetStyleWizardSwitch(bool on) { styleWizard_ = on; }
+    // The process-wide style wizard switch (MWindowsSwitches::styleWizard).
+    static bool GetStyleWizardSwitch() { return MGetWindowsSwitches().styleWizard; }
+    static void SetStyleWizardSwitch(bool on) { MGetWindowsSwitches().styleWizard = on; }
     // Makes the window manager the process's one (null for none).
     static void SetGlobal(MWindows* windows);
 
@@ -117,7 +121,6 @@ private:
 
     MModule* module_ = nullptr;
     int32_t styleSettingsSource_ = -1;
-    bool styleWizard_ = false;
 
     std::unique_ptr<MWindowSystem> windowSystem_;
     std::unique_ptr<MStyle> style_;
