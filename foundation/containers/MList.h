@@ -214,6 +214,15 @@ public:
     }
     // Drops element 0; throws "Index out of range." on an empty list.
     void RemoveFirst() { RemoveAt(0); }
+    // Drops the first element equal to value (a pointer, for lists of pointers); false when absent.
+    bool Remove(const T& value)
+    {
+        const int32_t i = IndexOf(value);
+        if (i < 0)
+            return false;
+        this->EraseAt(i);
+        return true;
+    }
     void DeleteAll() { this->DestroyAll(); }
     // For plain values: a larger count grows the array only when the capacity
     // rule asks for more and leaves the new elements uninitialised; a smaller
@@ -299,6 +308,15 @@ public:
     void DeleteItem(const T* p) { DeleteAt(IndexOf(p)); }
     // Deletes every item, index 0 first, and frees the array.
     void DeleteAll();
+    // Empties slot i (which stays in the list, null): the item is handed to
+    // the caller when kept, else deleted and null answered. Throws "Index out
+    // of range." for i outside [0, count).
+    T* ReleaseSlot(int32_t i, bool keep)
+    {
+        this->CheckIndex(i);
+        std::unique_ptr<T> item(std::exchange(this->items_[i], nullptr));
+        return keep ? item.release() : nullptr;
+    }
 
     // Takes over the source's items in order; the source ends empty.
     void MoveAll(MList& source);

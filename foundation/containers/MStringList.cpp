@@ -13,3 +13,11 @@ MString MStringList::Join(const MString& separator) const
 }
 
 void MStringList::Sort() { MListSort(*this, 0, GetCount() - 1, MCompareStrings); }
+
+int32_t MStringList::InsertSorted(const MString& text)
+{
+    int32_t i = 0;
+    while (i < GetCount() && MCompareStrings(GetItem(i), text) < 0)
+        ++i;
+    return Insert(i, text);
+}

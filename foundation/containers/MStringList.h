@@ -14,4 +14,7 @@ public:
     MString Join(const MString& separator) const;
     // Ascending by MCompareStrings.
     void Sort();
+    // Into a sorted list: before the first element that compares greater or
+    // equal, at the end without one; the index used.
+    int32_t InsertSorted(const MString& text);
 };

@@ -11,6 +11,8 @@
 #include "foundation/xml/MXMLItemIterator.h"
 #include "graphics/drawer/MStdNames.h"
 #include "ui/control/MControl.h"
+#include "ui/style/MBaseStyleConfiguration.h"
+#include "ui/style/MBaseStylePresetManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +176,59 @@ void MBaseStyle::LoadStdBitmap(MBitmap& bitmap, const MString& id, bool scale)
     }
     if (scale && (std::min(resizeX_, resizeY_) < 1.0 || std::max(resizeX_, resizeY_) >= 1.5))
         bitmap.Resize(MPoint(ScaleX(bitmap.GetWidth()), ScaleY(bitmap.GetHeight())));
+}
+
+// --- Settings ------------------------------------------------------------------
+
+void MBaseStyle::LoadSettings(MXMLItem& settings)
+{
+    MXMLItem& root = GetResources();
+    root.SetAttribute(MString("ResizeX"), settings.GetAttribute(MString("ResizeX"), 1.0));
+    root.SetAttribute(MString("ResizeY"), settings.GetAttribute(MString("ResizeY"), 1.0));
+    colorScheme_ = settings.GetAttribute(MString("ColorScheme"), MString()).ToInt();
+    if (settings.GetAttribute(MString("SetDefaultColors"), 0) != 0) {
+        // The definition's own colours stay unless a colour scheme replaces them.
+        if (!settings.HasAttribute(MString("ColorScheme")))
+            return;
+        MBaseStylePresetManager presets;
+        presets.SetOwnerStyle(this);
+        presets.SetStyleName(settings.GetAttribute(MString("Style"), MString()));
+        MXMLItem document;
+        presets.LoadPresetDocument(document);
+        int32_t position = 0;
+        MXMLItemIterator it(&document, MString("preset"));
+        while (MXMLItem* preset = it.Next())
+            if (position++ == colorScheme_) {
+                root.MergeFrom(*preset);
+                break;
+            }
+        return;
+    }
+    root.SetAttribute(MString("InvertColors"), settings.GetAttribute(MString("InvertColors"), 0));
+    for (int32_t i = 0; i < 4; ++i) {
+        const MString name = "MainColor" + MString::FromInt64(i);
+        if (settings.HasAttribute(name))
+            root.SetAttribute(name, settings.GetAttribute(name));
+    }
+}
+
+void MBaseStyle::SaveSettings(MXMLItem& settings)
+{
+    GetResources();
+    for (int32_t i = 0; i < 4; ++i)
+        settings.SetAttribute("MainColor" + MString::FromInt64(i), storedMainColors_[i].ToString());
+    settings.SetAttribute(MString("InvertColors"), int(invertColors_));
+    settings.SetAttribute(MString("ResizeX"), resizeX_);
+    settings.SetAttribute(MString("ResizeY"), resizeY_);
+    if (colorScheme_ != 0)
+        settings.SetAttribute(MString("ColorScheme"), colorScheme_);
+}
+
+bool MBaseStyle::ShowConfiguration(MControl* parent)
+{
+    MBaseStyleConfiguration configuration(parent, this);
+    configuration.ShowModal(MControl::OwnerKeep);
+    return configuration.IsChanged();
 }
 
 // --- Parsing the definition ---------------------------------------------------

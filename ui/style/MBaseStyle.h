@@ -31,7 +31,13 @@ public:
     MString GetStylesDirectory() override;
     // The style files of the styles directory, sorted, without extension.
     void GetStyleList(MStringList& list) override;
+    // Writes the sizes and the colours (or, with "SetDefaultColors", the colour
+    // scheme preset) into the definition's root; ParseStyle applies them.
+    void LoadSettings(MXMLItem& settings) override;
+    void SaveSettings(MXMLItem& settings) override;
     void ParseStyle(MWindows* owner) override;
+    // The configuration window, shown modally; true when a change was applied.
+    bool ShowConfiguration(MControl* parent) override;
     MAlphaMask* GetIcon(MStdIcon id, MControl* control, MDrawState state) override;
     MBitmap* GetBitmap(MStdBitmap id, MControl* control, MDrawState state) override;
     MFont* GetFont(MStdFont id, MControl* control, MDrawState state) override;
@@ -71,6 +77,9 @@ public:
     // Stored and effective colour alike; ParseStyle applies the inversion.
     void SetMainColor(int32_t i, MColor color) { storedMainColors_[i] = effectiveMainColors_[i] = color; }
     MColor GetEffectiveMainColor(int32_t i) const { return effectiveMainColors_[i]; }
+    // The stored colour and the switch, for editors that change them in place.
+    MColor* GetMainColorPointer(int32_t i) { return &storedMainColors_[i]; }
+    uint8_t* GetInvertColorsPointer() { return &invertColors_; }
     uint8_t GetInvertColors() const { return invertColors_; }
     void SetInvertColors(uint8_t invert) { invertColors_ = invert; }
     double GetResizeX() const { return resizeX_; }

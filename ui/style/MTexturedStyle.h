@@ -45,6 +45,7 @@ public:
     void LoadSettings(MXMLItem& settings) override;
     void SaveSettings(MXMLItem& settings) override;
     void ParseStyle(MWindows* owner) override;
+    bool ShowConfiguration(MControl* parent) override;
     void ComputeControlRects(MControl* control, MRect& clientRect, MRect& layoutArea) override;
     MPoint GetCollapsedSize(MControl* control) override;
     MPoint ComputeOuterSize(MControl* control, int32_t clientX, int32_t clientY, int32_t borderKind) override;

@@ -1,7 +1,9 @@
 #include "ui/window/MWindows.h"
 
+#include "controls/dialogs/MMessageDialogWindow.h"
 #include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
+#include "foundation/streams/MAtomicFileStream.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MStopwatch.h"
 #include "foundation/xml/MXMLItem.h"
@@ -9,6 +11,7 @@
 #include "ui/control/MControlInvalidator.h"
 #include "foundation/resources/MResourceLibrary.h"
 #include "foundation/text/MTranslation.h"
+#include "ui/style/MStyleWizard.h"
 #include "ui/style/MTexturedStyle.h"
 #include "ui/value/MGuiNames.h"
 #include "ui/window/MWindowSystemMSWindows.h"
@@ -66,6 +69,10 @@ void MWindows::Initialize(MModule* module)
     CreateWindowSystem();
     LoadStyleResources();
     ResetInputBlock();
+    if (GetStyleWizardSwitch() && styleSettingsSource_ < 0) {
+        RunStyleWizard();
+        SaveStyleSettings(-1);
+    }
 }
 
 void MWindows::LoadStyleResources()
@@ -102,7 +109,7 @@ void MWindows::LoadStyle()
         LoadStyleSettings(settings);
         MGetWindowsSwitches().editorMode = MReadEditorMode(settings, MString("EditorMode"));
         style_->LoadSettings(settings);
-        styleWizard_ = false;
+        SetStyleWizardSwitch(false);
     } catch (const MException&) {
         styleSettingsSource_ = -1;
         style_->LoadSettings(settings);
@@ -126,6 +133,87 @@ bool MWindows::LoadStyleSettings(MXMLItem& item)
     item.LoadFromFile(GetStyleSettingsFileName(false));
     styleSettingsSource_ = 0;
     return true;
+}
+
+void MWindows::BuildStyleSettings(MXMLItem& item)
+{
+    item.SetName(MString("StyleConfiguration"));
+    style_->SaveSettings(item);
+    item.SetAttribute(MString("EditorMode"), MEditorModeTable.GetName(MGetWindowsSwitches().editorMode));
+}
+
+void MWindows::SaveStyleSettings(int32_t target)
+{
+    MXMLItem item;
+    BuildStyleSettings(item);
+    MAtomicFileStream file(GetStyleSettingsFileName(target < 0 || (target & 0xFF) != 0));
+    item.SaveToStream(file, false, MString("utf-8"));
+    file.Commit();
+}
+
+bool MWindows::EnsureWindowFitsTheScreen(MControl* window, MPoint margin)
+{
+    NotifyStyleChanging();
+    const MRect area = windowSystem_->GetWorkArea(nullptr);
+    const MPoint screen(area.x2 - area.x1 + 1, area.y2 - area.y1 + 1);
+    auto fits = [&] {
+        window->RecomputeSizes();
+        const MPoint need = window->GetMinimalSize() + margin;
+        return need.x <= screen.x && need.y <= screen.y;
+    };
+    if (fits())
+        return true;
+    MXMLItem settings;
+    style_->SaveSettings(settings);
+    const double scale = std::min(settings.GetAttribute(MString("ResizeX"), 1.0),
+                                  settings.GetAttribute(MString("ResizeY"), 1.0));
+    auto attempt = [&] {
+        style_->LoadSettings(settings);
+        style_->ParseStyle(this);
+        ReapplyStyle(style_.get());
+        if (!IsWindow(window)) {
+            window->ReleaseStyleData();
+            window->ApplyStyleChange();
+        }
+        return fits();
+    };
+    auto setScale = [&](const char* factor) {
+        settings.SetAttribute(MString("ResizeX"), MString(factor));
+        settings.SetAttribute(MString("ResizeY"), MString(factor));
+    };
+    // A threshold counts as reached within a hair of the scale.
+    auto atLeast = [&](double threshold) { return threshold <= scale + 1e-20; };
+    if (atLeast(1.9)) {
+        setScale("1.8");
+        if (attempt())
+            return true;
+    }
+    if (atLeast(1.5)) {
+        setScale("1.4");
+        if (attempt())
+            return true;
+        settings.RemoveAttribute(MString("ResizeX"));
+        settings.RemoveAttribute(MString("ResizeY"));
+        if (attempt())
+            return true;
+    }
+    settings.SetAttribute(MString("Style"), MString("Minimalistic"));
+    settings.SetAttribute(MString("SetDefaultColors"), MString("1"));
+    return attempt();
+}
+
+bool MWindows::RunStyleWizard()
+{
+    try {
+        MStyleWizard wizard(MString("StyleWizard"));
+        if (wizard.ShowModal(nullptr) != int32_t(MModalValue::Ok))
+            return false;
+        SaveStyleSettings(0);
+        return true;
+    } catch (const MException& e) {
+        MMessageDialogWindow::ShowError(MContent(e.GetMessage(), 0x18), nullptr);
+        return false;
+    }
 }
 
 void MWindows::SetStyle(std::unique_ptr<MStyle> style) { style_ = std::move(style); }

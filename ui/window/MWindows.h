@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/MPoint.h"
 #include "foundation/events/MEvent.h"
 #include "foundation/system/MSynchronizer.h"
 #include "foundation/text/MString.h"
@@ -22,6 +23,9 @@ struct MWindowsSwitches {
     bool screenshots = false;
     bool generateDocumentation = false;
     int32_t editorMode = 2;
+    // Start-up runs the style wizard when no settings could be read; cleared
+    // when settings load. No program sets it.
+    bool styleWizard = false;
 };
 MWindowsSwitches& MGetWindowsSwitches();
 
@@ -50,10 +54,23 @@ public:
     // The own file into the item (source 1, false), else the shared one
     // (source 0, true); neither throws.
     bool LoadStyleSettings(MXMLItem& item);
+    // "StyleConfiguration": the style's settings and "EditorMode".
+    void BuildStyleSettings(MXMLItem& item);
+    // The own file for a negative target, else the shared one; written
+    // atomically, so a failed save keeps the old file.
+    void SaveStyleSettings(int32_t target);
+    // Lowers the size factors (1.8, 1.4, 1.0), then falls back to
+    // "Minimalistic", until the window's minimal size plus the margin fits the
+    // primary monitor's work area; false when nothing fits. Saves nothing.
+    bool EnsureWindowFitsTheScreen(MControl* window, MPoint margin);
+    // The style wizard, modal; true when the user finished it (the shared
+    // settings file is then written). Errors show in an error box.
+    bool RunStyleWizard();
     // 1 own file, 0 shared file, -1 none read.
     int32_t GetStyleSettingsSource() const { return styleSettingsSource_; }
-    bool GetStyleWizardSwitch() const { return styleWizard_; }
-    void SetStyleWizardSwitch(bool on) { styleWizard_ = on; }
+    // The process-wide style wizard switch (MWindowsSwitches::styleWizard).
+    static bool GetStyleWizardSwitch() { return MGetWindowsSwitches().styleWizard; }
+    static void SetStyleWizardSwitch(bool on) { MGetWindowsSwitches().styleWizard = on; }
     // Makes the window manager the process's one (null for none).
     static void SetGlobal(MWindows* windows);
 
@@ -104,7 +121,6 @@ private:
 
     MModule* module_ = nullptr;
     int32_t styleSettingsSource_ = -1;
-    bool styleWizard_ = false;
 
     std::unique_ptr<MWindowSystem> windowSystem_;
     std::unique_ptr<MStyle> style_;

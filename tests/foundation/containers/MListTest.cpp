@@ -364,3 +364,50 @@ TEST(MList, InsertSortedPlacesBeforeTheFirstGreaterOrEqual)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(attributes.GetItem(i)->first.ToUTF8(), order[i]) << i;
 }
+
+TEST(MList, RemoveDropsTheFirstEqualPointerWhenPresent)
+{
+    int a = 0, b = 0, c = 0;
+    struct Case {
+        int* removed;
+        bool found;
+        std::vector<int*> left;
+    };
+    const std::vector<Case> cases = {
+        {&a, true, {&b, &a, &c}}, // only the first of two
+        {&c, true, {&a, &b, &a}},
+        {&b, true, {&a, &a, &c}},
+        {nullptr, false, {&a, &b, &a, &c}},
+    };
+    for (const Case& k : cases) {
+        MList<int*> list;
+        for (int* p : {&a, &b, &a, &c})
+            list.Add(p);
+        EXPECT_EQ(list.Remove(k.removed), k.found);
+        ASSERT_EQ(list.GetCount(), int32_t(k.left.size()));
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            EXPECT_EQ(list.GetItem(i), k.left[size_t(i)]) << i;
+    }
+    MList<int*> empty;
+    EXPECT_FALSE(empty.Remove(&a));
+}
+
+TEST_F(OwningList, ReleaseSlotKeepsOrDeletesTheItemAndLeavesTheSlotEmpty)
+{
+    Fill(3);
+    std::unique_ptr<Item> kept(list.ReleaseSlot(1, true));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->id(), 1);
+    EXPECT_EQ(deleted.count(1), 0u);
+    EXPECT_EQ(list.ReleaseSlot(2, false), nullptr);
+    EXPECT_EQ(deleted.count(2), 1u);
+    ASSERT_EQ(list.GetCount(), 3) << "the slots stay";
+    EXPECT_EQ(list.GetItem(1), nullptr);
+    EXPECT_EQ(list.GetItem(2), nullptr);
+    EXPECT_EQ(list.GetItem(0)->id(), 0);
+    ExpectIndexError([&] { list.ReleaseSlot(3, true); }, "ReleaseSlot(count)");
+    ExpectIndexError([&] { list.ReleaseSlot(-1, false); }, "ReleaseSlot(-1)");
+    list.DeleteAll(); // the empty slots delete nothing
+    EXPECT_EQ(deleted.count(0), 1u);
+    EXPECT_EQ(deleted.count(2), 1u);
+}

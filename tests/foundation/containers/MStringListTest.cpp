@@ -144,3 +144,24 @@ TEST(MStringList, ReplaceListRefusesPairsThatWouldNeverEnd)
     EXPECT_THROW(s.ReplaceList(ListOf({"a", "b"}), ListOf({"c"})), MException) << "a missing replacement";
     EXPECT_EQ(s.ToUTF8(), "a");
 }
+
+TEST(MStringList, InsertSortedGoesBeforeTheFirstGreaterOrEqual)
+{
+    struct Case {
+        const char* text;
+        int32_t index;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"a", 0, "a,b,d,f"}, {"c", 1, "b,c,d,f"}, {"d", 1, "b,d,d,f"}, {"D", 1, "b,D,d,f"}, {"z", 3, "b,d,f,z"},
+    };
+    for (const Case& c : cases) {
+        MStringList list;
+        for (const char* text : {"b", "d", "f"})
+            list.Add(MString(text));
+        EXPECT_EQ(list.InsertSorted(MString(c.text)), c.index) << c.text;
+        EXPECT_EQ(list.Join(MString(",")).ToUTF8(), c.order) << c.text;
+    }
+    MStringList empty;
+    EXPECT_EQ(empty.InsertSorted(MString("x")), 0);
+}

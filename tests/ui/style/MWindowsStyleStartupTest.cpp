@@ -5,6 +5,8 @@
 #include "graphics/font/MFontEngine.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/ui/style/TexturedStyleFixture.h"
+#include "platform/window/WindowSystem.h"
+#include "ui/window/MModalAnswers.h"
 #include "ui/window/MWindows.h"
 #include "ui/window/MWindowsModule.h"
 
@@ -137,6 +139,46 @@ TEST_F(MWindowsStyleStartupTest, CreateTwiceMakesOneManagerAndDestroyAloneDoesNo
     EXPECT_EQ(MWindows::Get(), created);
     module.DestroyWindows();
     EXPECT_EQ(MWindows::Get(), nullptr);
+}
+
+TEST_F(MWindowsStyleStartupTest, WizardRunsWithItsSwitchOnlyWhenNoSettingsCouldBeRead)
+{
+    ASSERT_TRUE(platform::window::Initialize(platform::window::BackendKind::Headless));
+    MGetWindowsSwitches().openGL = false;
+    StyleFile("Minimalistic.mstyle", test::CompleteStyleFile());
+    int shown = 0;
+    MSetModalIdleHandler([&](MControl* window) {
+        shown += window->GetId() == MString("StyleWizard");
+        window->EndModal(int32_t(MModalValue::Cancel));
+    });
+    struct Case {
+        const char* what;
+        bool sharedFile;
+        int shown;
+        bool ownWritten;
+        bool switchAfter;
+    };
+    const Case cases[] = {
+        {"no settings: the wizard, then the own file whatever it answered", false, 1, true, true},
+        {"settings read: no wizard, the switch cleared", true, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown = 0;
+        for (bool own : {true, false})
+            fs::remove(Path(MWindows::GetStyleSettingsFileName(own)));
+        if (c.sharedFile)
+            SettingsFile(false, R"(EditorMode="Knobs")");
+        MWindows::SetStyleWizardSwitch(true);
+        module.CreateWindows();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(fs::exists(Path(MWindows::GetStyleSettingsFileName(true))), c.ownWritten);
+        EXPECT_EQ(MWindows::GetStyleWizardSwitch(), c.switchAfter);
+        module.DestroyWindows();
+    }
+    MSetModalIdleHandler(nullptr);
+    MGetWindowsSwitches() = MWindowsSwitches();
+    platform::window::Shutdown();
 }
 
 } // namespace

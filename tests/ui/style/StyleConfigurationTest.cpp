@@ -1,0 +1,223 @@
+// The style configuration window on the built-in style, driven by input
+// injected through the headless window layer.
+#include "controls/basic/MButton.h"
+#include "controls/editors/MSelector.h"
+#include "foundation/events/MEvent.h"
+#include "foundation/resources/MResourceLibrary.h"
+#include "platform/window/Headless.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ui/BuiltInStyleScene.h"
+#include "tests/support/ui/ControlWindowTest.h"
+#include "tests/ui/style/TexturedStyleFixture.h"
+#include "ui/control/MCaptionButton.h"
+#include "ui/style/MTexturedStyleConfiguration.h"
+#include "ui/window/MModalAnswers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace pw = platform::window;
+
+std::string Hex(MColor c) { return c.ToString().ToUTF8(); }
+
+// Counts the notifications of one event.
+struct ChangeCounter : MEventTarget {
+    int count = 0;
+    bool OnChange(MOnNotifyParams*)
+    {
+        ++count;
+        return true;
+    }
+};
+
+// The built-in style as "Minimalistic" of a styles folder that also holds
+// "Other", a style of other colours.
+class StyleConfigurationTest : public testing::Test {
+protected:
+    StyleConfigurationTest()
+    {
+        fs::copy_file(TARNWICK_BUILTIN_STYLE, styles.Path() / "Minimalistic.mstyle");
+        fs::copy_file(test::CompleteStyleFile(), styles.Path() / "Other.mstyle");
+        Style().SetStylesDirectory(MString::FromUTF8(styles.Path().string()));
+        MXMLItem settings;
+        settings.SetAttribute(MString("Style"), MString("Minimalistic"));
+        Style().LoadSettings(settings);
+        Style().ParseStyle(&scene.Windows());
+    }
+    ~StyleConfigurationTest() override { MSetModalIdleHandler(nullptr); }
+
+    MTexturedStyle& Style() { return *static_cast<MTexturedStyle*>(scene.Windows().GetStyle()); }
+    void Show(MControl* window)
+    {
+        window->Show();
+        window->Relayout();
+        scene.Pump();
+    }
+    // A left click at the point of the control (its centre when not given), then what it posted.
+    void Click(MControl* control, std::optional<MPoint> point = std::nullopt)
+    {
+        const MPoint at = test::ControlWindowTest::ScreenPoint(control, point);
+        pw::headless::Click(pw::headless::MouseButton::Left, pw::Point {at.x, at.y});
+        scene.Pump();
+        MEventProcessor::GetGlobal()->ProcessEvents();
+        scene.Pump();
+    }
+    static MPoint Centre(MRect r) { return MPoint((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2); }
+    void ClickItem(MSelector* selector, int32_t index) { Click(selector, Centre(selector->GetItemRect(index))); }
+    void ClickRow(MStringListBox* list, const char* text)
+    {
+        Click(list, Centre(list->GetItemRect(list->FindItemByText(MString(text)))));
+    }
+    static MControl* Child(MControl* parent, const char* id)
+    {
+        for (MControl* child : parent->GetChildren()) {
+            if (child->GetId() == MString(id))
+                return child;
+            if (MControl* found = Child(child, id))
+                return found;
+        }
+        return nullptr;
+    }
+    static MControl* InvertButton(MControl* window)
+    {
+        for (MCaptionButton* button : Child(window, "colors")->GetOwnCaptionButtons())
+            if (button->GetName() == MString("InvertColors"))
+                return button->GetButtonControl();
+        return nullptr;
+    }
+
+    test::TempDir styles;
+    test::BuiltInStyleScene scene;
+};
+
+TEST_F(StyleConfigurationTest, LinkedSizesMoveTogetherInOneApply)
+{
+    MTexturedStyleConfiguration configuration(nullptr, &Style());
+    Show(&configuration);
+    ChangeCounter ySelector;
+    configuration.GetSizeSelector(1)->NotifyEvents[MControl::NotifyChange].AddHandler(&ySelector,
+                                                                                       &ChangeCounter::OnChange);
+    ASSERT_TRUE(configuration.IsLinked());
+    ClickItem(configuration.GetSizeSelector(0), 4);
+    EXPECT_EQ(configuration.GetSizeX().GetIndex(), 4);
+    EXPECT_EQ(configuration.GetSizeY().GetIndex(), 4);
+    EXPECT_EQ(configuration.GetSizeSelector(1)->GetSelectedIndex(), 4);
+    EXPECT_DOUBLE_EQ(Style().GetResizeX(), 1.4);
+    EXPECT_DOUBLE_EQ(Style().GetResizeY(), 1.4);
+    EXPECT_EQ(ySelector.count, 0) << "the follower applied again";
+    EXPECT_TRUE(configuration.IsChanged());
+}
+
+TEST_F(StyleConfigurationTest, UnlinkedSizesChangeIndependently)
+{
+    MTexturedStyleConfiguration configuration(nullptr, &Style());
+    Show(&configuration);
+    Click(Child(&configuration, "Link"));
+    ASSERT_FALSE(configuration.IsLinked());
+    ClickItem(configuration.GetSizeSelector(0), 3);
+    EXPECT_DOUBLE_EQ(Style().GetResizeX(), 1.2);
+    EXPECT_DOUBLE_EQ(Style().GetResizeY(), 1.0);
+    ClickItem(configuration.GetSizeSelector(1), 1);
+    EXPECT_DOUBLE_EQ(Style().GetResizeX(), 1.2);
+    EXPECT_DOUBLE_EQ(Style().GetResizeY(), 0.9);
+}
+
+TEST_F(StyleConfigurationTest, AnotherStyleBringsItsOwnColours)
+{
+    const std::string otherColor = "5A6A7FFF"; // the fixture definition's first colour
+    MTexturedStyleConfiguration configuration(nullptr, &Style());
+    Show(&configuration);
+    *Style().GetMainColorPointer(0) = MColor(1, 2, 3, 255);
+    configuration.OnColorsChanged();
+    ASSERT_EQ(Hex(Style().GetMainColor(0)), "010203FF");
+    ClickRow(configuration.GetStylesList(), "Other");
+    EXPECT_EQ(Style().GetCurrentStyleName().ToUTF8(), "Other");
+    EXPECT_EQ(Hex(Style().GetMainColor(0)), otherColor);
+    EXPECT_EQ(configuration.GetPresets().GetId().ToUTF8(), "StyleSettings_Other");
+}
+
+TEST_F(StyleConfigurationTest, CancelRestoresWhatWasInForceAndStillAnswersChanged)
+{
+    const std::string colors[4] = {Hex(Style().GetMainColor(0)), Hex(Style().GetMainColor(1)),
+                                   Hex(Style().GetMainColor(2)), Hex(Style().GetMainColor(3))};
+    // Each time the modal loop would wait: what the last click posted is
+    // delivered, then the next click is queued for the loop to handle.
+    int step = 0;
+    MSetModalIdleHandler([&](MControl* window) {
+        MEventProcessor::GetGlobal()->ProcessEvents();
+        auto* configuration = dynamic_cast<MTexturedStyleConfiguration*>(window);
+        ASSERT_NE(configuration, nullptr);
+        auto queueClick = [](MControl* control, std::optional<MPoint> point = std::nullopt) {
+            const MPoint at = test::ControlWindowTest::ScreenPoint(control, point);
+            pw::headless::Click(pw::headless::MouseButton::Left, pw::Point {at.x, at.y});
+        };
+        switch (step++) {
+        case 0: {
+            MStringListBox* list = configuration->GetStylesList();
+            queueClick(list, Centre(list->GetItemRect(list->FindItemByText(MString("Other")))));
+            break;
+        }
+        case 1:
+            queueClick(configuration->GetSizeSelector(0), Centre(configuration->GetSizeSelector(0)->GetItemRect(6)));
+            break;
+        case 2:
+            queueClick(InvertButton(configuration));
+            break;
+        case 3:
+            *Style().GetMainColorPointer(2) = MColor(9, 8, 7, 255);
+            configuration->OnColorsChanged();
+            EXPECT_EQ(Style().GetCurrentStyleName().ToUTF8(), "Other");
+            EXPECT_DOUBLE_EQ(Style().GetResizeY(), 1.8);
+            EXPECT_EQ(Style().GetInvertColors(), 1);
+            queueClick(Child(configuration, "cancel"));
+            break;
+        default:
+            // The cancel button ends the window before this; a stuck run ends here.
+            window->EndModal(int32_t(MModalValue::None));
+        }
+    });
+    EXPECT_TRUE(Style().ShowConfiguration(nullptr));
+    EXPECT_EQ(step, 4) << "the cancel button ended the window";
+    EXPECT_EQ(Style().GetCurrentStyleName().ToUTF8(), "Minimalistic");
+    EXPECT_DOUBLE_EQ(Style().GetResizeX(), 1.0);
+    EXPECT_DOUBLE_EQ(Style().GetResizeY(), 1.0);
+    EXPECT_EQ(Style().GetInvertColors(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Hex(Style().GetMainColor(i)), colors[i]) << i;
+}
+
+TEST_F(StyleConfigurationTest, FactorAboveTheLastStepShowsAsHundredPercent)
+{
+    MXMLItem settings;
+    Style().SaveSettings(settings);
+    settings.SetAttribute(MString("ResizeX"), 3.0);
+    settings.SetAttribute(MString("ResizeY"), 3.0);
+    Style().LoadSettings(settings);
+    Style().ParseStyle(&scene.Windows());
+    MTexturedStyleConfiguration configuration(nullptr, &Style());
+    for (int axis = 0; axis < 2; ++axis)
+        EXPECT_EQ(configuration.GetSizeSelector(axis)->GetSelectedIndex(), 2) << axis;
+    EXPECT_EQ(configuration.GetSizeX().GetText().ToUTF8(), "100%");
+    EXPECT_FALSE(configuration.IsChanged());
+}
+
+TEST_F(StyleConfigurationTest, GoldenWindowAtFactorOne)
+{
+    MTexturedStyleConfiguration configuration(nullptr, &Style());
+    configuration.SetAutoSaveState(false);
+    configuration.SetMoveToScreenCenter(false);
+    Show(&configuration);
+    EXPECT_TRUE(test::MatchesGolden(test::BuiltInStyleScene::Presented(&configuration),
+                                    "style/configuration_window_1.0.png"));
+}
+
+} // namespace

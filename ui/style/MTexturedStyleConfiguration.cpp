@@ -1,0 +1,170 @@
+#include "ui/style/MTexturedStyleConfiguration.h"
+
+#include "controls/basic/MButton.h"
+#include "controls/basic/MPanel.h"
+#include "controls/editors/MColorButton.h"
+#include "controls/editors/MSelector.h"
+#include "foundation/containers/MStringList.h"
+#include "foundation/text/MStringFormatter.h"
+#include "foundation/text/MTranslation.h"
+#include "ui/control/MCaptionButton.h"
+#include "ui/layout/MLayoutGrid.h"
+#include "ui/layout/MLayoutSide.h"
+#include "ui/style/MTexturedStyle.h"
+
+namespace {
+
+constexpr int32_t CaptionNormal = int32_t(MCaptionType::Normal);
+constexpr uint8_t SingleLine = 0x18;
+
+const char* const MainColorLabels[4] = {"Background", "Title & border", "Text & shapes", "Highlights"};
+
+MString Tr(const char* text) { return TranslateText(MString(text)); }
+
+} // namespace
+
+MTexturedStyleConfiguration::MTexturedStyleConfiguration(MControl* parent, MTexturedStyle* style)
+    : MBaseStyleConfiguration(parent, style),
+      sizeX_(std::make_unique<MValueList>(MValueBinding<int32_t>(int32_t(2)), MInterfaceSizeNames, 9)),
+      sizeY_(std::make_unique<MValueList>(MValueBinding<int32_t>(int32_t(2)), MInterfaceSizeNames, 9))
+{
+    auto* buttons = new MLayoutBottom(this);
+    auto* column = new MLayoutVertical(this);
+
+    styles_ = new MStringListBox(this, MString("styles"));
+    styles_->SetCaption(Tr("Available styles"), CaptionNormal);
+    styles_->SetMinVisibleRows(8);
+    styles_->SetMinClientSizeX(300);
+    MStringList names;
+    style->GetStyleList(names);
+    for (int32_t i = 0; i < names.GetCount(); ++i)
+        styles_->AddItem(new MStringListBoxItem(names.GetItem(i)));
+    for (int32_t i = 0; i < names.GetCount(); ++i)
+        if (names.GetItem(i) == style->GetCurrentStyleName()) {
+            styles_->SelectItem(i, false);
+            break;
+        }
+    styles_->OnSelectionChanged.AddHandler(this, &MTexturedStyleConfiguration::OnStyleSelected);
+    column->AddControl(styles_);
+
+    BuildSizePanel();
+    BuildColorPanel();
+
+    auto* ok = new MButton(this, MString("ok"), MContent(MStdIcon::Ok, 0));
+    ok->SetMinClientSizeY(24);
+    ok->SetModalValue(MModalValue::Ok);
+    ok->SetHelp(Tr("<name><img icon=ok> button</name> accepts the settings and closes the window."));
+    buttons->AddControl(ok);
+    auto* cancel = new MButton(this, MString("cancel"), MContent(MStdIcon::Cancel, 0),
+                               static_cast<MBaseStyleConfiguration*>(this), &MBaseStyleConfiguration::OnCancel);
+    cancel->SetMinClientSizeY(24);
+    cancel->SetHelp(Tr("<name><img icon=cancel> button</name> cancels any changes."));
+    buttons->AddControl(cancel);
+
+    UpdatePresetManager();
+}
+
+MTexturedStyleConfiguration::~MTexturedStyleConfiguration() = default;
+
+void MTexturedStyleConfiguration::BuildSizePanel()
+{
+    auto* panel = new MPanel(this, MString("size"), true);
+    panel->SetCaption(Tr("Size"), CaptionNormal);
+    panel->SetLayoutRatioY(0);
+    GetCurrentLayout()->AddControl(panel);
+    auto* link = new MButton(panel, MString("Link"), MContent(MStdIcon::Link, 0));
+    link->SetFlag(MButton::FlagSwitchable, true);
+    link->SetSwitchedLink(MValueLink(&link_));
+    (new MLayoutRight(panel))->AddControl(link);
+    new MLayoutGrid(panel, 2);
+    MValueList* values[2] = {sizeX_.get(), sizeY_.get()};
+    const double factors[2] = {style_->GetResizeX(), style_->GetResizeY()};
+    const char* names[2] = {"resizex", "resizey"};
+    const char* labels[2] = {"X", "Y"};
+    for (int32_t axis = 0; axis < 2; ++axis) {
+        values[axis]->SetIndex(MGetSizeStep(factors[axis]));
+        auto* selector = new MSelector(panel, MString(names[axis]), values[axis]);
+        selector->GetSlots().Set(0, MTaggedHolder::Plain(uintptr_t(axis)));
+        selector->NotifyEvents[NotifyChange].AddHandler(this, &MTexturedStyleConfiguration::OnSizeChanged);
+        panel->AddLabel(Tr(labels[axis]), selector);
+        sizeSelectors_[axis] = selector;
+    }
+}
+
+void MTexturedStyleConfiguration::BuildColorPanel()
+{
+    auto* panel = new MPanel(this, MString("colors"), true);
+    panel->SetCaption(Tr("Color settings"), CaptionNormal);
+    panel->SetLayoutRatioY(0);
+    GetCurrentLayout()->AddControl(panel);
+    presets_.AddPresetButtons(panel, 1);
+    NotifyEvents[NotifyChange].ForwardFrom(presets_.PresetAppliedEvent);
+    new MLayoutGrid(panel, 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        auto* button = new MColorSelectButton(panel, "maincoloreditor" + MString::FromInt64(i),
+                                              MColorLink(style_->GetMainColorPointer(i)));
+        button->SetCaption(MStringFormatter(Tr("Main color {0}")).Arg(i).ToString(), CaptionNormal);
+        button->SetHelp(Tr("<name>Color button</name> shows a color editor to configure particular color."));
+        button->SetMinClientSizeY(32);
+        button->SetEnableSaveState(false);
+        button->NotifyEvents[NotifyChange].AddHandler(static_cast<MBaseStyleConfiguration*>(this),
+                                                      &MBaseStyleConfiguration::OnColorsChanged);
+        panel->AddLabel(Tr(MainColorLabels[i]), button);
+    }
+    auto* invert = new MCaptionButton(MString("InvertColors"), MContent(Tr("Invert"), SingleLine), true,
+                                      MValueLink(style_->GetInvertColorsPointer()));
+    invert->SetHelp(Tr("<name>Invert button</name> toggles between the normal and inverted state, where bright "
+                       "colors become dark and vice versa."));
+    invert->ClickEvent.AddHandler(this, &MTexturedStyleConfiguration::OnInvertClicked);
+    panel->AddCaptionButton(invert);
+}
+
+void MTexturedStyleConfiguration::OnInvertClicked(MOnItemParams<MCaptionButton*>*) { OnColorsChanged(); }
+
+void MTexturedStyleConfiguration::UpdatePresetManager()
+{
+    if (MStringListBoxItem* row = styles_->GetSelectedItem())
+        presets_.SetStyleName(row->GetText());
+}
+
+void MTexturedStyleConfiguration::Apply(bool styleChanged)
+{
+    MXMLItem settings;
+    style_->SaveSettings(settings);
+    MStringListBoxItem* row = styles_->GetSelectedItem();
+    if (row)
+        settings.SetAttribute(MString("Style"), row->GetText());
+    settings.SetAttribute(MString("ResizeX"), MGetSizeStepFactor(sizeX_->GetIndex()));
+    settings.SetAttribute(MString("ResizeY"), MGetSizeStepFactor(sizeY_->GetIndex()));
+    if (styleChanged)
+        settings.SetAttribute(MString("SetDefaultColors"), MString("1"));
+    PrepareStyleChange();
+    if (row)
+        style_->LoadSettings(settings);
+    else
+        style_->MBaseStyle::LoadSettings(settings);
+    ApplyStyle();
+    UpdatePresetManager();
+    if (GetStyle() != style_)
+        Relayout();
+}
+
+bool MTexturedStyleConfiguration::OnStyleSelected(MOnNotifyParams*)
+{
+    Apply(true);
+    return true;
+}
+
+bool MTexturedStyleConfiguration::OnSizeChanged(MOnNotifyParams* params)
+{
+    auto* selector = params ? dynamic_cast<MControl*>(params->sender) : nullptr;
+    if (link_ && selector) {
+        const int32_t axis = int32_t(selector->GetSlots().Get(0).GetValue());
+        MValueList& changed = axis == 0 ? *sizeX_ : *sizeY_;
+        MValueList& other = axis == 0 ? *sizeY_ : *sizeX_;
+        other.SetIndex(changed.GetIndex());
+        sizeSelectors_[1 - axis]->Actualise();
+    }
+    Apply(false);
+    return true;
+}
