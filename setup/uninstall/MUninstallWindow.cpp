@@ -29,13 +29,6 @@ MString Tr(const char* text) { return TranslateText(MString(text)); }
 
 MContent Line(const MString& text) { return MContent(text, SingleLineCentred); }
 
-MContent Stml(const MString& markup, int32_t flags)
-{
-    MContent content(MString(), flags);
-    content.SetSTML(markup);
-    return content;
-}
-
 // The state is refused (rather than missing or unreadable) when another user could have written it.
 bool IsStateRefused(const MString& directory)
 {
@@ -65,8 +58,9 @@ MUninstallWindow::MUninstallWindow() : MWindow(nullptr, MString("uninstaller"), 
     } catch (const MException& error) {
         // A state another user could have written is named as such; nothing is removed either way.
         MMessageDialogWindow::ShowError(
-            MContent(IsStateRefused(directory) ? error.GetMessage()
-                                               : Tr("Sorry. The software definition file has not been found."),
+            MContent(IsStateRefused(directory)
+                         ? error.GetMessage()
+                         : Tr("Sorry. The software definition file has not been found."),
                      0),
             nullptr);
         EndModal(1);
@@ -116,23 +110,25 @@ void MUninstallWindow::Build()
         column->AddControl(control);
         return control;
     };
-    auto* top = new MStatic(this, MString("top"),
-                            Line(MStringFormatter(Tr("Are you sure you want to uninstall {0}?")).Arg(productName_).ToString()),
-                            false);
+    auto* top = new MStatic(
+        this, MString("top"),
+        Line(MStringFormatter(Tr("Are you sure you want to uninstall {0}?")).Arg(productName_).ToString()),
+        false);
     top->SetFont(int32_t(MStdFont::Large1));
     top->SetMinClientSizeX(500);
     add(top);
     auto* top2 = new MStaticMultiLine(
         this, MString("top2"),
-        MContent(Tr("If you are certain you want to remove the software from your computer, please help us "
-                    "improve it by selecting the reasons you are doing so. We would appreciate any information "
-                    "that would help us make our software better. Thank you!"),
-                 0));
+        MContent(
+            Tr("If you are certain you want to remove the software from your computer, please help us "
+               "improve it by selecting the reasons you are doing so. We would appreciate any information "
+               "that would help us make our software better. Thank you!"),
+            0));
     top2->SetPlastic(true);
     add(top2);
     for (int32_t i = 0; i < ReasonCount; ++i) {
         auto* box = new MCheckBox(this, MString("option") + MString::FromInt64(i), MValueLink(uint8_t(0)),
-                                  Stml(Tr(UninstallReasons[size_t(i)]), SingleLineCentred));
+                                  MContent::FromSTML(Tr(UninstallReasons[size_t(i)]), SingleLineCentred));
         reasonCheckBoxes_[size_t(i)] = box;
         add(box);
     }
@@ -175,7 +171,8 @@ void MUninstallWindow::PostNote()
         return;
     try {
         MSubmitNote(MWebServer::GetHost() + "/submitnoteprog.php", "UNINSTALLATION - " + productName_,
-                    GetNoteCheckText(MDateTime::NowUniversal().date.year), text, MString(), MString(), MString());
+                    GetNoteCheckText(MDateTime::NowUniversal().date.year), text, MString(), MString(),
+                    MString());
     } catch (const MException&) {
         // The removal goes on whatever became of the note.
     }
@@ -197,9 +194,10 @@ bool MUninstallWindow::OnUninstall(MOnClickParams*)
     totalProgressBar_->SetRange(0.0, 1.0, 1.0);
     if (processor_.GetErrorCount() > 0)
         MMessageDialogWindow::ShowInformation(
-            Stml(Tr("<b>Uninstallation has been completed.</b><p><p>Some of the files could not be deleted. You "
-                    "may delete them manually, but they are completely harmless."),
-                 0),
+            MContent::FromSTML(Tr("<b>Uninstallation has been completed.</b><p><p>Some of the files could "
+                                  "not be deleted. You "
+                                  "may delete them manually, but they are completely harmless."),
+                               0),
             this);
     else
         MMessageDialogWindow::ShowInformation(Line(Tr("Uninstallation has been completed.")), this);

@@ -29,13 +29,6 @@ MString Tr(const char* text) { return TranslateText(MString(text)); }
 
 MContent Line(const MString& text) { return MContent(text, SingleLineCentred); }
 
-MContent Stml(const MString& markup, int32_t flags)
-{
-    MContent content(MString(), flags);
-    content.SetSTML(markup);
-    return content;
-}
-
 // "8.10.2014 15:09:42": day, month and year without leading zeros.
 MString DisplayTime(const MDateTime& time)
 {
@@ -71,7 +64,7 @@ public:
     // The processing text is an STML document.
     void SetStatusText(const MString& text) override
     {
-        window_.processingText_->SetContent(Stml(text, SingleLineCentred));
+        window_.processingText_->SetContent(MContent::FromSTML(text, SingleLineCentred));
     }
     void ProcessPendingMessages() override
     {
@@ -80,8 +73,8 @@ public:
     }
     RewriteAnswer AskRewriteQuestion(const MString& text) override
     {
-        return RewriteAnswer(
-            window_.guiCalls_.Call([&] { return int32_t(MControlInstallDisplay::AskRewriteQuestion(text)); }, No));
+        return RewriteAnswer(window_.guiCalls_.Call(
+            [&] { return int32_t(MControlInstallDisplay::AskRewriteQuestion(text)); }, No));
     }
 
 private:
@@ -98,7 +91,7 @@ public:
     {
         window_.guiCalls_.Call(
             [&] {
-                MMessageDialogWindow::ShowInformation(Stml(text, 0), window_.totalProgress_);
+                MMessageDialogWindow::ShowInformation(MContent::FromSTML(text, 0), window_.totalProgress_);
                 return 0;
             },
             0);
@@ -113,7 +106,8 @@ private:
 
 MUpdateInstallerWindow::ListBoxType::ListBoxType(MControl* parent, const MString& name,
                                                  MUpdateClient::ItemList* offers)
-    : MListBox(parent, name), offers_(offers)
+    : MListBox(parent, name),
+      offers_(offers)
 {
     SetItemHeight(0);
     SetMinClientSizeY(150);
@@ -127,7 +121,7 @@ void MUpdateInstallerWindow::ListBoxType::RebuildRows()
         GetItemList()->DeleteAll();
         for (int32_t i = 0; i < offers_->GetCount(); ++i) {
             const MString row = RowText(*offers_->GetItem(i));
-            GetItemList()->Add(new MListBoxItem(Stml(row, 0)));
+            GetItemList()->Add(new MListBoxItem(MContent::FromSTML(row, 0)));
         }
     }
     Actualise();
@@ -157,7 +151,8 @@ int32_t MUpdateInstallerWindow::MProcessingThread::Run() { return window->Proces
 // ---- Window ----
 
 MUpdateInstallerWindow::MUpdateInstallerWindow(MXMLItem* package)
-    : MWindow(nullptr, MString("updateinstaller"), Tr("Update installer")), package_(package)
+    : MWindow(nullptr, MString("updateinstaller"), Tr("Update installer")),
+      package_(package)
 {
     SetAutoSaveState(false);
     SetCloseOnEscape(false);
@@ -165,7 +160,8 @@ MUpdateInstallerWindow::MUpdateInstallerWindow(MXMLItem* package)
         MRegistration::LoadState(MFile::GetCurrentDirectory(), state_);
         client_ = std::make_unique<MUpdateClient>(state_);
     } catch (const MException&) {
-        throw MException(Tr("Software definition file has not been found. Please reinstall the application."));
+        throw MException(
+            Tr("Software definition file has not been found. Please reinstall the application."));
     }
     AddGradientHeader(Line(state_.GetAttribute("name") + Tr(" update manager")));
 
@@ -209,15 +205,16 @@ MUpdateInstallerWindow::~MUpdateInstallerWindow()
 void MUpdateInstallerWindow::BuildSettingsPage()
 {
     if (package_) {
-        const MString intro = Tr(package_->GetAttribute("package", 0) != 0
-                                     ? "<justify>You are going to install a package with following information:<p><p>"
-                                     : "<justify>You are going to install an update with following information:<p><p>");
+        const MString intro
+            = Tr(package_->GetAttribute("package", 0) != 0
+                     ? "<justify>You are going to install a package with following information:<p><p>"
+                     : "<justify>You are going to install an update with following information:<p><p>");
         const MString text = intro
             + MStringFormatter(MString("<b>{0}</b><p><p>{1}"))
                   .Arg(package_->GetAttribute("name", ""))
                   .Arg(package_->GetText())
                   .ToString();
-        auto* info = new MStaticMultiLine(settingsPage_, MString("info"), Stml(text, 0));
+        auto* info = new MStaticMultiLine(settingsPage_, MString("info"), MContent::FromSTML(text, 0));
         info->SetMinClientSizeX(600);
         info->SetPlastic(true);
         settingsPage_->SetLayout(info);
@@ -280,7 +277,8 @@ void MUpdateInstallerWindow::LoadUpdateIndex()
     try {
         client_->BuildServerAddress();
     } catch (const MException&) {
-        MMessageDialogWindow::ShowError(Line(Tr("Sorry. This software does not support automatic updates.")), this);
+        MMessageDialogWindow::ShowError(Line(Tr("Sorry. This software does not support automatic updates.")),
+                                        this);
         EndModal(1);
         return;
     }
@@ -318,16 +316,16 @@ void MUpdateInstallerWindow::UpdateSummary()
     processCount_ = updates.GetCount() + ticked;
     processButton_->SetEnabled(processCount_ > 0);
     summaryMarkup_ = MStringFormatter(Tr("<tr><td><p>Number of updates: {0}<p>Size: {1}</td><td><p>Number of "
-                                             "packages: {2} of {3}<p>Size: {4}</td><td valign=center><p><b>To "
-                                             "download: <cgreen>{5}</cgreen></b>"))
-                             .Arg(MString::FromInt64(updates.GetCount()))
-                             .Arg(MFile::FormatSize(updateBytes))
-                             .Arg(MString::FromInt64(ticked))
-                             .Arg(MString::FromInt64(packages.GetCount()))
-                             .Arg(MFile::FormatSize(packageBytes))
-                             .Arg(MFile::FormatSize(updateBytes + packageBytes))
-                             .ToString();
-    summaryText_->SetContent(Stml(summaryMarkup_, VerticalCentre));
+                                         "packages: {2} of {3}<p>Size: {4}</td><td valign=center><p><b>To "
+                                         "download: <cgreen>{5}</cgreen></b>"))
+                         .Arg(MString::FromInt64(updates.GetCount()))
+                         .Arg(MFile::FormatSize(updateBytes))
+                         .Arg(MString::FromInt64(ticked))
+                         .Arg(MString::FromInt64(packages.GetCount()))
+                         .Arg(MFile::FormatSize(packageBytes))
+                         .Arg(MFile::FormatSize(updateBytes + packageBytes))
+                         .ToString();
+    summaryText_->SetContent(MContent::FromSTML(summaryMarkup_, VerticalCentre));
 }
 
 bool MUpdateInstallerWindow::OnPackageChecked(MOnItemParams<MListBoxItem*>*)
@@ -346,11 +344,12 @@ bool MUpdateInstallerWindow::IsUpdateUsable(MXMLItem* offer)
         if (time.IsLaterThan(client_->GetInstalledTime()))
             return true;
         return MMessageDialogWindow::AskQuestion(
-            Stml(Tr("<b>The update has already been installed. Do you want to reinstall it anyway?</b><p><p>"
-                    "Reinstalling existing update may help if you experience problems or if you accidentally "
-                    "destroyed the software files. However note that this may be dangerous, so it is always "
-                    "adviced to use the newest installer instead."),
-                 0),
+            MContent::FromSTML(
+                Tr("<b>The update has already been installed. Do you want to reinstall it anyway?</b><p><p>"
+                   "Reinstalling existing update may help if you experience problems or if you accidentally "
+                   "destroyed the software files. However note that this may be dangerous, so it is always "
+                   "adviced to use the newest installer instead."),
+                0),
             nullptr, true);
     } catch (const MException&) {
         return true;
@@ -380,8 +379,8 @@ bool MUpdateInstallerWindow::OnProcess(MOnClickParams*)
 bool MUpdateInstallerWindow::OnExit(MOnClickParams*)
 {
     if (thread_.IsRunning()) {
-        if (MMessageDialogWindow::AskQuestion(Line(Tr("Are you sure you want to terminate the installation?")),
-                                              this, true)) {
+        if (MMessageDialogWindow::AskQuestion(
+                Line(Tr("Are you sure you want to terminate the installation?")), this, true)) {
             thread_.Stop();
             MMessageDialogWindow::ShowInformation(
                 Line(Tr("Program will terminate as soon as current update is installed.")), this);
@@ -443,5 +442,6 @@ bool MUpdateInstallerWindow::DownloadUpdate(MXMLItem& offer)
 
 bool MUpdateInstallerWindow::InstallUpdate(MXMLItem& offer, MStream& data)
 {
-    return client_->InstallUpdate(offer, data, processor_, display_.get(), notifier_.get(), package_ == nullptr);
+    return client_->InstallUpdate(offer, data, processor_, display_.get(), notifier_.get(),
+                                  package_ == nullptr);
 }

@@ -159,6 +159,13 @@ MContent::MContent(const MString& text, int32_t textFlags) : MContent()
     Edit().setFlags = MContentData::HasText;
 }
 
+MContent MContent::FromSTML(const MString& markup, int32_t textFlags)
+{
+    MContent content(MString(), textFlags);
+    content.SetSTML(markup);
+    return content;
+}
+
 MContent::MContent(const char* literal, int32_t textFlags) : MContent(MString::FromUTF8(literal), textFlags)
 {
 }

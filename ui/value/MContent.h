@@ -76,6 +76,8 @@ public:
     MContent(MStdBitmap bitmap, uint8_t imageFlags);
     MContent(MAlphaMask* mask, uint8_t imageFlags);
     // A text with the image left of it.
+    // An STML document laid out with the given text flags.
+    static MContent FromSTML(const MString& markup, int32_t textFlags);
     MContent(const MString& text, MStdIcon icon);
     MContent(const MString& text, MBitmap* bitmap);
     MContent(const MString& text, MAlphaMask* mask);
