@@ -376,6 +376,12 @@ bool MUpdateInstallerWindow::OnProcess(MOnClickParams*)
     return true;
 }
 
+bool MUpdateInstallerWindow::QueryClose()
+{
+    exitButton_->ClickIfAvailable();
+    return false;
+}
+
 bool MUpdateInstallerWindow::OnExit(MOnClickParams*)
 {
     if (thread_.IsRunning()) {

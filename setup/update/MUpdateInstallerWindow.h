@@ -53,6 +53,8 @@ public:
     // the server's offers. Throws when the state cannot be read.
     explicit MUpdateInstallerWindow(MXMLItem* package);
     ~MUpdateInstallerWindow() override;
+    // The window manager's close request is a click on "Exit" where that is offered; never closes at once.
+    bool QueryClose() override;
 
     // Shows the window, loads the index and, with an offer, runs the window.
     static void RunUpdateInstaller();

@@ -217,6 +217,27 @@ TEST_F(UpdateWindow, NothingNewOrNoAddressShowsItsBoxAndTheWindowIsNotRun)
               "Software definition file has not been found. Please reinstall the application.");
 }
 
+// The window manager's close request (Alt+F4) asks as "Exit" does: No keeps the window, Yes ends it.
+TEST_F(UpdateWindow, TheWindowManagersCloseRequestIsTheExitButton)
+{
+    LoopbackServer server(Signed("<index>" + Offer("New", "time=\"2026-12-04 09:00:00\"") + "</index>"));
+    UseServer(server);
+    auto window = MakeWindow();
+    int32_t closes = 0;
+    onWindow = [&](MControl* shown) {
+        if (++closes > 2)
+            shown->EndModal(-99);
+        else
+            platform::window::headless::RequestClose(MWindowSystemMSWindows::GetHandle(shown));
+    };
+    onBox = [&](MMessageDialogWindow*, const std::string&) {
+        return boxes.size() == 1 ? "Button1" : "Button0";
+    };
+    EXPECT_EQ(Run(*window), 1);
+    const std::string question = "[Question] | Are you sure you want to close the application?";
+    EXPECT_EQ(boxes, (std::vector<std::string> {question, question}));
+}
+
 TEST_F(UpdateWindow, AStopDuringTheFirstOfThreeUpdatesInstallsOnlyTheFirst)
 {
     const std::string index = "<index>" + Offer("One", "time=\"2026-12-02 00:00:00\"")
