@@ -131,14 +131,6 @@ def g(v):
     return (v, v, v)
 
 
-def focus_ring(c, r):
-    """The keyboard focus: a dark ring just inside the outline."""
-    outer = c.coverage(rounded(2, 2, c.w - 2, c.h - 2, max(r - 2, 0)))
-    inner = c.coverage(rounded(3.25, 3.25, c.w - 3.25, c.h - 3.25, max(r - 3.25, 0)))
-    c.paint(np.clip(outer - inner, 0, 1), g(60), 0.9)
-    return c
-
-
 def textures():
     t = {}
     t["windowimagenormal"] = panel(32, 32, 6, g(236), g(214), g(150))
@@ -147,13 +139,9 @@ def textures():
     t["editimagenormal"] = frame(12, 12, 3, g(130), 0.9)
     t["editimagefocused"] = frame(12, 12, 3, g(60), 1.0, 1.5)
     t["menuimagenormal"] = panel(20, 20, 3, g(248), g(236), g(140))
-    button_normal = lambda: panel(25, 25, 5, g(250), g(222), g(140))
-    button_hl = lambda: panel(25, 25, 5, g(255), g(236), g(100))
-    t["buttonimagenormal"] = button_normal()
-    t["buttonimagehl"] = button_hl()
+    t["buttonimagenormal"] = panel(25, 25, 5, g(250), g(222), g(140))
+    t["buttonimagehl"] = panel(25, 25, 5, g(255), g(236), g(100))
     t["buttonimageclicked"] = panel(25, 25, 5, g(200), g(225), g(90))
-    t["buttonimagefocused"] = focus_ring(button_normal(), 5)
-    t["buttonimagefocusedhl"] = focus_ring(button_hl(), 5)
     t["buttonimagedisabled"] = panel(25, 25, 5, g(240), g(232), g(190), 0.7, 0.7)
     t["captionbuttonimagenormal"] = panel(16, 16, 4, g(240), g(200), g(120), 0.8)
     box = lambda fill: panel(12, 12, 2, g(fill), g(fill - 20), g(90))
@@ -186,7 +174,6 @@ def textures():
     t["menubaritem"] = panel(16, 16, 3, g(240), g(220), g(160), 0.0, 0.0)
     t["menubarselecteditem"] = panel(16, 16, 3, g(220), g(190), g(120), 0.9)
     t["listselector"] = frame(12, 12, 3, g(80), 0.8)
-    t["listselectorfocused"] = frame(12, 12, 3, g(40), 1.0, 1.75)
     t["listselecteditem"] = panel(12, 12, 3, g(200), g(175), g(130), 0.8)
     t["splittervimage"] = panel(6, 16, 3, g(200), g(200), g(150), 0.6)
     t["splitterhimage"] = panel(16, 6, 3, g(200), g(200), g(150), 0.6)
