@@ -185,6 +185,15 @@ protected:
         EXPECT_TRUE(fs::is_directory(folder / "bin" / "empty"));
     }
 
+    // No download folder, no requests, no boxes; the offer to run is answered No.
+    void StartAfresh()
+    {
+        fs::remove_all(folder);
+        server.ClearPaths();
+        dialogs.log.clear();
+        dialogs.answers = {false};
+    }
+
     MXMLItem State()
     {
         MXMLItem state;
@@ -229,10 +238,7 @@ TEST_F(Downloader, MirrorsAndDigestsOfTheIndex)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(folder);
-        server.ClearPaths();
-        dialogs.log.clear();
-        dialogs.answers = {false};
+        StartAfresh();
         lowerIndex = c.lowerIndex;
         bool failed = false;
         handler = [&](const std::string& path) {
@@ -448,10 +454,7 @@ TEST_F(Downloader, TheIndexMustCarryTheMakersSignature)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(folder);
-        server.ClearPaths();
-        dialogs.log.clear();
-        dialogs.answers = {false};
+        StartAfresh();
         handler = [&](const std::string& path) {
             return path.ends_with("INDEX.ZIP.sig") ? c.signature() : std::string();
         };

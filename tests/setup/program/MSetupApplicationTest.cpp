@@ -292,17 +292,26 @@ TEST_F(SetupProgram, ASecondAnswersFileChoosesTheQuickConfigurationAndTypesTheFo
     EXPECT_EQ(ReadBytes(userData / "notes.txt"), "mine");
 }
 
+// The README's main command on the sample's build, headless: its sandbox root (empty when it failed).
+fs::path InstallWithTheReadmeCommand(const std::string& script, const fs::path& root, const fs::path& unused)
+{
+    const Outcome install = Spawn(script, root, unused);
+    EXPECT_EQ(install.code, 0) << install.output;
+    std::smatch match;
+    if (install.code != 0
+        || !std::regex_search(install.output, match, std::regex("^Sandbox root: (/tmp/[^\n]+)\n")))
+        return {};
+    return match[1].str();
+}
+
 // The README's three commands in one sandbox, headless: the install, the
 // update from the sample's update server, then the uninstallation.
 TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
 {
     const std::string script = "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
         + Quoted((Repository / "scripts" / "run-installer.sh").string());
-    const Outcome install = Spawn(script, root, dir / "unused");
-    ASSERT_EQ(install.code, 0) << install.output;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(install.output, match, std::regex("^Sandbox root: (/tmp/[^\n]+)\n")));
-    const fs::path sandbox = match[1].str();
+    const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
+    ASSERT_FALSE(sandbox.empty());
     const fs::path main = MainPath(sandbox);
 
     const Outcome update = Spawn(script + " update " + Quoted(sandbox), root, dir / "unused");
@@ -342,11 +351,8 @@ TEST_F(SetupProgram, TheDefaultInstallerRefusesAnUpdateSignedWithTheSampleKey)
         GTEST_SKIP() << "configured with a key of its own";
     const std::string script = "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
         + Quoted((Repository / "scripts" / "run-installer.sh").string());
-    const Outcome install = Spawn(script, root, dir / "unused");
-    ASSERT_EQ(install.code, 0) << install.output;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(install.output, match, std::regex("^Sandbox root: (/tmp/[^\n]+)\n")));
-    const fs::path sandbox = match[1].str();
+    const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
+    ASSERT_FALSE(sandbox.empty());
     const fs::path main = MainPath(sandbox);
     fs::remove(main / "setup.exe");
     fs::copy_file(DefaultInstaller, main / "setup.exe");
