@@ -343,12 +343,10 @@ TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
     fs::remove_all(sandbox);
 }
 
-// The installer that a default configure builds trusts no committed key: an
-// update signed with the sample's public secret is refused.
+// The installer that a test build configures by default trusts no committed
+// key: an update signed with the sample's public secret is refused.
 TEST_F(SetupProgram, TheDefaultInstallerRefusesAnUpdateSignedWithTheSampleKey)
 {
-    if (ReadBytes(DefaultInstaller) == ReadBytes(BareInstaller))
-        GTEST_SKIP() << "configured with a key of its own";
     const std::string script = "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
         + Quoted((Repository / "scripts" / "run-installer.sh").string());
     const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
