@@ -93,9 +93,10 @@ void FlushToDisk(const MString& destination)
 }
 
 // A destination must be an absolute folder with every macro expanded; one
-// that is a link, or (for the administrator) belongs to another user, would
-// take the files elsewhere. An uninstallation also refuses a destination
-// that resolves elsewhere than it did when the files were installed.
+// that is a link, that another user's link leads to, or (for the
+// administrator) that belongs to another user, would take the files
+// elsewhere. An uninstallation also refuses a destination that resolves
+// elsewhere than it did when the files were installed.
 void CheckDestination(MXMLItem& element, bool uninstall)
 {
     const MString path = GetText(element, "currentpath");
@@ -109,14 +110,10 @@ void CheckDestination(MXMLItem& element, bool uninstall)
     std::string resolved;
     const bool exists = platform::ResolvePath(native, resolved);
     const MString recorded = element.GetAttribute("resolvedpath", "");
-    if (platform::IsLinkOrForeign(native)
+    if (platform::IsLinkOrForeign(native) || platform::IsReachedThroughForeignLink(native)
         || (uninstall && exists && !recorded.IsEmpty()
             && MString::FromUTF8(resolved).ToUTF16() != recorded.ToUTF16()))
-        throw MException(
-            MStringFormatter(TranslateText("The destination folder \"{0}\" is a link or belongs to another "
-                                           "user."))
-                .Arg(path)
-                .ToString());
+        MThrowLinkOrForeign(path);
     if (!uninstall && exists)
         element.SetAttribute("resolvedpath", MString::FromUTF8(resolved));
 }
@@ -145,11 +142,13 @@ using ItemHolder = std::unique_ptr<MLargeResourceLibraryStream, ItemCloser>;
 
 MInstallProcessor::MInstallProcessor() : buffer_(size_t(ChunkSize))
 {
-    // Opened once, never through a link, and only appended to: another
-    // processor emptying the log in between leaves no gap of zero bytes.
+    // Opened once, never through a link (nor below another user's), and only
+    // appended to: another processor emptying the log in between leaves no
+    // gap of zero bytes.
     try {
-        const MString path = MFile::JoinPath(MFile::GetSystemPath(1), "InstallerLog.txt");
-        log_ = platform::CreateAppendFileNoFollow(path.ToUTF8());
+        const std::string path = MFile::JoinPath(MFile::GetSystemPath(1), "InstallerLog.txt").ToUTF8();
+        if (!platform::IsReachedThroughForeignLink(path))
+            log_ = platform::CreateAppendFileNoFollow(path);
     } catch (const MException&) {
         // Without a log the installation still works.
     }

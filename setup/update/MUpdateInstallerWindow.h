@@ -122,6 +122,8 @@ private:
     ListBoxType* packagesListBox_ = nullptr;
     MInstallProcessor processor_;
     MString errorText_;
+    // The exit question was answered Yes: ends an index load under way.
+    bool exitConfirmed_ = false;
     MString summaryMarkup_;
     std::unique_ptr<Display> display_;
     std::unique_ptr<Notifier> notifier_;
