@@ -1,6 +1,9 @@
 // The file list over a directory of 10,000 files: SetDirectory (listing,
 // items, sort and actualise) without icons against MFile::GetFileList alone,
 // which the goal allows twice the time; and with the 16-pixel icons, reported.
+// One rename (its dialog answered at once) of the last row to a name that
+// sorts first: the goal allows it 0.05 times one SetDirectory without icons.
+#include "controls/dialogs/MEditTextDialog.h"
 #include "controls/files/MFileListBox.h"
 #include "foundation/app/MModule.h"
 #include "foundation/containers/MStringList.h"
@@ -79,5 +82,33 @@ void SetDirectory(benchmark::State& state)
     }
 }
 BENCHMARK(SetDirectory)->ArgName("icons")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void RenameLastToFirst(benchmark::State& state)
+{
+    Scene scene(false);
+    scene.list->SetDirectory(TheFolder().Path(), nullptr);
+    MString typed;
+    scene.windowSystem->modalLoop = [&](MControl* window) {
+        static_cast<MEditTextDialog*>(window)->SetEditText(typed);
+        window->EndModal(int32_t(MModalValue::Ok));
+    };
+    const MString last("take 9999.wav"), first("a take.wav");
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.list->SelectFile(last);
+        typed = first;
+        state.ResumeTiming();
+        scene.list->RenameFile();
+        state.PauseTiming();
+        scene.list->SelectFile(first);
+        typed = last;
+        scene.list->RenameFile();
+        scene.windowSystem->log.clear();
+        state.ResumeTiming();
+    }
+    if (scene.list->GetCurrentFileName() != last || scene.list->GetItem(FileCount - 1)->fileName != last)
+        state.SkipWithError("the rename did not take its place");
+}
+BENCHMARK(RenameLastToFirst)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -306,18 +306,25 @@ bool MEdit::HasSelection() const
 void MEdit::GetSelection(int32_t& from, int32_t& to) const
 {
     MSynchronizationLocker locker = ReadLock();
-    if (selectionEnd_ < 0) {
-        from = to = -1;
+    from = to = -1;
+    if (selectionEnd_ < 0)
         return;
+    // Only the end is cut at the text: a range that starts at or after the end selects nothing.
+    const int32_t first = std::max(std::min(anchor_, selectionEnd_), 0);
+    const int32_t last
+        = std::min(int32_t(std::max<int64_t>(anchor_, selectionEnd_) - 1), text_.GetLength() - 1);
+    if (first <= last) {
+        from = first;
+        to = last;
     }
-    const int32_t last = text_.GetLength() - 1;
-    from = std::min(std::min(anchor_, selectionEnd_), last);
-    to = std::min(int32_t(std::max<int64_t>(anchor_, selectionEnd_) - 1), last);
 }
 
 void MEdit::SetSelection(int32_t anchor, int32_t end)
 {
     MSynchronizationLocker locker = WriteLock();
+    // Both ends at one place select nothing: the anchor stays for a following Shift-move.
+    if (end == anchor)
+        end = -1;
     if (anchor != anchor_ || end != selectionEnd_) {
         anchor_ = anchor;
         selectionEnd_ = end;
@@ -334,14 +341,7 @@ void MEdit::ClearSelection()
     anchor_ = cursor_;
 }
 
-void MEdit::ExtendSelectionToCursor()
-{
-    MSynchronizationLocker locker = WriteLock();
-    if (selectionEnd_ != cursor_) {
-        selectionEnd_ = cursor_;
-        Invalidate();
-    }
-}
+void MEdit::ExtendSelectionToCursor() { SetSelection(anchor_, cursor_); }
 
 void MEdit::CopySettingsTo(MEdit* other)
 {
@@ -380,8 +380,10 @@ void MEdit::DeleteSelection()
     int32_t from = 0;
     int32_t to = 0;
     GetSelection(from, to);
-    if (from < 0)
+    if (from < 0) {
+        ClearSelection();
         return;
+    }
     text_.Delete(from, to - from + 1);
     SetCursorPos(from);
     ClearSelection();
@@ -585,8 +587,7 @@ void MEdit::SelectWordAt(int32_t index)
         --start;
     while (end < text_.GetLength() && IsWordChar(text_.GetChar(end)))
         ++end;
-    anchor_ = start;
-    selectionEnd_ = end;
+    SetSelection(start, end);
     EnsureCursorVisible();
     Invalidate();
 }

@@ -92,8 +92,9 @@ public:
     int32_t GetCursorPos() const;
     void SetCursorPos(int32_t position);
     bool HasSelection() const;
-    // The inclusive range of selected characters; -1, -1 without a selection.
+    // The inclusive range of selected characters; -1, -1 when none is selected.
     void GetSelection(int32_t& from, int32_t& to) const;
+    // An end equal to the anchor is no selection.
     void SetSelection(int32_t anchor, int32_t end);
     void SelectAll() { SetSelection(0, 2147483647); }
     void ClearSelection();

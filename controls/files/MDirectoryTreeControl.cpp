@@ -49,18 +49,6 @@ MString JoinTypedName(const MString& directory, const MString& name)
     return joined;
 }
 
-// The item shown right above the item, outside its branch: the last shown
-// descendant of the previous sibling, else the parent.
-MDirectoryTreeDynamic* ShownAbove(MDirectoryTreeDynamic* item)
-{
-    MDirectoryTreeDynamic* above = item->GetPrevious();
-    if (!above)
-        return item->GetParent();
-    while (above->GetChildCount() > 0)
-        above = above->GetLastChild();
-    return above;
-}
-
 struct Place {
     const char* label;
     MStdIcon icon;
@@ -222,8 +210,11 @@ void MDirectoryTreeControl::RemoveItem(Item* item)
         SetRoot(nullptr);
         return;
     }
-    if (selected && (selected == item || selected->IsDescendantOf(item)))
-        SetSelected(ShownAbove(item), false);
+    if (selected && (selected == item || selected->IsDescendantOf(item))) {
+        // The row shown above the branch; a closed directory is neither entered nor listed.
+        Item* above = GetPreviousShownItem(item);
+        SetSelected(above ? above : item->GetParent(), false);
+    }
     Item* top = GetFirstVisibleItem();
     if (top && (top == item || top->IsDescendantOf(item)))
         ResetFirstVisible();

@@ -16,6 +16,32 @@
 
 namespace {
 
+// The row at index changed its text while the others stayed in order: it
+// moves to its place among them, found by halving, and keeps its side of rows
+// that compare equal, as a stable sort would leave it. Answers its new index.
+int32_t MoveToSortedPlace(MList<MFileListBoxItem, MListOwnsItems>& items, int32_t index)
+{
+    const MFileListBoxItem& item = *items.GetItem(index);
+    const auto other
+        = [&](int32_t k) -> const MFileListBoxItem& { return *items.GetItem(k < index ? k : k + 1); };
+    // The first of the others after those below the row (upper: after those not above it).
+    const auto bound = [&](bool upper) {
+        int32_t low = 0, high = items.GetCount() - 1;
+        while (low < high) {
+            const int32_t middle = low + (high - low) / 2;
+            const int c = MFileListBoxItem::Compare(other(middle), item);
+            if (c < 0 || (upper && c == 0))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    const int32_t place = std::clamp(index, bound(false), bound(true));
+    items.Move(index, place);
+    return place;
+}
+
 constexpr int32_t LineTextFlags = 0x18;
 constexpr int32_t IconSize = 16;
 constexpr int32_t IconRowHeight = 18;
@@ -215,17 +241,8 @@ void MFileListBox::RenameFile()
         return;
     item->fileName = text;
     item->displayText = GetDisplayText(text);
-    // One row moved: a stable pass of neighbour swaps puts it in place.
     auto* items = GetItemList();
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (int32_t k = 1; k < items->GetCount(); ++k)
-            if (MFileListBoxItem::Compare(*items->GetItem(k - 1), *items->GetItem(k)) > 0) {
-                items->Swap(k - 1, k);
-                swapped = true;
-            }
-    }
-    const int32_t i = items->IndexOf(item);
+    const int32_t i = MoveToSortedPlace(*items, items->IndexOf(item));
     SelectItem(i, false);
     if (IsMultiSelect()) {
         SetAllSelected(false, false);

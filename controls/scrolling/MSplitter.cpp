@@ -1,5 +1,6 @@
 #include "controls/scrolling/MSplitter.h"
 
+#include "foundation/core/MNumeric.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/drawer/MDrawer.h"
@@ -14,7 +15,20 @@ namespace {
 enum Metric : int32_t { HorizontalSplitterSize = 22, VerticalSplitterSize = 23 };
 enum Orientation : int32_t { Horizontal = 1, Vertical = 2 };
 
-int32_t Trunc(double value) { return int32_t(std::trunc(value)); }
+// Toward zero, saturating at the ends of the int range.
+int32_t Trunc(double value) { return MTruncateToInt(value); }
+
+// A stored track size is pixels or a weight: anything beyond this is damage,
+// and sums of sizes within it stay in the int range.
+constexpr double MaxStoredTrackSize = 1 << 24;
+
+// The stored size when it is one a track can have; else the size stays.
+void ReadTrackSize(MXMLItem& state, const MString& key, double& size)
+{
+    const double stored = state.GetAttribute(key, size);
+    if (std::isfinite(stored) && stored >= 0 && stored <= MaxStoredTrackSize)
+        size = stored;
+}
 
 MString RowKey(size_t i) { return MStringFormatter(MString("row{0}")).Arg(int32_t(i)).ToString(); }
 MString ColumnKey(size_t i) { return MStringFormatter(MString("columns{0}")).Arg(int32_t(i)).ToString(); }
@@ -365,7 +379,7 @@ void MSplitter::LoadState(MXMLItem& state)
     MPanel::LoadState(state);
     MSynchronizationLocker locker = WriteLock();
     for (size_t i = 0; i < rows_.size(); ++i)
-        rows_[i].size = state.GetAttribute(RowKey(i), rows_[i].size);
+        ReadTrackSize(state, RowKey(i), rows_[i].size);
     for (size_t i = 0; i < columns_.size(); ++i)
-        columns_[i].size = state.GetAttribute(ColumnKey(i), columns_[i].size);
+        ReadTrackSize(state, ColumnKey(i), columns_[i].size);
 }

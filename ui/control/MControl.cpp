@@ -207,10 +207,7 @@ MStyle* MControl::GetStyle() const
     return MWindows::Get() ? MWindows::Get()->GetStyle() : nullptr;
 }
 
-MWindowSystem* MControl::GetWindowSystem() const
-{
-    return MWindows::Get() ? MWindows::Get()->GetWindowSystem() : nullptr;
-}
+MWindowSystem* MControl::GetWindowSystem() const { return MWindows::GetGlobalWindowSystem(); }
 
 void MControl::SetRenderer(std::unique_ptr<MRenderer> renderer) { window_->renderer_ = std::move(renderer); }
 

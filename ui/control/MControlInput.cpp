@@ -24,8 +24,6 @@ int32_t ButtonFlag(int32_t kind)
     return flags[kind % 3];
 }
 
-MWindowSystem* WindowSystem() { return MWindows::Get() ? MWindows::Get()->GetWindowSystem() : nullptr; }
-
 } // namespace
 
 int32_t MControl::DispatchSystemEvent(const MSystemEvent& event)
@@ -329,7 +327,7 @@ void MControl::UpdateHover(MPoint point, MControl* target)
     if (!target)
         target = FindChildAt(point);
     ReplaceHoveredChild(target);
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     const bool reportsLeave
         = windowSystem && (windowSystem->GetClassType() & MWindowSystem::ReportsMouseLeave);
     if (reportsLeave || visibleRect_.Contains(WindowToControl(point))) {
@@ -376,7 +374,7 @@ void MControl::OnMouseEnter()
         parent_->hoveredChild_ = this;
     DispatchKind(MSystemEvent::MouseEnter);
     if (IsWindow() && HasNativeWindow())
-        if (MWindowSystem* windowSystem = WindowSystem())
+        if (MWindowSystem* windowSystem = GetWindowSystem())
             windowSystem->TrackMouseLeave(this, true);
 }
 
@@ -384,7 +382,7 @@ void MControl::OnMouseLeave()
 {
     MSynchronizationLocker locker = WriteLock();
     if (IsWindow() && HasNativeWindow())
-        if (MWindowSystem* windowSystem = WindowSystem())
+        if (MWindowSystem* windowSystem = GetWindowSystem())
             windowSystem->TrackMouseLeave(this, false);
     SetHoveredChild(nullptr);
     SetFlag(FlagMouseOver, false);
@@ -420,7 +418,7 @@ void MControl::CaptureMouse()
     for (; c->parent_; c = c->parent_)
         c->parent_->SetCapturedChild(c);
     if (c->HasNativeWindow())
-        if (MWindowSystem* windowSystem = WindowSystem())
+        if (MWindowSystem* windowSystem = GetWindowSystem())
             windowSystem->SetMouseCapture(c, true);
 }
 
@@ -431,7 +429,7 @@ void MControl::ReleaseMouse()
     for (; c->parent_; c = c->parent_)
         c->parent_->capturedChild_ = nullptr;
     if (c->HasNativeWindow())
-        if (MWindowSystem* windowSystem = WindowSystem())
+        if (MWindowSystem* windowSystem = GetWindowSystem())
             windowSystem->SetMouseCapture(c, false);
 }
 
@@ -448,20 +446,20 @@ void MControl::ReleaseCapturedChild()
 
 MPoint MControl::GetMousePositionInWindow() const
 {
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     return HasNativeWindow() && windowSystem ? windowSystem->GetWindowCursorPos(window_) : MPoint();
 }
 
 MPoint MControl::SetMousePosition(MPoint point)
 {
-    if (MWindowSystem* windowSystem = WindowSystem(); windowSystem && HasNativeWindow())
+    if (MWindowSystem* windowSystem = GetWindowSystem(); windowSystem && HasNativeWindow())
         windowSystem->SetWindowCursorPos(window_, ControlToWindow(point));
     return GetMousePosition();
 }
 
 MKeyModifiers MControl::GetMouseButtons() const
 {
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     return HasNativeWindow() && windowSystem ? windowSystem->GetModifierState() : MKeyModifiers();
 }
 
@@ -488,7 +486,7 @@ MStdCursor MControl::GetCursor(MPoint point, MCursor*& cursor)
 
 void MControl::SetCursorFor(MStdCursor id, MCursor* cursor)
 {
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     if (!windowSystem || !HasNativeWindow())
         return;
     if (!cursor)
@@ -531,7 +529,7 @@ void MControl::UpdateCursor()
                      nullptr);
         return;
     }
-    if (MWindowSystem* windowSystem = WindowSystem())
+    if (MWindowSystem* windowSystem = GetWindowSystem())
         windowSystem->RestoreDefaultCursor(0);
 }
 
@@ -564,7 +562,7 @@ void MControl::SetFocus()
 {
     MSynchronizationLocker locker = WriteLock();
     if (IsWindow() && HasNativeWindow())
-        if (MWindowSystem* windowSystem = WindowSystem())
+        if (MWindowSystem* windowSystem = GetWindowSystem())
             windowSystem->ActivateWindow(this);
     if (IsFocused() || !CanTakeFocus())
         return;

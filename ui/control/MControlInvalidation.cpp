@@ -1,5 +1,6 @@
 // MControl: invalidation and the preparation of a repaint.
 #include "ui/control/MControl.h"
+#include "ui/window/MNativeRect.h"
 #include "ui/window/MRenderer.h"
 #include "ui/window/MWindowSystem.h"
 #include "ui/window/MWindows.h"
@@ -43,9 +44,9 @@ void MControl::InvalidateRect(MRect rect)
     rect = rect.GetIntersection(visibleRect_);
     if (!MarkRendererDirty(rect))
         return;
-    rect.Offset(originInWindow_.x, originInWindow_.y);
-    ++rect.x2;
-    ++rect.y2;
+    // Window coordinates, exclusive at the right and bottom, kept in the int range.
+    const platform::window::Rect native = ToNativeRect(rect, originInWindow_);
+    rect = MRect(native.left, native.top, native.right, native.bottom);
     MLocker locker(&MGetInvalidationLock());
     if (window_->invalid_)
         window_->invalidRect_.Union(rect);

@@ -15,18 +15,16 @@ namespace {
 
 MPoint Max(MPoint a, MPoint b) { return MPoint(std::max(a.x, b.x), std::max(a.y, b.y)); }
 
-MWindowSystem* WindowSystem() { return MWindows::Get() ? MWindows::Get()->GetWindowSystem() : nullptr; }
-
 // The centre of a window's rectangle in its parent, or no point for the primary monitor.
-MRect WorkAreaOf(const MControl* window)
+MRect WorkAreaOf(MWindowSystem* windowSystem, const MControl* window)
 {
-    MWindowSystem* windowSystem = WindowSystem();
     if (!windowSystem)
         return MRect();
     if (!window)
         return windowSystem->GetWorkArea(nullptr);
     const MRect r = window->GetBoundsInParent();
-    const MPoint centre((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    // Halved in 64 bits: the middle of two ints is an int, their sum need not be.
+    const MPoint centre(int32_t((int64_t(r.x1) + r.x2) / 2), int32_t((int64_t(r.y1) + r.y2) / 2));
     return windowSystem->GetWorkArea(&centre);
 }
 
@@ -424,13 +422,13 @@ void MControl::PlaceInCell(MRect cell)
     UpdateOriginInWindow();
 }
 
-MRect MControl::GetWorkArea() const { return WorkAreaOf(window_); }
+MRect MControl::GetWorkArea() const { return WorkAreaOf(GetWindowSystem(), window_); }
 
 void MControl::ApplyNativeWindowRect()
 {
     if (!HasNativeWindow())
         return;
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     if (!windowSystem)
         return;
     MControl* window = window_;
@@ -448,7 +446,7 @@ void MControl::ApplyNativeWindowRect()
 void MControl::CenterOnScreen()
 {
     MSynchronizationLocker locker = ReadLock();
-    const MRect a = WorkAreaOf(window_->ownerWindow_);
+    const MRect a = WorkAreaOf(GetWindowSystem(), window_->ownerWindow_);
     SetWindowPosition(MPoint(std::max(0, (a.x1 + a.x2) / 2 - GetWidth() / 2),
                              std::max(0, (a.y1 + a.y2) / 2 - GetHeight() / 2)));
 }
@@ -456,7 +454,7 @@ void MControl::CenterOnScreen()
 void MControl::SetWindowPosition(MPoint point)
 {
     MSynchronizationLocker locker = ReadLock();
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     if (HasNativeWindow() && windowSystem)
         windowSystem->MoveNativeWindow(window_, point);
 }
@@ -472,7 +470,7 @@ void MControl::SetWindowRect(MRect rect)
 void MControl::ReadNativePosition()
 {
     MSynchronizationLocker locker = ReadLock();
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     if (HasNativeWindow() && windowSystem)
         window_->position_ = windowSystem->GetNativeWindowRect(window_).GetTopLeft();
 }
@@ -481,7 +479,7 @@ void MControl::MoveWindowInsideScreen(MPoint point)
 {
     MSynchronizationLocker locker = WriteLock();
     MRect r(point.x, point.y, point.x + GetWidth() - 1, point.y + GetHeight() - 1);
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     if (windowSystem)
         r.MoveInside(windowSystem->GetWorkArea(&point));
     SetWindowPosition(r.GetTopLeft());

@@ -148,7 +148,7 @@ void MControl::RestoreWindowRect(MXMLItem& item)
     const int64_t x2 = int64_t(x) + item.GetAttribute(MString("windowsizex"), GetWidth()) - 1;
     const int64_t y2 = int64_t(y) + item.GetAttribute(MString("windowsizey"), GetHeight()) - 1;
     MRect area;
-    if (MWindowSystem* windowSystem = MWindows::Get() ? MWindows::Get()->GetWindowSystem() : nullptr) {
+    if (MWindowSystem* windowSystem = GetWindowSystem()) {
         const MPoint corner(x, y);
         area = windowSystem->GetWorkArea(&corner);
     }

@@ -14,12 +14,9 @@
 
 namespace {
 
-MWindowSystem* WindowSystem() { return MWindows::Get() ? MWindows::Get()->GetWindowSystem() : nullptr; }
-
 // Whether the window system resizes windows live while their border is dragged.
-bool ResizesLive()
+bool ResizesLive(MWindowSystem* windowSystem)
 {
-    MWindowSystem* windowSystem = WindowSystem();
     return windowSystem && (windowSystem->GetClassType() & MWindowSystem::ResizesLive);
 }
 
@@ -52,7 +49,7 @@ void MControl::InitializeWindow(MControl* owner, const MString& title, bool inTa
 
     MSynchronizationLocker locker = WriteLock();
     caption_ = title;
-    if (MWindowSystem* windowSystem = WindowSystem())
+    if (MWindowSystem* windowSystem = GetWindowSystem())
         windowSystem->CreateNativeWindow(this, title, inTaskbar, position,
                                          MPoint(std::max(16, size_.x), std::max(16, size_.y)), false);
     if (!renderer_)
@@ -95,7 +92,7 @@ void MControl::Show()
     // The first control of the tab ring that can take the focus gets it.
     if (!focusedControl_)
         FocusNext();
-    if (MWindowSystem* windowSystem = WindowSystem())
+    if (MWindowSystem* windowSystem = GetWindowSystem())
         windowSystem->ShowNativeWindow(this);
     for (MControl* owned : std::vector<MControl*>(ownedWindows_))
         if (owned->GetFlag(FlagShown))
@@ -115,7 +112,7 @@ void MControl::Hide()
     for (MControl* owned : std::vector<MControl*>(ownedWindows_))
         owned->Hide();
     ReleaseCapturedChild();
-    if (MWindowSystem* windowSystem = WindowSystem()) {
+    if (MWindowSystem* windowSystem = GetWindowSystem()) {
         windowSystem->SetMouseCapture(this, false);
         windowSystem->HideNativeWindow(this);
     }
@@ -141,7 +138,7 @@ void MControl::Activate()
     MSynchronizationLocker locker = ReadLock();
     if (!HasNativeWindow())
         return;
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     if (!windowSystem)
         return;
     if (IsInputAllowed())
@@ -174,7 +171,7 @@ int32_t MControl::ShowModal(MControl* owner)
     if (!HasNativeWindow())
         return int32_t(MModalValue::Cancel);
     BeginModalShow(owner, false);
-    if (MWindowSystem* windowSystem = WindowSystem())
+    if (MWindowSystem* windowSystem = GetWindowSystem())
         windowSystem->RunModalLoop(this);
     {
         MSynchronizationLocker locker = WriteLock();
@@ -202,7 +199,7 @@ void MControl::EndModal(int32_t result)
         return;
     MSynchronizationLocker locker = WriteLock();
     if (GetFlag(FlagModal) && !GetFlag(FlagPopup)) {
-        if (MWindowSystem* windowSystem = WindowSystem())
+        if (MWindowSystem* windowSystem = GetWindowSystem())
             windowSystem->EndModalLoop(this, result);
     } else if (GetFlag(FlagModal)) {
         modalResult_ = result;
@@ -285,7 +282,7 @@ void MControl::ProcessPendingMessages()
 {
     MSynchronizationLocker locker = ReadLock();
     if (HasNativeWindow())
-        if (MWindowSystem* windowSystem = WindowSystem())
+        if (MWindowSystem* windowSystem = GetWindowSystem())
             windowSystem->ProcessPendingMessages(0);
 }
 
@@ -328,7 +325,7 @@ bool MControl::CanResize(bool bothAxes) const
 bool MControl::IsMaximized() const
 {
     MSynchronizationLocker locker = ReadLock();
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     return HasNativeWindow() && windowSystem && windowSystem->IsWindowMaximized(window_);
 }
 
@@ -378,7 +375,7 @@ void MControl::ComputeResizeRect(MPoint p)
 
 void MControl::DrawDragFrame()
 {
-    if (MWindowSystem* windowSystem = WindowSystem())
+    if (MWindowSystem* windowSystem = GetWindowSystem())
         windowSystem->DrawDragFrame(this, dragPosition_.x, dragPosition_.y, dragSize_.x, dragSize_.y, 0);
 }
 
@@ -390,7 +387,7 @@ void MControl::BeginResize(MPoint point, uint8_t edges)
     ReadNativePosition();
     resizeEdges_ = edges;
     ComputeResizeRect(point);
-    if (!ResizesLive())
+    if (!ResizesLive(GetWindowSystem()))
         DrawDragFrame();
     SetFlag(FlagDragging, true);
     CaptureWindowMouse(true);
@@ -411,7 +408,7 @@ void MControl::BeginMove(MPoint point)
 void MControl::CaptureWindowMouse(bool capture)
 {
     if (HasNativeWindow())
-        if (MWindowSystem* windowSystem = WindowSystem())
+        if (MWindowSystem* windowSystem = GetWindowSystem())
             windowSystem->SetMouseCapture(window_, capture);
 }
 
@@ -424,7 +421,7 @@ bool MControl::DragTo(MPoint p)
     }
     if (resizeEdges_) {
         MSynchronizationLocker write = WriteLock();
-        if (ResizesLive()) {
+        if (ResizesLive(GetWindowSystem())) {
             ComputeResizeRect(p);
             SetWindowRect(MRect(dragPosition_.x, dragPosition_.y, dragPosition_.x + dragSize_.x - 1,
                                 dragPosition_.y + dragSize_.y - 1));
@@ -448,7 +445,7 @@ bool MControl::EndDrag(MPoint p)
         return true;
     }
     if (resizeEdges_) {
-        if (!ResizesLive())
+        if (!ResizesLive(GetWindowSystem()))
             DrawDragFrame();
         ComputeResizeRect(p);
         SetWindowRect(MRect(dragPosition_.x, dragPosition_.y, dragPosition_.x + dragSize_.x - 1,
@@ -472,7 +469,7 @@ void MControl::ClearDragState()
 void MControl::MaximizeWindow()
 {
     MSynchronizationLocker locker = WriteLock();
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     if (!HasNativeWindow() || !windowSystem || !CanResize(false))
         return;
     windowSystem->SetMouseCapture(window_, false);
@@ -483,7 +480,7 @@ void MControl::MaximizeWindow()
 void MControl::RestoreWindow()
 {
     MSynchronizationLocker locker = WriteLock();
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     if (!HasNativeWindow() || !windowSystem || !CanResize(false))
         return;
     windowSystem->SetMouseCapture(window_, false);
@@ -494,7 +491,7 @@ void MControl::RestoreWindow()
 void MControl::MinimizeWindow()
 {
     MSynchronizationLocker locker = WriteLock();
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = GetWindowSystem();
     if (!HasNativeWindow() || !windowSystem)
         return;
     for (MControl* w = window_; w; w = w->GetFlag(FlagModal) ? w->ownerWindow_ : nullptr) {

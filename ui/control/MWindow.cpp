@@ -24,8 +24,7 @@ MWindowMenu::MWindowMenu(const MString& name) : MWindow(nullptr, name, MString()
 int32_t MWindowMenu::ShowAtMouse(MControl* owner)
 {
     RecomputeSizes();
-    MWindowSystem* windowSystem = MWindows::Get() ? MWindows::Get()->GetWindowSystem() : nullptr;
-    if (windowSystem)
+    if (MWindowSystem* windowSystem = MWindows::GetGlobalWindowSystem())
         MoveWindowInsideScreen(windowSystem->GetScreenCursorPos());
     return ShowModal(owner);
 }

@@ -26,6 +26,9 @@ const char* const stylesFolder = "RErodevudAzuvuv";
 constexpr int32_t scaledX[] = {0, 2, 18, 20, 23, 24};
 constexpr int32_t scaledY[] = {8, 10, 19, 21, 22};
 
+// The largest icon size at factor 1 that a definition may ask for.
+constexpr int MaxIconSizeBase = 64;
+
 // The system fonts tried when every named face and the font item failed.
 const char* const fallbackFaces[]
     = {"Arial",        "Tahoma",         "Geneva",       "MS Serif", "New York",
@@ -67,6 +70,14 @@ int32_t TypeOf(MControl* control) { return control->GetControlType(); }
 bool UsesWindowBorders(MControl* control) { return control->GetFlag(MControl::FlagUseWindowBorders); }
 
 } // namespace
+
+double MBoundSizeFactor(double factor)
+{
+    if (std::isnan(factor))
+        return 1.0;
+    return std::clamp(factor, MStyleSizeSteps[0] * 0.01,
+                      MStyleSizeSteps[std::size(MStyleSizeSteps) - 1] * 0.01);
+}
 
 MBaseStyle::MBaseStyle()
 {
@@ -183,8 +194,8 @@ void MBaseStyle::LoadStdBitmap(MBitmap& bitmap, const MString& id, bool scale)
 void MBaseStyle::LoadSettings(MXMLItem& settings)
 {
     MXMLItem& root = GetResources();
-    root.SetAttribute(MString("ResizeX"), settings.GetAttribute(MString("ResizeX"), 1.0));
-    root.SetAttribute(MString("ResizeY"), settings.GetAttribute(MString("ResizeY"), 1.0));
+    root.SetAttribute(MString("ResizeX"), MBoundSizeFactor(settings.GetAttribute(MString("ResizeX"), 1.0)));
+    root.SetAttribute(MString("ResizeY"), MBoundSizeFactor(settings.GetAttribute(MString("ResizeY"), 1.0)));
     colorScheme_ = settings.GetAttribute(MString("ColorScheme"), MString()).ToInt();
     if (settings.GetAttribute(MString("SetDefaultColors"), 0) != 0) {
         // The definition's own colours stay unless a colour scheme replaces them.
@@ -248,8 +259,8 @@ void MBaseStyle::ParseStyle(MWindows* owner)
         if (invertColors_)
             effectiveMainColors_[i].InvertBrightness();
     }
-    resizeX_ = root.GetAttribute(MString("ResizeX"), 1.0);
-    resizeY_ = root.GetAttribute(MString("ResizeY"), 1.0);
+    resizeX_ = MBoundSizeFactor(root.GetAttribute(MString("ResizeX"), 1.0));
+    resizeY_ = MBoundSizeFactor(root.GetAttribute(MString("ResizeY"), 1.0));
 
     ParseControlSizes(root);
     ParseMetrics(root);
@@ -299,7 +310,8 @@ void MBaseStyle::ParseMetrics(MXMLItem& root)
 
 void MBaseStyle::ParseIcons(MXMLItem& root)
 {
-    const int base = root.GetAttribute(MString("IconSizeBase"), 10);
+    // Bounded, so that a damaged definition cannot make the search below run for long.
+    const int base = std::clamp(root.GetAttribute(MString("IconSizeBase"), 10), 0, MaxIconSizeBase);
     for (int32_t k = std::max(base, ScaleY(base)); k >= 2; --k) {
         if (!root.HasAttribute("IconSize" + MString::FromInt64(k)))
             continue;

@@ -9,6 +9,12 @@
 #include <cstdint>
 #include <memory>
 
+// The size choices of the style configuration, in percent.
+inline constexpr int32_t MStyleSizeSteps[] = {80, 90, 100, 120, 140, 160, 180, 200, 250};
+// A size factor ("ResizeX", "ResizeY") read from a file, kept to the range of
+// the size choices; NaN counts as 1.0.
+double MBoundSizeFactor(double factor);
+
 // Everything of a style that does not depend on textures: the fonts, colours,
 // icons, standard bitmaps, cursors, metrics, scale factors and per-type sizes,
 // filled from the style definition (the root of the style's resource library)

@@ -54,7 +54,8 @@ bool IsEmptyRect(const MRect& r) { return r.x2 < r.x1 || r.y2 < r.y1; }
 
 int32_t MGetSizeStep(double factor)
 {
-    const auto percent = int64_t(std::floor(factor * 100.0 + 0.5));
+    // Compared as a double, so no factor is ever converted out of range.
+    const double percent = std::floor(factor * 100.0 + 0.5);
     for (int32_t i = 0; i < int32_t(std::size(MStyleSizeSteps)); ++i)
         if (MStyleSizeSteps[i] >= percent)
             return i;
@@ -98,10 +99,8 @@ void MTexturedStyle::LoadFromSettingsFile(const MString& folder)
     MXMLItem document;
     document.LoadFromFile(MFile::JoinPath(folder, MString("settings.xml")));
     MPoint screen(1024, 748);
-    if (MWindows* windows = MWindows::Get(); windows && windows->GetWindowSystem()) {
-        const MRect area = windows->GetWindowSystem()->GetWorkArea(nullptr);
-        screen = MPoint(area.x2 - area.x1 + 1, area.y2 - area.y1 + 1);
-    }
+    if (MWindowSystem* windowSystem = MWindows::GetGlobalWindowSystem())
+        screen = windowSystem->GetPrimaryScreenRect().GetSize();
     MXMLItemIterator it(&document, MString("Default"));
     while (MXMLItem* entry = it.Next()) {
         const int64_t maxX = entry->GetAttribute(MString("MaxX"), int64_t(2147483647));

@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
-// The size choices of the style configuration, in percent.
-inline constexpr int32_t MStyleSizeSteps[] = {80, 90, 100, 120, 140, 160, 180, 200, 250};
-// The first step at least the factor (in whole percent, halves up); 2 above the last.
+// The first step at least the factor (in whole percent, halves up); 2 above
+// the last and for a factor that is no number.
 int32_t MGetSizeStep(double factor);
 double MGetSizeStepFactor(int32_t step);
 

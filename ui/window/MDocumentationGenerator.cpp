@@ -109,12 +109,6 @@ bool IsContainer(MControl* control)
 
 bool Switched() { return MGetWindowsSwitches().documentation; }
 
-MWindowSystem* WindowSystem()
-{
-    MWindows* windows = MWindows::Get();
-    return windows ? windows->GetWindowSystem() : nullptr;
-}
-
 // The first name of base + ".png", then base + n + ".png", that is free (the last one when none is).
 MString FreeImageName(const MString& folder, const MString& base)
 {
@@ -294,7 +288,7 @@ void MControl::TakeScreenshot(MControl* control)
             folder = MFile::JoinPathContained(folder, sub);
         MFile::CreateDirectory(folder);
         MBitmap shot;
-        if (MWindowSystem* windowSystem = WindowSystem())
+        if (MWindowSystem* windowSystem = control->GetWindowSystem())
             windowSystem->GetWindowScreenShot(control->GetWindow(), shot);
         MString path;
         for (int32_t n = 0; n < 100; ++n) {
@@ -414,7 +408,7 @@ void MControl::DocumentWindow(MControl* window, MDocumentationContext& context, 
     WindowScope scope(context);
     if (!window->IsVisibleOnScreen())
         throw MException(TranslateText(S("Window has been unexpectedly closed.")), 0);
-    if (MWindowSystem* windowSystem = WindowSystem())
+    if (MWindowSystem* windowSystem = window->GetWindowSystem())
         windowSystem->GetWindowScreenShot(window->GetWindow(), scope.shot);
     context.windowDepth = context.depth;
     if (!((context.depth > 0 && depth < 0) || depth > 0)) {

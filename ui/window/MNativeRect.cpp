@@ -8,9 +8,12 @@ int32_t Clamped(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32
 
 } // namespace
 
-platform::window::Rect ToNativeRect(const MRect& rect)
+platform::window::Rect ToNativeRect(const MRect& rect) { return ToNativeRect(rect, MPoint()); }
+
+platform::window::Rect ToNativeRect(const MRect& rect, MPoint offset)
 {
-    return {rect.x1, rect.y1, Clamped(int64_t(rect.x2) + 1), Clamped(int64_t(rect.y2) + 1)};
+    const int64_t x = offset.x, y = offset.y;
+    return {Clamped(rect.x1 + x), Clamped(rect.y1 + y), Clamped(rect.x2 + x + 1), Clamped(rect.y2 + y + 1)};
 }
 
 MRect FromNativeRect(const platform::window::Rect& rect)

@@ -7,4 +7,6 @@
 // and the window layer's (exclusive at right and bottom). Reckoned in 64 bits
 // and clamped to the int range, so an edge at the end of the range stays there.
 platform::window::Rect ToNativeRect(const MRect& rect);
+// The rectangle moved by the offset first (a control's rectangle into its window's coordinates).
+platform::window::Rect ToNativeRect(const MRect& rect, MPoint offset);
 MRect FromNativeRect(const platform::window::Rect& rect);

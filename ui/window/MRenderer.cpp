@@ -32,8 +32,6 @@ MRect Moved(MRect rect, MPoint by)
     return rect;
 }
 
-MWindowSystem* WindowSystem() { return MWindows::Get() ? MWindows::Get()->GetWindowSystem() : nullptr; }
-
 void PaintThrough(MControl* control, MDrawer& drawer)
 {
     if (control->PaintBackground(drawer) && !control->IsCollapsed())
@@ -95,7 +93,7 @@ void MRenderer_MBitmap::PaintControl(MControl* control, const MRect& rect)
     PaintThrough(control, drawer);
     layer->ResetClipRect();
 
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = MWindows::GetGlobalWindowSystem();
     if (!windowSystem)
         return;
     if (MDrawer* target = windowSystem->GetWindowDrawer(control->GetWindow()))
@@ -127,7 +125,7 @@ void MRenderer_ToWindow::PaintControl(MControl* control, const MRect& rect)
 {
     if (IsEmptyType(control))
         return;
-    MWindowSystem* windowSystem = WindowSystem();
+    MWindowSystem* windowSystem = MWindows::GetGlobalWindowSystem();
     MDrawer* target = windowSystem ? windowSystem->GetWindowDrawer(control->GetWindow()) : nullptr;
     if (!target)
         return;

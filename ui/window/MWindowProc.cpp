@@ -2,6 +2,7 @@
 #include "foundation/system/MFile.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/control/MControl.h"
+#include "ui/window/MNativeRect.h"
 #include "ui/window/MWindowSystemMSWindows.h"
 #include "ui/window/MWindows.h"
 #include "ui/window/MWindowsModule.h"
@@ -106,12 +107,9 @@ void Resize(MWindowSystemMSWindows* system, pw::WindowHandle handle, MControl* w
     if (kind == pw::SIZE_RESTORED) {
         window->SetSizeAndRelayout(MPoint(int32_t(uint32_t(lParam) & 0xFFFF), int32_t(uint32_t(lParam) >> 16)));
     } else if (kind == pw::SIZE_MAXIMIZED) {
-        const pw::Rect rect = pw::GetWindowRect(handle);
-        const MPoint centre((rect.left + rect.right - 1) / 2, (rect.top + rect.bottom - 1) / 2);
-        const MRect work = system->GetWorkArea(&centre);
+        const MRect rect = FromNativeRect(pw::GetWindowRect(handle));
         pw::ShowWindow(handle, pw::SW_SHOWNORMAL);
-        pw::SetWindowPos(handle, work.x1, work.y1, work.GetWidth(), work.GetHeight(), 0);
-        pw::InvalidateRect(handle, nullptr);
+        system->FillWorkAreaAtCentre(handle, rect);
     }
 }
 
@@ -134,10 +132,10 @@ pw::LRESULT DropFiles(pw::WindowHandle handle, pw::WPARAM drop, pw::LPARAM lPara
     for (const std::string& path : pw::GetDroppedFiles(drop)) {
         if (path.empty())
             break;
-        // Collapsed before the path is made absolute, which turns backslashes into separators.
+        // Each doubled backslash becomes one, in a single pass, before the path
+        // is made absolute (which turns backslashes into separators).
         MString file = MString::FromUTF8(path);
-        while (file.Replace(MString("\\\\"), MString("\\")) > 0) {
-        }
+        file.Replace(MString("\\\\"), MString("\\"));
         files.push_back(MFile::MakeAbsolutePath(file));
     }
     pw::FinishDrop(drop);

@@ -40,6 +40,8 @@ public:
     virtual void RegisterWindowClass(MWindows* owner) = 0;
     // The work area of the monitor nearest the point (the primary one without).
     virtual MRect GetWorkArea(const MPoint* point) = 0;
+    // The primary monitor's whole rectangle, task bars included.
+    virtual MRect GetPrimaryScreenRect() = 0;
     virtual void EnableInput(bool mouse, bool keyboard) = 0;
     virtual void CreateNativeWindow(MControl* window, const MString& title, bool inTaskbar, MPoint position,
                                     MPoint size, bool embedded)

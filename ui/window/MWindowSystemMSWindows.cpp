@@ -173,6 +173,11 @@ MRect MWindowSystemMSWindows::GetWorkArea(const MPoint* point)
     return FromNativeRect(monitor.work);
 }
 
+MRect MWindowSystemMSWindows::GetPrimaryScreenRect()
+{
+    return FromNativeRect(pw::GetPrimaryMonitor().monitor);
+}
+
 void MWindowSystemMSWindows::EnableInput(bool mouse, bool keyboard)
 {
     mouseInput_ = mouse;
@@ -317,11 +322,16 @@ void MWindowSystemMSWindows::MaximizeWindow(MControl* window)
         return;
     descriptor->maximized = true;
     descriptor->savedRect = FromNativeRect(pw::GetWindowRect(descriptor->handle));
-    const MPoint centre((descriptor->savedRect.x1 + descriptor->savedRect.x2) / 2,
-                        (descriptor->savedRect.y1 + descriptor->savedRect.y2) / 2);
+    FillWorkAreaAtCentre(descriptor->handle, descriptor->savedRect);
+}
+
+void MWindowSystemMSWindows::FillWorkAreaAtCentre(pw::WindowHandle handle, const MRect& rect)
+{
+    // Halved in 64 bits: the middle of two ints is an int, their sum need not be.
+    const MPoint centre(int32_t((int64_t(rect.x1) + rect.x2) / 2), int32_t((int64_t(rect.y1) + rect.y2) / 2));
     const MRect work = GetWorkArea(&centre);
-    pw::SetWindowPos(descriptor->handle, work.x1, work.y1, work.GetWidth(), work.GetHeight(), 0);
-    pw::InvalidateRect(descriptor->handle, nullptr);
+    pw::SetWindowPos(handle, work.x1, work.y1, work.GetWidth(), work.GetHeight(), 0);
+    pw::InvalidateRect(handle, nullptr);
 }
 
 void MWindowSystemMSWindows::RestoreWindow(MControl* window)
@@ -432,7 +442,8 @@ bool NextModalMessage(MWindowSystem& system, MControl* window, pw::Message& mess
                 return message.message != pw::WM_QUIT;
             if (ended())
                 return true;
-            MEventProcessor::GetGlobal()->ProcessEvents();
+            // In place of the GUI tick, and as safe: a failing handler does not end the loop.
+            MRunGuiTickStep([] { MEventProcessor::GetGlobal()->ProcessEvents(); });
             if (pw::PeekMessage(message, nullptr, 0, 0, pw::PM_REMOVE))
                 return message.message != pw::WM_QUIT;
             if (ended())
@@ -535,7 +546,7 @@ void MWindowSystemMSWindows::QuitMessageLoop()
 void MWindowSystemMSWindows::DrawDragFrame(MControl*, int32_t x, int32_t y, int32_t width, int32_t height,
                                            uintptr_t)
 {
-    pw::DrawXorFrame(pw::Rect {x, y, x + width + 1, y + height + 1}, 4);
+    pw::DrawXorFrame(ToNativeRect(MRect(0, 0, width, height), MPoint(x, y)), 4);
 }
 
 void MWindowSystemMSWindows::InvalidateNativeRect(MControl* window, int32_t left, int32_t top, int32_t right,

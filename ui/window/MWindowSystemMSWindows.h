@@ -49,11 +49,15 @@ public:
     void PaintWindow(MControl* window, platform::window::Rect rect);
     // WM_PAINT: paints what the update region holds under the paint lock.
     void PaintMessage(MControl* window, platform::window::WindowHandle handle);
+    // Moves and sizes the native window onto the work area of the monitor at
+    // the centre of its rectangle (inclusive), then repaints it whole.
+    void FillWorkAreaAtCentre(platform::window::WindowHandle handle, const MRect& rect);
 
     int32_t GetClassType() override { return ReportsMouseLeave | ResizesLive; }
     void GetClassInfo(MWindowSystemClassInfo& info) override;
     void RegisterWindowClass(MWindows* owner) override;
     MRect GetWorkArea(const MPoint* point) override;
+    MRect GetPrimaryScreenRect() override;
     void EnableInput(bool mouse, bool keyboard) override;
     void CreateNativeWindow(MControl* window, const MString& title, bool inTaskbar, MPoint position, MPoint size,
                             bool embedded) override;

@@ -17,6 +17,10 @@
 #include "ui/window/MWindowSystemMSWindows.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -30,6 +34,27 @@ MWindowsSwitches& MGetWindowsSwitches()
     return switches;
 }
 
+void MRunGuiTickStep(const std::function<void()>& step)
+{
+    std::string text;
+    try {
+        step();
+        return;
+    } catch (const MException& e) {
+        text = e.GetMessage().ToUTF8();
+    } catch (const std::exception& e) {
+        text = e.what();
+    } catch (...) {
+        text = "an exception of unknown type";
+    }
+    // Only the GUI thread runs the tick.
+    static std::string lastWritten;
+    if (text == lastWritten)
+        return;
+    lastWritten = text;
+    std::fprintf(stderr, "GUI tick: %s\n", text.c_str());
+}
+
 MWindows::MWindows() { ReadSwitchFile(); }
 
 MWindows::~MWindows()
@@ -41,6 +66,13 @@ MWindows::~MWindows()
 }
 
 MWindows* MWindows::Get() { return globalWindows; }
+
+MWindowSystem* MWindows::GetGlobalWindowSystem()
+{
+    return globalWindows ? globalWindows->GetWindowSystem() : nullptr;
+}
+
+void MWindows::DeleteGlobal() { delete std::exchange(globalWindows, nullptr); }
 void MWindows::SetGlobal(MWindows* windows) { globalWindows = windows; }
 
 void MWindows::ReadSwitchFile()
@@ -323,7 +355,8 @@ void MWindows::ResetInputBlock()
 
 void MWindows::OnTimer()
 {
-    try {
+    // A failed repaint request waits for the next tick.
+    MRunGuiTickStep([this] {
         {
             MLocker locker(&invalidatorLock_);
             for (MControlInvalidator* invalidator : invalidators_)
@@ -331,7 +364,5 @@ void MWindows::OnTimer()
         }
         for (MControl* window : std::vector<MControl*>(windows_))
             window->FlushInvalidRect();
-    } catch (const MException&) {
-        // A failed repaint request waits for the next tick.
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include "foundation/text/MString.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,12 @@ struct MWindowsSwitches {
 };
 MWindowsSwitches& MGetWindowsSwitches();
 
+// Runs one step of the GUI tick. Any exception is dropped after its text is
+// written to standard error (a repeat of the text just written is not), so
+// it never leaves through the message dispatch, which would end the loop
+// that runs the tick.
+void MRunGuiTickStep(const std::function<void()>& step);
+
 // The one window manager of the process: it owns the native window system and
 // the global style, lists the top-level windows that have a native window and
 // the deferred invalidators, and does the periodic GUI work.
@@ -41,6 +48,10 @@ public:
     MWindows& operator=(const MWindows&) = delete;
 
     static MWindows* Get();
+    // The window system of the process's window manager; null without one.
+    static MWindowSystem* GetGlobalWindowSystem();
+    // Destroys the current window manager, if any, and clears the pointer.
+    static void DeleteGlobal();
 
     // Records the module, creates the window system, then the global style.
     void Initialize(MModule* module);

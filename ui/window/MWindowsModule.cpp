@@ -6,6 +6,8 @@
 #include "ui/window/MMessageBoxWindow.h"
 #include "ui/window/MWindows.h"
 
+#include <optional>
+
 namespace {
 
 intptr_t FirstWord(intptr_t argument)
@@ -74,15 +76,18 @@ void MWindowsModule::DLLLoaded(MDynamicLibrary& library)
 
 void MWindowsModule::OnTimer()
 {
+    std::optional<MLocker> locker;
     try {
-        MLocker locker(&MGetGuiLock(), 10);
-        MTimer::OnTimer();
-        MEventProcessor::GetGlobal()->ProcessEvents();
-        if (MWindows* windows = MWindows::Get())
-            windows->OnTimer();
+        locker.emplace(&MGetGuiLock(), 10);
     } catch (const MException&) {
-        // The GUI lock is busy (or a handler failed): the next tick does the work.
+        return; // the GUI lock is busy: the next tick does the work
     }
+    // Each step on its own, so that a failing handler keeps neither the
+    // other steps nor the loop that runs the tick from going on.
+    MRunGuiTickStep([this] { MTimer::OnTimer(); });
+    MRunGuiTickStep([] { MEventProcessor::GetGlobal()->ProcessEvents(); });
+    if (MWindows* windows = MWindows::Get())
+        windows->OnTimer();
 }
 
 void MWindowsModule::CreateWindows()

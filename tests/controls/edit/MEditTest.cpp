@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace test;
@@ -182,6 +183,14 @@ TEST_F(MEditTest, MovesAndSelections)
         {"Left at 0 stays", "ab", 0, {{KeyLeft, 0}}, 0, {-1, -1}},
         {"Right at the end stays", "ab", 2, {{KeyRight, 0}}, 2, {-1, -1}},
         {"Ctrl+A selects all", "abc", 1, {{KeyA, Ctrl}}, 3, {0, 2}},
+        {"Shift+Right at the end selects nothing", "abc", 3, {{KeyRight, Shift}}, 3, {-1, -1}},
+        {"Shift+End at the end selects nothing", "abc", 3, {{KeyEnd, Shift}}, 3, {-1, -1}},
+        {"Shift+Right and back selects nothing",
+         "abc",
+         1,
+         {{KeyRight, Shift}, {KeyLeft, Shift}},
+         1,
+         {-1, -1}},
     };
     for (const MoveCase& c : cases) {
         MEdit* edit = MakeEdit(c.text);
@@ -193,6 +202,58 @@ TEST_F(MEditTest, MovesAndSelections)
         EXPECT_EQ(Selection(edit), c.wantSelection) << c.what;
         delete edit;
     }
+}
+
+// With the anchor on the cursor nothing is selected: typing, Delete, Backspace
+// and Copy act at the cursor as without a selection.
+TEST_F(MEditTest, AnEmptySelectionSelectsNothing)
+{
+    const struct {
+        const char* what;
+        int32_t cursor;
+        std::vector<std::pair<int32_t, uint8_t>> keys; // none: a press at the cursor and a one-pixel move
+    } selections[] = {
+        {"Shift+Right at the end", 3, {{KeyRight, Shift}}},
+        {"Shift+End at the end", 3, {{KeyEnd, Shift}}},
+        {"a press and a small move at the end", 3, {}},
+        {"Shift+Right and back in the middle", 1, {{KeyRight, Shift}, {KeyLeft, Shift}}},
+        {"a press and a small move in the middle", 1, {}},
+    };
+    const struct {
+        const char* what;
+        std::function<void(MEdit*)> act;
+        const char* atEnd;
+        const char* inMiddle;
+    } actions[] = {
+        {"typing x", [](MEdit* edit) { Type(edit, u"x"); }, "abcx", "axbc"},
+        {"Delete", [](MEdit* edit) { Key(edit, KeyDelete); }, "abc", "ac"},
+        {"Backspace", [](MEdit* edit) { Key(edit, KeyBackspace); }, "ab", "bc"},
+        {"Copy", [](MEdit* edit) { Key(edit, KeyC, Ctrl); }, "abc", "abc"},
+    };
+    for (const auto& selection : selections)
+        for (const auto& action : actions) {
+            SCOPED_TRACE(std::string(selection.what) + ", then " + action.what);
+            MEdit* edit = MakeEdit("abc");
+            MClipboard::SetText(MString("kept"));
+            if (selection.keys.empty()) {
+                window->UpdateRectanglesRecursive(); // the window routes the mouse to the new edit
+                const int32_t x = selection.cursor * CharWidth(edit) + 1;
+                Press(edit, MPoint(x, 5));
+                Move(edit, MPoint(x + 1, 5));
+                Release(edit, MPoint(x + 1, 5));
+            } else {
+                edit->SetCursorPos(selection.cursor);
+                edit->ClearSelection();
+                for (const auto& [key, modifiers] : selection.keys)
+                    Key(edit, key, modifiers);
+            }
+            ASSERT_EQ(edit->GetCursorPos(), selection.cursor);
+            EXPECT_EQ(Selection(edit), std::make_pair(-1, -1)) << "nothing painted as selected";
+            action.act(edit);
+            EXPECT_EQ(Text(edit), selection.cursor == 3 ? action.atEnd : action.inMiddle);
+            EXPECT_EQ(MClipboard::GetText(), MString("kept"));
+            delete edit;
+        }
 }
 
 TEST_F(MEditTest, BackspaceDeleteAndEnter)

@@ -227,6 +227,22 @@ TEST_F(MDirectoryTreeControlTest, DeleteRemovesTheBranchOnlyAfterYes)
     EXPECT_TRUE(fs::exists(dir.Path() / "a"));
 }
 
+TEST_F(MDirectoryTreeControlTest, DeleteSelectsTheRowShownAboveNotOneInsideAClosedBranch)
+{
+    fs::create_directories(dir.Path() / "a" / "hidden" / "deeper");
+    fs::create_directories(dir.Path() / "b");
+    MDirectoryTreeControl* tree = MakeTree(dir[""]);
+    tree->SelectPath(dir["b"], false);
+    MDirectoryTreeDynamic* closed = tree->FindItem(MString("a"));
+    ASSERT_FALSE(closed->IsOpen());
+    ASSERT_FALSE(closed->IsScanned());
+
+    dialogs.yes = true;
+    Press("delete");
+    EXPECT_EQ(Selected(tree), dir["a"].ToUTF8()) << "the closed directory itself, as shown";
+    EXPECT_FALSE(closed->IsScanned()) << "the closed directory was not listed";
+}
+
 TEST_F(MDirectoryTreeControlTest, PlacesMenuReRootsTheTree)
 {
     MDirectoryTreeControl* tree = MakeTree(MString());

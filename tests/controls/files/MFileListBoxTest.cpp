@@ -131,6 +131,35 @@ TEST_F(MFileListBoxTest, ARenamedRowMovesToItsPlaceAndStaysCurrent)
     EXPECT_EQ(Rows(list), (std::vector<std::string> {"b.txt", "c.txt", "z.txt"})) << "cancelled";
 }
 
+TEST_F(MFileListBoxTest, ARenamedRowMovesEitherWayToItsPlace)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        std::vector<std::string> rows;
+        int32_t current;
+    } cases[] = {
+        {"e.txt", "aa.txt", {"a.txt", "aa.txt", "b.txt", "c.txt", "d.txt"}, 1},
+        {"a.txt", "cc.txt", {"b.txt", "c.txt", "cc.txt", "d.txt", "e.txt"}, 2},
+        {"c.txt", "c2.txt", {"a.txt", "b.txt", "c2.txt", "d.txt", "e.txt"}, 2},
+        {"b.txt", "0.txt", {"0.txt", "a.txt", "c.txt", "d.txt", "e.txt"}, 0},
+        {"b.txt", "z.txt", {"a.txt", "c.txt", "d.txt", "e.txt", "z.txt"}, 4},
+    };
+    for (const auto& c : cases) {
+        SandboxDir folder;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+            MakeFile(folder.Path() / name, name);
+        MFileListBox* list = MakeList();
+        list->SetDirectory(folder[""], nullptr);
+        list->SelectFile(MString(c.from));
+        dialogs.typed = c.to;
+        Press(list, "rename");
+        EXPECT_EQ(Rows(list), c.rows) << c.from << " -> " << c.to;
+        EXPECT_EQ(list->GetSelectedIndex(), c.current) << c.from << " -> " << c.to;
+        EXPECT_EQ(Current(list), c.to);
+    }
+}
+
 TEST_F(MFileListBoxTest, TypedNamesLeavingTheDirectoryOrHittingAFileAreRefused)
 {
     Files({"a.txt", "b.txt"});

@@ -246,6 +246,30 @@ TEST_F(MSplitterTest, SavesRowsAndColumnsAndRestoresThemAsWeights)
     EXPECT_EQ(Sizes(two->GetColumns()), (std::vector<double> {100, 300})) << "shared 1 : 3";
 }
 
+// A state file edited by hand: sizes a track cannot have keep the track's own,
+// also in a splitter that has no pixels to share (where sizes are used as they are).
+TEST_F(MSplitterTest, SavedSizesATrackCannotHaveAreIgnored)
+{
+    const struct {
+        const char* text;
+        double size;
+    } cases[] = {{"1e999", 100}, {"-1e999", 100}, {"5e9", 100},           {"2e9", 100},
+                 {"-1", 100},    {"0", 0},        {"16777216", 16777216}, {"250", 250}};
+    for (const auto& c : cases) {
+        MSplitter* splitter = MakeSplitter(MPoint(300, 100), MPoint(2, 2));
+        MXMLItem saved(nullptr, MString("state"));
+        for (const char* key : {"columns0", "columns1", "row0", "row1"})
+            saved.SetAttribute(MString(key), MString(c.text));
+        splitter->LoadState(saved);
+        EXPECT_EQ(Sizes(splitter->GetColumns()), (std::vector<double> {c.size, c.size})) << c.text;
+        EXPECT_EQ(Sizes(splitter->GetRows()), (std::vector<double> {c.size, c.size})) << c.text;
+        splitter->SetSize(MPoint(0, 0));
+        splitter->UpdateRectanglesRecursive();
+        EXPECT_EQ(Sizes(splitter->GetColumns()), (std::vector<double> {c.size, c.size}))
+            << "no pixels to share";
+    }
+}
+
 TEST_F(MSplitterTest, XmlFillsCellsRowByRowFitAndGrowthAxes)
 {
     host = MakeWindow("host", MPoint(300, 300));

@@ -36,6 +36,7 @@ public:
     std::vector<int32_t> cursors; // standard cursor numbers, in order
     std::map<MControl*, Native> natives;
     MRect workArea {0, 0, 1919, 1079};
+    MRect screen {0, 0, 1919, 1079};
     MPoint mouse;
     MKeyModifiers modifiers;
     MControl* foreground = nullptr;
@@ -52,6 +53,7 @@ public:
     void GetClassInfo(MWindowSystemClassInfo& info) override;
     void RegisterWindowClass(MWindows*) override {}
     MRect GetWorkArea(const MPoint* point) override;
+    MRect GetPrimaryScreenRect() override { return screen; }
     void EnableInput(bool, bool) override {}
     void CreateNativeWindow(MControl* window, const MString& title, bool inTaskbar, MPoint position,
                             MPoint size, bool embedded) override;

@@ -75,6 +75,28 @@ TEST_F(MBaseStyleTest, ScaleTruncatesAndIgnoresFactorsCloseToOne)
     }
 }
 
+// A definition edited by hand: the factors stay within the size steps (80 % to
+// 250 %), so sizes, bitmaps and the icon search stay bounded.
+TEST_F(MBaseStyleTest, SizeFactorsOfTheDefinitionStayWithinTheSizeSteps)
+{
+    const struct {
+        const char* text;
+        double factor;
+        int32_t scaled; // of 100
+        const char* bitmap; // the 4 x 2 standard bitmap
+    } cases[] = {{"1e999", 2.5, 250, "(10,5)"}, {"-1e999", 0.8, 80, "(3,1)"}, {"nan", 0.8, 80, "(3,1)"},
+                 {"0", 0.8, 80, "(3,1)"},       {"-2", 0.8, 80, "(3,1)"},     {"100", 2.5, 250, "(10,5)"},
+                 {"1e300", 2.5, 250, "(10,5)"}, {"1.2", 1.2, 120, "(4,2)"}};
+    for (const auto& c : cases) {
+        ParseWith({{"ResizeX", c.text}, {"ResizeY", c.text}});
+        EXPECT_DOUBLE_EQ(base.GetResizeX(), c.factor) << c.text;
+        EXPECT_DOUBLE_EQ(base.GetResizeY(), c.factor) << c.text;
+        EXPECT_EQ(base.ScaleX(100), c.scaled) << c.text;
+        EXPECT_EQ(base.ScaleY(100), c.scaled) << c.text;
+        EXPECT_EQ(test::Text(Bitmap(MStdBitmap::Yes).GetSize()), c.bitmap) << c.text;
+    }
+}
+
 TEST_F(MBaseStyleTest, SecondParseAtDoubleWidthScalesOnlyWhatFollowsX)
 {
     base.ParseStyle(nullptr);
@@ -264,6 +286,14 @@ TEST_F(MBaseStyleTest, IconsComeFromTheLargestListedSizeUpToTheScaledBase)
     // n = max(10, 14) = 14: the largest listed size up to it is 13. Its corrupt "up" is swallowed.
     ParseWith({{"ResizeY", "1.4"}});
     EXPECT_EQ(Icon("left").GetWidth(), 3);
+
+    // A huge base is bounded: the search starts at 64 and finds 13, not the listed 500.
+    ParseWith({{"ResizeY", "1.0"}, {"IconSizeBase", "1000"}, {"IconSize500", "1"}});
+    EXPECT_EQ(Icon("left").GetWidth(), 3);
+    ParseWith({{"IconSizeBase", "2147483647"}});
+    EXPECT_EQ(Icon("left").GetWidth(), 3);
+    Definition().RemoveAttribute(MString("IconSize500"));
+    Definition().SetAttribute(MString("IconSizeBase"), MString("10"));
 
     // Without any IconSize attribute the icons keep what they held.
     Definition().RemoveAttribute(MString("IconSize10"));

@@ -2,9 +2,14 @@
 #include "foundation/xml/MXMLItem.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ui/RecordingWindowSystem.h"
 #include "tests/ui/style/TexturedStyleFixture.h"
+#include "ui/window/MWindows.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -69,6 +74,23 @@ TEST_F(MTexturedStyleLoadingTest, LastAdmittingDefaultEntryWins)
     EXPECT_EQ(Load("Missing"), "Wide");
 }
 
+// With a window manager the entries compare with the primary screen's whole
+// rectangle, not with its work area.
+TEST_F(MTexturedStyleLoadingTest, DefaultEntriesCompareWithThePrimaryScreen)
+{
+    AddStyle("Screen.mstyle");
+    AddStyle("WorkArea.mstyle");
+    MWindows windows;
+    auto system = std::make_unique<test::RecordingWindowSystem>();
+    system->screen = MRect(0, 0, 1279, 1023);
+    system->workArea = MRect(0, 0, 1279, 983);
+    windows.SetWindowSystem(std::move(system));
+    MWindows::SetGlobal(&windows);
+    Settings(R"(<Default>Screen</Default><Default MaxY="1000">WorkArea</Default>)");
+    EXPECT_EQ(Load("Missing"), "Screen") << "1024 rows are more than 1000, though 984 of them are free";
+    MWindows::SetGlobal(nullptr);
+}
+
 TEST_F(MTexturedStyleLoadingTest, NamesLeavingTheFolderAndBadFilesFallThrough)
 {
     fs::copy_file(test::TexturedStyleFile(), dir.Path() / "Escaped.mstyle");
@@ -118,11 +140,25 @@ TEST(MStyleSizeSteps, StepsAndFactors)
     const struct {
         double factor;
         int32_t step;
-    } cases[] = {{1.0, 2}, {0.85, 1}, {3.0, 2}, {0.5, 0}, {0.8, 0}, {0.805, 1}, {2.5, 8}, {1.195, 3}};
+    } cases[] = {{1.0, 2},
+                 {0.85, 1},
+                 {3.0, 2},
+                 {0.5, 0},
+                 {0.8, 0},
+                 {0.805, 1},
+                 {2.5, 8},
+                 {1.195, 3},
+                 {std::numeric_limits<double>::infinity(), 2},
+                 {-std::numeric_limits<double>::infinity(), 0},
+                 {std::numeric_limits<double>::quiet_NaN(), 2},
+                 {1e300, 2}};
     for (const auto& c : cases)
         EXPECT_EQ(MGetSizeStep(c.factor), c.step) << c.factor;
     EXPECT_DOUBLE_EQ(MGetSizeStepFactor(8), 2.5);
     EXPECT_DOUBLE_EQ(MGetSizeStepFactor(0), 0.8);
+    EXPECT_DOUBLE_EQ(MBoundSizeFactor(std::numeric_limits<double>::quiet_NaN()), 1.0);
+    EXPECT_DOUBLE_EQ(MBoundSizeFactor(3.0), 2.5);
+    EXPECT_DOUBLE_EQ(MBoundSizeFactor(0.5), 0.8);
 }
 
 } // namespace

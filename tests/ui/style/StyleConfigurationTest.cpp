@@ -195,7 +195,9 @@ TEST_F(StyleConfigurationTest, CancelRestoresWhatWasInForceAndStillAnswersChange
         EXPECT_EQ(Hex(Style().GetMainColor(i)), colors[i]) << i;
 }
 
-TEST_F(StyleConfigurationTest, FactorAboveTheLastStepShowsAsHundredPercent)
+// The style reads a factor beyond the last step as the last step, so the
+// window shows what the style paints with.
+TEST_F(StyleConfigurationTest, FactorAboveTheLastStepShowsAsTheLastStep)
 {
     MXMLItem settings;
     Style().SaveSettings(settings);
@@ -205,8 +207,9 @@ TEST_F(StyleConfigurationTest, FactorAboveTheLastStepShowsAsHundredPercent)
     Style().ParseStyle(&scene.Windows());
     MTexturedStyleConfiguration configuration(nullptr, &Style());
     for (int axis = 0; axis < 2; ++axis)
-        EXPECT_EQ(configuration.GetSizeSelector(axis)->GetSelectedIndex(), 2) << axis;
-    EXPECT_EQ(configuration.GetSizeX().GetText().ToUTF8(), "100%");
+        EXPECT_EQ(configuration.GetSizeSelector(axis)->GetSelectedIndex(), 8) << axis;
+    EXPECT_EQ(configuration.GetSizeX().GetText().ToUTF8(), "250%");
+    EXPECT_DOUBLE_EQ(Style().GetResizeX(), 2.5);
     EXPECT_FALSE(configuration.IsChanged());
 }
 

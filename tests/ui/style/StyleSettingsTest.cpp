@@ -90,6 +90,13 @@ TEST_F(StyleSettingsTest, LoadTakesColoursFromTheSettingsOrTheColourSchemeOrTheD
          {{"SetDefaultColors", "1x"}, {"ColorScheme", "1st"}, {"ResizeX", "1.4 wide"}}, "202020FF", 1, 1.4},
         {"a text without a number is 0", 3, {{"SetDefaultColors", "yes"}, {"InvertColors", "on"}},
          DefinitionColors[0], 0, 1.0},
+        {"a factor beyond the last size step is the last", 3, {{"ResizeX", "40"}}, DefinitionColors[0], 0,
+         2.5},
+        {"an endless factor is the last size step", 3, {{"ResizeX", "1e999"}}, DefinitionColors[0], 0, 2.5},
+        {"a factor below the first size step is the first", 3, {{"ResizeX", "-3"}}, DefinitionColors[0], 0,
+         0.8},
+        {"a factor without a number is 0, so the first size step", 3, {{"ResizeX", "nan"}},
+         DefinitionColors[0], 0, 0.8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

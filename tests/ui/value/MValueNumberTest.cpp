@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace {
@@ -185,6 +186,24 @@ TEST(MValueNumber, PositionsAndIndexes)
     EXPECT_TRUE(d->SetPosition(2)) << "the assignment changed before the clamp";
     EXPECT_DOUBLE_EQ(d->GetValue(), 100);
     EXPECT_DOUBLE_EQ(d->GetPosition(), 1);
+}
+
+// Integer positions round to the nearest value, halves up, so both ends of a
+// negative range are reached: adding 0.5 and truncating toward zero would
+// give -49 at position 0.
+TEST(MValueNumber, IntegerPositionsReachBothEndsOfASignedRange)
+{
+    const struct {
+        double position;
+        int value;
+    } cases[] = {{0, -50}, {1, 50}, {0.5, 0}, {0.125, -37}, {0.375, -12}, {0.625, 13}};
+    for (const auto& c : cases) {
+        IntValue v(MValueBinding<int>(0), -50, 50);
+        v.SetPosition(c.position);
+        EXPECT_EQ(v.GetValue(), c.value) << c.position;
+        EXPECT_EQ(v.GetContentAtPosition(c.position).GetText().ToUTF8(), std::to_string(c.value))
+            << c.position;
+    }
 }
 
 TEST(MValueNumber, ZeroWidthRange)

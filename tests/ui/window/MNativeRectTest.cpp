@@ -34,3 +34,22 @@ TEST(MNativeRect, EdgesAtTheEndOfTheIntRangeAreClamped)
     const MRect back = FromNativeRect({INT32_MIN, 0, INT32_MIN, 1});
     EXPECT_EQ(back.x2, INT32_MIN) << "right - 1 below the range stays at its end";
 }
+
+TEST(MNativeRect, MovedIntoTheWindowAndClampedAtTheEndsOfTheIntRange)
+{
+    struct Case {
+        MRect rect;
+        MPoint offset;
+        pw::Rect native;
+    };
+    const Case cases[] = {
+        {MRect(0, 0, 9, 9), MPoint(10, 10), {10, 10, 20, 20}},
+        {MRect(0, 0, 9, 9),
+         MPoint(INT32_MAX - 5, INT32_MAX - 5),
+         {INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX}},
+        {MRect(-10, -10, -1, -1), MPoint(INT32_MIN, INT32_MIN), {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}},
+        {MRect(INT32_MIN, 0, INT32_MAX, 0), MPoint(-1, 1), {INT32_MIN, 1, INT32_MAX, 2}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToNativeRect(c.rect, c.offset), c.native) << c.offset.x << ", " << c.offset.y;
+}

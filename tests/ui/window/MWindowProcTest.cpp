@@ -144,6 +144,16 @@ TEST_F(MWindowProcTest, MaximisedSizeUsesTheWorkAreaOfTheWindowsOwnMonitor)
     EXPECT_EQ(pw::GetWindowRect(Handle(window.get())), (pw::Rect {1920, 30, 3200, 1000}));
 }
 
+TEST_F(MWindowProcTest, MaximisedAtTheEndsOfTheIntRangeUsesTheNearestWorkArea)
+{
+    const MPoint corners[] = {{INT32_MAX - 10, INT32_MAX - 10}, {INT32_MIN, INT32_MIN}};
+    for (const MPoint corner : corners) {
+        pw::SetWindowPos(Handle(window.get()), corner.x, corner.y, 0, 0, pw::SWP_NOSIZE);
+        Send(pw::WM_SIZE, pw::SIZE_MAXIMIZED, 0);
+        EXPECT_EQ(pw::GetWindowRect(Handle(window.get())), (pw::Rect {0, 0, 1920, 1040})) << corner.x;
+    }
+}
+
 TEST_F(MWindowProcTest, SizingNeverGoesBelowTheMinimalSizePlusOne)
 {
     window->SetMinimalSize(MPoint(120, 60));
@@ -165,11 +175,12 @@ TEST_F(MWindowProcTest, DroppedPathsLoseDoubledBackslashesAndAreNotCut)
     auto target = MakeWindow<EventLogControl>("d", MPoint(100, 100), MPoint(600, 600), &log);
     const std::string longName = "/tmp/" + std::string(1500, 'n');
     pw::DragAcceptFiles(Handle(target.get()), true);
-    pw::headless::DropFiles(Handle(target.get()), {"/tmp/a\\\\b", longName});
+    pw::headless::DropFiles(Handle(target.get()), {"/tmp/a\\\\b", longName, "/tmp/c\\\\\\\\d"});
     Pump();
-    ASSERT_EQ(target->dropped.size(), 2u);
+    ASSERT_EQ(target->dropped.size(), 3u);
     EXPECT_EQ(target->dropped[0].ToUTF8(), "/tmp/a/b");
     EXPECT_EQ(target->dropped[1].ToUTF8(), longName);
+    EXPECT_EQ(target->dropped[2].ToUTF8(), "/tmp/c//d") << "each doubled backslash replaced once";
 }
 
 TEST_F(MWindowProcTest, DegeneratePaintRectanglesPaintNothingUnlessDocumenting)

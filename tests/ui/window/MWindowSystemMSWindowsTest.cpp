@@ -65,6 +65,24 @@ TEST_F(MWindowSystemMSWindowsTest, MaximiseThenRestoreGivesTheOldRectangle)
     EXPECT_EQ(system->GetNativeWindowRect(window.get()), before);
 }
 
+// A window dragged to the ends of the int range still maximises onto the
+// nearest monitor's work area and comes back where it was.
+TEST_F(MWindowSystemMSWindowsTest, MaximisingAtTheEndsOfTheIntRange)
+{
+    const MPoint corners[]
+        = {{INT32_MAX - 10, INT32_MAX - 10}, {INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MAX - 1}};
+    for (const MPoint corner : corners) {
+        auto window = MakeWindow("w", MPoint(300, 200), MPoint(100, 120));
+        pw::SetWindowPos(Handle(window.get()), corner.x, corner.y, 0, 0, pw::SWP_NOSIZE);
+        const MRect before = system->GetNativeWindowRect(window.get());
+        system->MaximizeWindow(window.get());
+        EXPECT_EQ(system->GetNativeWindowRect(window.get()), MRect(0, 0, 1919, 1039))
+            << corner.x << "," << corner.y;
+        system->RestoreWindow(window.get());
+        EXPECT_EQ(system->GetNativeWindowRect(window.get()), before) << corner.x << "," << corner.y;
+    }
+}
+
 TEST_F(MWindowSystemMSWindowsTest, RestoringAMinimisedWindowClearsMaximised)
 {
     auto window = MakeWindow("w", MPoint(300, 200), MPoint(100, 120));
@@ -124,6 +142,11 @@ TEST_F(MWindowSystemMSWindowsTest, DragFrameAndNativeParentReachTheLayer)
     auto window = MakeWindow("w", MPoint(50, 50), MPoint());
     system->DrawDragFrame(window.get(), 10, 20, 30, 40, 0);
     EXPECT_THAT(pw::headless::TakeXorFrames(), testing::ElementsAre(pw::headless::XorFrame {{10, 20, 41, 61}, 4}));
+    system->DrawDragFrame(window.get(), INT32_MAX - 10, INT32_MIN, 30, 40, 0);
+    EXPECT_THAT(pw::headless::TakeXorFrames(),
+                testing::ElementsAre(
+                    pw::headless::XorFrame {{INT32_MAX - 10, INT32_MIN, INT32_MAX, INT32_MIN + 41}, 4}))
+        << "kept in the int range";
 
     system->SetNativeParent(window.get(), host.get(), false);
     EXPECT_EQ(pw::headless::GetParentWindow(Handle(window.get())), nullptr);

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <future>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -95,6 +97,69 @@ TEST_F(MWindowsModuleTest, TickIsSkippedWhileTheGuiLockIsHeldElsewhere)
     holder.Release();
     module.OnTimer();
     EXPECT_THAT(log, ElementsAre("timer"));
+}
+
+// A standard exception of a posted handler is written once and dropped: the
+// tick runs its other steps, and a modal loop that delivers notifications goes
+// on until the next notification ends it.
+TEST_F(MWindowsModuleTest, AStandardExceptionOfAPostedHandlerIsDroppedAndTheLoopRuns)
+{
+    Module module;
+    auto window = MakeWindow("w", MPoint(100, 100), MPoint());
+    window->Show();
+    Pump();
+    struct Handlers : MEventTarget {
+        bool Fail(MOnNotifyParams*) { throw std::out_of_range("row 7 of 3"); }
+        bool End(MOnNotifyParams*)
+        {
+            system->EndModalLoop(window, 1);
+            return true;
+        }
+        MWindowSystemMSWindows* system = nullptr;
+        MControl* window = nullptr;
+    } handlers;
+    handlers.system = system;
+    handlers.window = window.get();
+    MEvent<MOnNotifyParams> failing, ending;
+    failing.AddHandler(&handlers, &Handlers::Fail);
+    ending.AddHandler(&handlers, &Handlers::End);
+    testing::internal::CaptureStderr();
+
+    MControlInvalidator invalidator;
+    invalidator.SetControl(window.get());
+    invalidator.AddRect(MRect(10, 10, 19, 19));
+    failing.Post(MEventProcessor::GetGlobal(), MOnNotifyParams());
+    EXPECT_NO_THROW(module.OnTimer());
+    pw::Rect update;
+    EXPECT_TRUE(pw::GetUpdateRect(Handle(window.get()), update)) << "the repaint step ran after the failure";
+    invalidator.SetControl(nullptr);
+
+    module.Start(Module::TickMilliseconds);
+    failing.Post(MEventProcessor::GetGlobal(), MOnNotifyParams());
+    ending.Post(MEventProcessor::GetGlobal(), MOnNotifyParams());
+    EXPECT_NO_THROW(system->RunModalLoop(window.get()));
+    EXPECT_EQ(window->GetModalResult(), 1) << "the loop ran until the last notification ended it";
+    module.Stop();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GUI tick: row 7 of 3\n") << "written once";
+}
+
+TEST_F(MWindowsModuleTest, DeleteGlobalDestroysTheCurrentWindowManager)
+{
+    struct Counted : MWindows {
+        ~Counted() override { ++*destroyed; }
+        int* destroyed = nullptr;
+    };
+    MWindows::SetGlobal(nullptr);
+    MWindows::DeleteGlobal(); // none: nothing happens
+    EXPECT_EQ(MWindows::Get(), nullptr);
+    int destroyed = 0;
+    auto* counted = new Counted;
+    counted->destroyed = &destroyed;
+    MWindows::SetGlobal(counted);
+    MWindows::DeleteGlobal();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(MWindows::Get(), nullptr);
+    MWindows::SetGlobal(windows.get());
 }
 
 TEST_F(MWindowsModuleTest, ServicesByName)
