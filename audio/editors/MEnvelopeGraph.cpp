@@ -78,7 +78,7 @@ void MEnvelopeGraph::OnAreaChanged(MGraphEditor* editor)
 void MEnvelopeGraph::UpdateUnits(MGraphEditor* editor)
 {
     if (!editor->GetSynchronizer())
-        editor->SetSynchronizer(&lock_);
+        editor->SetSynchronizer(&lock_, this);
     MLocker locker(editor->GetSynchronizer(), -1);
     const auto update = [](MAxisRendererIntegers& units, int32_t n) -> MAxisRenderer* {
         if (n < FewestUnits || n > MostUnits)
@@ -86,8 +86,8 @@ void MEnvelopeGraph::UpdateUnits(MGraphEditor* editor)
         units.Fill(1, n);
         return &units;
     };
-    editor->SetAxisRendererOverrideX(update(unitsX_, envelope_->GetOverrideUnitsX()));
-    editor->SetAxisRendererOverrideY(update(unitsY_, envelope_->GetOverrideUnitsY()));
+    editor->SetAxisRendererOverrideX(update(unitsX_, envelope_->GetOverrideUnitsX()), this);
+    editor->SetAxisRendererOverrideY(update(unitsY_, envelope_->GetOverrideUnitsY()), this);
 }
 
 void MEnvelopeGraph::GetTargetPoints(MList<MEnvelope::Point*>& points) const

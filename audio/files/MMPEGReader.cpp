@@ -344,8 +344,34 @@ binfile* FindAudio(mp3dec::binfileMStream& file, MStream& stream, std::optional<
     return &file;
 }
 
-// Decodes to the end into one growing block of at most 2^31 - 1 bytes.
-std::unique_ptr<uint8_t[]> DecodeAll(mpg123_handle* decoder, int64_t estimate, int32_t& used)
+// The output rate and channel count of the first frame.
+struct OutputFormat {
+    long rate = 0;
+    int channels = 0;
+};
+
+// Reads the first frame's format and keeps it for the whole stream: frames
+// of another rate or channel count are resampled, mixed or doubled by the
+// decoder, never handed on in their own format.
+OutputFormat FixOutputFormat(mpg123_handle* decoder)
+{
+    OutputFormat format;
+    int encoding = 0;
+    if (mpg123_getformat(decoder, &format.rate, &format.channels, &encoding) != MPG123_OK
+        || (format.channels != 1 && format.channels != 2))
+        MThrowInvalidFileContents(DecodeFailed);
+    mpg123_format_none(decoder);
+    if (mpg123_format(decoder, format.rate, format.channels == 2 ? MPG123_STEREO : MPG123_MONO,
+                      MPG123_ENC_SIGNED_16)
+        != MPG123_OK)
+        MThrowInvalidFileContents(DecodeFailed);
+    return format;
+}
+
+// Decodes to the end into one growing block of at most 2^31 - 1 bytes. A
+// format change the decoder could not convert is refused.
+std::unique_ptr<uint8_t[]> DecodeAll(mpg123_handle* decoder, const OutputFormat& format, int64_t estimate,
+                                     int32_t& used)
 {
     int32_t capacity = int32_t(std::clamp<int64_t>(estimate, 1 << 16, INT32_MAX));
     std::unique_ptr<uint8_t[]> block = MAllocateBytes(capacity);
@@ -363,9 +389,16 @@ std::unique_ptr<uint8_t[]> DecodeAll(mpg123_handle* decoder, int64_t estimate, i
         size_t done = 0;
         const int result = mpg123_read(decoder, block.get() + used, size_t(capacity - used), &done);
         used += int32_t(done);
-        // The end, or a broken frame the decoder cannot get past: keep what was decoded.
-        if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
+        if (result == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int channels = 0, encoding = 0;
+            mpg123_getformat(decoder, &rate, &channels, &encoding);
+            if (rate != format.rate || channels != format.channels || encoding != MPG123_ENC_SIGNED_16)
+                MThrowInvalidFileContents(DecodeFailed);
+        } else if (result != MPG123_OK) {
+            // The end, or a broken frame the decoder cannot get past: keep what was decoded.
             return block;
+        }
     }
 }
 
@@ -414,22 +447,18 @@ void MLoadMPEG(MSampleBuffer& buffer, MStream& stream)
             MThrowInvalidFileContents(NoHeader);
 
         const Decoder decoder = OpenDecoder(*input);
-        long rate = 0;
-        int channels = 0;
-        int encoding = 0;
-        if (mpg123_getformat(decoder.get(), &rate, &channels, &encoding) != MPG123_OK)
-            MThrowInvalidFileContents(DecodeFailed);
-        buffer.SetSampleRate(double(rate));
+        const OutputFormat format = FixOutputFormat(decoder.get());
+        buffer.SetSampleRate(double(format.rate));
         buffer.SetSourceBits(16);
 
         // The block starts at the size the header's bitrate suggests, with room to spare.
-        const int64_t bytesPerSecond = int64_t(channels) * 2 * rate;
+        const int64_t bytesPerSecond = int64_t(format.channels) * 2 * format.rate;
         const int64_t size = stream.GetSize();
         const int64_t estimate = header.bitrate > 0 ? (size * 8 / header.bitrate + 1) * bytesPerSecond * 9 / 8
                                                     : bytesPerSecond * 10;
         int32_t used = 0;
-        const std::unique_ptr<uint8_t[]> pcm = DecodeAll(decoder.get(), estimate, used);
-        buffer.ImportPCM(pcm.get(), used, 16, channels, false, 0);
+        const std::unique_ptr<uint8_t[]> pcm = DecodeAll(decoder.get(), format, estimate, used);
+        buffer.ImportPCM(pcm.get(), used, 16, format.channels, false, 0);
     } catch (...) {
         buffer.Free();
         throw;

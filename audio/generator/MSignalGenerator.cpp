@@ -341,6 +341,11 @@ void MSignalGenerator::RegenerateHarmonics()
 void MSignalGenerator::RenderSteps(float* dst, double depth) const
 {
     const int n = std::min(stepItemCount_, int(MaxStepItems));
+    if (n <= 0) {
+        // Written all the same: the blends read the table whatever the count.
+        MVectorZero32(dst, N);
+        return;
+    }
     const MSignalShapes& shapes = MSignalShapes::Get();
     for (int k = 0, begin = 0; k < n; ++k) {
         const int end = N * (k + 1) / n;

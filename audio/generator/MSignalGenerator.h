@@ -91,7 +91,8 @@ public:
     void SetShape(double position, double factorA, double factorB);
     // Rebuilds Output from the settings under the generator's lock.
     void Regenerate();
-    // The step sequence at the given depth into 8192 samples of dst.
+    // The step sequence at the given depth into 8192 samples of dst; zeros
+    // for an empty sequence (a count of 0 or less).
     void RenderSteps(float* dst, double depth) const;
 
     // The generator's element: the active mode's settings only. Loading takes

@@ -150,6 +150,9 @@ void MGraphEditor::RemoveGraph(MGraph* graph)
         graph->painter_ = nullptr;
     }
     graphs_.erase(found);
+    synchronizer_.TakeBackFrom(graph);
+    overrideX_.TakeBackFrom(graph);
+    overrideY_.TakeBackFrom(graph);
     Invalidate();
 }
 

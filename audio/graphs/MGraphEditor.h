@@ -53,7 +53,8 @@ public:
 
     // The first graph added gives the editor its ranges.
     void AddGraph(MGraph* graph);
-    // Nothing for a graph that is not attached here.
+    // Nothing for a graph that is not attached here. What the graph lent the
+    // editor (a synchronizer or axis renderer overrides) is taken back.
     void RemoveGraph(MGraph* graph);
     const std::vector<MGraph*>& GetGraphs() const { return graphs_; }
     void HideZoomerX();
@@ -63,18 +64,29 @@ public:
     // Borrowed; null removes. An override takes precedence over its renderer.
     void SetAxisRendererX(MAxisRenderer* renderer) { rendererX_ = renderer; }
     void SetAxisRendererY(MAxisRenderer* renderer) { rendererY_ = renderer; }
-    void SetAxisRendererOverrideX(MAxisRenderer* renderer) { overrideX_ = renderer; }
-    void SetAxisRendererOverrideY(MAxisRenderer* renderer) { overrideY_ = renderer; }
+    // A graph that lends one of its own names itself as the lender.
+    void SetAxisRendererOverrideX(MAxisRenderer* renderer, MGraph* lender = nullptr)
+    {
+        overrideX_ = {renderer, lender};
+    }
+    void SetAxisRendererOverrideY(MAxisRenderer* renderer, MGraph* lender = nullptr)
+    {
+        overrideY_ = {renderer, lender};
+    }
     MAxisRenderer* GetAxisRendererX() const { return rendererX_; }
     MAxisRenderer* GetAxisRendererY() const { return rendererY_; }
-    MAxisRenderer* GetAxisRendererOverrideX() const { return overrideX_; }
-    MAxisRenderer* GetAxisRendererOverrideY() const { return overrideY_; }
+    MAxisRenderer* GetAxisRendererOverrideX() const { return overrideX_.object; }
+    MAxisRenderer* GetAxisRendererOverrideY() const { return overrideY_.object; }
     void SetRangeY(double min, double max);
     void SetRangeYMin(const double& min) { rangeY_[0] = min; }
     void SetMinorDivisionsX(const int32_t& n) { minorDivisionsX_ = n; }
-    // Borrowed; held while the axes and the grid are painted.
-    void SetSynchronizer(MSynchronizer* synchronizer) { synchronizer_ = synchronizer; }
-    MSynchronizer* GetSynchronizer() const { return synchronizer_; }
+    // Borrowed; held while the axes and the grid are painted. A graph that
+    // lends its own names itself as the lender.
+    void SetSynchronizer(MSynchronizer* synchronizer, MGraph* lender = nullptr)
+    {
+        synchronizer_ = {synchronizer, lender};
+    }
+    MSynchronizer* GetSynchronizer() const { return synchronizer_.object; }
     MControlInvalidator& GetInvalidator() { return invalidator_; }
 
     // Geometry, in control coordinates.
@@ -125,6 +137,18 @@ public:
 private:
     using Base = MControlWithForwardGenerateDocCallback<MControl>;
 
+    // A borrowed object and the graph that lent it (null: lent by the editor's owner).
+    template <typename T>
+    struct Loan {
+        T* object = nullptr;
+        MGraph* lender = nullptr;
+        void TakeBackFrom(const MGraph* graph)
+        {
+            if (lender == graph)
+                *this = {};
+        }
+    };
+
     MPoint GetMargins() const;
     // Around the axis fractions under the point, on the axes whose zoomer is shown.
     void Zoom(MPoint point, bool in);
@@ -164,8 +188,8 @@ private:
     MZoomer* zoomerY_ = nullptr;
     MAxisRenderer* rendererX_ = nullptr;
     MAxisRenderer* rendererY_ = nullptr;
-    MAxisRenderer* overrideX_ = nullptr;
-    MAxisRenderer* overrideY_ = nullptr;
+    Loan<MAxisRenderer> overrideX_;
+    Loan<MAxisRenderer> overrideY_;
     std::vector<double> snapX_;
     std::vector<double> snapY_;
     bool snapXPrepared_ = false;
@@ -173,7 +197,7 @@ private:
     // Rubber-band corners, or the grab point of a scroll drag, in axis fractions.
     double selection_[4] = {};
     MControlInvalidator invalidator_;
-    MSynchronizer* synchronizer_ = nullptr;
+    Loan<MSynchronizer> synchronizer_;
     MString infoText_;
     MColor infoColor_;
 };

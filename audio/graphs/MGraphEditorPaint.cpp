@@ -56,7 +56,7 @@ void MGraphEditor::Paint(MDrawer& drawer)
     snapY_.clear();
     snapXPrepared_ = snapYPrepared_ = false;
     {
-        MLocker locker(synchronizer_);
+        MLocker locker(synchronizer_.object);
         PaintAxis(drawer, false, colors);
         PaintAxis(drawer, true, colors);
     }
@@ -84,8 +84,8 @@ void MGraphEditor::PaintAxis(MDrawer& drawer, bool vertical, const PaintColors& 
 {
     const MRect& p = plotArea_;
     const MRect client = GetClientRect();
-    MAxisRenderer* renderer = vertical ? (overrideY_ ? overrideY_ : rendererY_)
-                                       : (overrideX_ ? overrideX_ : rendererX_);
+    MAxisRenderer* overriding = vertical ? overrideY_.object : overrideX_.object;
+    MAxisRenderer* renderer = overriding ? overriding : vertical ? rendererY_ : rendererX_;
     const double* view = vertical ? viewY_ : viewX_;
     if (!renderer || !(view[1] - view[0] > RendererViewMinimum)) {
         PaintDefaultLabels(drawer, vertical, colors);

@@ -250,6 +250,20 @@ public:
         CompressPresets(document_);
         document_.SaveToFile(path_, false, MString("utf-8"));
     }
+    // Save, then refresh the views. An operation that removed elements has
+    // rows and tree items pointing at them, so the views are refreshed also
+    // when the save fails; its error still reaches the operation.
+    template <typename Refresh>
+    void SaveThenRefresh(Refresh refresh)
+    {
+        try {
+            Save();
+        } catch (...) {
+            refresh();
+            throw;
+        }
+        refresh();
+    }
 
     // The operations behind the buttons (MPresetWindowOperations.h). Each
     // does nothing without the selection it needs.

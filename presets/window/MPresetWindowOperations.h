@@ -87,9 +87,10 @@ void MPresetManagerT<Owner>::PresetWindow::DeleteFolder()
     tree_->ResetFirstVisible();
     parent->node->RemoveChild(item->node);
     parent->RemoveChild(item);
-    Save();
-    tree_->Actualise();
-    Actualise();
+    SaveThenRefresh([this] {
+        tree_->Actualise();
+        Actualise();
+    });
 }
 
 template <typename Owner>
@@ -119,13 +120,14 @@ void MPresetManagerT<Owner>::PresetWindow::ImportPresetDirectory()
         return;
     item->node->DeleteChildren();
     item->node->CopySubItems(imported);
-    Save();
-    tree_->SetSelected(rootItem_, false);
-    tree_->ResetFirstVisible();
-    rootItem_->DeleteChildren();
-    rootItem_->PresetFolderTreeFill(&document_);
-    tree_->Actualise();
-    Actualise();
+    SaveThenRefresh([this] {
+        tree_->SetSelected(rootItem_, false);
+        tree_->ResetFirstVisible();
+        rootItem_->DeleteChildren();
+        rootItem_->PresetFolderTreeFill(&document_);
+        tree_->Actualise();
+        Actualise();
+    });
 }
 
 template <typename Owner>
@@ -206,7 +208,8 @@ void MPresetManagerT<Owner>::PresetWindow::DeletePreset()
                                            this, false))
         return;
     folder->node->RemoveChild(row->userValue.template GetPointer<MXMLItem>());
-    Save();
-    list_->RemoveItem(row);
-    Actualise();
+    SaveThenRefresh([this, row] {
+        list_->RemoveItem(row);
+        Actualise();
+    });
 }

@@ -205,14 +205,17 @@ void MBaseStyle::LoadSettings(MXMLItem& settings)
         presets.SetOwnerStyle(this);
         presets.SetStyleName(settings.GetAttribute(MString("Style"), MString()));
         MXMLItem document;
-        presets.LoadPresetDocument(document);
-        int32_t position = 0;
-        MXMLItemIterator it(&document, MString("preset"));
-        while (MXMLItem* preset = it.Next())
-            if (position++ == colorScheme_) {
-                root.MergeFrom(*preset);
-                break;
-            }
+        if (!presets.LoadPresetDocument(document))
+            return;
+        MXMLItem* preset = nullptr;
+        try {
+            preset = &presets.GetPresetAt(document, colorScheme_);
+        } catch (const MException&) {
+            return; // a scheme beyond the last preset keeps the definition's colours
+        }
+        MXMLItem decoded;
+        MPresetManagerBase::DecodeStoredPreset(*preset, decoded);
+        root.MergeFrom(decoded);
         return;
     }
     root.SetAttribute(MString("InvertColors"), settings.GetAttribute(MString("InvertColors"), 0));

@@ -1,6 +1,8 @@
 #include "ui/style/MBaseStylePresetManager.h"
 
 #include "foundation/core/MException.h"
+#include "foundation/text/MTranslation.h"
+#include "foundation/xml/MXMLItemIterator.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/drawer/MDrawerToMBitmap.h"
 #include "ui/style/MBaseStyle.h"
@@ -47,6 +49,30 @@ bool MBaseStylePresetManagerBase::GetPresetPreview(MXMLItem* preset, MContent& c
     return true;
 }
 
+void MBaseStylePresetManagerBase::FillPresetEntries(MXMLItem& document, std::vector<MContent>& entries,
+                                                    int32_t maximum)
+{
+    MXMLItemIterator it(&document, MString("preset"));
+    while (MXMLItem* preset = it.Next()) {
+        if (int64_t(entries.size()) >= maximum)
+            return;
+        MXMLItem decoded;
+        MPresetManagerBase::DecodeStoredPreset(*preset, decoded);
+        MContent entry(preset->GetAttribute(MString("name"), MString()), 0x18);
+        GetPresetPreview(&decoded, entry);
+        entries.push_back(entry);
+    }
+}
+
+MXMLItem& MBaseStylePresetManagerBase::GetPresetAt(MXMLItem& document, int32_t position)
+{
+    MXMLItemIterator it(&document, MString("preset"));
+    for (int32_t i = 0; MXMLItem* preset = it.Next(); ++i)
+        if (i == position)
+            return *preset;
+    throw MException(TranslateText(MString("Preset hasn't been found.")));
+}
+
 MBaseStylePresetManager::MBaseStylePresetManager() { SetOwnerAndId(this, MString("StyleSettings")); }
 
 MBaseStylePresetManager::~MBaseStylePresetManager() = default;
@@ -56,11 +82,13 @@ void MBaseStylePresetManager::SetStyleName(const MString& name)
     SetOwnerAndId(this, "StyleSettings_" + name);
 }
 
-void MBaseStylePresetManager::LoadPresetDocument(MXMLItem& document) const
+bool MBaseStylePresetManager::LoadPresetDocument(MXMLItem& document) const
 {
     try {
         document.LoadFromFile(GetPresetFilePath());
+        return true;
     } catch (const MException&) {
         document.Clear();
+        return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "presets/manager/MPresetManagerT.h"
 
 #include <cstdint>
+#include <vector>
 
 class MBaseStyle;
 class MContent;
@@ -23,6 +24,14 @@ public:
     bool LoadPreset(MXMLItem* preset, int32_t unused);
     // Four cells side by side in the preset's main colours, owned by the content.
     bool GetPresetPreview(MXMLItem* preset, MContent& content);
+    // Appends an entry per top-level preset of the document, in order, while
+    // fewer than maximum are listed: the preset's name (one line) with the
+    // preview of its colours, read from the decoded preset when it is stored
+    // compressed.
+    void FillPresetEntries(MXMLItem& document, std::vector<MContent>& entries, int32_t maximum);
+    // The top-level preset at the position among the document's presets;
+    // beyond the last, "Preset hasn't been found.". It may be compressed.
+    static MXMLItem& GetPresetAt(MXMLItem& document, int32_t position);
 
 private:
     MBaseStyle* style_ = nullptr;
@@ -41,6 +50,7 @@ public:
 
     // The presets of the named style from now on.
     void SetStyleName(const MString& name);
-    // The preset file's document; empty when the file is missing or unreadable.
-    void LoadPresetDocument(MXMLItem& document) const;
+    // The preset file's document; false, with the document empty, when the
+    // file is missing or unreadable.
+    bool LoadPresetDocument(MXMLItem& document) const;
 };

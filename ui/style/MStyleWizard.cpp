@@ -15,6 +15,7 @@
 #include "ui/window/MWindows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 // The demonstration window's definition, deflated at build time.
@@ -290,14 +291,7 @@ void MStyleWizard::UpdateColorSchemes()
         presets_.LoadPresetDocument(presetDocument_);
         // The positions count the file's top-level presets, as the style's colour scheme does.
         std::vector<MContent> entries;
-        for (int32_t i = 0; i < presetDocument_.GetChildCount(); ++i) {
-            MXMLItem& preset = *presetDocument_.GetChild(i);
-            if (preset.GetName() != MString("preset"))
-                continue;
-            MContent entry(preset.GetAttribute(MString("name"), MString()), SingleLine);
-            presets_.GetPresetPreview(&preset, entry);
-            entries.push_back(entry);
-        }
+        presets_.FillPresetEntries(presetDocument_, entries, INT32_MAX);
         const int32_t selected = colorSchemeSelector_->GetSelectedIndex();
         colorSchemeSelector_->RemoveAllItems();
         for (const MContent& entry : entries)

@@ -1,12 +1,15 @@
 #include "audio/editors/MEnvelopeGraph.h"
 #include "audio/graphs/MAxisRenderer.h"
 #include "foundation/core/MException.h"
+#include "foundation/system/MSynchronizer.h"
 #include "foundation/xml/MXMLItem.h"
 // Its environment keeps the font engine up for the whole program.
 #include "tests/audio/editors/EnvelopeGraphTestSupport.h"
 #include "tests/graphics/font/FontTestSupport.h"
 
 #include <gmock/gmock.h>
+
+#include <memory>
 
 using namespace test;
 using testing::ElementsAre;
@@ -213,6 +216,47 @@ TEST_F(EnvelopeGraphTest, DocumentationOnlyWhileTakingInput)
     graph.SetInput(false);
     graph.GenerateDoc(quiet);
     EXPECT_EQ(quiet.GetAttribute(MString("controlname"), MString()).ToUTF8(), "");
+}
+
+// An editor without graphs, into which envelope graphs come and go.
+class EnvelopeGraphsComeAndGo : public GraphEditorScene {
+protected:
+    void PaintEditor()
+    {
+        MBitmap bitmap(editor->GetWidth(), editor->GetHeight());
+        MDrawerUsingStyle<MDrawerToMBitmap> drawer(editor, style);
+        drawer.SetTarget(&bitmap);
+        drawer.ResetClipRect();
+        editor->Paint(drawer);
+    }
+};
+
+TEST_F(EnvelopeGraphsComeAndGo, AGraphThatGoesTakesBackItsLockAndUnitRenderers)
+{
+    for (const bool removedFirst : {true, false}) {
+        SCOPED_TRACE(removedFirst ? "removed, then deleted" : "deleted while attached");
+        auto graph = std::make_unique<MEnvelopeGraph>();
+        graph->GetEnvelope()->SetOverrideUnitsX(5);
+        graph->GetEnvelope()->SetOverrideUnitsY(4);
+        editor->AddGraph(graph.get());
+        ASSERT_NE(editor->GetSynchronizer(), nullptr);
+        ASSERT_NE(editor->GetAxisRendererOverrideX(), nullptr);
+        ASSERT_NE(editor->GetAxisRendererOverrideY(), nullptr);
+        if (removedFirst)
+            editor->RemoveGraph(graph.get());
+        graph.reset();
+        EXPECT_EQ(editor->GetSynchronizer(), nullptr);
+        EXPECT_EQ(editor->GetAxisRendererOverrideX(), nullptr);
+        EXPECT_EQ(editor->GetAxisRendererOverrideY(), nullptr);
+        PaintEditor();
+    }
+    // A synchronizer that the editor's owner set is not the graph's to take.
+    MLock owners;
+    editor->SetSynchronizer(&owners);
+    auto graph = std::make_unique<MEnvelopeGraph>();
+    editor->AddGraph(graph.get());
+    editor->RemoveGraph(graph.get());
+    EXPECT_EQ(editor->GetSynchronizer(), &owners);
 }
 
 } // namespace

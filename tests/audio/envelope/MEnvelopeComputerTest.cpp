@@ -271,6 +271,49 @@ TEST_P(MEnvelopeComputerPaths, RendersSplitRunsAtItemEnds)
     EXPECT_EQ(table[8192], -7);
 }
 
+// Runs end where single values change item: both render forms against
+// GetValueAt at every sample, over a staircase whose steps (vertical jumps)
+// lie on samples (a sample on an End belongs to the next item), between two
+// samples, several between the same two, and before the first sample. With
+// a step of 1/8191 only ends between samples are unambiguous.
+TEST_P(MEnvelopeComputerPaths, RunsEndWhereSingleValuesChangeItem)
+{
+    const struct {
+        const char* name;
+        double x0, dx;
+        std::vector<double> ends; // in samples from x0
+    } cases[] = {
+        {"custom shape step",
+         0,
+         1.0 / 8192,
+         {0, 1, 2, 100, 100.25, 100.5, 100.75, 101, 4095.5, 4096, 8191, 9000}},
+        {"from before the range", -0.25, 1.0 / 8192, {-3, 0.5, 1, 2047.5, 2048, 2048.5, 8190.999}},
+        {"transform step", 0, 1.0 / 8191, {-0.5, 0.5, 1.5, 1.6, 1.7, 99.5, 4095.5, 8190.5, 8191.5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<P> points;
+        for (size_t j = 0; j < c.ends.size(); ++j) {
+            const double x = c.x0 + c.ends[j] * c.dx;
+            points.push_back({x, double(j)});
+            points.push_back({x, double(j + 1)});
+        }
+        const MEnvelope envelope = Envelope(points);
+        C single(envelope);
+        C computer(envelope);
+        std::vector<float> table(C::TableLength);
+        computer.RenderTable(table.data(), c.x0, c.dx);
+        std::vector<double> values(C::TableLength);
+        computer.Seek(c.x0);
+        computer.Render(values.data(), C::TableLength, c.x0, c.dx);
+        for (int i = 0; i < C::TableLength; ++i) {
+            const double expected = single.GetValueAt(c.x0 + i * c.dx);
+            ASSERT_EQ(table[size_t(i)], float(expected)) << "table sample " << i;
+            ASSERT_EQ(values[size_t(i)], expected) << "sample " << i;
+        }
+    }
+}
+
 // The faults that the computer turns into defined results.
 TEST_P(MEnvelopeComputerPaths, InvalidTypeLeavesAnEvaluableChain)
 {

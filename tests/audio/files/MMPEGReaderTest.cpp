@@ -47,23 +47,28 @@ protected:
         return MString::FromUTF8((folder_->Path() / name).string());
     }
 
-    // RMS and strongest frequency of channel 0, computed by numpy.
-    static std::pair<double, double> Signal(const MSampleBuffer& buffer)
+    // RMS and strongest frequency of a channel, computed by numpy; with a
+    // split, of the samples before it and of those from it on.
+    static std::vector<std::pair<double, double>> Signal(const MSampleBuffer& buffer, int32_t channel = 0,
+                                                         int32_t split = 0)
     {
-        const std::filesystem::path file = folder_->Path() / "channel0.f32";
+        const std::filesystem::path file = folder_->Path() / "channel.f32";
         std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(buffer.GetChannel(0)),
+            .write(reinterpret_cast<const char*>(buffer.GetChannel(channel)),
                    std::streamsize(buffer.GetLength()) * 4);
-        std::istringstream out(test::RunPythonScript(
-            "audio/files/mpeg_signal.py", {file.string(), std::to_string(buffer.GetSampleRate())}));
-        std::pair<double, double> result;
-        out >> result.first >> result.second;
+        std::vector<std::string> arguments = {file.string(), std::to_string(buffer.GetSampleRate())};
+        if (split > 0)
+            arguments.push_back(std::to_string(split));
+        std::istringstream out(test::RunPythonScript("audio/files/mpeg_signal.py", arguments));
+        std::vector<std::pair<double, double>> result;
+        for (std::pair<double, double> part; out >> part.first >> part.second;)
+            result.push_back(part);
         return result;
     }
 
     static void ExpectSine(const MSampleBuffer& buffer)
     {
-        const auto [rms, peak] = Signal(buffer);
+        const auto [rms, peak] = Signal(buffer).at(0);
         EXPECT_NEAR(rms, 0.354, 0.354 * 0.02);
         EXPECT_NEAR(peak, 440.0, 1.0);
     }
@@ -136,6 +141,33 @@ TEST_F(MPEGFiles, LongLowRateStreamDecodesToItsEnd)
     // An MPEG-2 Layer III frame holds 576 samples.
     EXPECT_GE(buffer.GetLength(), 100 * 16000 - 576);
     EXPECT_LE(buffer.GetLength(), 100 * 16000 + 576 + 529 + 1152);
+}
+
+// Streams whose second second changes the format: every frame comes out in
+// the first frame's rate and channels, so both seconds hold the 100 Hz sine.
+TEST_F(MPEGFiles, FramesOfAnotherFormatComeOutInTheFirstFramesFormat)
+{
+    const struct {
+        const char* name;
+        int32_t channels;
+    } cases[] = {{"mono_stereo.mp1", 1}, {"stereo_mono.mp1", 2}, {"44k_22k.mp1", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MSampleBuffer buffer;
+        MLoadMPEG(buffer, Variant(c.name));
+        EXPECT_EQ(buffer.GetSampleRate(), 44100);
+        ASSERT_EQ(buffer.GetChannelCount(), c.channels);
+        // Each second is written as whole Layer I frames of 384 samples.
+        EXPECT_NEAR(buffer.GetLength(), 2 * 44100, 2 * 384 + 529);
+        for (int32_t channel = 0; channel < c.channels; ++channel) {
+            const auto parts = Signal(buffer, channel, 44100);
+            ASSERT_EQ(parts.size(), 2u);
+            for (const auto& [rms, peak] : parts) {
+                EXPECT_NEAR(peak, 100.0, 2.0) << "channel " << channel;
+                EXPECT_NEAR(rms, parts[0].first, parts[0].first * 0.1) << "channel " << channel;
+            }
+        }
+    }
 }
 
 TEST_F(MPEGFiles, DamagedInputsRaiseTheReadersMessages)

@@ -33,6 +33,15 @@ void SetCustomSample(MSignalGenerator& g, double amplitude = 0.7)
 
 std::vector<float> Output(const MSignalGenerator& g) { return {g.GetOutput(), g.GetOutput() + N + 2}; }
 
+// How many samples differ; a NaN differs from everything.
+int DifferingSamples(const std::vector<float>& a, const std::vector<float>& b)
+{
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        count += !(a[i] == b[i]);
+    return count;
+}
+
 double WorstDifference(const float* a, const std::vector<double>& b)
 {
     double worst = 0;
@@ -427,4 +436,53 @@ TEST(MSignalGenerator, OutOfRangeSettingsStayInTheTables)
         for (int i = 0; i < N + 2; ++i)
             ASSERT_TRUE(std::isfinite(g.GetOutput()[i])) << i;
     }
+}
+
+// What ran before leaves work tables behind; an empty step sequence blended
+// in at any depth must not read them.
+TEST(MSignalGenerator, AnEmptyStepSequenceIsSilenceWhateverRanBefore)
+{
+    const struct {
+        const char* before;
+        std::function<void(MSignalGenerator&)> set;
+    } cases[] = {
+        {"a transform",
+         [](MSignalGenerator& g) {
+             g.GetOperations().TransformEnable = true;
+             g.GetOperations().Transform.GetPoint(1).SetY(0.9);
+         }},
+        {"a transform with a NaN point",
+         [](MSignalGenerator& g) {
+             g.GetOperations().TransformEnable = true;
+             g.GetOperations().Transform.GetPoint(1).SetY(NAN);
+         }},
+        {"harmonics mode", [](MSignalGenerator& g) { g.GetMode() = MSignalGenerator::Harmonics; }},
+    };
+    for (const auto& c : cases) {
+        for (const int count : {0, -3}) {
+            for (const double depth : {0.5, 1.0}) {
+                SCOPED_TRACE(testing::Message() << c.before << ", count " << count << ", depth " << depth);
+                const auto emptySteps = [&](MSignalGenerator& g) {
+                    g.GetMode() = MSignalGenerator::Normal;
+                    g.GetOperations().TransformEnable = false;
+                    g.GetStepItemCount() = count;
+                    g.GetStepDepth() = depth;
+                    g.Regenerate();
+                };
+                MSignalGenerator fresh;
+                emptySteps(fresh);
+                MSignalGenerator used;
+                c.set(used);
+                used.Regenerate();
+                emptySteps(used);
+                EXPECT_EQ(DifferingSamples(Output(used), Output(fresh)), 0);
+            }
+        }
+    }
+    // At full depth an empty sequence leaves silence.
+    MSignalGenerator g;
+    g.GetStepItemCount() = 0;
+    g.GetStepDepth() = 1;
+    g.Regenerate();
+    EXPECT_EQ(DifferingSamples(Output(g), std::vector<float>(N + 2, 0.0f)), 0);
 }

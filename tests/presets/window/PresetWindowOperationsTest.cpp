@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,13 @@ protected:
     {
         window->GetTree()->SetSelected(window->GetRootItem()->GetChild(index), true);
         Deliver();
+    }
+    // A click on the button of that name below the pane: the operation runs in its error handler.
+    static void ClickButton(MControl* pane, const char* name)
+    {
+        for (MControl* child : pane->GetChildren())
+            if (child->GetId() == MString(name))
+                static_cast<MButton*>(child)->ClickedEvent.Fire(MOnClickParams());
     }
 
     NamedOwner named;
@@ -201,16 +210,94 @@ TEST_F(PresetWindowOperations, AFailingSaveShowsOneErrorAndLeavesTheFile)
         std::filesystem::create_directory(stem + std::to_string(n) + ".tmp");
     answers = {{PresetDialogAnswer::Yes}};
     window->GetList()->SelectItem(0, false);
-    for (MControl* child : window->GetList()->GetChildren())
-        if (child->GetId() == MString("delete"))
-            static_cast<MButton*>(child)->ClickedEvent.Fire(MOnClickParams());
+    ClickButton(window->GetList(), "delete");
     for (unsigned n = next; n < next + 100; ++n)
         std::filesystem::remove(stem + std::to_string(n) + ".tmp");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].rfind("error: ", 0), 0u) << shown[1];
     EXPECT_EQ(FileBytes(), before);
-    // The list was not changed after the failure.
-    EXPECT_EQ(window->GetList()->GetItemCount(), 1);
+    // The list shows the document, which no longer holds the preset.
+    EXPECT_EQ(window->GetList()->GetItemCount(), 0);
+}
+
+// Every folder item and preset row of the window stands for an element of its document.
+void ExpectViewsShowOnlyTheDocument(NamedWindow* window)
+{
+    std::set<const MXMLItem*> elements;
+    const std::function<void(MXMLItem&)> collect = [&](MXMLItem& element) {
+        elements.insert(&element);
+        for (int32_t i = 0; i < element.GetChildCount(); ++i)
+            collect(*element.GetChild(i));
+    };
+    collect(window->GetDocument());
+    using Item = MPresetManagerT<NamedOwner>::PresetTree;
+    const std::function<void(Item*)> check = [&](Item* item) {
+        EXPECT_TRUE(elements.count(item->node)) << "folder item " << U8(item->caption);
+        for (int32_t i = 0; i < item->GetChildCount(); ++i)
+            check(item->GetChild(i));
+    };
+    check(window->GetRootItem());
+    for (int32_t row = 0; row < window->GetList()->GetItemCount(); ++row)
+        EXPECT_TRUE(elements.count(window->GetList()->GetItem(row)->userValue.GetPointer<MXMLItem>()))
+            << "row " << row;
+}
+
+// While it lives a folder stands in place of the preset file, so every save fails.
+struct FailingSaves {
+    explicit FailingSaves(std::filesystem::path file) : file(std::move(file))
+    {
+        std::filesystem::remove(this->file);
+        std::filesystem::create_directory(this->file);
+    }
+    ~FailingSaves() { std::filesystem::remove(file); }
+    std::filesystem::path file;
+};
+
+// Deleting a preset or a folder, or importing over a folder, removes
+// elements before the save; when the save fails, the views already show the
+// document without them, and a click on what was there uses nothing removed.
+TEST_F(PresetWindowOperations, AFailingSaveLeavesNoRowOrFolderOfRemovedElements)
+{
+    test::TempDir dir;
+    chosenFile = dir.Path() / "in.mpresets";
+    test::WriteFileBytes(chosenFile,
+                         "<Directory Name=\"Other\"><preset name=\"n\" level=\"6\"/>"
+                         "<Directory Name=\"S\"/></Directory>");
+    const auto loadTheSelectedRow = [](NamedWindow* window) { ClickButton(window->GetList(), "load"); };
+    const struct {
+        const char* operation;
+        int32_t folder; // selected before the operation; -1 the root
+        bool inTree; // the button is below the tree, else below the list
+        const char* button;
+        // A click on what showed the removed preset or folder.
+        std::function<void(NamedWindow*)> clickWhereItWas;
+    } cases[] = {
+        {"delete preset", -1, false, "delete", loadTheSelectedRow},
+        {"delete folder", 0, true, "delete", loadTheSelectedRow},
+        {"import", 0, true, "import",
+         [](NamedWindow* window) {
+             window->GetTree()->SetSelected(window->GetRootItem()->GetChild(0)->GetChild(0), true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        NamedWindow* window = OpenWith(Basic);
+        if (c.folder >= 0)
+            SelectFolder(window, c.folder);
+        window->GetList()->SelectItem(0, false);
+        shown.clear();
+        answers = {{PresetDialogAnswer::Yes}};
+        {
+            FailingSaves failing(test::PresetFileOf(named.manager));
+            ClickButton(c.inTree ? static_cast<MControl*>(window->GetTree()) : window->GetList(), c.button);
+        }
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().rfind("error: ", 0), 0u) << shown.back();
+        ExpectViewsShowOnlyTheDocument(window);
+        c.clickWhereItWas(window);
+        Deliver();
+        ExpectViewsShowOnlyTheDocument(window);
+    }
 }
 
 std::string ExportOutline(const std::filesystem::path& file)
@@ -299,9 +386,7 @@ TEST_F(PresetWindowOperations, ImportRefusesFilesItCannotUseAndChangesNothing)
         shown.clear();
         answers = {{PresetDialogAnswer::Yes}};
         window->GetTree()->SetSelected(window->GetRootItem(), true);
-        for (MControl* child : window->GetTree()->GetChildren())
-            if (child->GetId() == MString("import"))
-                static_cast<MButton*>(child)->ClickedEvent.Fire(MOnClickParams());
+        ClickButton(window->GetTree(), "import");
         ASSERT_EQ(shown.size(), 2u) << c.bytes;
         EXPECT_EQ(shown[0], "file: Import preset directory (open)");
         if (c.message)

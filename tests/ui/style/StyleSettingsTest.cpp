@@ -4,6 +4,8 @@
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/font/MFontEngine.h"
+#include "presets/files/MPresetManagerBase.h"
+#include "tests/support/ExceptionMessage.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -42,7 +44,9 @@ protected:
         presets.SetStyleName(MString());
         return fs::path(presets.GetPresetFilePath().ToUTF8());
     }
-    void WritePresets(int count)
+    // Named presets P0, P1, ... with the main colours 101010FF, 202020FF, ...
+    // and "InvertColors" alternating from 0; compressed as the preset window stores them.
+    void WritePresets(int count, bool compressed = false)
     {
         const char* const colors[3] = {"101010FF", "202020FF", "303030FF"};
         std::string text = "<?xml version=\"1.0\"?><StyleSettings_presets>";
@@ -52,6 +56,13 @@ protected:
         text += "</StyleSettings_presets>";
         fs::create_directories(PresetFile().parent_path());
         test::WriteFile(PresetFile(), text);
+        if (compressed) {
+            const MString path = MString::FromUTF8(PresetFile().string());
+            MXMLItem document;
+            document.LoadFromFile(path);
+            ASSERT_EQ(MPresetManagerBase::CompressPresets(document), count);
+            document.SaveToFile(path, false, MString("utf-8"));
+        }
     }
     void Load(const std::vector<std::pair<const char*, const char*>>& attributes)
     {
@@ -74,6 +85,7 @@ TEST_F(StyleSettingsTest, LoadTakesColoursFromTheSettingsOrTheColourSchemeOrTheD
         const char* color0;
         int invert;
         double resizeX;
+        bool compressed = false;
     };
     const std::vector<Case> cases = {
         {"default colours without a scheme ignore the given ones", 3,
@@ -97,13 +109,15 @@ TEST_F(StyleSettingsTest, LoadTakesColoursFromTheSettingsOrTheColourSchemeOrTheD
          0.8},
         {"a factor without a number is 0, so the first size step", 3, {{"ResizeX", "nan"}},
          DefinitionColors[0], 0, 0.8},
+        {"scheme 1 of three compressed presets", 3, {{"SetDefaultColors", "1"}, {"ColorScheme", "1"}}, "202020FF",
+         1, 1.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::LoadStyleFile(base, test::PackedStyle());
         fs::remove(PresetFile());
         if (c.presets > 0)
-            WritePresets(c.presets);
+            WritePresets(c.presets, c.compressed);
         Load(c.settings);
         EXPECT_EQ(Hex(base.GetMainColor(0)), c.color0);
         for (int i = 1; i < 4; ++i)
@@ -201,6 +215,39 @@ TEST_F(StyleSettingsTest, PreviewIsFourCellsOwnedByTheContentAndSurvivesCopies)
     // A missing colour is the colour of an empty text.
     EXPECT_EQ(Hex(bitmap->GetPixel(24, 0)), Hex(MColor::FromString(MString())));
     EXPECT_EQ(Hex(bitmap->GetPixel(95, 23)), "0000FFFF");
+}
+
+TEST_F(StyleSettingsTest, EntriesAndPositionsCountTheTopLevelPresetsDecoded)
+{
+    base.ParseStyle(nullptr);
+    MBaseStylePresetManager presets;
+    presets.SetOwnerStyle(&base);
+    presets.SetStyleName(MString());
+    MXMLItem missing;
+    EXPECT_FALSE(presets.LoadPresetDocument(missing));
+    EXPECT_EQ(missing.GetChildCount(), 0);
+
+    WritePresets(3, true);
+    MXMLItem document;
+    ASSERT_TRUE(presets.LoadPresetDocument(document));
+    // The presets of a folder are not top-level presets.
+    new MXMLItem(new MXMLItem(document, MString("Directory")), MString("preset"));
+    std::vector<MContent> entries;
+    presets.FillPresetEntries(document, entries, 10);
+    EXPECT_EQ(entries.size(), 3u);
+    entries.clear();
+    presets.FillPresetEntries(document, entries, 2);
+    ASSERT_EQ(entries.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(entries[size_t(i)].GetText().ToUTF8(), "P" + std::to_string(i));
+        const auto* bitmap = static_cast<const MBitmap*>(entries[size_t(i)].GetData().image);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(Hex(bitmap->GetPixel(0, 0)), i == 0 ? "101010FF" : "202020FF");
+    }
+    EXPECT_EQ(MBaseStylePresetManagerBase::GetPresetAt(document, 2).GetAttribute(MString("name")).ToUTF8(),
+              "P2");
+    EXPECT_EQ(test::ExceptionMessage([&] { MBaseStylePresetManagerBase::GetPresetAt(document, 3); }),
+              "Preset hasn't been found.");
 }
 
 } // namespace

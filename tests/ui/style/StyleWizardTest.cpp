@@ -7,6 +7,7 @@
 #include "foundation/app/MModule.h"
 #include "foundation/events/MEvent.h"
 #include "platform/window/Headless.h"
+#include "presets/files/MPresetManagerBase.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/BuiltInStyleScene.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -145,30 +147,61 @@ TEST_F(StyleWizardTest, SizeStepWritesOneFactorForBothAxesAndReLaysOutEveryWindo
 
 TEST_F(StyleWizardTest, ColourSchemesOfTheChosenStyle)
 {
-    fs::create_directories(PresetFile("S2").parent_path());
-    test::WriteFile(PresetFile("S2"), "<?xml version=\"1.0\"?><StyleSettings_S2presets>"
-                                      "<preset name=\"Warm\" MainColor0=\"804020FF\"/>"
-                                      "<preset name=\"Cold\" MainColor0=\"204080FF\"/>"
-                                      "</StyleSettings_S2presets>");
-    MStyleWizard wizard(MString("StyleWizard"));
-    Show(&wizard);
-    GoToPage(wizard, 1);
-    MSelector* schemes = wizard.GetColorSchemeSelector();
+    // The presets as written, and as the preset window stores named ones: compressed.
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        UseStyle("S0");
+        fs::create_directories(PresetFile("S2").parent_path());
+        test::WriteFile(PresetFile("S2"),
+                        "<?xml version=\"1.0\"?><StyleSettings_S2presets>"
+                        "<preset name=\"Warm\" MainColor0=\"804020FF\"/>"
+                        "<preset name=\"Cold\" MainColor0=\"204080FF\"/>"
+                        "</StyleSettings_S2presets>");
+        if (compressed) {
+            const MString path = MString::FromUTF8(PresetFile("S2").string());
+            MXMLItem document;
+            document.LoadFromFile(path);
+            ASSERT_EQ(MPresetManagerBase::CompressPresets(document), 2);
+            document.SaveToFile(path, false, MString("utf-8"));
+        }
+        MStyleWizard wizard(MString("StyleWizard"));
+        Show(&wizard);
+        GoToPage(wizard, 1);
+        MSelector* schemes = wizard.GetColorSchemeSelector();
 
-    Click(wizard.GetStyleSelector(), ItemCentre(wizard.GetStyleSelector(), 2));
-    ASSERT_EQ(schemes->GetItemCount(), 2);
-    Click(schemes, ItemCentre(schemes, 1));
-    EXPECT_EQ(wizard.GetSettings().GetAttribute(MString("Style"), MString()).ToUTF8(), "S2");
-    EXPECT_EQ(wizard.GetSettings().GetAttribute(MString("SetDefaultColors"), 0), 1);
-    EXPECT_EQ(wizard.GetSettings().GetAttribute(MString("ColorScheme"), -1), 1);
-    EXPECT_EQ(Style().GetMainColor(0).ToString().ToUTF8(), "204080FF");
+        Click(wizard.GetStyleSelector(), ItemCentre(wizard.GetStyleSelector(), 2));
+        ASSERT_EQ(schemes->GetItemCount(), 2);
+        // Each scheme shows its preview: the first cell, 24 x 24 pixels, in the
+        // first main colour (blended onto the item, so within 1).
+        scene.Windows().OnTimer(); // the GUI tick paints what changed
+        scene.Pump();
+        const MBitmap shown = scene.Presented(&wizard);
+        const MColor colors[2] = {MColor(0x80, 0x40, 0x20, 255), MColor(0x20, 0x40, 0x80, 255)};
+        for (int32_t i = 0; i < 2; ++i) {
+            const MRect cell = schemes->GetItemRect(i);
+            const MPoint origin = schemes->ControlToWindow(cell.GetTopLeft());
+            int32_t pixels = 0;
+            for (int32_t y = 0; y < cell.GetHeight(); ++y)
+                for (int32_t x = 0; x < cell.GetWidth(); ++x) {
+                    const MColor p = shown.GetPixel(origin.x + x, origin.y + y);
+                    pixels += std::abs(p.r - colors[i].r) <= 1 && std::abs(p.g - colors[i].g) <= 1
+                        && std::abs(p.b - colors[i].b) <= 1;
+                }
+            EXPECT_GE(pixels, 24 * 24) << "scheme " << i;
+        }
+        Click(schemes, ItemCentre(schemes, 1));
+        EXPECT_EQ(wizard.GetSettings().GetAttribute(MString("Style"), MString()).ToUTF8(), "S2");
+        EXPECT_EQ(wizard.GetSettings().GetAttribute(MString("SetDefaultColors"), 0), 1);
+        EXPECT_EQ(wizard.GetSettings().GetAttribute(MString("ColorScheme"), -1), 1);
+        EXPECT_EQ(Style().GetMainColor(0).ToString().ToUTF8(), "204080FF");
 
-    // A style without a preset file has only the placeholder.
-    Click(wizard.GetStyleSelector(), ItemCentre(wizard.GetStyleSelector(), 5));
-    ASSERT_EQ(schemes->GetItemCount(), 1);
-    EXPECT_EQ(wizard.GetSettings().GetAttribute(MString("Style"), MString()).ToUTF8(), "S5");
-    EXPECT_EQ(wizard.GetSettings().GetAttribute(MString("ColorScheme"), -1), 0);
-    EXPECT_EQ(Style().GetCurrentStyleName().ToUTF8(), "S5");
+        // A style without a preset file has only the placeholder.
+        Click(wizard.GetStyleSelector(), ItemCentre(wizard.GetStyleSelector(), 5));
+        ASSERT_EQ(schemes->GetItemCount(), 1);
+        EXPECT_EQ(wizard.GetSettings().GetAttribute(MString("Style"), MString()).ToUTF8(), "S5");
+        EXPECT_EQ(wizard.GetSettings().GetAttribute(MString("ColorScheme"), -1), 0);
+        EXPECT_EQ(Style().GetCurrentStyleName().ToUTF8(), "S5");
+    }
 }
 
 TEST_F(StyleWizardTest, DemonstrationControlsOfOneValueFollowEachOther)
