@@ -8,6 +8,7 @@
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/setup/modes/RecordingDialogs.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -359,8 +360,7 @@ TEST_F(Downloader, AFileShorterThanItsRecordedPartsStartsAgainAtOnce)
     ExpectDownloaded();
     EXPECT_EQ(PartNames(),
               (std::vector<std::string> {"F1.p0.zip", "F1.p1.zip", "F1.p2.zip", "F2.p0.zip", "F2.p1.zip"}));
-    EXPECT_EQ(std::find(dialogs.log.begin(), dialogs.log.end(), "info: Download failed, retrying..."),
-              dialogs.log.end())
+    EXPECT_THAT(dialogs.log, testing::Not(testing::Contains("info: Download failed, retrying...")))
         << "no download pass is lost";
 }
 
