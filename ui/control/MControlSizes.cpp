@@ -1,5 +1,6 @@
 // MControl: sizes, plastic sizing, positions, hit tests and window placement.
 #include "foundation/core/MException.h"
+#include "foundation/core/MNumeric.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "ui/control/MControl.h"
@@ -218,13 +219,19 @@ void MControl::ComputePlasticAdaptSize(int32_t& width, int32_t& height)
     lo.y = ComputePlasticSize(false, lo.x);
     const MRect area = GetWorkArea();
     const double aspect = double(area.GetWidth()) / double(area.GetHeight()) * double(plasticRatio_);
+    // Without a work area (no window system) or a finite aspect there is no
+    // shape to seek: the size stays at the height for the given width.
+    if (area.IsEmpty() || !std::isfinite(aspect)) {
+        SetFlag(FlagPlastic, false);
+        width = std::max(width, lo.x);
+        height = std::max(height, lo.y);
+        return;
+    }
     MPoint hi;
     hi.y = ComputePlasticSize(false, GetStyle()->OuterToClientSize(this, false, area.GetWidth()));
     hi.x = ComputePlasticSize(true, hi.y);
     for (int pass = 0; pass < 4; ++pass) {
-        const double x = aspect * lo.y + aspect * hi.y;
-        const double floorX = std::floor(x);
-        int32_t wm = int32_t(x - floorX >= 0.5 ? floorX + 1 : floorX) / 2;
+        int32_t wm = MRoundToInt(aspect * lo.y + aspect * hi.y) / 2;
         int32_t hm = ComputePlasticSize(false, wm);
         wm = ComputePlasticSize(true, hm);
         if (wm == lo.x || wm == hi.x) {

@@ -105,6 +105,7 @@ TEST(MAudioFFTReader, CutsTheStreamIntoOverlappingFrames)
         {"negative overlap keeps nothing", 4096, -0.5, {8192, 100}, {0, 4096}, 100, 4096},
         {"no samples", 4096, 0.0, {0}, {}, 0, 4096},
         {"a quarter of 8 keeps 2", 8, 0.25, {5, 15}, {0, 6, 12}, 2, 6},
+        {"the smallest frame, half overlap", 2, 0.5, {5}, {0, 1, 2, 3}, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -232,6 +232,38 @@ TEST(MFFT, CreateBuildsOnlyForANewLength)
     EXPECT_EQ(fft.WorkBuffer, nullptr);
 }
 
+TEST(MFFT, CopyAssignmentCarriesTheInverseSettings)
+{
+    MFFT source;
+    source.NormalizeInverse = false;
+    source.InverseScale = 0.5f;
+    MFFTCreate(source, 8);
+    MFFT target;
+    MFFTCreate(target, 16);
+    target = source;
+    EXPECT_EQ(target.Length, 8);
+    EXPECT_EQ(target.Order, 3);
+    EXPECT_FALSE(target.NormalizeInverse);
+    EXPECT_EQ(target.InverseScale, 0.5f);
+    EXPECT_NE(target.Specification.get(), source.Specification.get()) << "the target has tables of its own";
+
+    // Unnormalised and scaled by a half: the round trip gives 8 / 2 times the frame.
+    std::vector<float> data = {1, -2, 3, 0, 5, 1, -1, 2};
+    MFFTForward(target, data.data());
+    MFFTInverse(target, data.data());
+    const float expected[] = {4, -8, 12, 0, 20, 4, -4, 8};
+    for (size_t i = 0; i < data.size(); ++i)
+        EXPECT_NEAR(data[i], expected[i], 1e-4) << i;
+}
+
+TEST(MFFT, TheLargestLengthIsAccepted)
+{
+    MFFT fft;
+    MFFTCreate(fft, 1 << 24);
+    EXPECT_EQ(fft.Length, 1 << 24);
+    EXPECT_EQ(fft.Order, 24);
+}
+
 TEST(MFFT, InvalidLengthsThrowAndChangeNothing)
 {
     MFFT fft;

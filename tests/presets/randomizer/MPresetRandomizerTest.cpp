@@ -118,6 +118,7 @@ TEST(PresetRandomizer, BreedingPasses)
     const PassCase cases[] = {
         {"<d/>", 10, true, 5},
         {"<d/>", 2, true, 2},
+        {"<d/>", 5, true, 3},
         {"<d/>", 20, true, 8},
         {"<d/>", 10, false, 2},
         {"<d/>", 200, false, 7},

@@ -9,6 +9,7 @@
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/setup/modes/RecordingDialogs.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -171,6 +172,30 @@ protected:
         return parts;
     }
 
+    // The names of the part requests, in order.
+    std::vector<std::string> PartNames()
+    {
+        std::vector<std::string> names;
+        for (const std::string& request : PartRequests())
+            names.push_back(request.substr(3));
+        return names;
+    }
+
+    // A saved state of the index in which the first file records its next part.
+    void SaveStateWithFirstFileAt(int32_t partIndex, int64_t partSize)
+    {
+        fs::create_directories(folder / "bin");
+        MXMLItem index;
+        const std::string xml = Index();
+        MMemoryStream bytes;
+        bytes.Write(xml.data(), int32_t(xml.size()));
+        bytes.Rewind();
+        index.LoadFromStream(bytes);
+        index.FindSubItem("File")->SetAttribute("NextPartIndex", partIndex);
+        index.FindSubItem("File")->SetAttribute("NextPartSize", partSize);
+        index.SaveCompressedToFile(MString::FromUTF8((folder / "downloader.dat").string()), "utf-8");
+    }
+
     // The mirror the run starts with: the next draw of the program's generator.
     static int32_t StartMirror()
     {
@@ -307,10 +332,7 @@ TEST_F(Downloader, CancelSavesTheStateAndTheNextRunResumesAtTheFollowingPart)
     server.ClearPaths();
     dialogs.answers = {false};
     Run(Definition());
-    std::vector<std::string> names;
-    for (const std::string& request : PartRequests())
-        names.push_back(request.substr(3));
-    EXPECT_EQ(names, (std::vector<std::string> {"F1.p2.zip", "F2.p0.zip", "F2.p1.zip"}));
+    EXPECT_EQ(PartNames(), (std::vector<std::string> {"F1.p2.zip", "F2.p0.zip", "F2.p1.zip"}));
     ExpectDownloaded();
 }
 
@@ -341,26 +363,12 @@ TEST_F(Downloader, StateOnDiskDecidesWhatIsFetchedAgain)
 TEST_F(Downloader, AWholeFileMismatchStartsTheFileAgainFromItsFirstPart)
 {
     // The state says one part is written, but the bytes on disk are not that part.
-    fs::create_directories(folder / "bin");
-    MXMLItem index;
-    {
-        const std::string xml = Index();
-        MMemoryStream bytes;
-        bytes.Write(xml.data(), int32_t(xml.size()));
-        bytes.Rewind();
-        index.LoadFromStream(bytes);
-    }
-    index.FindSubItem("File")->SetAttribute("NextPartIndex", 1);
-    index.FindSubItem("File")->SetAttribute("NextPartSize", int64_t(3000));
-    index.SaveCompressedToFile(MString::FromUTF8((folder / "downloader.dat").string()), "utf-8");
+    SaveStateWithFirstFileAt(1, 3000);
     WriteBytes(folder / files[0].path, std::string(3000, 'x') + "unrecorded tail");
     dialogs.answers = {false};
     Run(Definition());
     ExpectDownloaded();
-    std::vector<std::string> names;
-    for (const std::string& request : PartRequests())
-        names.push_back(request.substr(3));
-    EXPECT_EQ(names,
+    EXPECT_EQ(PartNames(),
               (std::vector<std::string> {"F1.p1.zip", "F1.p2.zip", "F1.p0.zip", "F1.p1.zip", "F1.p2.zip",
                                          "F2.p0.zip", "F2.p1.zip"}));
     EXPECT_NE(std::find(dialogs.log.begin(), dialogs.log.end(), "info: Download failed, retrying..."),
@@ -375,6 +383,19 @@ TEST_F(Downloader, AWholeFileMismatchStartsTheFileAgainFromItsFirstPart)
     dialogs.log.clear();
     Run(Definition());
     EXPECT_EQ(dialogs.log.back(), "error: The downloaded file Setup Product.exe does not match its digest.");
+}
+
+TEST_F(Downloader, AFileShorterThanItsRecordedPartsStartsAgainAtOnce)
+{
+    SaveStateWithFirstFileAt(1, 3000);
+    WriteBytes(folder / files[0].path, files[0].parts[0].substr(0, 2999));
+    dialogs.answers = {false};
+    Run(Definition());
+    ExpectDownloaded();
+    EXPECT_EQ(PartNames(),
+              (std::vector<std::string> {"F1.p0.zip", "F1.p1.zip", "F1.p2.zip", "F2.p0.zip", "F2.p1.zip"}));
+    EXPECT_THAT(dialogs.log, testing::Not(testing::Contains("info: Download failed, retrying...")))
+        << "no download pass is lost";
 }
 
 TEST_F(Downloader, HostilePathsAndOversizedPartsLeaveNothingOutsideTheFolder)

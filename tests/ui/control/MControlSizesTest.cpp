@@ -4,6 +4,9 @@
 #include "foundation/xml/MXMLItem.h"
 #include "ui/layout/MLayout.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace test;
 
 namespace {
@@ -15,6 +18,16 @@ class PlasticControl : public MControl {
 public:
     using MControl::MControl;
     int32_t ComputePlasticSize(bool, int32_t) override { return 20; }
+};
+
+// Keeps its client area at 2000: the other extent is 2000 divided by the given one, rounded up.
+class AreaKeepingControl : public MControl {
+public:
+    using MControl::MControl;
+    int32_t ComputePlasticSize(bool, int32_t given) override
+    {
+        return (2000 + given - 1) / std::max(given, 1);
+    }
 };
 
 // A layout that lets its owner grow in the axes given.
@@ -52,6 +65,31 @@ TEST_F(MControlSizes, PlasticClientTieGoesToHeightForWidth)
     parent.RecomputeSizes();
     // Width for height gives (20, 10), height for width (10, 20): both grow by 30.
     EXPECT_EQ(parent.GetMinimalSize(), MPoint(10, 20));
+}
+
+TEST_F(MControlSizes, PlasticAdaptSizeSeeksTheWorkAreaShape)
+{
+    struct Case {
+        const char* name;
+        MRect workArea;
+        float ratio;
+        MPoint size; // from (10, 10)
+    };
+    const Case cases[] = {
+        {"16:9 work area", MRect(0, 0, 1599, 899), 1.0f, MPoint(167, 12)},
+        // No window system has no work area: the height for the given width.
+        {"empty work area", MRect(), 1.0f, MPoint(10, 200)},
+        {"infinite ratio", MRect(0, 0, 1599, 899), std::numeric_limits<float>::infinity(), MPoint(10, 200)},
+    };
+    for (const Case& c : cases) {
+        windowSystem->workArea = c.workArea;
+        AreaKeepingControl control(nullptr, MString("c"));
+        control.SetPlasticRatio(c.ratio);
+        MPoint size(10, 10);
+        control.ComputePlasticAdaptSize(size.x, size.y);
+        EXPECT_EQ(size, c.size) << c.name;
+        EXPECT_FALSE(control.GetFlag(MControl::FlagPlastic)) << c.name;
+    }
 }
 
 TEST_F(MControlSizes, WindowGrowingInXOnlyEndsAtItsMinimalHeight)

@@ -97,7 +97,7 @@ TEST_F(MBaseStyleTest, SizeFactorsOfTheDefinitionStayWithinTheSizeSteps)
     }
 }
 
-TEST_F(MBaseStyleTest, SecondParseAtDoubleWidthScalesOnlyWhatFollowsX)
+TEST_F(MBaseStyleTest, SecondParseAtDoubleSizeScalesOnlyWhatFollowsThatAxis)
 {
     base.ParseStyle(nullptr);
     int32_t metrics[26];
@@ -108,20 +108,27 @@ TEST_F(MBaseStyleTest, SecondParseAtDoubleWidthScalesOnlyWhatFollowsX)
     const double fontWidth = base.GetFont(MStdFont::Normal, nullptr, MDrawState())->GetWidth();
     const double fontHeight = base.GetFont(MStdFont::Normal, nullptr, MDrawState())->GetSize();
 
-    ParseWith({{"ResizeX", "2.0"}});
-    const std::vector<int32_t> scaledX = {0, 2, 18, 20, 23, 24};
-    for (int32_t i = 0; i < 26; ++i) {
-        const bool x = std::find(scaledX.begin(), scaledX.end(), i) != scaledX.end();
-        EXPECT_EQ(base.GetMetric(i), x ? 2 * metrics[i] : metrics[i]) << MStdSizeNames[i];
+    struct Case {
+        const char *resizeX, *resizeY;
+        int32_t x, y; // the same factors as numbers
+        std::vector<int32_t> scaled; // the metrics that follow the doubled axis
+    } cases[] = {{"2.0", "1.0", 2, 1, {0, 2, 18, 20, 23, 24}}, {"1.0", "2.0", 1, 2, {8, 10, 19, 21, 22}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("ResizeX ") + c.resizeX + ", ResizeY " + c.resizeY);
+        ParseWith({{"ResizeX", c.resizeX}, {"ResizeY", c.resizeY}});
+        for (int32_t i = 0; i < 26; ++i) {
+            const bool scaled = std::find(c.scaled.begin(), c.scaled.end(), i) != c.scaled.end();
+            EXPECT_EQ(base.GetMetric(i), scaled ? 2 * metrics[i] : metrics[i]) << MStdSizeNames[i];
+        }
+        EXPECT_EQ(test::Text(base.GetDefaultSize(&button)),
+                  test::Text(MPoint(c.x * defaultButton.x, c.y * defaultButton.y)));
+        // The minimal size stays: a client size of (20 - 4, 12 - 6).
+        EXPECT_EQ(test::Text(base.GetMinimalClientSize(&button)), "(16,6)");
+        EXPECT_EQ(base.GetFont(MStdFont::Normal, nullptr, MDrawState())->GetWidth(), c.x * fontWidth);
+        EXPECT_EQ(base.GetFont(MStdFont::Normal, nullptr, MDrawState())->GetSize(), c.y * fontHeight);
+        EXPECT_EQ(Bitmap(MStdBitmap::Yes).GetWidth(), 4 * c.x);
+        EXPECT_EQ(Bitmap(MStdBitmap::Yes).GetHeight(), 2 * c.y);
     }
-    EXPECT_EQ(test::Text(base.GetDefaultSize(&button)),
-              test::Text(MPoint(2 * defaultButton.x, defaultButton.y)));
-    // The minimal size stays: a client size of (20 - 4, 12 - 6).
-    EXPECT_EQ(test::Text(base.GetMinimalClientSize(&button)), "(16,6)");
-    EXPECT_EQ(base.GetFont(MStdFont::Normal, nullptr, MDrawState())->GetWidth(), 2 * fontWidth);
-    EXPECT_EQ(base.GetFont(MStdFont::Normal, nullptr, MDrawState())->GetSize(), fontHeight);
-    EXPECT_EQ(Bitmap(MStdBitmap::Yes).GetWidth(), 8);
-    EXPECT_EQ(Bitmap(MStdBitmap::Yes).GetHeight(), 2);
 }
 
 TEST_F(MBaseStyleTest, MetricsAreReadBeforeAnyParseDefined)
