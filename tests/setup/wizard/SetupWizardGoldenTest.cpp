@@ -120,23 +120,29 @@ TEST_F(SetupWizardGolden, TheAbortAndTheErrorPage)
         run.Click("Exit");
         EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
     }
-    {
-        // A file where the program folder should be: its directory and then the installation fail.
-        WriteBytes(SandboxRoot() / "opt" / "Tarnwick Sample", "in the way");
-        SamplePayload payload;
-        next = 0;
-        run.trace.clear();
-        CaptureAs({"", "", "", "", "", "", "", "", "", "wizard_error"});
-        for (const char* control : {"Next", "Next", "licenceagree", "Next", "Next", "Next", "Next"})
-            run.Click(control);
-        run.Click("Button0", "next");
-        run.Click("Button0", "next");
-        run.Click("Exit");
-        EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
-        EXPECT_EQ(run.trace.at(7).substr(0, 11), "box \"Error\"");
-        EXPECT_EQ(run.trace.at(9), "onerror \"Installation has not been completed.\" [E] -> Exit");
-    }
     ExpectGoldens();
+}
+
+// The error page names the log, which lies in the sandbox: the sandbox lies
+// at a fixed place for this image.
+TEST_F(SetupWizardGolden, TheErrorPage)
+{
+    const fs::path fixed = "/tmp/tarnwick-error-golden";
+    fs::remove_all(fixed);
+    EnvironmentScope sandbox("TARNWICK_SYSTEM_ROOT", fixed.string());
+    // A folder where the setup program goes: the installation fails after the files.
+    fs::create_directories(fixed / "opt" / "Tarnwick Sample" / "setup.exe" / "in the way");
+    SamplePayload payload;
+    CaptureAs({"", "", "", "", "", "", "", "", "wizard_error"});
+    for (const char* control : {"Next", "Next", "licenceagree", "Next", "Next", "Next", "Next"})
+        run.Click(control);
+    run.Click("Button0", "next");
+    run.Click("Exit");
+    EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
+    EXPECT_EQ(run.trace.at(7).substr(0, 11), "box \"Error\"");
+    EXPECT_EQ(run.trace.at(8), "onerror \"Installation has not been completed.\" [E] -> Exit");
+    ExpectGoldens();
+    fs::remove_all(fixed);
 }
 
 // The processing page while the rewrite question waits over it (a folder
