@@ -6,9 +6,9 @@
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
+#include "platform/FileSystem.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
-#include "platform/FileSystem.h"
 
 #include <cerrno>
 
@@ -180,7 +180,8 @@ void CheckTargetFolder(const MString& label, const MString& path)
 {
     if (path.IsEmpty() || path.GetChar(0) != u'/')
         throw MException(
-            MStringFormatter(TranslateText("The folder for \"{0}\" must be a full path beginning with \"/\"."))
+            MStringFormatter(
+                TranslateText("The folder for \"{0}\" must be a full path beginning with \"/\"."))
                 .Arg(label)
                 .ToString());
     MString existing = path;
@@ -188,8 +189,8 @@ void CheckTargetFolder(const MString& label, const MString& path)
         existing = MFile::GetDirectory(existing);
     // A name of its own: a folder that stood there before is never removed.
     for (int32_t attempt = 0;; ++attempt) {
-        const MString probe
-            = MFile::JoinPath(existing, ".tarnwick-folder-check" + (attempt ? MString(int(attempt)) : MString()));
+        const MString probe = MFile::JoinPath(
+            existing, ".tarnwick-folder-check" + (attempt ? MString(int(attempt)) : MString()));
         if (platform::CreateDirectory(probe.ToUTF8())) {
             platform::RemoveDirectory(probe.ToUTF8());
             return;

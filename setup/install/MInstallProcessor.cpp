@@ -152,7 +152,10 @@ MInstallProcessor::~MInstallProcessor()
         std::fclose(log_);
 }
 
-MString MInstallProcessor::GetLogPath() { return MFile::JoinPath(MFile::GetSystemPath(1), "InstallerLog.txt"); }
+MString MInstallProcessor::GetLogPath()
+{
+    return MFile::JoinPath(MFile::GetSystemPath(1), "InstallerLog.txt");
+}
 
 void MInstallProcessor::Log(const MString& line)
 {

@@ -150,7 +150,8 @@ TEST_F(MHeadlessAnswersRun, ABoxIsLoggedWithTheTextItShows)
          "Done.\\nSome files <stayed>."},
     };
     for (const Case& c : cases) {
-        MMessageDialogWindow box(nullptr, MString("Information"), 1, 0, c.text, MContent(MStdBitmap::Notice, 0));
+        MMessageDialogWindow box(nullptr, MString("Information"), 1, 0, c.text,
+                                 MContent(MStdBitmap::Notice, 0));
         const std::string line = MHeadlessAnswers::DescribeUnanswered(box).ToUTF8();
         const std::string end = "\"Information\" \"" + std::string(c.logged) + "\" has no answer: exit 3";
         EXPECT_TRUE(line.ends_with(end)) << line;

@@ -949,7 +949,9 @@ TEST_F(Processor, TheLogBeforeIsKeptAndLookingChangesNothing)
     const fs::path old = UserData() / "InstallerLog.old.txt";
     fs::remove(old);
     WriteBytes(log, "the installation\n");
-    { MInstallProcessor idle; }
+    {
+        MInstallProcessor idle;
+    }
     EXPECT_EQ(ReadBytes(log), "the installation\n");
     EXPECT_FALSE(fs::exists(old));
     {

@@ -127,8 +127,9 @@ TEST_F(SetupProgram, TheMainCommandInstallsTheSampleHeadlessAndNamesTheNextComma
     EXPECT_TRUE(Contains(install.output, "Main path: " + main + "\n")) << install.output;
     EXPECT_TRUE(Contains(install.output, "  bin/tarnwick-sample\n")) << install.output;
     EXPECT_TRUE(Contains(install.output, "  var/lib/Tarnwick/Registry.xml\n")) << install.output;
-    EXPECT_TRUE(Contains(install.output, "The desktop link was skipped: the sandbox has no desktop folder ("
-                                             + (sandbox / "home" / "Desktop").string() + ").\n"))
+    EXPECT_TRUE(Contains(install.output,
+                         "The desktop link was skipped: the sandbox has no desktop folder ("
+                             + (sandbox / "home" / "Desktop").string() + ").\n"))
         << install.output;
     EXPECT_TRUE(Contains(install.output, "  bash scripts/run-installer.sh uninstall " + sandbox.string() + "\n"));
     EXPECT_TRUE(Contains(install.output, "  bash scripts/run-installer.sh update " + sandbox.string() + "\n"));
@@ -161,13 +162,15 @@ TEST_F(SetupProgram, ADamagedStateEndsInTheOuterErrorBox)
     fs::create_directories(folder);
     fs::copy_file(BareInstaller, folder / "setup.exe");
     fs::permissions(folder / "setup.exe", fs::perms::owner_all);
-    for (const std::string& attributes : {"mainpath=\"" + folder.string() + "\"", std::string("name=\"Damaged\"")}) {
+    for (const std::string& attributes :
+         {"mainpath=\"" + folder.string() + "\"", std::string("name=\"Damaged\"")}) {
         SCOPED_TRACE(attributes);
         WriteBytes(folder / "setup.state", "<install " + attributes + " adminrights=\"0\"/>");
         const Outcome run = Spawn(Quoted(folder / "setup.exe"), root, Answers("next key Return\n"));
         EXPECT_EQ(run.code, MSetupExitFailed);
-        EXPECT_EQ(run.output, "modal window \"0\" \"Error\" \"There are no installer data availble. The installer is "
-                              "probably corrupt, please download it again.\": key 13\n");
+        EXPECT_EQ(run.output,
+                  "modal window \"0\" \"Error\" \"There are no installer data availble. The installer is "
+                  "probably corrupt, please download it again.\": key 13\n");
         EXPECT_TRUE(fs::is_regular_file(folder / "setup.state")) << "nothing is removed";
     }
 }
@@ -348,7 +351,8 @@ TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
     // What the installation recorded is gone, the running "setup.exe" and its folder as well,
     // and nothing is reported as left behind.
     EXPECT_FALSE(fs::exists(main));
-    EXPECT_TRUE(Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
+    EXPECT_TRUE(
+        Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
         << uninstall.output;
     EXPECT_FALSE(fs::exists(sandbox / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
     EXPECT_FALSE(fs::exists(sandbox / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));

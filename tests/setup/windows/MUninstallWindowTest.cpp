@@ -27,7 +27,8 @@ const std::string Completed = "[Information] | Uninstallation has been completed
 std::string Partial(const std::vector<fs::path>& named, const std::string& more)
 {
     std::string text = Completed
-        + "\nSome of the files could not be deleted. You may delete them manually, but they are completely harmless.";
+        + "\nSome of the files could not be deleted. You may delete them manually, but they are completely "
+          "harmless.";
     for (const fs::path& path : named)
         text += "\n" + path.string();
     return text + (more.empty() ? "" : "\n" + more);
@@ -208,16 +209,18 @@ TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
     // partial text names the first five of what stayed, the log all of it.
     Install();
     const fs::path doc = SampleMainPath() / "doc";
-    for (const fs::path& file : {doc / "readme.md", doc / "guide" / "start.md", doc / "guide" / "advanced" / "options.md"}) {
+    for (const fs::path& file :
+         {doc / "readme.md", doc / "guide" / "start.md", doc / "guide" / "advanced" / "options.md"}) {
         fs::remove(file);
         fs::create_directories(file / "inside");
     }
     Answer({}, "", "Uninstall");
     MUninstallWindow::Run();
-    EXPECT_EQ(boxes, std::vector<std::string> {Partial({doc / "readme.md", doc / "guide" / "start.md",
-                                                         doc / "guide" / "advanced" / "options.md",
-                                                         doc / "guide" / "advanced", doc / "guide"},
-                                                        "and 2 more")});
+    EXPECT_EQ(boxes,
+              std::vector<std::string> {Partial({doc / "readme.md", doc / "guide" / "start.md",
+                                                 doc / "guide" / "advanced" / "options.md",
+                                                 doc / "guide" / "advanced", doc / "guide"},
+                                                "and 2 more")});
     std::vector<std::string> logged;
     std::istringstream log(ReadBytes(UserData() / "InstallerLog.txt"));
     for (std::string line; std::getline(log, line);)

@@ -121,7 +121,8 @@ TEST_F(SetupWindowsGolden, ThePartialUninstallBoxOnASmallScreen)
     MStringList undeleted;
     undeleted.Add(MString("/opt/Tarnwick Sample/doc/readme.md"));
     undeleted.Add(MString("/opt/Tarnwick Sample <1>"));
-    MMessageDialogWindow::ShowInformation(MContent::FromSTML(MUninstallWindow::GetPartialText(undeleted), 0), nullptr);
+    MMessageDialogWindow::ShowInformation(MContent::FromSTML(MUninstallWindow::GetPartialText(undeleted), 0),
+                                          nullptr);
     headless::SetMonitors({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}});
     ExpectGoldens();
 }

@@ -167,11 +167,12 @@ TEST_F(SetupWizard, NextShowsTheErrorOfAPageThatHasNotToldTheUser)
     run.Click("Button0", "next");
     run.Click("Exit");
     EXPECT_EQ(run.Run(payload.library, program), 2);
-    EXPECT_EQ(run.trace, (Trace {
-                             Welcome + " [pNE] -> Next",
-                             "box \"Error\" \"Could not find required attribute (destination).\" -> Button0",
-                             "onerror \"Installation has not been completed.\" [E] -> Exit",
-                         }));
+    EXPECT_EQ(run.trace,
+              (Trace {
+                  Welcome + " [pNE] -> Next",
+                  "box \"Error\" \"Could not find required attribute (destination).\" -> Button0",
+                  "onerror \"Installation has not been completed.\" [E] -> Exit",
+              }));
 }
 
 TEST_F(SetupWizard, AnErrorPageThatFailsItselfEndsTheWizardAfterItsBox)
@@ -292,7 +293,8 @@ TEST_F(SetupWizard, AScriptWithoutNameShowsTheRequiredAttributeMessage)
     FixturePayload payload("wizard");
     payload.library.RemoveAttribute(MString("name"));
     RecordingDialogs dialogs;
-    EXPECT_EQ(MRunSetupWizard(payload.library, MString::FromUTF8(program.string()), dialogs), MSetupExitFailed);
+    EXPECT_EQ(MRunSetupWizard(payload.library, MString::FromUTF8(program.string()), dialogs),
+              MSetupExitFailed);
     EXPECT_EQ(dialogs.log, std::vector<std::string> {"error: Could not find required attribute (name)."});
 }
 
