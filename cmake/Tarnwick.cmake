@@ -1,10 +1,14 @@
-# tarnwick_library(NAME DEPENDS lib...): one static library from every source
-# below the current folder.
+# tarnwick_library(NAME DEPENDS lib... [EXCLUDE regex]): one library from every
+# source below the current folder but those matching EXCLUDE (static, or shared
+# when BUILD_SHARED_LIBS is on).
 function(tarnwick_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} STATIC ${sources})
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  add_library(${name} ${sources})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
 endfunction()
 
@@ -15,6 +19,7 @@ function(tarnwick_test_suite folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   string(REPLACE "/" "_" target "test_${folder}")
   add_executable(${target} ${sources})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${TARNWICK_UNITY_BUILD})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} tarnwick_test_main)
   add_test(NAME ${folder} COMMAND ${target})
   set_tests_properties(${folder} PROPERTIES

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -185,6 +186,11 @@ std::FILE* CreateAppendFileNoFollow(const std::string& path)
     return OpenRegularNoFollow(path, O_WRONLY | O_CREAT | O_APPEND, true, "ab");
 }
 
+std::FILE* OpenFileForWritingNoFollow(const std::string& path)
+{
+    return OpenRegularNoFollow(path, O_RDWR, false, "r+b");
+}
+
 bool IsPrivateToRunner(const std::string& path)
 {
     struct stat info;
@@ -196,6 +202,56 @@ bool IsLinkOrForeign(const std::string& path)
 {
     struct stat info;
     return StatLink(path, info) && (S_ISLNK(info.st_mode) || (geteuid() == 0 && info.st_uid != 0));
+}
+
+bool IsReachedThroughForeignLink(const std::string& path)
+{
+    // The components still to walk, last first; a link's target text goes in
+    // front of what followed the link.
+    std::vector<std::string> pending;
+    const auto push = [&pending](const std::string& text) {
+        for (size_t end = text.size(); end > 0;) {
+            const size_t start = text.rfind('/', end - 1);
+            const size_t from = start == std::string::npos ? 0 : start + 1;
+            if (end > from)
+                pending.push_back(text.substr(from, end - from));
+            if (start == std::string::npos)
+                break;
+            end = start;
+        }
+    };
+    push(path);
+    std::string current;
+    // As many links as the system follows before it gives up (ELOOP).
+    for (int links = 0; !pending.empty();) {
+        const std::string name = pending.back();
+        pending.pop_back();
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            current.resize(current.empty() ? 0 : current.rfind('/'));
+            continue;
+        }
+        const std::string next = current + "/" + name;
+        struct stat info;
+        if (!StatLink(next, info))
+            return false;
+        if (!S_ISLNK(info.st_mode)) {
+            current = next;
+            continue;
+        }
+        if ((info.st_uid != geteuid() && info.st_uid != 0) || ++links > 40)
+            return true;
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t n = readlink(next.c_str(), target.data(), target.size() - 1);
+        if (n <= 0)
+            return true;
+        const std::string text(target.data(), size_t(n));
+        if (text[0] == '/')
+            current.clear();
+        push(text);
+    }
+    return false;
 }
 
 bool SetFileMode(const std::string& path, unsigned mode)
@@ -211,6 +267,8 @@ bool SetFileMode(const std::string& path, unsigned mode)
     errno = code;
     return set;
 }
+
+bool SetFileMode(std::FILE* file, unsigned mode) { return fchmod(fileno(file), mode_t(mode)) == 0; }
 
 std::string UserHomeDirectory()
 {

@@ -46,8 +46,12 @@ std::FILE* CreateFileNoFollow(const std::string& path);
 std::FILE* OpenFileNoFollow(const std::string& path);
 // The same for a file created or emptied and then only appended to.
 std::FILE* CreateAppendFileNoFollow(const std::string& path);
+// The same for an existing file opened for reading and writing, never truncated.
+std::FILE* OpenFileForWritingNoFollow(const std::string& path);
 // Sets the permission bits of a regular file; a symbolic link is refused.
 bool SetFileMode(const std::string& path, unsigned mode);
+// Sets the permission bits of an open file through its descriptor.
+bool SetFileMode(std::FILE* file, unsigned mode);
 
 // The home folder the user database gives the effective user; empty when none.
 std::string UserHomeDirectory();
@@ -58,6 +62,11 @@ bool HasAdministratorRights();
 bool IsPrivateToRunner(const std::string& path);
 // The entry is a symbolic link or, for the administrator, belongs to another user.
 bool IsLinkOrForeign(const std::string& path);
+// A symbolic link that belongs to neither the effective user nor user id 0
+// lies on the way to the absolute path (the path itself included); the links
+// of those two are followed as the system follows them. The walk ends at the
+// first part that is missing.
+bool IsReachedThroughForeignLink(const std::string& path);
 
 // Lists one directory without "." and "..". A link reports the kind of what it
 // leads to, so a link to a folder counts as a directory.

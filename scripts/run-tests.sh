@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test suite.
+# UndefinedBehaviorSanitizer (the benchmarks too, compiled but not run), and
+# runs every test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_BENCH=OFF
+# The compiler cache keeps objects between runs, also for a clone in another
+# folder beside this one: paths below the clone's parent are cached relative.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$(pwd)")}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
+# One build tree: shared libraries, so that the many test programs do not each
+# link a copy of the framework; line tables are enough for sanitizer reports.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON \
+  -DBUILD_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build build/test
-# The benchmarks are only built (without sanitizers), so that they keep compiling.
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF
-cmake --build build/bench
 cd build/test
 # A suite that hangs fails after five minutes instead of stalling the run.
 ctest --output-on-failure --timeout 300 -j "$(nproc)" -LE x11

@@ -11,11 +11,18 @@
 namespace {
 
 constexpr int32_t KeyEnter = 13;
+constexpr int32_t KeySpace = 32;
 constexpr uint8_t CentreCentre = 0;
 
 bool IsEnter(const MSystemEvent& event, int32_t kind)
 {
     return event.kind == kind && event.keyCode == KeyEnter;
+}
+
+// Space presses the focused button like Enter; its release clicks only after its own press.
+bool IsSpace(const MSystemEvent& event, int32_t kind)
+{
+    return event.kind == kind && event.keyCode == KeySpace;
 }
 
 struct StandardButton {
@@ -139,14 +146,15 @@ int32_t MButton::OnSystemEvent(const MSystemEvent& event)
             OnRelease(local.x, local.y);
         return 1;
     }
-    if (IsEnter(event, MSystemEvent::KeyDown)) {
+    if (IsEnter(event, MSystemEvent::KeyDown) || IsSpace(event, MSystemEvent::KeyDown)) {
         MSynchronizationLocker locker = WriteLock();
         SetFlag(FlagHeldByKey, true);
         Invalidate();
         OnKeyPress(local.x, local.y);
         return 1;
     }
-    if (IsEnter(event, MSystemEvent::KeyUp)) {
+    if (IsEnter(event, MSystemEvent::KeyUp)
+        || (IsSpace(event, MSystemEvent::KeyUp) && GetFlag(FlagHeldByKey))) {
         MSynchronizationLocker locker = WriteLock();
         if (GetFlag(FlagHeldByKey)) {
             SetFlag(FlagHeldByKey, false);
@@ -188,6 +196,14 @@ MContent MButton::GetContent()
     if (GetFlag(FlagHasSwitchedContent) && switched_.GetValue() != 0)
         return switchedContent_;
     return MControlContent::GetContent();
+}
+
+bool MButton::ClickIfAvailable()
+{
+    if (!IsVisibleOnScreen() || !IsEnabledInChain())
+        return false;
+    Click(GetWidth() / 2, GetHeight() / 2);
+    return true;
 }
 
 void MButton::Click(int32_t x, int32_t y)

@@ -56,6 +56,8 @@ public:
 
     // Positions in control coordinates.
     virtual void Click(int32_t x, int32_t y);
+    // Clicks as the user could: only while the button is shown and enabled. Whether it clicked.
+    bool ClickIfAvailable();
     virtual void OnPress(int32_t x, int32_t y);
     // Clicks when the point lies inside.
     virtual void OnRelease(int32_t x, int32_t y);

@@ -10,6 +10,10 @@
 namespace {
 
 constexpr int32_t KeyEnter = 13;
+constexpr int32_t KeySpace = 32;
+
+// Enter, and Space as on every check box, toggle the focused box.
+bool IsToggleKey(const MSystemEvent& event) { return event.keyCode == KeyEnter || event.keyCode == KeySpace; }
 
 MValueLink Holding(int32_t state) { return MValueLink(uint8_t(state)); }
 
@@ -56,12 +60,12 @@ int32_t MCheckBox::OnSystemEvent(const MSystemEvent& event)
         return 1;
     }
     case MSystemEvent::KeyDown:
-        if (event.keyCode != KeyEnter)
+        if (!IsToggleKey(event))
             break;
         Toggle();
         return 1;
     case MSystemEvent::KeyUp:
-        if (event.keyCode != KeyEnter)
+        if (!IsToggleKey(event))
             break;
         return 1;
     default:

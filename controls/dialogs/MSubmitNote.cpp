@@ -31,8 +31,9 @@ MString ReadReply(MHTTPStream& http)
 
 } // namespace
 
-void MSubmitNote(const MString& address, const MString& subject, const MString& checkText, const MString& text,
-                 const MString& email, const MString& attachmentName, const MString& attachment)
+void MSubmitNote(const MString& address, const MString& subject, const MString& checkText,
+                 const MString& text, const MString& email, const MString& attachmentName,
+                 const MString& attachment, std::chrono::milliseconds timeLimit)
 {
     MStringPairList fields;
     fields.Add(new MStringPair(MString("email"), email));
@@ -47,6 +48,7 @@ void MSubmitNote(const MString& address, const MString& subject, const MString& 
     uint16_t port = 80;
     MHTTPStream::SplitURL(address, host, path, port);
     MHTTPStream http;
+    http.SetDeadline(MHTTPStream::Clock::now() + timeLimit);
     http.Post(host, path, &fields, port);
     const bool success = http.SendRequest(MaxRedirects);
     const MString reply = ReadReply(http);

@@ -641,6 +641,8 @@ int32_t MEdit::OnSystemEvent(const MSystemEvent& event)
     return MControl::OnSystemEvent(event);
 }
 
+bool MEdit::TakesEnterKey() { return IsMultiLine() && !IsReadOnly(); }
+
 int32_t MEdit::OnKeyDown(const MSystemEvent& event)
 {
     const int32_t key = event.keyCode;

@@ -56,6 +56,8 @@ public:
     void GenerateDoc(MXMLItem& item) override;
     bool HasUsageHelp() override;
     int32_t OnSystemEvent(const MSystemEvent& event) override;
+    // An editable multi-line edit: Enter starts a new line.
+    bool TakesEnterKey() override;
     MStdCursor GetCursor(MPoint point, MCursor*& cursor) override;
     // A masked edit writes no text and restores none: the secret stays out of the state file.
     bool SaveState(MXMLItem& item) override;

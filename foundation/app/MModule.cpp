@@ -4,8 +4,10 @@
 #include "foundation/core/MException.h"
 #include "foundation/core/MMemory.h"
 #include "foundation/system/MFile.h"
+#include "foundation/system/MFileSystemError.h"
 #include "foundation/text/MTranslation.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
 
 #include <cstring>
 #include <iterator>
@@ -197,6 +199,9 @@ MString MModule::GetDataPath_Global(const MString& subPath)
 MString MModule::GetDataPath_User(const MString& subPath, bool fallBack)
 {
     const MString path = MFile::MakeAbsolutePath(MFile::JoinPath(MFile::GetSystemPath(1), subPath));
+    // Whatever is written there must not land where another user's link points.
+    if (platform::IsReachedThroughForeignLink(path.ToUTF8()))
+        MThrowLinkOrForeign(path);
     if (!MFile::DirectoryExists(path)) {
         if (fallBack)
             return GetDataPath_Global(subPath);

@@ -46,6 +46,14 @@ bool Verify(const void* data, size_t size, const void* signature, size_t signatu
         == 0;
 }
 
+MString Sha256Hex(const void* data, size_t size)
+{
+    EnsureLibrary();
+    uint8_t digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, static_cast<const unsigned char*>(data), size);
+    return ToHex(digest, sizeof digest);
+}
+
 bool ParseHex(const MString& text, uint8_t* bytes, size_t size)
 {
     const std::string digits = text.ToUTF8();

@@ -25,6 +25,10 @@ Signature Sign(const void* data, size_t size, const SecretKey& secretKey);
 bool Verify(const void* data, size_t size, const void* signature, size_t signatureSize,
             const PublicKey& publicKey);
 
+// The SHA-256 digest of the bytes as 64 lower-case hexadecimal digits: the
+// digest by which a signed index names the file it offers.
+MString Sha256Hex(const void* data, size_t size);
+
 // Hexadecimal digits (either case) into exactly size bytes; false for any
 // other text, which leaves the bytes unspecified.
 bool ParseHex(const MString& text, uint8_t* bytes, size_t size);

@@ -64,6 +64,23 @@ void MSocketStream::SetTimeouts(int32_t connectMs, int32_t receiveMs)
         platform::SetSendTimeout(socket_, receiveTimeoutMs_);
 }
 
+std::chrono::milliseconds MSocketStream::TimeAtFloorRate(int64_t bytes)
+{
+    return std::chrono::milliseconds(std::max<int64_t>(bytes, 0) * 1000 / FloorBytesPerSecond);
+}
+
+int32_t MSocketStream::WaitBeforeDeadline(int64_t limitMs)
+{
+    if (deadline_ == Clock::time_point::max())
+        return int32_t(limitMs);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+    if (left <= 0) {
+        disconnected_ = 1;
+        ThrowSocketError("Timed out while waiting for data from the network.");
+    }
+    return int32_t(std::clamp<int64_t>(left, 1, limitMs));
+}
+
 int32_t MSocketStream::ReceiveSome(void* buffer, int32_t count)
 {
     constexpr int64_t CancelPollMs = 100;
@@ -77,6 +94,7 @@ int32_t MSocketStream::ReceiveSome(void* buffer, int32_t count)
         int64_t slice = std::max<int64_t>((timeoutUs - waitedUs_ + 999) / 1000, 1);
         if (cancelCheck_)
             slice = std::min(slice, CancelPollMs);
+        slice = WaitBeforeDeadline(slice);
         const auto start = std::chrono::steady_clock::now();
         const int32_t raw = platform::ReceiveBytes(socket_, buffer, count, int32_t(slice));
         waitedUs_

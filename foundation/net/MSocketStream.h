@@ -3,6 +3,7 @@
 #include "foundation/net/MNetEntity.h"
 #include "foundation/streams/MStream.h"
 
+#include <chrono>
 #include <functional>
 
 // A stream over a blocking IPv4 TCP socket; its end point part describes the
@@ -16,6 +17,13 @@ public:
     // bytes (or the end of the data), so a peer that drips bytes times out as
     // a silent one does, while a reader that pauses between reads does not.
     static constexpr int32_t MinimumBytesPerTimeout = 4096;
+    // A transfer of known size may take its bytes at this rate on top of a
+    // fixed allowance for the connection and the reply head.
+    static constexpr int64_t FloorBytesPerSecond = 16384;
+    using Clock = std::chrono::steady_clock;
+
+    // The time a transfer of that many bytes may take at the floor rate.
+    static std::chrono::milliseconds TimeAtFloorRate(int64_t bytes);
 
     MSocketStream() = default;
     ~MSocketStream() override;
@@ -34,6 +42,10 @@ public:
     // Asked about ten times a second while a read waits; true ends the read
     // with "The transfer has been cancelled." (code 512).
     void SetCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
+    // The whole exchange must be over by then: a connection or a read still
+    // waiting at that moment ends in the time-out message (code 512), however
+    // steadily the peer drips its bytes. It stays for every later socket.
+    void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
 
     // Returns as soon as count bytes arrived; fewer when the peer closed after
     // sending some, -1 when it closed (or failed) before sending any. A
@@ -52,6 +64,11 @@ protected:
     int32_t disconnected_ = 1;
     int32_t connectTimeoutMs_ = DefaultConnectTimeoutMs;
     int32_t receiveTimeoutMs_ = DefaultReceiveTimeoutMs;
+    Clock::time_point deadline_ = Clock::time_point::max();
+
+    // The milliseconds left before the deadline, at most limitMs and at least 1;
+    // throws the time-out message once it has passed.
+    int32_t WaitBeforeDeadline(int64_t limitMs);
 
 private:
     std::function<bool()> cancelCheck_;

@@ -15,7 +15,8 @@ void MTCPClient::Open(uint16_t port, const MString& host)
 void MTCPClient::Connect(uint16_t port)
 {
     remote_.PrepareSocketAddress(port);
-    if (!platform::ConnectIPv4(socket_, remote_.GetAddress(), remote_.GetPort(), connectTimeoutMs_))
+    if (!platform::ConnectIPv4(socket_, remote_.GetAddress(), remote_.GetPort(),
+                               WaitBeforeDeadline(connectTimeoutMs_)))
         throw MException(
             MStringFormatter(
                 TranslateText("Could not connect to a TCP server (host {0}, port {1}, code {2})."))

@@ -58,6 +58,9 @@ void MStdFileStream::Open(const MString& path, uint32_t flags)
     if ((flags & noFollow) == noFollow) {
         if (!path_.IsEmpty())
             readHandle_ = writeHandle_ = platform::CreateFileNoFollow(path_.ToUTF8());
+    } else if ((flags & noFollow) == (ModeWrite | ModeNoFollow)) {
+        if (!path_.IsEmpty())
+            readHandle_ = writeHandle_ = platform::OpenFileForWritingNoFollow(path_.ToUTF8());
     } else if ((flags & (ModeRead | ModeWrite | ModeNoFollow)) == (ModeRead | ModeNoFollow)) {
         if (!path_.IsEmpty())
             readHandle_ = writeHandle_ = platform::OpenFileNoFollow(path_.ToUTF8());
@@ -91,19 +94,27 @@ void MStdFileStream::Open(const MString& path, uint32_t flags)
     }
 }
 
-void MStdFileStream::OpenAppend(const MString& path)
+void MStdFileStream::OpenAppend(const MString& path, uint32_t flags)
 {
+    flags &= ModeNoFollow;
     try {
-        Open(path, ModeWrite);
+        Open(path, ModeWrite | flags);
         SeekToEnd();
     } catch (const MException&) {
         // Only a missing file is created; an existing one that cannot be opened
-        // for writing keeps its bytes instead of being replaced by an empty file.
-        std::error_code ignored;
-        if (std::filesystem::exists(std::filesystem::path(path_.ToUTF8()), ignored))
+        // for writing (a link too, without following) keeps its bytes instead of
+        // being replaced by an empty file.
+        if (platform::EntryExists(path_.ToUTF8()))
             throw;
-        OpenCreate(path);
+        Open(path, ModeWrite | ModeCreate | flags);
     }
+}
+
+void MStdFileStream::SetFileMode(unsigned mode)
+{
+    CheckOpen();
+    if (!platform::SetFileMode(writeHandle_ ? writeHandle_ : readHandle_, mode))
+        MThrowFileNotCreated(path_);
 }
 
 void MStdFileStream::Close()

@@ -15,6 +15,7 @@ public:
     static constexpr uint32_t ModeCreate = 4;
     // With write and create: a symbolic link at the path is never followed
     // nor replaced, and only a regular file is truncated; the open throws.
+    // With write alone: only an existing regular file, never through a link.
     // With read alone: only a regular file is opened, and a FIFO never blocks.
     static constexpr uint32_t ModeNoFollow = 8;
 
@@ -29,7 +30,11 @@ public:
     void OpenCreate(const MString& path) { Open(path, ModeWrite | ModeCreate); }
     // Opens for writing at the end; a missing file is created empty, an existing
     // one that cannot be opened for writing is left as it is (the open throws).
-    void OpenAppend(const MString& path);
+    // Flags may add ModeNoFollow.
+    void OpenAppend(const MString& path, uint32_t flags = 0);
+    // The permission bits, set through the open file (never a path that may
+    // lead elsewhere by now); throws the file error of the path.
+    void SetFileMode(unsigned mode);
     // Throws when bytes still buffered cannot be written; the file is closed anyway.
     virtual void Close();
     const MString& GetPath() const { return path_; }

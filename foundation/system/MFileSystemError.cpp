@@ -24,3 +24,8 @@ void MThrowFileError(const char* pattern, const MString& first, const MString& s
 {
     throw MException(FormatMessage(pattern, first, second));
 }
+
+void MThrowLinkOrForeign(const MString& folder)
+{
+    MThrowFileError("The destination folder \"{0}\" is a link or belongs to another user.", folder);
+}

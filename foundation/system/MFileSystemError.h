@@ -11,3 +11,7 @@
 // The same message without the system's text, for refusals the system did not make.
 [[noreturn]] void MThrowFileError(const char* pattern, const MString& first,
                                   const MString& second = MString());
+
+// "The destination folder \"{0}\" is a link or belongs to another user.": a
+// folder that would lead what is written there elsewhere.
+[[noreturn]] void MThrowLinkOrForeign(const MString& folder);

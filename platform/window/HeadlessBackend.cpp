@@ -70,6 +70,7 @@ public:
     void CaptureNative(NativeWindow*) override {}
     void AcceptFilesNative(NativeWindow&) override {}
     void ParentNative(NativeWindow&) override {}
+    void OwnerNative(NativeWindow&) override {}
     void XorFrameNative(const Rect& rect, int32_t thickness) override
     {
         std::lock_guard lock(monitorLock);

@@ -31,6 +31,8 @@ struct NativeWindow {
     // The native parent: one of our windows, else a foreign window id (0: none).
     NativeWindow* parentWindow = nullptr;
     uintptr_t foreignParent = 0;
+    // The window it belongs to (a dialog's owner), named to the window manager; null: none.
+    NativeWindow* owner = nullptr;
     void* native = nullptr; // the back-end's own record
 };
 
@@ -66,6 +68,7 @@ public:
     virtual void CaptureNative(NativeWindow* window) = 0;
     virtual void AcceptFilesNative(NativeWindow& window) = 0;
     virtual void ParentNative(NativeWindow& window) = 0;
+    virtual void OwnerNative(NativeWindow& window) = 0;
     virtual void XorFrameNative(const Rect& rect, int32_t thickness) = 0;
     virtual void Present(NativeWindow& window, const uint32_t* pixels, int32_t stride, const Rect& rect) = 0;
     // True when only the thread that started the back-end may call it.

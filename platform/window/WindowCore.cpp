@@ -55,6 +55,7 @@ public:
     void CaptureNative(NativeWindow*) override {}
     void AcceptFilesNative(NativeWindow&) override {}
     void ParentNative(NativeWindow&) override {}
+    void OwnerNative(NativeWindow&) override {}
     void XorFrameNative(const Rect&, int32_t) override {}
     void Present(NativeWindow&, const uint32_t*, int32_t, const Rect&) override {}
     bool CreateCursorNative(NativeCursor&) override { return false; }
@@ -312,12 +313,18 @@ void EraseWindowLocked(WindowRecord& window)
         core.capture = 0;
     if (core.lastPress.window == id)
         core.lastPress.valid = false;
-    // Children become top-level again, so the native destroy takes only this window.
-    for (auto& [childId, child] : core.windows)
+    // Children become top-level again, so the native destroy takes only this window; owned windows lose their
+    // owner.
+    for (auto& [childId, child] : core.windows) {
         if (child->parentWindow == &window) {
             child->parentWindow = nullptr;
             WithNativeLocked([&](Backend& native) { native.ParentNative(*child); });
         }
+        if (child->owner == &window) {
+            child->owner = nullptr;
+            WithNativeLocked([&](Backend& native) { native.OwnerNative(*child); });
+        }
+    }
     WithNativeLocked([&](Backend& native) { native.DestroyNative(window); });
     core.windows.erase(id);
     core.erasures.fetch_add(1, std::memory_order_release);

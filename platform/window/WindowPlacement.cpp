@@ -180,6 +180,27 @@ bool SetParentWindow(WindowHandle handle, uintptr_t parent)
     return true;
 }
 
+bool SetWindowOwner(WindowHandle handle, WindowHandle owner)
+{
+    auto lock = Lock();
+    WindowRecord* window = FindLocked(handle);
+    WindowRecord* ownerWindow = owner ? FindLocked(owner) : nullptr;
+    if (!window || ownerWindow == window || (owner && !ownerWindow))
+        return false;
+    if (window->owner == ownerWindow)
+        return true;
+    window->owner = ownerWindow;
+    WithNativeLocked([&](Backend& native) { return native.OwnerNative(*window); });
+    return true;
+}
+
+WindowHandle GetWindowOwner(WindowHandle handle)
+{
+    auto lock = Lock();
+    WindowRecord* window = FindLocked(handle);
+    return window && window->owner ? window->owner->handle : nullptr;
+}
+
 void DrawXorFrame(const Rect& rect, int32_t thickness)
 {
     auto lock = Lock();

@@ -74,6 +74,10 @@ bool SetForegroundWindow(WindowHandle window);
 // Makes the window a child of another of our windows or of a foreign native
 // window (its id), or top-level again with 0; the window keeps its client position.
 bool SetParentWindow(WindowHandle window, uintptr_t parent);
+// Names the window another of ours belongs to (null: none), as dialogs name
+// their owner to the window manager; no parent relation, the window stays top-level.
+bool SetWindowOwner(WindowHandle window, WindowHandle owner);
+WindowHandle GetWindowOwner(WindowHandle window);
 // Inverts a frame of the thickness just inside the rectangle on the screen,
 // over every window; drawing it again removes it.
 void DrawXorFrame(const Rect& rect, int32_t thickness);

@@ -16,6 +16,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -28,6 +30,15 @@ namespace {
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 } // namespace
+
+void SetProgramClass(Display* display, Window window)
+{
+    std::string className = program_invocation_short_name;
+    if (!className.empty())
+        className[0] = char(std::toupper(static_cast<unsigned char>(className[0])));
+    XClassHint hint {program_invocation_short_name, className.data()};
+    XSetClassHint(display, window, &hint);
+}
 
 X11Backend::X11Backend(Display* display)
     : display_(display),
@@ -126,12 +137,14 @@ bool X11Backend::CreateNative(NativeWindow& record)
         XChangeProperty(display_, window, atoms_[NetWmState], XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&state), 1);
     }
-    // Placed where asked, even by a window manager.
-    XSizeHints size {};
-    size.flags = PPosition | USPosition;
-    size.x = record.rect.left;
-    size.y = record.rect.top;
-    XSetWMNormalHints(display_, window, &size);
+    SetProgramClass(display_, window);
+    // The window takes the keyboard when the window manager gives it (ICCCM's passive input).
+    XWMHints wmHints {};
+    wmHints.flags = InputHint | StateHint;
+    wmHints.input = True;
+    wmHints.initial_state = NormalState;
+    XSetWMHints(display_, window, &wmHints);
+    SetPlacementHints(record);
     TitleNative(record);
     if (inputMethod_)
         x->inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
@@ -167,14 +180,31 @@ void X11Backend::ShowNative(NativeWindow& record, bool activate)
         else
             XUnmapWindow(display_, window);
     } else {
+        // Placed before it is mapped, and the hints say where: a window manager
+        // takes the window where it first appears and needs no later move.
+        SetPlacementHints(record);
+        XMoveResizeWindow(display_, window, record.rect.left, record.rect.top,
+                          unsigned(std::max(record.rect.Width(), 1)),
+                          unsigned(std::max(record.rect.Height(), 1)));
         XMapRaised(display_, window);
-        XMoveWindow(display_, window, record.rect.left, record.rect.top);
         if (activate) {
             XSync(display_, False);
             FocusNative(&record);
         }
     }
     XFlush(display_);
+}
+
+void X11Backend::SetPlacementHints(NativeWindow& record)
+{
+    // Placed where asked, even by a window manager.
+    XSizeHints size {};
+    size.flags = PPosition | USPosition | PSize;
+    size.x = record.rect.left;
+    size.y = record.rect.top;
+    size.width = std::max(record.rect.Width(), 1);
+    size.height = std::max(record.rect.Height(), 1);
+    XSetWMNormalHints(display_, XOf(record), &size);
 }
 
 void X11Backend::PlaceNative(NativeWindow& record)
@@ -201,6 +231,15 @@ void X11Backend::ParentNative(NativeWindow& record)
         : record.foreignParent               ? Window(record.foreignParent)
                                              : root_;
     XReparentWindow(display_, XOf(record), parent, record.rect.left, record.rect.top);
+    XFlush(display_);
+}
+
+void X11Backend::OwnerNative(NativeWindow& record)
+{
+    if (record.owner)
+        XSetTransientForHint(display_, XOf(record), XOf(*record.owner));
+    else
+        XDeleteProperty(display_, XOf(record), XA_WM_TRANSIENT_FOR);
     XFlush(display_);
 }
 
@@ -515,15 +554,34 @@ void X11Backend::Handle(XEvent& event)
                           {event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                            event.xexpose.y + event.xexpose.height});
         break;
+    case ReparentNotify:
+        input::Inspect(handle, [&](NativeWindow& record) {
+            static_cast<X11Window*>(record.native)->framed = event.xreparent.parent != root_;
+        });
+        break;
     case ConfigureNotify: {
         // Without a window manager only this program places its windows:
         // every notification is an echo, and a late one would undo a newer move.
         if (!windowManager_)
             break;
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display_, event.xconfigure.window, root_, 0, 0, &x, &y, &child);
-        input::Configured(handle, {x, y, x + event.xconfigure.width, y + event.xconfigure.height});
+        // Each notification tells the geometry of its own moment, never where
+        // the window is by the time it is read. The window manager's own
+        // notifications, and those of a window that is not in a frame, give the
+        // place on the screen; inside a frame only the size is the window's.
+        const XConfigureEvent& configure = event.xconfigure;
+        Rect rect;
+        bool framed = false;
+        input::Inspect(handle, [&](NativeWindow& record) {
+            rect = record.rect;
+            framed = static_cast<X11Window*>(record.native)->framed;
+        });
+        if (configure.send_event || !framed) {
+            rect.left = configure.x;
+            rect.top = configure.y;
+        }
+        rect.right = rect.left + configure.width;
+        rect.bottom = rect.top + configure.height;
+        input::Configured(handle, rect);
         break;
     }
     case MotionNotify:

@@ -21,12 +21,17 @@ namespace platform::window::x11 {
 struct X11Window {
     Window window = 0;
     XIC inputContext = nullptr;
+    // Reparented by a window manager into a frame of its own.
+    bool framed = false;
 };
 
 inline Window XOf(const NativeWindow& window) { return static_cast<X11Window*>(window.native)->window; }
 
 // Keysyms to virtual keys: 0 for a key without a name.
 int32_t VirtualKeyOf(KeySym symbol);
+
+// WM_CLASS: the program's name, by which window managers group and match its windows.
+void SetProgramClass(Display* display, Window window);
 
 class X11Backend final : public Backend {
 public:
@@ -46,6 +51,7 @@ public:
     void CaptureNative(NativeWindow* record) override;
     void AcceptFilesNative(NativeWindow& record) override;
     void ParentNative(NativeWindow& record) override;
+    void OwnerNative(NativeWindow& record) override;
     void XorFrameNative(const Rect& rect, int32_t thickness) override;
     void Present(NativeWindow& record, const uint32_t* pixels, int32_t stride, const Rect& rect) override;
     bool CreateCursorNative(NativeCursor& cursor) override;
@@ -98,6 +104,8 @@ private:
     };
     WindowHandle HandleOf(Window window) const;
     bool HasWindowManager();
+    // WM_NORMAL_HINTS: the window's place and size as the program chose them.
+    void SetPlacementHints(NativeWindow& record);
     std::vector<long> CardinalProperty(Window window, Atom property, Atom type = XA_CARDINAL);
     bool OwnsTree(Window window);
 

@@ -89,12 +89,17 @@ int32_t VirtualKeyOf(KeySym symbol)
 void X11Backend::HandleKey(XKeyEvent& key)
 {
     const bool down = key.type == KeyPress;
+    const WindowHandle handle = HandleOf(key.window);
+    // Keys that the server gives one of our windows while none of ours holds
+    // the keyboard (it follows the pointer, or a window manager's frame has
+    // it) are that window's.
+    if (handle && !GetFocus())
+        input::FocusChanged(handle);
     KeySym typed = NoSymbol;
     std::string text;
     if (down) {
         char buffer[64];
         auto* x = static_cast<X11Window*>(nullptr);
-        const WindowHandle handle = HandleOf(key.window);
         input::Inspect(handle, [&](NativeWindow& record) { x = static_cast<X11Window*>(record.native); });
         if (x && x->inputContext) {
             Status status = 0;

@@ -1,6 +1,7 @@
 #include "platform/window/X11MessageBox.h"
 
 #include "platform/window/SelectionText.h"
+#include "platform/window/X11Backend.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -54,6 +55,7 @@ bool ShowX11MessageBox(const std::string& text, const std::string& caption)
     XSelectInput(display, window, ExposureMask | KeyPressMask | ButtonReleaseMask | StructureNotifyMask);
     const std::string title = Utf8ToLatin1(caption.empty() ? std::string("Message") : caption);
     XStoreName(display, window, title.c_str());
+    x11::SetProgramClass(display, window);
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteWindow, 1);
     GC gc = XCreateGC(display, window, 0, nullptr);

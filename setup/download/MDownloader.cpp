@@ -10,8 +10,8 @@
 #include "foundation/system/MStopwatch.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
-#include "platform/FileSystem.h"
 #include "setup/modes/MSetupDialogs.h"
+#include "setup/update/MWebServer.h"
 
 #include <algorithm>
 
@@ -25,22 +25,10 @@ MString NoMirrorsText()
     return TranslateText("No mirrors are available. Please check your internet connection.");
 }
 
-// The body of a 2xx reply, at most maxSize bytes; false for anything else.
-bool FetchBody(const MString& address, int32_t redirects, int64_t maxSize, MMemoryStream& body)
+// The one file of the download folder that is offered to run: an "exe" with "setup" in its name.
+bool IsSetupProgramName(const MString& name)
 {
-    MHTTPStream http;
-    http.GetURL(address);
-    if (!http.SendRequest(redirects) || http.GetSize() > maxSize)
-        return false;
-    uint8_t buffer[ReadChunk];
-    for (;;) {
-        const int32_t count = http.Read(buffer, ReadChunk);
-        if (count <= 0)
-            return true;
-        if (body.GetSize() + count > maxSize)
-            return false;
-        body.Write(buffer, count);
-    }
+    return MFile::GetExtension(name) == "exe" && name.FindNoCase("setup") >= 0;
 }
 
 MString DigestOf(const void* bytes, int64_t size)
@@ -68,9 +56,18 @@ MDownloader::MDownloader(const MString& programPath, MSetupDialogs& dialogs)
       folder_(GetDownloadFolder(programPath)),
       statePath_(MFile::JoinPath(folder_, "downloader.dat"))
 {
+    SetPublicKey(MWebServer::GetUpdatePublicKey());
 }
 
 MDownloader::~MDownloader() = default;
+
+void MDownloader::SetPublicKey(const MString& hex) { publicKey_ = MWebServer::ParsePublicKey(hex); }
+
+void MDownloader::SetTimeLimits(Milliseconds index, Milliseconds partAllowance)
+{
+    indexTimeLimit_ = index;
+    partAllowance_ = partAllowance;
+}
 
 MString MDownloader::GetDownloadFolder(const MString& programPath)
 {
@@ -109,7 +106,8 @@ void MDownloader::Download(MStream& definition)
     progress_ = dialogs_.OpenProgress(id + TranslateText(" downloader"),
                                       TranslateText("Connecting the download server..."), true);
     MFile::CreatePath(folder_);
-    LoadOrFetchState();
+    if (!LoadOrFetchState())
+        return;
     for (int32_t i = 0; i < state_.GetChildCount(); ++i)
         if (state_.GetChild(i)->GetName() == "Directory")
             MFile::CreatePath(MFile::JoinPathContained(folder_, state_.GetChild(i)->GetText()));
@@ -128,31 +126,77 @@ void MDownloader::Download(MStream& definition)
     OfferSetup();
 }
 
-void MDownloader::LoadOrFetchState()
+bool MDownloader::LoadOrFetchState()
 {
     if (MFile::Exists(statePath_)) {
         try {
             state_.LoadCompressedFromFile(statePath_);
-            return;
+            return true;
         } catch (const MException&) {
             MFile::Delete(statePath_);
         }
     }
+    bool refused = false;
     for (int32_t i = 0; i < mirrors_.GetCount(); ++i) {
         try {
+            const MString address = mirrors_.GetItem(i) + "INDEX.ZIP";
             MMemoryStream index;
-            if (!FetchBody(mirrors_.GetItem(i) + "INDEX.ZIP", IndexRedirects, MaxIndexSize, index))
+            if (!FetchBody(address, IndexRedirects, MaxIndexSize, false, index))
                 continue;
+            if (!IsSignedByTheMaker(address, index)) {
+                refused = true;
+                continue;
+            }
             index.Rewind();
             state_.LoadCompressed(index);
             SaveState();
-            return;
+            return true;
         } catch (const MException&) {
             // The next mirror may answer.
         }
+        if (progress_->IsCancelled())
+            return false;
     }
+    if (refused)
+        throw MException(TranslateText("The download index could not be verified. Nothing was downloaded."));
     throw MException(
         TranslateText("Could not connect to any download server. Please check your internet connection."));
+}
+
+bool MDownloader::FetchBody(const MString& address, int32_t redirects, int64_t maxSize, bool paced,
+                            MMemoryStream& body)
+{
+    MHTTPStream http;
+    // However slowly a mirror sends, the transfer ends in the time-out message;
+    // Cancel is read while it waits.
+    const auto start = MHTTPStream::Clock::now();
+    http.SetDeadline(start + (paced ? partAllowance_ : indexTimeLimit_));
+    http.SetCancelCheck([this] { return progress_->IsCancelled(); });
+    http.GetURL(address);
+    if (!http.SendRequest(redirects) || http.GetSize() > maxSize)
+        return false;
+    if (paced)
+        http.SetDeadline(start + partAllowance_
+                         + MHTTPStream::TimeAtFloorRate(http.GetSize() > 0 ? http.GetSize() : maxSize));
+    uint8_t buffer[ReadChunk];
+    for (;;) {
+        const int32_t count = http.Read(buffer, ReadChunk);
+        if (count <= 0)
+            return true;
+        if (body.GetSize() + count > maxSize)
+            return false;
+        body.Write(buffer, count);
+    }
+}
+
+bool MDownloader::IsSignedByTheMaker(const MString& address, MMemoryStream& bytes)
+{
+    if (!publicKey_)
+        return true;
+    MMemoryStream signature;
+    return FetchBody(address + ".sig", IndexRedirects, MSignature::SignatureSize, false, signature)
+        && MSignature::Verify(bytes.GetData(), size_t(bytes.GetSize()), signature.GetData(),
+                              size_t(signature.GetSize()), *publicKey_);
 }
 
 void MDownloader::SaveState() { state_.SaveCompressedToFile(statePath_, "utf-8"); }
@@ -170,7 +214,8 @@ bool MDownloader::DownloadFile(MXMLItem& file)
         int32_t partIndex = file.GetAttribute("NextPartIndex", 0);
         int64_t partSize = file.GetAttribute("NextPartSize", int64_t(0));
         MStdFileStream local;
-        local.OpenAppend(path);
+        // Never through a link planted at the file's name.
+        local.OpenAppend(path, MStdFileStream::ModeNoFollow);
         // Bytes of a part that was not recorded are cut off; a file shorter
         // than recorded starts again from its first part.
         if (local.GetSize() < partSize || partIndex < 0 || partSize < 0)
@@ -198,6 +243,11 @@ bool MDownloader::DownloadFile(MXMLItem& file)
                     = mirrors_.GetItem(mirror_) + file.GetAttribute("ID") + "." + part.GetText() + ".zip";
                 if (FetchPart(address, digest, bytes))
                     break;
+                // Cancel during a transfer ends it: the part is dropped, the parts before it stay.
+                if (progress_->IsCancelled()) {
+                    record();
+                    return false;
+                }
                 mirror_ = (mirror_ + 1) % mirrors_.GetCount();
                 if (++attempt >= MaxAttempts) {
                     record();
@@ -218,6 +268,10 @@ bool MDownloader::DownloadFile(MXMLItem& file)
 
         progress_->SetInfoText(TranslateText("Checking file integrity..."));
         if (FileDigest(local) == fileDigest) {
+            // The program that may be offered gets its mode through the descriptor it was written with.
+            if (publicKey_ && IsSetupProgramName(MFile::GetFileName(path))
+                && MFile::GetDirectory(path) == folder_)
+                local.SetFileMode(0755);
             local.Close();
             progress_->SetInfoText(TranslateText("Downloading..."));
             file.SetAttribute("Finished", "1");
@@ -246,7 +300,7 @@ bool MDownloader::FetchPart(const MString& address, const MString& digest, MMemo
 {
     try {
         bytes.Clear();
-        return FetchBody(address, 0, MaxPartSize, bytes)
+        return FetchBody(address, 0, MaxPartSize, true, bytes)
             && DigestOf(bytes.GetData(), bytes.GetSize()) == digest;
     } catch (const MException&) {
         return false;
@@ -270,19 +324,17 @@ void MDownloader::RecordSpeed(int64_t bytes, float seconds, int64_t downloaded)
 
 void MDownloader::OfferSetup()
 {
+    // Without the maker's key nothing vouches for the program but the mirror: it is not offered.
     MStringList entries;
-    MFile::GetFileList(false, true, folder_, folder_, false, entries);
+    if (publicKey_)
+        MFile::GetFileList(false, true, folder_, folder_, false, entries);
     for (int32_t i = 0; i < entries.GetCount(); ++i) {
         const MString name = MFile::GetFileName(entries.GetItem(i));
-        if (MFile::GetExtension(name) != "exe" || name.FindNoCase("setup") < 0)
+        if (!IsSetupProgramName(name))
             continue;
         if (dialogs_.AskQuestion(TranslateText(
-                "The software has successfully been downloaded. Do you want to run the installer now?"))) {
-            const MString program = MFile::JoinPath(folder_, name);
-            if (!platform::SetFileMode(program.ToUTF8(), 0755))
-                throw MException("Could not start \"" + program + "\".");
-            MFile::Execute(program, nullptr, folder_, false);
-        }
+                "The software has successfully been downloaded. Do you want to run the installer now?")))
+            MFile::Execute(MFile::JoinPath(folder_, name), nullptr, folder_, false);
         return;
     }
     dialogs_.ShowInformation(TranslateText("The software has successfully been downloaded."));

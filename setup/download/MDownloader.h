@@ -1,10 +1,13 @@
 #pragma once
 
 #include "foundation/containers/MStringList.h"
+#include "foundation/crypto/MSignature.h"
 #include "foundation/xml/MXMLItem.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class MMemoryStream;
 class MSetupDialogs;
@@ -12,19 +15,33 @@ class MSetupProgress;
 class MStream;
 
 // Fetches the product from the maker's download mirrors when the install data
-// is only a downloader definition (root "ID", "Mirror" children). The files
-// of the index are downloaded in parts from the mirrors in turn, each part
-// and each file checked against its MD5, into a folder beside the program;
-// "downloader.dat" there keeps the progress, so a later run resumes.
+// is only a downloader definition (root "ID", "Mirror" children). The index
+// ("INDEX.ZIP") must carry the maker's signature ("INDEX.ZIP.sig"), checked
+// with the program's update key; its files are downloaded in parts from the
+// mirrors in turn, each part and each file checked against the index's MD5,
+// into a folder beside the program; "downloader.dat" there keeps the
+// progress, so a later run resumes. Without a key the index is taken as the
+// mirror sends it, and the downloaded program is not offered to run.
 class MDownloader {
 public:
+    using Milliseconds = std::chrono::milliseconds;
     // Downloads are held in memory: nothing larger is read.
     static constexpr int64_t MaxIndexSize = TARNWICK_MAX_DOWNLOAD_INDEX_SIZE;
     static constexpr int64_t MaxPartSize = TARNWICK_MAX_DOWNLOAD_PART_SIZE;
     static constexpr int32_t MaxAttempts = 10;
+    // The index and its signature; a part may take this allowance plus its
+    // announced length (else the largest part) at the socket's floor rate.
+    static constexpr Milliseconds IndexTimeLimit {60000};
+    static constexpr Milliseconds PartAllowance {30000};
 
     MDownloader(const MString& programPath, MSetupDialogs& dialogs);
     ~MDownloader();
+
+    // The key the index is checked with, in place of the program's (64
+    // hexadecimal digits; empty for none).
+    void SetPublicKey(const MString& hex);
+    // In place of IndexTimeLimit and PartAllowance (tests shorten them).
+    void SetTimeLimits(Milliseconds index, Milliseconds partAllowance);
 
     // The whole mode: returns when the download is finished, cancelled or
     // failed (a failure is shown in the error box).
@@ -36,10 +53,20 @@ public:
 
 private:
     void Download(MStream& definition);
-    void LoadOrFetchState();
+    // False when the user cancelled.
+    bool LoadOrFetchState();
     void SaveState();
     // False when the user cancelled.
     bool DownloadFile(MXMLItem& file);
+    // The body of a 2xx reply, at most maxSize bytes, within its time limit:
+    // the index's, or (paced) the part allowance plus the announced length at
+    // the floor rate; false for any other reply. Cancel ends the wait in an
+    // exception.
+    bool FetchBody(const MString& address, int32_t redirects, int64_t maxSize, bool paced,
+                   MMemoryStream& body);
+    // The bytes fetched from address come with the maker's signature
+    // ("<address>.sig"), or the downloader has no key to check it with.
+    bool IsSignedByTheMaker(const MString& address, MMemoryStream& bytes);
     // One attempt at a part: a 2xx reply within the cap whose digest matches.
     bool FetchPart(const MString& address, const MString& digest, MMemoryStream& bytes);
     void RecordSpeed(int64_t bytes, float seconds, int64_t downloaded);
@@ -47,6 +74,9 @@ private:
 
     MString programPath_;
     MSetupDialogs& dialogs_;
+    std::optional<MSignature::PublicKey> publicKey_;
+    Milliseconds indexTimeLimit_ = IndexTimeLimit;
+    Milliseconds partAllowance_ = PartAllowance;
     MString folder_;
     MString statePath_;
     MXMLItem state_;

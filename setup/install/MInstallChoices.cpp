@@ -1,5 +1,6 @@
 #include "setup/install/MInstallChoices.h"
 
+#include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MFileSystemError.h"
@@ -232,8 +233,9 @@ void SaveDefaultPaths(const DirectoryList& rows, const MStringList& paths, bool 
             document.GetOrAddSubItem("Path", "id", RememberedId(directory, x64))->SetText(path);
     }
     try {
-        MFile::CreatePath(MFile::GetSystemPath(1));
-        document.SaveToFile(GetDefaultPathsFile(), false, "utf-8");
+        // The user data folder, made when missing and never below another user's link.
+        const MString folder = MModule::GetDataPath_User(MString(), false);
+        document.SaveToFile(MFile::JoinPath(folder, "DefaultPaths.xml"), false, "utf-8");
     } catch (const MException&) {
         // The paths are only remembered for the next run.
     }

@@ -94,9 +94,10 @@ void FlushToDisk(const MString& destination)
 }
 
 // A destination must be an absolute folder with every macro expanded; one
-// that is a link, or (for the administrator) belongs to another user, would
-// take the files elsewhere. An uninstallation also refuses a destination
-// that resolves elsewhere than it did when the files were installed.
+// that is a link, that another user's link leads to, or (for the
+// administrator) that belongs to another user, would take the files
+// elsewhere. An uninstallation also refuses a destination that resolves
+// elsewhere than it did when the files were installed.
 void CheckDestination(MXMLItem& element, bool uninstall)
 {
     const MString path = GetText(element, "currentpath");
@@ -110,14 +111,10 @@ void CheckDestination(MXMLItem& element, bool uninstall)
     std::string resolved;
     const bool exists = platform::ResolvePath(native, resolved);
     const MString recorded = element.GetAttribute("resolvedpath", "");
-    if (platform::IsLinkOrForeign(native)
+    if (platform::IsLinkOrForeign(native) || platform::IsReachedThroughForeignLink(native)
         || (uninstall && exists && !recorded.IsEmpty()
             && MString::FromUTF8(resolved).ToUTF16() != recorded.ToUTF16()))
-        throw MException(
-            MStringFormatter(TranslateText("The destination folder \"{0}\" is a link or belongs to another "
-                                           "user."))
-                .Arg(path)
-                .ToString());
+        MThrowLinkOrForeign(path);
     if (!uninstall && exists)
         element.SetAttribute("resolvedpath", MString::FromUTF8(resolved));
 }
@@ -165,11 +162,14 @@ void MInstallProcessor::Log(const MString& line)
         try {
             const std::string path = GetLogPath().ToUTF8();
             const std::string old = MFile::JoinPath(MFile::GetSystemPath(1), "InstallerLog.old.txt").ToUTF8();
-            if (platform::EntryExists(path) && !platform::IsSymbolicLink(path))
-                std::rename(path.c_str(), old.c_str());
-            // Opened once, never through a link, and only appended to: another
-            // processor starting its log meanwhile leaves no gap of zero bytes.
-            log_ = platform::CreateAppendFileNoFollow(path);
+            // Opened once, never through a link (nor below another user's), and
+            // only appended to: another processor starting its log meanwhile
+            // leaves no gap of zero bytes.
+            if (!platform::IsReachedThroughForeignLink(path)) {
+                if (platform::EntryExists(path) && !platform::IsSymbolicLink(path))
+                    std::rename(path.c_str(), old.c_str());
+                log_ = platform::CreateAppendFileNoFollow(path);
+            }
         } catch (const MException&) {
             // Without a log the installation still works.
         }

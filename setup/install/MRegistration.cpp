@@ -5,7 +5,6 @@
 #include "foundation/streams/MAtomicFileStream.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
-#include "foundation/system/MFileSystemError.h"
 #include "foundation/system/MRegistryKey.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
@@ -124,9 +123,10 @@ void WriteSetupProgram(const MString& programPath, const MString& target)
     std::unique_ptr<MStream> stub(program.OpenStub());
     MAtomicFileStream file(target);
     stub->CopyTo(file);
+    // Through the new file itself, before it takes the target's place: no
+    // folder swapped above the target can lead the mode elsewhere.
+    file.SetFileMode(0755);
     file.Commit();
-    if (!platform::SetFileMode(target.ToUTF8(), 0755))
-        MThrowFileSystemError("Could not create file \"{0}\".", target);
 }
 
 void WriteUninstallEntry(MXMLItem& script, const MString& setupExePath)

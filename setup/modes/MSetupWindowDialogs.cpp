@@ -38,7 +38,12 @@ public:
         window_.RestartClock();
         window_.RestartEstimate();
     }
-    bool IsCancelled() override { return window_.IsCancelled(); }
+    // Serves the window first: a downloader asks while its transfer waits.
+    bool IsCancelled() override
+    {
+        window_.Refresh();
+        return window_.IsCancelled();
+    }
 
 private:
     MProgressWindow window_;

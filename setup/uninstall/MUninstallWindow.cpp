@@ -5,7 +5,6 @@
 #include "controls/basic/MProgressBar.h"
 #include "controls/basic/MStatic.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
-#include "controls/dialogs/MSubmitNote.h"
 #include "controls/edit/MEdit.h"
 #include "foundation/core/MException.h"
 #include "foundation/system/MDateTime.h"
@@ -182,18 +181,22 @@ MString MUninstallWindow::GetNoteCheckText(int32_t year)
     return MString::FromInt64(product);
 }
 
-void MUninstallWindow::PostNote()
+std::future<void> MUninstallWindow::PostNote()
 {
     const MString text = GetNoteText();
     if (text.IsEmpty())
-        return;
-    try {
-        MSubmitNote(MWebServer::GetHost() + "/submitnoteprog.php", "UNINSTALLATION - " + productName_,
-                    GetNoteCheckText(MDateTime::NowUniversal().date.year), text, MString(), MString(),
-                    MString());
-    } catch (const MException&) {
-        // The removal goes on whatever became of the note.
-    }
+        return {};
+    return std::async(
+        std::launch::async,
+        [address = MWebServer::GetHost() + "/submitnoteprog.php",
+         subject = "UNINSTALLATION - " + productName_,
+         check = GetNoteCheckText(MDateTime::NowUniversal().date.year), text, limit = noteTimeLimit_] {
+            try {
+                MSubmitNote(address, subject, check, text, MString(), MString(), MString(), limit);
+            } catch (const MException&) {
+                // The removal goes on whatever became of the note.
+            }
+        });
 }
 
 bool MUninstallWindow::OnUninstall(MOnClickParams*)
@@ -202,7 +205,10 @@ bool MUninstallWindow::OnUninstall(MOnClickParams*)
     // The bar takes its room from the comments field, where nothing is typed any more.
     totalProgressBar_->SetVisible(true);
     ProcessPendingMessages();
-    PostNote();
+    // The note travels while the files are removed, so a slow server holds
+    // neither the removal nor the window; the handler waits for it (at most
+    // its time limit) when it returns.
+    const std::future<void> note = PostNote();
     uninstallButton_->SetEnabled(false);
     if (updateButton_)
         updateButton_->SetEnabled(false);

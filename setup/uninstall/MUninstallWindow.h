@@ -1,12 +1,15 @@
 #pragma once
 
+#include "controls/dialogs/MSubmitNote.h"
 #include "foundation/containers/MStringList.h"
 #include "foundation/xml/MXMLItem.h"
 #include "setup/install/MInstallProcessor.h"
 #include "ui/control/MWindow.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <future>
 
 class MButton;
 class MCheckBox;
@@ -45,6 +48,8 @@ public:
     MString GetNoteText() const;
     // The note's check text: the year times the maker's multiplier, wrapped to 32 bits.
     static MString GetNoteCheckText(int32_t year);
+    // How long the note may take in all (tests shorten it).
+    void SetNoteTimeLimit(std::chrono::milliseconds limit) { noteTimeLimit_ = limit; }
 
     bool IsStateLoaded() const { return stateLoaded_; }
     MStatic* GetInfoText() const { return infoText_; }
@@ -58,7 +63,8 @@ public:
 
 private:
     void Build();
-    void PostNote();
+    // Posts the note, when there is one, on a worker of its own; its failures are ignored.
+    std::future<void> PostNote();
 
     MStatic* infoText_ = nullptr;
     MProgressBar* totalProgressBar_ = nullptr;
@@ -73,4 +79,5 @@ private:
     MString productName_;
     MXMLItem stateRoot_;
     bool stateLoaded_ = false;
+    std::chrono::milliseconds noteTimeLimit_ = NoteTimeLimit;
 };

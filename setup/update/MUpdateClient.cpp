@@ -1,6 +1,7 @@
 #include "setup/update/MUpdateClient.h"
 
 #include "foundation/core/MException.h"
+#include "foundation/crypto/MSignature.h"
 #include "foundation/net/MHTTPStream.h"
 #include "foundation/resources/MLargeResourceLibrary.h"
 #include "foundation/streams/MMemoryStream.h"
@@ -123,20 +124,17 @@ void MUpdateClient::BuildServerAddress()
     }
 }
 
-void MUpdateClient::SetUpdatePublicKey(const MString& hex)
+void MUpdateClient::SetUpdatePublicKey(const MString& hex) { updateKey_ = MWebServer::ParsePublicKey(hex); }
+
+void MUpdateClient::SetTimeLimits(Milliseconds index, Milliseconds packageAllowance)
 {
-    updateKey_.reset();
-    if (hex.IsEmpty())
-        return;
-    MSignature::PublicKey key;
-    if (!MSignature::ParseHex(hex, key.data(), key.size()))
-        throw MException(TranslateText("The update key is not 64 hexadecimal digits."),
-                         MErrorInvalidArgument);
-    updateKey_ = key;
+    indexTimeLimit_ = index;
+    packageAllowance_ = packageAllowance;
 }
 
 void MUpdateClient::DownloadFromUpdateServer(const MString& query, MStream& output, MInstallDisplay* progress,
-                                             int64_t maxSize, const std::function<bool()>& stopRequested)
+                                             int64_t maxSize, Milliseconds timeLimit,
+                                             const std::function<bool()>& stopRequested)
 {
     if (progress)
         progress->SetItemProgress(100, 0);
@@ -144,6 +142,8 @@ void MUpdateClient::DownloadFromUpdateServer(const MString& query, MStream& outp
     uint16_t port = 80;
     MHTTPStream::SplitURL(server_, host, unusedPath, port);
     MHTTPStream http;
+    // However slowly the server sends, the transfer ends in the time-out message.
+    http.SetDeadline(MHTTPStream::Clock::now() + timeLimit);
     stopped_ = false;
     if (stopRequested)
         http.SetCancelCheck([this, &stopRequested] { return stopped_ = stopRequested(); });
@@ -177,15 +177,16 @@ void MUpdateClient::DownloadFromUpdateServer(const MString& query, MStream& outp
 }
 
 void MUpdateClient::DownloadVerified(const MString& query, MMemoryStream& output, MInstallDisplay* progress,
-                                     int64_t maxSize, const std::function<bool()>& stopRequested)
+                                     int64_t maxSize, Milliseconds timeLimit,
+                                     const std::function<bool()>& stopRequested)
 {
     if (!updateKey_)
         ThrowNotVerified();
-    DownloadFromUpdateServer(query, output, progress, maxSize, stopRequested);
+    DownloadFromUpdateServer(query, output, progress, maxSize, timeLimit, stopRequested);
     MMemoryStream signature;
     try {
         DownloadFromUpdateServer(query + ".sig", signature, nullptr, MSignature::SignatureSize,
-                                 stopRequested);
+                                 indexTimeLimit_, stopRequested);
     } catch (const MException&) {
         if (stopped_)
             throw;
@@ -201,9 +202,11 @@ bool MUpdateClient::LoadUpdateIndex(const std::function<bool()>& stopRequested)
     MMemoryStream data;
     // Without a key the index only lists offers: none of them can be installed.
     if (updateKey_)
-        DownloadVerified("op=getindex", data, nullptr, MWebServer::MaxIndexSize, stopRequested);
+        DownloadVerified("op=getindex", data, nullptr, MWebServer::MaxIndexSize, indexTimeLimit_,
+                         stopRequested);
     else
-        DownloadFromUpdateServer("op=getindex", data, nullptr, MWebServer::MaxIndexSize, stopRequested);
+        DownloadFromUpdateServer("op=getindex", data, nullptr, MWebServer::MaxIndexSize, indexTimeLimit_,
+                                 stopRequested);
     data.Rewind();
     bool parsed = false;
     try {
@@ -281,8 +284,17 @@ bool MUpdateClient::DownloadUpdate(MXMLItem& offer, MInstallProcessor& processor
     }
     const MString query
         = "op=getupdate&updatename=" + MFile::GetFileNameWithoutExtension(offer.GetAttribute("filename"));
+    // The signed index names the package by its size and digest: whoever
+    // answers the request cannot hand over another package the maker signed.
+    const int64_t size = MString(offer.GetAttribute("size")).ToInt64();
+    const MString digest = offer.GetAttribute("sha256", "");
+    if (size > MWebServer::MaxPackageSize)
+        ThrowTooLarge();
     MMemoryStream data;
-    DownloadVerified(query, data, display, MWebServer::MaxPackageSize, stopRequested);
+    DownloadVerified(query, data, display, MWebServer::MaxPackageSize,
+                     packageAllowance_ + MHTTPStream::TimeAtFloorRate(size), stopRequested);
+    if (data.GetSize() != size || MSignature::Sha256Hex(data.GetData(), size_t(data.GetSize())) != digest)
+        ThrowNotVerified();
     return InstallUpdate(offer, data, processor, display, notifier);
 }
 
@@ -291,6 +303,11 @@ bool MUpdateClient::InstallUpdate(MXMLItem& offer, MStream& data, MInstallProces
 {
     const bool package = offer.GetAttribute("package", 0) != 0;
     const MString name = offer.GetAttribute("name");
+    // The name comes over the network: it must stay below the main path, and
+    // it is refused before anything is installed.
+    const MString program = offer.HasAttribute("execute")
+        ? MFile::JoinPathContained(mainPath_, offer.GetAttribute())
+        : MString();
     if (display)
         display->SetStatusText(Formatted("<b>Installing <i>{0}</i>...", name));
     data.Rewind();
@@ -328,12 +345,9 @@ bool MUpdateClient::InstallUpdate(MXMLItem& offer, MStream& data, MInstallProces
     if (notifier && normalMode && restart)
         notifier->ShowInformation(TranslateText(
             "The update requires the installer to exit. Please run the update installer again later."));
-    if (offer.HasAttribute("execute")) {
-        // The name comes over the network: it must stay below the main path,
-        // and it is started as a program, never through a shell.
-        const MString program = MFile::JoinPathContained(mainPath_, offer.GetAttribute());
+    // Started as a program, never through a shell.
+    if (!program.IsEmpty())
         MFile::Execute(program, nullptr, mainPath_, !restart);
-    }
     return restart;
 }
 

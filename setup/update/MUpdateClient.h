@@ -5,6 +5,7 @@
 #include "foundation/system/MDateTime.h"
 #include "foundation/xml/MXMLItem.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,10 +31,17 @@ protected:
 // the index and its filter against the installed state, and the download
 // and installation of one offer into the installed trees. Every download
 // comes with its signature ("<address>.sig", made with the maker's key) and
-// is checked before it is read.
+// is checked before it is read; a package must also be the one its offer in
+// the signed index names by "size" and "sha256". Each transfer ends within
+// its time limit.
 class MUpdateClient {
 public:
     using ItemList = MList<MXMLItem*>;
+    using Milliseconds = std::chrono::milliseconds;
+    // The index and the signatures; a package may take this allowance plus
+    // its announced size at the socket's floor rate.
+    static constexpr Milliseconds IndexTimeLimit {60000};
+    static constexpr Milliseconds PackageAllowance {30000};
 
     // The installed state (its "setup.state" lies in its "mainpath") is
     // borrowed; the processing changes and saves it there.
@@ -46,17 +54,22 @@ public:
     // The key that downloads are checked with, in place of the built-in one
     // (64 hexadecimal digits; empty for none, which lets nothing be installed).
     void SetUpdatePublicKey(const MString& hex);
+    // In place of IndexTimeLimit and PackageAllowance (tests shorten them).
+    void SetTimeLimits(Milliseconds index, Milliseconds packageAllowance);
     // One GET of the request path followed by the query; the body goes to
-    // output, at most maxSize bytes. Progress goes to the item bar. When
-    // stopRequested answers true the transfer ends in an exception.
+    // output, at most maxSize bytes, within the time limit. Progress goes to
+    // the item bar. When stopRequested answers true the transfer ends in an
+    // exception.
     void DownloadFromUpdateServer(const MString& query, MStream& output, MInstallDisplay* progress,
-                                  int64_t maxSize, const std::function<bool()>& stopRequested = {});
+                                  int64_t maxSize, Milliseconds timeLimit,
+                                  const std::function<bool()>& stopRequested = {});
     // Downloads the index, checks its signature when there is a key, and lists
     // the offers newer than the installation; false when there is none.
     bool LoadUpdateIndex(const std::function<bool()>& stopRequested = {});
 
-    // Downloads the offer and its signature, checks it and installs it; true
-    // when it asks for a restart. Without a key nothing is downloaded.
+    // Downloads the offer and its signature, checks both and that the package
+    // has the offer's size and digest, and installs it; true when it asks for
+    // a restart. Without a key nothing is downloaded.
     bool DownloadUpdate(MXMLItem& offer, MInstallProcessor& processor, MInstallDisplay* display,
                         MUpdateNotifier* notifier, const std::function<bool()>& stopRequested = {});
     // Installs the package in data (a large resource library) over the
@@ -80,6 +93,8 @@ public:
     // package cuts back may not leave the installed "mainpath".
     static void GraftFileTrees(MXMLItem& installed, MXMLItem& package);
 
+    // The last transfer was ended by its stop request.
+    bool WasStopped() const { return stopped_; }
     const MString& GetServer() const { return server_; }
     const MString& GetRequestPath() const { return requestPath_; }
     const MString& GetMainPath() const { return mainPath_; }
@@ -91,7 +106,8 @@ public:
 private:
     // The download of query followed by the check of its signature.
     void DownloadVerified(const MString& query, MMemoryStream& output, MInstallDisplay* progress,
-                          int64_t maxSize, const std::function<bool()>& stopRequested);
+                          int64_t maxSize, Milliseconds timeLimit,
+                          const std::function<bool()>& stopRequested);
 
     MXMLItem& state_;
     MString mainPath_;
@@ -102,6 +118,8 @@ private:
     ItemList updates_;
     ItemList packages_;
     std::optional<MSignature::PublicKey> updateKey_;
+    Milliseconds indexTimeLimit_ = IndexTimeLimit;
+    Milliseconds packageAllowance_ = PackageAllowance;
     // Set when the last transfer was ended by its stop request.
     bool stopped_ = false;
 };

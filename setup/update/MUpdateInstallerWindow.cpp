@@ -291,7 +291,20 @@ void MUpdateInstallerWindow::LoadUpdateIndex()
         EndModal(1);
         return;
     }
-    if (!client_->LoadUpdateIndex()) {
+    // The index comes in on the GUI thread: the window is served while it
+    // waits, and a confirmed exit ends the wait.
+    bool listed = false;
+    try {
+        listed = client_->LoadUpdateIndex([this] {
+            ProcessPendingMessages();
+            return exitConfirmed_;
+        });
+    } catch (const MException&) {
+        if (client_->WasStopped())
+            return;
+        throw;
+    }
+    if (!listed) {
         MMessageDialogWindow::ShowInformation(Line(Tr("No updates or packages are available at the moment.")),
                                               this);
         EndModal(1);
@@ -385,6 +398,12 @@ bool MUpdateInstallerWindow::OnProcess(MOnClickParams*)
     return true;
 }
 
+bool MUpdateInstallerWindow::QueryClose()
+{
+    exitButton_->ClickIfAvailable();
+    return false;
+}
+
 bool MUpdateInstallerWindow::OnExit(MOnClickParams*)
 {
     if (thread_.IsRunning()) {
@@ -397,8 +416,10 @@ bool MUpdateInstallerWindow::OnExit(MOnClickParams*)
         return true;
     }
     if (MMessageDialogWindow::AskQuestion(Line(Tr("Are you sure you want to close the application?")), this,
-                                          true))
+                                          true)) {
+        exitConfirmed_ = true;
         EndModal(1);
+    }
     return true;
 }
 
@@ -437,16 +458,19 @@ int32_t MUpdateInstallerWindow::ProcessUpdates()
                 return 1;
         }
     } catch (const MException& error) {
-        errorText_ = error.GetMessage();
+        // A stop that ended a download leaves that offer uninstalled and is no failure.
+        if (!client_->WasStopped())
+            errorText_ = error.GetMessage();
     }
     return 0;
 }
 
 bool MUpdateInstallerWindow::DownloadUpdate(MXMLItem& offer)
 {
-    // An offer once begun is downloaded and installed to its end: the stop is
-    // read between offers (a stalled server is ended by the transfer's time-outs).
-    return client_->DownloadUpdate(offer, processor_, display_.get(), notifier_.get());
+    // A stop ends the download under way (that offer is not installed); once
+    // downloaded, an offer is installed to its end.
+    return client_->DownloadUpdate(offer, processor_, display_.get(), notifier_.get(),
+                                   [this] { return thread_.IsStopRequested(); });
 }
 
 bool MUpdateInstallerWindow::InstallUpdate(MXMLItem& offer, MStream& data)

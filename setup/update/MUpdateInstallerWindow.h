@@ -53,6 +53,8 @@ public:
     // the server's offers. Throws when the state cannot be read.
     explicit MUpdateInstallerWindow(MXMLItem* package);
     ~MUpdateInstallerWindow() override;
+    // The window manager's close request is a click on "Exit" where that is offered; never closes at once.
+    bool QueryClose() override;
 
     // Shows the window, loads the index and, with an offer, runs the window.
     static void RunUpdateInstaller();
@@ -121,6 +123,8 @@ private:
     ListBoxType* packagesListBox_ = nullptr;
     MInstallProcessor processor_;
     MString errorText_;
+    // The exit question was answered Yes: ends an index load under way.
+    bool exitConfirmed_ = false;
     MString summaryMarkup_;
     std::unique_ptr<Display> display_;
     std::unique_ptr<Notifier> notifier_;

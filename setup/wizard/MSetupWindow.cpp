@@ -276,6 +276,13 @@ bool MSetupWindow::OnPrevious(MOnClickParams*)
     return true;
 }
 
+bool MSetupWindow::QueryClose()
+{
+    if (ExitButton)
+        ExitButton->ClickIfAvailable();
+    return false;
+}
+
 bool MSetupWindow::OnExit(MOnClickParams*)
 {
     MSetupPage* page = GetCurrentPage();

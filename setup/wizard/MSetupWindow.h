@@ -31,6 +31,8 @@ public:
     bool OnNext(MOnClickParams* params = nullptr);
     bool OnPrevious(MOnClickParams* params = nullptr);
     bool OnExit(MOnClickParams* params = nullptr);
+    // The window manager's close request is a click on "Exit" where that is offered; never closes at once.
+    bool QueryClose() override;
 
     void CreatePathMacros() { Macros.Create(X64 != 0); }
     void AddPathMacro(const MString& id, const MString& value) { Macros.Add(id, value); }

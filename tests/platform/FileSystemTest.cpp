@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -111,4 +112,28 @@ TEST(FileSystem, CopySymbolicLinkKeepsTheTargetText)
     WriteText(root / "copy", "replaced");
     ASSERT_TRUE(platform::CopySymbolicLink((root / "link").string(), (root / "copy").string()));
     EXPECT_EQ(fs::read_symlink(root / "copy"), "../somewhere/else");
+}
+
+TEST(FileSystem, OnlyAnotherUsersLinkOnTheWayCounts)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    fs::create_directories(root / "real" / "dest");
+    fs::create_directory_symlink(root / "real", root / "own");
+    fs::create_directory_symlink("real", root / "relative");
+    fs::create_directory_symlink(root / "real", root / "foreign");
+    fs::create_directory_symlink(root / "foreign", root / "own-to-foreign");
+    if (lchown((root / "foreign").c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "links cannot be given to another user here";
+    struct Case {
+        const char* path;
+        bool foreign;
+    };
+    const Case cases[] = {
+        {"real/dest", false},           {"own/dest", false},        {"relative/dest", false},
+        {"foreign/dest", true},         {"foreign", true},          {"own-to-foreign/dest", true},
+        {"real/../foreign/dest", true}, {"missing/foreign", false}, {"real/dest/missing", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::IsReachedThroughForeignLink((root / c.path).string()), c.foreign) << c.path;
 }

@@ -252,6 +252,20 @@ public:
         XGetWindowAttributes(user_.display, window_, &attributes);
         Click(int(attributes.width * fraction), y);
     }
+    // The close request a window manager sends for Alt+F4 or its close button.
+    void RequestClose()
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_;
+        event.xclient.message_type = XInternAtom(user_.display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(user_.display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(user_.display, window_, False, NoEventMask, &event);
+        XSync(user_.display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
 
 private:
     MPoint Origin(Window window = 0)
@@ -317,6 +331,24 @@ TEST_F(SetupProgramX11, ExitOnTheLicencePageConfirmedShowsTheAbortPage)
     EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_abort.png"), 0);
     wizard.Click(385, ButtonRow); // the one button left
     EXPECT_EQ(Wait(pid), MSetupExitAborted) << ReadBytes(dir / "stderr.txt");
+    EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
+}
+
+// The keyboard and the window manager on the wizard: Tab moves the focus
+// from "Next >" to "Exit" and Space presses it; the close request asks the
+// same question, and on the abort page ends the wizard.
+TEST_F(SetupProgramX11, TabSpaceAndTheCloseRequestGoTheWayOfExit)
+{
+    const pid_t pid = Start(SampleBuild / "tarnwick-sample-setup", root, dir / "stderr.txt");
+    ProgramWindow wizard;
+    ASSERT_TRUE(wizard.Find());
+    wizard.Press({XK_Tab, XK_space});
+    EXPECT_TRUE(ClickBox("Question", 0.75)); // "No"
+    wizard.RequestClose();
+    EXPECT_TRUE(ClickBox("Question", 0.25)); // "Yes"
+    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_abort.png"), 0);
+    wizard.RequestClose();
+    EXPECT_EQ(Wait(pid), 0) << ReadBytes(dir / "stderr.txt");
     EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
 }
 

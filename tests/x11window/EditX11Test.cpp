@@ -147,6 +147,21 @@ protected:
             send(ctrl, false);
     }
 
+    // A left click at the point of the window.
+    void Click(int32_t x, int32_t y)
+    {
+        XTestFakeMotionEvent(other.display, -1, Left + x, Top + y, CurrentTime);
+        XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+        XFlush(other.display);
+    }
+    // Types the letter and waits until the edit's text has the length.
+    void Type(KeySym letter, int32_t length)
+    {
+        Press(letter);
+        PumpUntil([&] { return edit->GetText().GetLength() >= length; });
+    }
+
     // The CLIPBOARD's UTF-8 text as the second connection reads it, the framework answering meanwhile.
     std::string ReadClipboard()
     {
@@ -181,6 +196,39 @@ protected:
     std::unique_ptr<MControl> window;
     MEdit* edit = nullptr;
 };
+
+// The keyboard goes to another client and comes back: a click into the
+// edit gives it the keys and a blinking caret again; with the keyboard
+// following the pointer the keys reach it even without a click.
+TEST_F(EditX11, AfterTheKeyboardWasElsewhereTheEditGetsTheKeysAndItsCaretBack)
+{
+    test::Watchdog watchdog("the edit on X11", std::chrono::seconds(60));
+    Click(30, 30);
+    ASSERT_TRUE(PumpUntil([&] { return edit->IsFocused() && edit->IsRunning(); }));
+    Type(XK_a, 1);
+
+    const Window away = XCreateSimpleWindow(other.display, other.Root(), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(other.display, away);
+    XSync(other.display, False);
+    XSetInputFocus(other.display, away, RevertToParent, CurrentTime);
+    XSync(other.display, False);
+    ASSERT_TRUE(PumpUntil([&] { return !window->GetFlag(MControl::FlagActive); }));
+    EXPECT_FALSE(edit->IsRunning()) << "the caret stops while the window has no keyboard";
+
+    Click(120, 30);
+    EXPECT_TRUE(PumpUntil([&] { return window->GetFlag(MControl::FlagActive) && edit->IsRunning(); }))
+        << "the click gives the keyboard and the caret back";
+    Type(XK_b, 2);
+    EXPECT_EQ(edit->GetText().ToUTF8(), "ab");
+
+    XSetInputFocus(other.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(other.display, False);
+    ASSERT_TRUE(PumpUntil([&] { return !window->GetFlag(MControl::FlagActive); }));
+    Type(XK_c, 3);
+    EXPECT_EQ(edit->GetText().ToUTF8(), "abc") << "the keys under the pointer reach the focused edit";
+    XDestroyWindow(other.display, away);
+    XSync(other.display, False);
+}
 
 TEST_F(EditX11, TypingCopyAndPasteThroughTheClipboardSelection)
 {

@@ -13,6 +13,9 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <cerrno>
+#include <memory>
+
 #include "tests/support/X11TestSupport.h"
 
 namespace pw = platform::window;
@@ -176,6 +179,44 @@ TEST_F(X11WindowSystem, CloseRequestClosesTheWindow)
     XSendEvent(other.display, target, False, NoEventMask, &event);
     XFlush(other.display);
     EXPECT_TRUE(PumpUntil([&] { return !system->IsNativeWindowVisible(window.get()); }));
+}
+
+// What a window manager reads: a dialog names its owner, every window the
+// program, and the position hint of a centred window is where it appears, set
+// before it was mapped.
+TEST_F(X11WindowSystem, ADialogNamesItsOwnerAndEveryWindowItsProgramAndItsPlace)
+{
+    MakeWindow("owner");
+    auto dialog = std::make_unique<MControl>(nullptr, MString("dialog"));
+    dialog->SetAutoSaveState(false);
+    dialog->SetAutoDetectMinimalSize(false);
+    dialog->SetFlag(MControl::FlagGrowToMinimal, false);
+    dialog->InitializeWindow(window.get(), MString("dialog"), true, MPoint(0, 0), MPoint(120, 80));
+    dialog->Show();
+    ASSERT_TRUE(PumpUntil([&] { return other.FindByTitle("dialog") != 0; }));
+    const Window owner = other.FindByTitle("owner"), shown = other.FindByTitle("dialog");
+
+    Window transientFor = 0;
+    EXPECT_TRUE(XGetTransientForHint(other.display, shown, &transientFor));
+    EXPECT_EQ(transientFor, owner);
+    for (Window w : {owner, shown}) {
+        XClassHint hint {};
+        ASSERT_TRUE(XGetClassHint(other.display, w, &hint));
+        EXPECT_STREQ(hint.res_name, program_invocation_short_name);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    XSizeHints hints {};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(other.display, shown, &hints, &supplied));
+    EXPECT_TRUE(hints.flags & USPosition);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(other.display, shown, other.Root(), 0, 0, &x, &y, &child);
+    const MPoint centred = dialog->GetPosition();
+    EXPECT_FALSE(centred == MPoint(0, 0)) << "the dialog is centred on the screen";
+    EXPECT_EQ(MPoint(x, y), centred);
+    EXPECT_EQ(MPoint(hints.x, hints.y), centred) << "the hint names the place the window appears at";
 }
 
 TEST_F(X11WindowSystem, AQuickCtrlKeyKeepsItsControl)

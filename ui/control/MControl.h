@@ -164,6 +164,9 @@ public:
     virtual int32_t PreviewSystemEvent(MControl* target, const MSystemEvent& event);
     virtual int32_t OnUnhandledSystemEvent(const MSystemEvent& event);
     virtual int32_t OnSystemEvent(const MSystemEvent& event);
+    // Whether the control, when focused, uses Enter itself (a new line), so
+    // that the window's default buttons do not take it first.
+    virtual bool TakesEnterKey();
     virtual bool QueryClose();
     virtual void OnCollapsedChanged();
     virtual void CancelMouse();

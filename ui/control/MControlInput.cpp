@@ -34,7 +34,8 @@ int32_t MControl::DispatchSystemEvent(const MSystemEvent& event)
     int32_t r = 0;
     const int32_t kind = event.kind;
     const bool enterForDefaultButtons = IsWindow()
-        && (kind == MSystemEvent::KeyDown || kind == MSystemEvent::KeyUp) && event.keyCode == KeyEnter;
+        && (kind == MSystemEvent::KeyDown || kind == MSystemEvent::KeyUp) && event.keyCode == KeyEnter
+        && !(window_->focusedControl_ && window_->focusedControl_->TakesEnterKey());
     if (event.IsPointer()) {
         MControl* target = nullptr;
         bool eligible = false;
@@ -111,6 +112,8 @@ int32_t MControl::DispatchSystemEvent(const MSystemEvent& event)
     return r;
 }
 
+bool MControl::TakesEnterKey() { return false; }
+
 int32_t MControl::OfferToDefaultButtons(const MSystemEvent& event)
 {
     for (MControl* button : std::vector<MControl*>(defaultButtons_))
@@ -170,6 +173,9 @@ void MControl::BeforeSystemEvent(const MSystemEvent& event)
                 focused->OnSystemEvent(MSystemEvent(MSystemEvent::FocusLost));
             window_->SetFlag(FlagActive, false);
         } else {
+            // The focused control gets the focus back as it lost it, so that its caret blinks again.
+            if (MControl* focused = window_->focusedControl_)
+                focused->OnSystemEvent(MSystemEvent(MSystemEvent::FocusGained));
             window_->SetFlag(FlagActive, true);
             UpdateCursor();
         }

@@ -243,6 +243,15 @@ pw::LRESULT MWindowProc(pw::WindowHandle handle, uint32_t message, pw::WPARAM wP
             system->PaintMessage(window, handle);
             break;
         case pw::WM_CLOSE:
+            // The close request goes the way of the window's own close: a window that a modal
+            // window blocks brings that one forward instead, and a window that confirms its
+            // closing decides itself (QueryClose).
+            if (!window->IsInputAllowed()) {
+                window->Activate();
+                break;
+            }
+            if (!window->QueryClose())
+                break;
             if (window->GetFlag(MControl::FlagModal))
                 pw::PostMessage(handle, MWindowSystemMSWindows::EndModalMessage, 0,
                                 reinterpret_cast<pw::LPARAM>(window));

@@ -371,6 +371,9 @@ void MWindowSystemMSWindows::ShowNativeWindow(MControl* window)
     const WindowDescriptor* descriptor = Native(window);
     if (!descriptor)
         return;
+    // The window manager learns which window a dialog belongs to as it appears.
+    const WindowDescriptor* owner = window->GetOwnerWindow() ? Native(window->GetOwnerWindow()) : nullptr;
+    pw::SetWindowOwner(descriptor->handle, owner ? owner->handle : nullptr);
     if (std::this_thread::get_id() == guiThread_)
         pw::ShowWindow(descriptor->handle, pw::SW_SHOWNORMAL);
     else

@@ -17,6 +17,7 @@ using testing::IsEmpty;
 namespace {
 
 constexpr int32_t Enter = 13;
+constexpr int32_t Space = 32;
 
 class MButtonTest : public BasicControlTest {
 protected:
@@ -30,7 +31,7 @@ protected:
     EventRecorder recorder;
 };
 
-TEST_F(MButtonTest, ClicksFollowReleaseInsideOrEnterUpAndReachHandlersOnDelivery)
+TEST_F(MButtonTest, ClicksFollowReleaseInsideOrEnterOrSpaceUpAndReachHandlersOnDelivery)
 {
     struct Case {
         const char* name;
@@ -72,6 +73,13 @@ TEST_F(MButtonTest, ClicksFollowReleaseInsideOrEnterUpAndReachHandlersOnDelivery
          {"click (20,15)"}},
         {"Enter up without down", [&](MButtonTest& t, MButton* b) { t.KeyUp(b, Enter); }, {"click (20,15)"}},
         {"Enter down only", [&](MButtonTest& t, MButton* b) { t.KeyDown(b, Enter); }, {}},
+        {"Space down and up",
+         [&](MButtonTest& t, MButton* b) {
+             t.KeyDown(b, Space);
+             t.KeyUp(b, Space);
+         },
+         {"click (20,15)"}},
+        {"Space up without its own down", [&](MButtonTest& t, MButton* b) { t.KeyUp(b, Space); }, {}},
     };
     MButton* button = AddButton("b");
     button->SetTabStop(true);

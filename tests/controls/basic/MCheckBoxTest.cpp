@@ -15,6 +15,7 @@ using namespace test;
 namespace {
 
 constexpr int32_t KeyEnter = 13;
+constexpr int32_t KeySpace = 32;
 
 class MCheckBoxTest : public ControlWindowTest {
 protected:
@@ -104,7 +105,7 @@ TEST_F(MCheckBoxTest, ToggleSequences)
     }
 }
 
-TEST_F(MCheckBoxTest, ActsOnThePressAndOnEnterDown)
+TEST_F(MCheckBoxTest, ActsOnThePressAndOnEnterOrSpaceDown)
 {
     MCheckBox* box = MakeBox("box", MValueLink());
     Place(box, 10);
@@ -123,12 +124,16 @@ TEST_F(MCheckBoxTest, ActsOnThePressAndOnEnterDown)
     EXPECT_EQ(box->OnSystemEvent(MSystemEvent(MSystemEvent::LeftDown, MPoint(200, 150), 0)), 1)
         << "a press outside is handled";
     EXPECT_EQ(box->GetCheckState(), 0) << "but does not toggle";
+    EXPECT_EQ(box->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), 0, KeySpace)), 1);
+    EXPECT_EQ(box->GetCheckState(), 1) << "Space down toggles as Enter does";
+    EXPECT_EQ(box->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyUp, MPoint(), 0, KeySpace)), 1);
+    EXPECT_EQ(box->GetCheckState(), 1);
     Deliver();
-    EXPECT_EQ(counter.count, 2);
+    EXPECT_EQ(counter.count, 3);
 
-    box->SetCheckState(Holding(1));
+    box->SetCheckState(Holding(0));
     Deliver();
-    EXPECT_EQ(counter.count, 2) << "a state set by code posts nothing";
+    EXPECT_EQ(counter.count, 3) << "a state set by code posts nothing";
     MCursor* cursor = nullptr;
     EXPECT_EQ(box->GetCursor(MPoint(1, 1), cursor), MStdCursor::Link);
 }

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int32_t KeyEnter = 13;
 constexpr int32_t KeyEscape = 27;
+constexpr int32_t KeySpace = 32;
 constexpr int32_t WaitCursor = 1;
 
 MContent Message() { return MContent(MString("Something happened."), 0x18); }
@@ -39,7 +40,7 @@ struct Seen {
 };
 
 enum class Operation { Information, Error, QuestionYes, QuestionNo, Ignore };
-enum class Input { Enter, Escape, Close, Click0, Click1, Click2 };
+enum class Input { Enter, Escape, Space, Close, Click0, Click1, Click2 };
 
 class MMessageDialogWindowTest : public ControlWindowTest {
 protected:
@@ -86,6 +87,11 @@ protected:
             // Taken only when Escape left the dialog open.
             AnswerEnd("", MModalValue::No);
             break;
+        case Input::Space:
+            AnswerKey("", KeySpace);
+            // Taken only when Space pressed nothing.
+            AnswerEnd("", MModalValue::Cancel);
+            break;
         case Input::Close:
             MSetModalIdleHandler([](MControl* window) {
                 platform::window::headless::RequestClose(MWindowSystemMSWindows::GetHandle(window));
@@ -126,7 +132,7 @@ struct InputCase {
     Operation operation;
     Input input;
     int32_t result;
-    int32_t answersLeft; // 1: Escape closed the dialog, the fallback stayed queued
+    int32_t answersLeft; // 1: Escape or Space closed the dialog, the fallback stayed queued
 };
 
 // Each case in a fresh window layer.
@@ -165,6 +171,11 @@ const InputCase inputCases[] = {
         {Operation::QuestionNo, Input::Escape, 0, 0},
         {Operation::Ignore, Input::Enter, 0, 0},
         {Operation::Ignore, Input::Escape, 0, 0},
+        // Space presses the focused button, which is the default one.
+        {Operation::Information, Input::Space, 0, 1},
+        {Operation::QuestionYes, Input::Space, 1, 1},
+        {Operation::QuestionNo, Input::Space, 0, 1},
+        {Operation::Ignore, Input::Space, 0, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Table, MMessageDialogInput, testing::ValuesIn(inputCases));
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,24 @@ TEST(MSubmitNote, AFailedRequestWithoutTextIsNotSuccess)
 {
     LoopbackServer server({Reply("HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n")});
     EXPECT_THROW(Submit(server.Port(), {"s", "1", "t", "", "", ""}), MException);
+}
+
+TEST(MSubmitNote, ASlowReplyEndsAtTheTimeLimit)
+{
+    // Enough of a reply to pass the receive time-out's minimum once, then nothing until the client hangs up.
+    LoopbackServer server(
+        {{ServerStep::Action::ReplyAndHold, "HTTP/1.0 200 OK\r\n\r\n" + std::string(4096, 'x')}});
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        MSubmitNote(
+            MString::FromUTF8("http://127.0.0.1:" + std::to_string(server.Port()) + "/submitnoteprog.php"),
+            "s", "1", "t", "", "", "", std::chrono::milliseconds(300));
+        ADD_FAILURE() << "no exception";
+    } catch (const MException& error) {
+        EXPECT_EQ(error.GetMessage().ToUTF8(), "Timed out while waiting for data from the network.");
+    }
+    // The server holds for ten seconds unless the client hangs up first.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(MSubmitNote, ARefusedConnectionPassesTheSocketError)

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 using namespace test;
+namespace pw = platform::window;
 using testing::HasSubstr;
 
 namespace {
@@ -234,6 +235,25 @@ TEST_F(MEditLayoutTest, CaretBlinksOnTheVirtualClockOnlyWithFocus)
     RunFor(600);
     EXPECT_FALSE(edit->IsCaretShown()) << "no blinking without the focus";
     EXPECT_FALSE(edit->IsRunning());
+}
+
+// The window losing the system's keyboard stops the caret of its focused edit; getting it back starts it
+// again.
+TEST_F(MEditLayoutTest, CaretBlinksAgainWhenItsWindowGetsTheKeyboardBack)
+{
+    MEdit* edit = MakeEdit("abc");
+    edit->SetFocus();
+    const pw::WindowHandle handle = MWindowSystemMSWindows::GetHandle(window.get());
+    pw::headless::SetSystemFocus(handle);
+    Pump();
+    pw::headless::SetSystemFocus(nullptr);
+    Pump();
+    EXPECT_FALSE(edit->IsRunning());
+    pw::headless::SetSystemFocus(handle);
+    Pump();
+    EXPECT_TRUE(edit->IsFocused());
+    EXPECT_TRUE(edit->IsCaretShown());
+    EXPECT_TRUE(edit->IsRunning());
 }
 
 } // namespace

@@ -229,6 +229,37 @@ TEST_F(MEditTest, BackspaceDeleteAndEnter)
     EXPECT_EQ(Text(multi), "a\n\tb") << "Tab alone goes to the base, which moves the focus";
 }
 
+// Enter reaches the window's default button first, unless the focused edit
+// is an editable multi-line one, which takes it as a new line.
+TEST_F(MEditTest, EnterInAFocusedMultiLineEditStartsALineInsteadOfPressingTheDefaultButton)
+{
+    struct Case {
+        const char* name;
+        bool multiLine;
+        bool readOnly;
+        MModalValue result; // cancel: the fallback end, Enter did not press OK
+        const char* text;
+    };
+    for (const Case& c : {Case {"multi-line", true, false, MModalValue::Cancel, "ab\n"},
+                          Case {"single-line", false, false, MModalValue::Ok, "ab"},
+                          Case {"read-only multi-line", true, true, MModalValue::Ok, "ab"}}) {
+        SCOPED_TRACE(c.name);
+        auto dialog = MakeWindow("dialog", MPoint(300, 200));
+        auto* edit = new MEdit(dialog.get(), MString("edit"), MString("ab"), false);
+        edit->SetMultiLine(c.multiLine);
+        edit->SetReadOnly(c.readOnly);
+        PlaceOverlayAt(edit, MPoint(10, 10), MPoint(200, 60));
+        dialog->AddOkCancelRow();
+        edit->SetCursorPos(2);
+        edit->SetFocus();
+        AnswerKey("dialog", KeyEnter);
+        AnswerEnd("dialog", MModalValue::Cancel);
+        EXPECT_EQ(dialog->ShowModal(nullptr), int32_t(c.result));
+        EXPECT_EQ(Text(edit), c.text);
+        MClearModalAnswers();
+    }
+}
+
 TEST_F(MEditTest, DoubleClickSelectsAnAccentedWord)
 {
     MEdit* edit = MakeEdit("héllo wörld");

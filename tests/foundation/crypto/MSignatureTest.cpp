@@ -70,3 +70,20 @@ TEST(MSignature, HexText)
         }
     }
 }
+
+// The digests of the standard's examples, as the build's file(SHA256) writes them into an index.
+TEST(MSignature, Sha256Hex)
+{
+    struct Case {
+        std::string bytes;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MSignature::Sha256Hex(c.bytes.data(), c.bytes.size()).ToUTF8(), c.digest)
+            << c.bytes.size() << " bytes";
+}

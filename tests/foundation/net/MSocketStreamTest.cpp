@@ -222,6 +222,34 @@ TEST(TCPClient, SilentServerEndsInTheTimeOut)
     EXPECT_EQ(server.Request(), "GET\n\n");
 }
 
+TEST(TCPClient, TheDeadlineEndsAPeerThatSendsJustEnoughToStayAlive)
+{
+    test::Watchdog watchdog("deadline", std::chrono::seconds(30));
+    // The minimum of the first receive time-out, then nothing until the client hangs up.
+    LoopbackServer server(
+        {{ServerStep::Action::ReplyAndHold, std::string(MSocketStream::MinimumBytesPerTimeout, 'x')}});
+    MTCPClient client;
+    client.SetDeadline(MSocketStream::Clock::now() + std::chrono::milliseconds(300));
+    client.Open(server.Port(), "127.0.0.1");
+    client.Write("GET\n\n", 5);
+    MMemoryStream copy;
+    std::string message;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CodeOf([&] { client.CopyTo(copy); }, &message), MErrorSocket);
+    EXPECT_EQ(message, "Timed out while waiting for data from the network.");
+    // The server holds for ten seconds unless the client hangs up first.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(client.IsDisconnected());
+    client.CloseSocket();
+    EXPECT_EQ(server.Request(), "GET\n\n");
+
+    // A deadline that has passed ends the next connection before it is made.
+    MTCPClient late;
+    late.SetDeadline(MSocketStream::Clock::now());
+    EXPECT_EQ(CodeOf([&] { late.Open(ClosedPort(), "127.0.0.1"); }, &message), MErrorSocket);
+    EXPECT_EQ(message, "Timed out while waiting for data from the network.");
+}
+
 TEST(TCPClient, WriteToAPeerThatHasGoneThrowsWithoutSignal)
 {
     test::Watchdog watchdog("write to a closed peer", std::chrono::seconds(30));

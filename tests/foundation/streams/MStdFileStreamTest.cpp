@@ -177,6 +177,30 @@ TEST_F(FileStreams, NoFollowCreationNeverWritesThroughALink)
     }
 }
 
+TEST_F(FileStreams, NoFollowAppendNeverWritesThroughALink)
+{
+    std::filesystem::create_symlink(dir.Path() / "old.bin", dir.Path() / "link.bin");
+    std::filesystem::create_symlink(dir.Path() / "gone.bin", dir.Path() / "dangling.bin");
+    for (const char* name : {"link.bin", "dangling.bin"}) {
+        MStdFileStream stream;
+        EXPECT_THROW(stream.OpenAppend(PathOf(name), MStdFileStream::ModeNoFollow), MException) << name;
+        EXPECT_FALSE(stream.IsOpen()) << name;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / name)) << name;
+    }
+    EXPECT_EQ(Get("old.bin"), "0123456789");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "gone.bin"));
+
+    // A regular file is appended to, a missing one created.
+    for (const char* name : {"old.bin", "new.bin"}) {
+        MStdFileStream stream;
+        stream.OpenAppend(PathOf(name), MStdFileStream::ModeNoFollow);
+        stream.Write("ab", 2);
+        stream.Close();
+    }
+    EXPECT_EQ(Get("old.bin"), "0123456789ab");
+    EXPECT_EQ(Get("new.bin"), "ab");
+}
+
 TEST_F(FileStreams, SeekSizeAndTruncate)
 {
     MStdFileStream file(PathOf("old.bin"), MStdFileStream::ModeWrite);

@@ -1,5 +1,6 @@
 #include "setup/download/MDownloader.h"
 
+#include "foundation/crypto/MSignature.h"
 #include "foundation/streams/MMD5Stream.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MFile.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <map>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -57,6 +59,34 @@ struct RemoteFile {
 };
 
 constexpr const char* ProductId = "PROD";
+
+MString TestKey(const char* extension)
+{
+    MString text
+        = MString::FromUTF8(ReadBytes(fs::path(TARNWICK_TEST_DATA).string() + "/keys/update" + extension));
+    text.Trim();
+    return text;
+}
+
+// The detached signature of the bytes with the test key, or with a secret key given.
+std::string Signature(const std::string& bytes, const MSignature::SecretKey* other = nullptr)
+{
+    MSignature::SecretKey key;
+    EXPECT_TRUE(MSignature::ParseHex(TestKey(".key"), key.data(), key.size()));
+    const MSignature::Signature signature
+        = MSignature::Sign(bytes.data(), bytes.size(), other ? *other : key);
+    return std::string(signature.begin(), signature.end());
+}
+
+// The reply to a request for the index or its signature, else nothing.
+std::string SignedIndex(const std::string& path, const std::string& index)
+{
+    if (path.ends_with("INDEX.ZIP"))
+        return MirrorServer::Ok(index);
+    if (path.ends_with("INDEX.ZIP.sig"))
+        return MirrorServer::Ok(Signature(index));
+    return std::string();
+}
 
 // Three mirrors ("m1" to "m3") of one product on one loopback server. Each
 // request is answered by the test's handler, else from the product.
@@ -102,8 +132,8 @@ protected:
         if (at == std::string::npos)
             return MirrorServer::NotFound();
         const std::string name = path.substr(at + prefix.size());
-        if (name == "INDEX.ZIP")
-            return MirrorServer::Ok(Index(lowerIndex));
+        if (std::string reply = SignedIndex(name, Index(lowerIndex)); !reply.empty())
+            return reply;
         for (const RemoteFile& file : files)
             for (size_t i = 0; i < file.parts.size(); ++i)
                 if (name == file.id + ".p" + std::to_string(i) + ".zip")
@@ -126,6 +156,8 @@ protected:
         stream.Write(definition.data(), int32_t(definition.size()));
         stream.Rewind();
         MDownloader downloader(MString::FromUTF8(program.string()), dialogs);
+        downloader.SetPublicKey(publicKey);
+        downloader.SetTimeLimits(std::chrono::seconds(10), partAllowance);
         downloader.Run(stream);
     }
 
@@ -153,6 +185,15 @@ protected:
         EXPECT_TRUE(fs::is_directory(folder / "bin" / "empty"));
     }
 
+    // No download folder, no requests, no boxes; the offer to run is answered No.
+    void StartAfresh()
+    {
+        fs::remove_all(folder);
+        server.ClearPaths();
+        dialogs.log.clear();
+        dialogs.answers = {false};
+    }
+
     MXMLItem State()
     {
         MXMLItem state;
@@ -163,6 +204,9 @@ protected:
     std::vector<RemoteFile> files;
     std::function<std::string(const std::string&)> handler;
     bool lowerIndex = false;
+    // The key the downloader checks the index with, and the time a part may take beyond its bytes.
+    MString publicKey = TestKey(".pub");
+    std::chrono::milliseconds partAllowance = std::chrono::seconds(10);
     MirrorServer server;
     fs::path work, program, folder;
     RecordingDialogs dialogs;
@@ -194,10 +238,7 @@ TEST_F(Downloader, MirrorsAndDigestsOfTheIndex)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(folder);
-        server.ClearPaths();
-        dialogs.log.clear();
-        dialogs.answers = {false};
+        StartAfresh();
         lowerIndex = c.lowerIndex;
         bool failed = false;
         handler = [&](const std::string& path) {
@@ -217,7 +258,7 @@ TEST_F(Downloader, MirrorsAndDigestsOfTheIndex)
 
         std::vector<std::string> indexRequests;
         for (const std::string& path : server.Paths())
-            if (path.find("INDEX.ZIP") != std::string::npos)
+            if (path.ends_with("INDEX.ZIP"))
                 indexRequests.push_back(path);
         EXPECT_EQ(indexRequests, c.indexRequests);
         // Every part is asked once, from the starting mirror on; a failed
@@ -248,11 +289,8 @@ TEST_F(Downloader, MirrorsAndDigestsOfTheIndex)
 
 TEST_F(Downloader, CancelSavesTheStateAndTheNextRunResumesAtTheFollowingPart)
 {
-    handler = [&](const std::string& path) {
-        if (path.ends_with("F1.p1.zip"))
-            dialogs.cancelNow = true;
-        return std::string();
-    };
+    // Cancel is pressed once the second part is written (the first position is the start's).
+    dialogs.cancelAfter = 3;
     Run(Definition());
     EXPECT_EQ(PartRequests().size(), 2u);
     EXPECT_EQ(ReadBytes(folder / files[0].path), files[0].parts[0] + files[0].parts[1]);
@@ -265,8 +303,7 @@ TEST_F(Downloader, CancelSavesTheStateAndTheNextRunResumesAtTheFollowingPart)
     EXPECT_EQ(dialogs.log.back(), "progress hidden"); // no message
 
     // The next run asks for the following parts only.
-    handler = nullptr;
-    dialogs.cancelNow = false;
+    dialogs.cancelAfter = -1;
     server.ClearPaths();
     dialogs.answers = {false};
     Run(Definition());
@@ -331,12 +368,9 @@ TEST_F(Downloader, AWholeFileMismatchStartsTheFileAgainFromItsFirstPart)
 
     // An index whose file digest no download can match ends after bounded passes.
     const std::string good = Index();
-    handler = [&](const std::string& path) {
-        return path.ends_with("INDEX.ZIP")
-            ? MirrorServer::Ok(good.substr(0, good.find("<File ID=\"F2\"")) + "<File ID=\"F2\" md5=\""
-                               + std::string(32, '0') + good.substr(good.find("\">Setup Product")))
-            : std::string();
-    };
+    const std::string wrongDigest = good.substr(0, good.find("<File ID=\"F2\"")) + "<File ID=\"F2\" md5=\""
+        + std::string(32, '0') + good.substr(good.find("\">Setup Product"));
+    handler = [&](const std::string& path) { return SignedIndex(path, wrongDigest); };
     fs::remove_all(folder);
     dialogs.log.clear();
     Run(Definition());
@@ -372,8 +406,8 @@ TEST_F(Downloader, HostilePathsAndOversizedPartsLeaveNothingOutsideTheFolder)
         dialogs.log.clear();
         server.ClearPaths();
         handler = [&](const std::string& path) {
-            if (path.ends_with("INDEX.ZIP"))
-                return MirrorServer::Ok(c.index);
+            if (std::string reply = SignedIndex(path, c.index); !reply.empty())
+                return reply;
             return path.find("BIG") != std::string::npos ? tooLarge : std::string();
         };
         Run(Definition());
@@ -399,6 +433,111 @@ TEST_F(Downloader, MissingMirrorsAndIndexAreShownAsErrors)
     EXPECT_EQ(dialogs.log.back(),
               "error: Could not connect to any download server. Please check your internet connection.");
     EXPECT_EQ(server.Paths().size(), 3u);
+}
+
+TEST_F(Downloader, TheIndexMustCarryTheMakersSignature)
+{
+    MSignature::PublicKey otherPublic;
+    MSignature::SecretKey otherSecret;
+    MSignature::GenerateKeyPair(otherPublic, otherSecret);
+    struct Case {
+        const char* name;
+        std::function<std::string()> signature; // the reply to "INDEX.ZIP.sig"
+        std::string last;
+    };
+    const std::vector<Case> cases = {
+        {"unsigned", [] { return MirrorServer::NotFound(); },
+         "error: The download index could not be verified. Nothing was downloaded."},
+        {"forged", [&] { return MirrorServer::Ok(Signature(Index(), &otherSecret)); },
+         "error: The download index could not be verified. Nothing was downloaded."},
+        {"signed by the maker", [&] { return MirrorServer::Ok(Signature(Index())); }, OfferText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        handler = [&](const std::string& path) {
+            return path.ends_with("INDEX.ZIP.sig") ? c.signature() : std::string();
+        };
+        Run(Definition());
+        EXPECT_EQ(dialogs.log.back(), c.last);
+        const bool good = c.last == OfferText;
+        EXPECT_EQ(PartRequests().size(), good ? 5u : 0u) << "parts asked for only after the check";
+        EXPECT_EQ(fs::exists(folder / "downloader.dat"), good);
+    }
+}
+
+TEST_F(Downloader, WithoutAKeyTheFilesAreDownloadedButNoProgramIsOffered)
+{
+    const fs::path marker = work / "marker";
+    files[1].parts = {"#!/bin/sh\necho started > '" + marker.string() + "'\n"};
+    publicKey = MString();
+    Run(Definition());
+    ExpectDownloaded();
+    EXPECT_EQ(dialogs.log.back(), "information: The software has successfully been downloaded.");
+    EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(), OfferText), 0);
+    for (const std::string& path : server.Paths())
+        EXPECT_FALSE(path.ends_with(".sig")) << path;
+}
+
+TEST_F(Downloader, CancelDuringAPartEndsTheDownloadAtOnce)
+{
+    // The second part's reply comes in part, and the connection is then held
+    // until the client hangs up; Cancel is pressed meanwhile.
+    handler = [&](const std::string& path) {
+        if (!path.ends_with("F1.p1.zip"))
+            return std::string();
+        dialogs.cancelNow = true;
+        return "HTTP/1.0 200 OK\r\nContent-Length: 2500\r\n\r\n" + files[0].parts[1].substr(0, 1000);
+    };
+    server.HoldAfterReply([](const std::string& path) { return path.ends_with("F1.p1.zip"); });
+    Run(Definition());
+    EXPECT_EQ(server.HangUps(), 1) << "the server's wait ran out first";
+    EXPECT_EQ(PartRequests().size(), 2u);
+    EXPECT_EQ(ReadBytes(folder / files[0].path), files[0].parts[0]);
+    MXMLItem state = State();
+    EXPECT_EQ(state.FindSubItem("File")->GetAttribute("NextPartIndex").ToUTF8(), "1");
+    EXPECT_EQ(state.FindSubItem("File")->GetAttribute("NextPartSize").ToUTF8(), "3000");
+    EXPECT_EQ(dialogs.log.back(), "progress hidden"); // no message
+}
+
+TEST_F(Downloader, ASlowPartEndsAtItsTimeLimitAndTheNextMirrorServesIt)
+{
+    // The first request for the first part gets enough bytes to pass the
+    // receive time-out's minimum once, then nothing until the client hangs up.
+    partAllowance = std::chrono::milliseconds(300);
+    bool answered = false, holdThis = false;
+    handler = [&](const std::string& path) {
+        if (answered || !path.ends_with("F1.p0.zip"))
+            return std::string();
+        answered = holdThis = true;
+        return "HTTP/1.0 200 OK\r\nContent-Length: 8192\r\n\r\n" + std::string(4096, 'x');
+    };
+    server.HoldAfterReply([&](const std::string&) { return std::exchange(holdThis, false); });
+    dialogs.answers = {false};
+    Run(Definition());
+    EXPECT_EQ(server.HangUps(), 1) << "the server's wait ran out first";
+    ExpectDownloaded();
+    const std::vector<std::string> parts = PartRequests();
+    ASSERT_GE(parts.size(), 2u);
+    EXPECT_EQ(parts[0].substr(3), "F1.p0.zip");
+    EXPECT_EQ(parts[1].substr(3), "F1.p0.zip");
+}
+
+TEST_F(Downloader, ALinkPlantedAtAFileOfTheIndexIsNeverWrittenThrough)
+{
+    const fs::path victim = work / "victim.txt";
+    WriteBytes(victim, "not yours");
+    files = {{"sub/data.bin", "D", {Bytes(100, 7)}}};
+    fs::create_directories(folder / "sub");
+    fs::create_symlink(victim, folder / "sub" / "data.bin");
+    const std::string index = "<Index Size=\"100\"><Directory>sub</Directory><File ID=\"D\" md5=\""
+        + Md5(files[0].Whole()) + "\">sub/data.bin<Part md5=\"" + Md5(files[0].parts[0])
+        + "\">p0</Part></File></Index>";
+    handler = [&](const std::string& path) { return SignedIndex(path, index); };
+    Run(Definition());
+    EXPECT_EQ(dialogs.log.back().substr(0, 13), "error: File \"") << dialogs.log.back();
+    EXPECT_EQ(ReadBytes(victim), "not yours");
+    EXPECT_TRUE(fs::is_symlink(folder / "sub" / "data.bin"));
 }
 
 TEST_F(Downloader, TheFirstSetupProgramIsOfferedAndStartsOnYes)

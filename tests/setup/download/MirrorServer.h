@@ -47,6 +47,15 @@ public:
         std::lock_guard lock(mutex_);
         paths_.clear();
     }
+    // After its reply the connection of a path that this answers true for is
+    // held open until the client hangs up (at most LoopbackServer::WaitMs).
+    void HoldAfterReply(std::function<bool(const std::string& path)> hold)
+    {
+        std::lock_guard lock(mutex_);
+        hold_ = std::move(hold);
+    }
+    // The held connections that the client closed before the wait ran out.
+    int HangUps() const { return hangUps_; }
 
     static std::string Ok(const std::string& body, bool withLength = true)
     {
@@ -87,7 +96,24 @@ private:
                     break;
                 sent += size_t(n);
             }
+            std::function<bool(const std::string&)> hold;
+            {
+                std::lock_guard lock(mutex_);
+                hold = hold_;
+            }
+            if (hold && hold(path) && ClientHangsUp(client))
+                ++hangUps_;
             platform::CloseSocket(client);
+        }
+    }
+
+    static bool ClientHangsUp(platform::SocketHandle client)
+    {
+        char buffer[256];
+        for (;;) {
+            const int32_t n = platform::ReceiveBytes(client, buffer, sizeof buffer, LoopbackServer::WaitMs);
+            if (n <= 0)
+                return n != platform::SocketTimedOut;
         }
     }
 
@@ -95,6 +121,8 @@ private:
     platform::SocketHandle listener_ = platform::NoSocket;
     uint16_t port_ = 0;
     std::atomic<bool> stop_ = false;
+    std::function<bool(const std::string&)> hold_;
+    std::atomic<int> hangUps_ = 0;
     std::thread thread_;
     std::mutex mutex_;
     std::vector<std::string> paths_;

@@ -1,5 +1,6 @@
 #include "setup/install/MInstallProcessor.h"
 
+#include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
 #include "foundation/xml/MXMLItem.h"
 #include "tests/setup/install/InstallTestSupport.h"
@@ -808,6 +809,13 @@ TEST_F(Processor, APlantedLinkOrARelativeDestinationIsRefusedBeforeAnyWrite)
              return work / "theirs";
          },
          "The destination folder \"{0}\" is a link or belongs to another user."},
+        {"another user's link above the destination",
+         [&] {
+             fs::create_directory_symlink(canary, work / "theirs-link");
+             lchown((work / "theirs-link").c_str(), 65534, 65534);
+             return work / "theirs-link" / "inst";
+         },
+         "The destination folder \"{0}\" is a link or belongs to another user."},
         {"an unknown macro", [&] { return fs::path("{destnation}/extra"); },
          "The destination \"{0}\" of Main is not an absolute folder."},
         {"a relative folder", [&] { return fs::path("relative/extra"); },
@@ -839,6 +847,36 @@ TEST_F(Processor, APlantedLinkOrARelativeDestinationIsRefusedBeforeAnyWrite)
               "The destination folder \"" + (work / "elsewhere/..").string()
                   + "/moved-away\" is a link or belongs to another user.");
     EXPECT_TRUE(fs::exists(work / "moved-away/one.txt"));
+
+    // A link of the installing user above the destination (a system layout such as /opt) is followed.
+    fs::create_directories(work / "real-place");
+    fs::create_directory_symlink(work / "real-place", work / "mine");
+    Enable("Main", work / "mine" / "inst");
+    EXPECT_EQ(ExceptionMessage([&] { Run(); }), "no exception");
+    EXPECT_TRUE(fs::exists(work / "real-place/inst/one.txt"));
+}
+
+TEST_F(Processor, AnotherUsersLinkAtTheUserDataFolderTakesNoFile)
+{
+    const fs::path elsewhere = work / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::remove_all(UserData());
+    fs::create_directory_symlink(elsewhere, UserData());
+    // The installing user's own link is followed.
+    {
+        MInstallProcessor processor;
+        EXPECT_TRUE(fs::exists(elsewhere / "InstallerLog.txt"));
+        EXPECT_EQ(ExceptionMessage([] { MModule::GetDataPath_User(MString(), false); }), "no exception");
+    }
+    fs::remove(elsewhere / "InstallerLog.txt");
+    ASSERT_EQ(lchown(UserData().c_str(), 65534, 65534), 0);
+    {
+        MInstallProcessor processor;
+        EXPECT_FALSE(fs::exists(elsewhere / "InstallerLog.txt")) << "the log went through the link";
+    }
+    EXPECT_EQ(ExceptionMessage([] { MModule::GetDataPath_User(MString(), false); }),
+              "The destination folder \"" + UserData().string() + "\" is a link or belongs to another user.");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 TEST_F(Processor, ModesAreExplicitWhateverTheUmask)

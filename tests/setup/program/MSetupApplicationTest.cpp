@@ -20,7 +20,11 @@ using namespace test;
 const fs::path SampleBuild = fs::path(TARNWICK_SAMPLE_BUILD);
 const fs::path Sources = fs::path(TARNWICK_SAMPLE_SOURCES);
 const fs::path Repository = fs::path(TARNWICK_SOURCE_DIR);
-const fs::path BareInstaller = fs::path(TARNWICK_SETUP_PROGRAM);
+// The installer program as a maker builds it, and the one inside the sample
+// product (the same file unless a test build without a key made the sample
+// one of its own that trusts the sample's key).
+const fs::path DefaultInstaller = fs::path(TARNWICK_SETUP_PROGRAM);
+const fs::path BareInstaller = SampleBuild / "external" / "tarnwick-setup";
 
 std::string Quoted(const std::string& text)
 {
@@ -315,17 +319,26 @@ TEST_F(SetupProgram, ASecondAnswersFileChoosesTheQuickConfigurationAndTypesTheFo
     EXPECT_EQ(ReadBytes(userData / "notes.txt"), "mine");
 }
 
+// The README's main command on the sample's build, headless: its sandbox root (empty when it failed).
+fs::path InstallWithTheReadmeCommand(const std::string& script, const fs::path& root, const fs::path& unused)
+{
+    const Outcome install = Spawn(script, root, unused);
+    EXPECT_EQ(install.code, 0) << install.output;
+    std::smatch match;
+    if (install.code != 0
+        || !std::regex_search(install.output, match, std::regex("^Sandbox root: (/tmp/[^\n]+)\n")))
+        return {};
+    return match[1].str();
+}
+
 // The README's three commands in one sandbox, headless: the install, the
 // update from the sample's update server, then the uninstallation.
 TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
 {
     const std::string script = "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
         + Quoted((Repository / "scripts" / "run-installer.sh").string());
-    const Outcome install = Spawn(script, root, dir / "unused");
-    ASSERT_EQ(install.code, 0) << install.output;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(install.output, match, std::regex("^Sandbox root: (/tmp/[^\n]+)\n")));
-    const fs::path sandbox = match[1].str();
+    const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
+    ASSERT_FALSE(sandbox.empty());
     const fs::path main = MainPath(sandbox);
 
     const Outcome update = Spawn(script + " update " + Quoted(sandbox), root, dir / "unused");
@@ -357,6 +370,30 @@ TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
     EXPECT_FALSE(fs::exists(sandbox / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
     EXPECT_FALSE(fs::exists(sandbox / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));
     EXPECT_FALSE(Contains(ReadBytes(sandbox / "var" / "lib" / "Tarnwick" / "Registry.xml"), "UninstallString"));
+    fs::remove_all(sandbox);
+}
+
+// The installer that a test build configures by default trusts no committed
+// key: an update signed with the sample's public secret is refused.
+TEST_F(SetupProgram, TheDefaultInstallerRefusesAnUpdateSignedWithTheSampleKey)
+{
+    const std::string script = "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
+        + Quoted((Repository / "scripts" / "run-installer.sh").string());
+    const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
+    ASSERT_FALSE(sandbox.empty());
+    const fs::path main = MainPath(sandbox);
+    fs::remove(main / "setup.exe");
+    fs::copy_file(DefaultInstaller, main / "setup.exe");
+    fs::permissions(main / "setup.exe", fs::perms(0755));
+    const std::string program = ReadBytes(main / "bin" / "tarnwick-sample");
+
+    const Outcome update = Spawn(script + " update " + Quoted(sandbox), root, dir / "unused");
+    EXPECT_TRUE(
+        Contains(update.output, "\"Error\" \"The update could not be verified. Nothing was installed.\""))
+        << update.output;
+    EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"), program);
+    EXPECT_FALSE(fs::exists(main / "changes.txt"));
+    EXPECT_FALSE(Contains(ReadBytes(main / "setup.state"), "2026-12-10")) << "the update was recorded";
     fs::remove_all(sandbox);
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -118,9 +119,13 @@ protected:
         client->BuildServerAddress();
         return client;
     }
-    std::string Offer(const std::string& attributes)
+    // An offer of the package (the fixture's unless given) by its size and digest.
+    static std::string Offer(const std::string& attributes,
+                             const std::string& package = ReadBytes(PackageFile))
     {
-        return "<update name=\"Fix\" size=\"10\" filename=\"fix.1.zip\" " + attributes + "/>";
+        return "<update name=\"Fix\" size=\"" + std::to_string(package.size()) + "\" sha256=\""
+            + MSignature::Sha256Hex(package.data(), package.size()).ToUTF8() + "\" filename=\"fix.1.zip\" "
+            + attributes + "/>";
     }
 
     fs::path work;
@@ -345,7 +350,8 @@ TEST_F(Update, PostInstallActions)
     const std::string package = ReadBytes(PackageFile);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        fs::remove(main / "marker");
+        for (const char* name : {"marker", "new.txt", "setup.state"})
+            fs::remove(main / name);
         notifier.boxes.clear();
         MXMLItem offer;
         Parse(offer, Offer(std::string("time=\"2026-12-05 10:00:00\" ") + c.attributes));
@@ -361,6 +367,9 @@ TEST_F(Update, PostInstallActions)
             EXPECT_EQ(code, 2u) << message; // refused by the contained join
         else
             EXPECT_EQ(message, c.message);
+        // A refused program name is refused before anything is installed or recorded.
+        EXPECT_EQ(fs::exists(main / "new.txt"), !c.message.empty());
+        EXPECT_EQ(fs::exists(main / "setup.state"), !c.message.empty());
         EXPECT_EQ(fs::exists(main / "marker"), c.marker);
         EXPECT_EQ(restart, c.restart);
         EXPECT_EQ(notifier.boxes.size(), c.restart ? 1u : 0u);
@@ -412,8 +421,8 @@ TEST_F(Update, BadDownloads)
 {
     const std::string overCap
         = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(MWebServer::MaxPackageSize + 1) + "\r\n\r\n";
-    LoopbackServer server(
-        Join({{{ServerStep::Action::ReplyAndHold, overCap}}, Signed("not a library at all")}));
+    const std::string notALibrary = "not a library at all";
+    LoopbackServer server(Join({{{ServerStep::Action::ReplyAndHold, overCap}}, Signed(notALibrary)}));
     UseServer(server);
     const auto client = Client();
     MXMLItem offer;
@@ -422,6 +431,7 @@ TEST_F(Update, BadDownloads)
     EXPECT_EQ(ExceptionMessage([&] { client->DownloadUpdate(offer, processor, &display, &notifier); }, &code),
               "The download is larger than the installer accepts.");
     EXPECT_EQ(code, 256u);
+    Parse(offer, Offer("time=\"2026-12-05 10:00:00\"", notALibrary));
     EXPECT_EQ(ExceptionMessage([&] { client->DownloadUpdate(offer, processor, &display, &notifier); }),
               "The update has not been downloaded correctly. Please try again.");
     EXPECT_FALSE(fs::exists(main / "setup.state"));
@@ -460,11 +470,17 @@ TEST_F(Update, DownloadsAreCheckedAgainstTheirSignatures)
     MSignature::PublicKey otherPublic;
     MSignature::SecretKey otherSecret;
     MSignature::GenerateKeyPair(otherPublic, otherSecret);
+    // Another package the maker signed (the test key signs every fixture).
+    const std::string other = ReadBytes(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib");
+    const std::string otherSignature = ReadBytes(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib.sig");
+    ASSERT_EQ(otherSignature.size(), 64u);
+    const std::string offered = Offer("time=\"2026-12-05 10:00:00\"");
     struct Case {
         const char* label;
         bool package; // else the index
         std::vector<ServerStep> steps;
         std::string message;
+        std::string offer = Offer("time=\"2026-12-05 10:00:00\"");
     };
     const Case cases[] = {
         {"a good index", false, Signed(index), "no exception"},
@@ -481,6 +497,15 @@ TEST_F(Update, DownloadsAreCheckedAgainstTheirSignatures)
          {Reply(Ok(package)), Reply(Ok(Signature(package, &otherSecret)))},
          NotVerified},
         {"a package without signature", true, {Reply(Ok(package)), Reply(NotFound)}, NotVerified},
+        {"another package the maker signed",
+         true,
+         {Reply(Ok(other)), Reply(Ok(otherSignature))},
+         NotVerified},
+        {"an offer without its digest", true, Signed(package), NotVerified,
+         offered.substr(0, offered.find(" sha256=")) + offered.substr(offered.find("\" filename=") + 1)},
+        {"an offer of another size", true, Signed(package), NotVerified,
+         "<update name=\"Fix\" size=\"" + std::to_string(package.size() + 1)
+             + offered.substr(offered.find("\" sha256="))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -490,7 +515,7 @@ TEST_F(Update, DownloadsAreCheckedAgainstTheirSignatures)
         UseServer(server);
         const auto client = Client();
         MXMLItem offer;
-        Parse(offer, Offer("time=\"2026-12-05 10:00:00\""));
+        Parse(offer, c.offer);
         EXPECT_EQ(ExceptionMessage([&] {
                       if (c.package)
                           client->DownloadUpdate(offer, processor, &display, &notifier);
@@ -537,6 +562,44 @@ TEST_F(Update, AStopEndsADownloadUnderWay)
         client->ProcessUpdates(processor, &display, &notifier, nullptr, [&] { return ++questions > 3; }), 0);
     EXPECT_GT(questions, 3);
     EXPECT_EQ(notifier.installed, 0);
+    EXPECT_FALSE(fs::exists(main / "setup.state"));
+}
+
+TEST_F(Update, ASlowServerEndsWithinTheTimeLimits)
+{
+    // Enough bytes to pass every receive time-out's minimum once, then nothing
+    // more until the client hangs up: only the transfer's time limit ends it.
+    const std::string package(8192, 'p');
+    const auto slow = [](size_t length) {
+        return ServerStep {ServerStep::Action::ReplyAndHold,
+                           "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n"
+                               + std::string(4096, '<')};
+    };
+    struct Case {
+        const char* label;
+        bool package; // else the index
+    };
+    for (const Case& c : {Case {"the index", false}, Case {"a package", true}}) {
+        SCOPED_TRACE(c.label);
+        LoopbackServer server({slow(c.package ? package.size() : 1000000)});
+        UseServer(server);
+        const auto client = Client(false);
+        client->SetUpdatePublicKey(c.package ? KeyText(".pub") : MString());
+        client->SetTimeLimits(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
+        MXMLItem offer;
+        Parse(offer, Offer("time=\"2026-12-05 10:00:00\"", package));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ExceptionMessage([&] {
+                      if (c.package)
+                          client->DownloadUpdate(offer, processor, &display, &notifier);
+                      else
+                          client->LoadUpdateIndex();
+                  }),
+                  "Timed out while waiting for data from the network.");
+        // The server holds for ten seconds unless the client hangs up first.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(server.Requests().size(), 1u);
+    }
     EXPECT_FALSE(fs::exists(main / "setup.state"));
 }
 

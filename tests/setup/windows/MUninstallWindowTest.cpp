@@ -10,10 +10,12 @@
 #include "foundation/system/MFile.h"
 #include "platform/Socket.h"
 #include "setup/install/MRegistration.h"
+#include "setup/update/MWebServer.h"
 #include "tests/setup/windows/WindowsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <sstream>
 
@@ -78,6 +80,8 @@ protected:
                 return;
             done = true;
             shownWindow = window;
+            if (noteTimeLimit.count() > 0)
+                window->SetNoteTimeLimit(noteTimeLimit);
             for (int reason : reasons)
                 Click(window->GetReasonCheckBox(reason));
             window->GetCommentsEdit()->SetText(MString::FromUTF8(comment));
@@ -89,6 +93,8 @@ protected:
 
     fs::path work;
     MUninstallWindow* shownWindow = nullptr;
+    // In place of the note's own time limit when set.
+    std::chrono::milliseconds noteTimeLimit {0};
 };
 
 TEST_F(Uninstaller, TheNoteTextAndItsCheck)
@@ -203,6 +209,25 @@ TEST_F(Uninstaller, ReasonsAndACommentGoOutAsOneNoteAndEverythingIsRemoved)
     }
 }
 
+TEST_F(Uninstaller, ASlowNoteServerHoldsNeitherTheRemovalNorTheEnd)
+{
+    Install();
+    // Enough of a reply to pass the receive time-out's minimum once, then
+    // nothing until the client hangs up (or ten seconds have passed).
+    LoopbackServer server(
+        {{ServerStep::Action::ReplyAndHold, "HTTP/1.0 200 OK\r\n\r\n" + std::string(4096, 'x')}});
+    UseServer(server);
+    noteTimeLimit = std::chrono::milliseconds(300);
+    Answer({0}, "slow", "Uninstall");
+    const auto start = std::chrono::steady_clock::now();
+    MUninstallWindow::Run();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(boxes, std::vector<std::string> {Completed});
+    EXPECT_FALSE(fs::exists(SampleMainPath() / "setup.state"));
+    EXPECT_FALSE(SampleEntryExists());
+    EXPECT_EQ(RequestLines(server), std::vector<std::string> {"POST /submitnoteprog.php HTTP/1.0"});
+}
+
 TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
 {
     // Recorded files that cannot be deleted stay with their folders; the rest goes, and the
@@ -250,7 +275,14 @@ TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
 TEST_F(Uninstaller, UpdateOpensTheUpdateManagerAndWithoutUpdateThereIsNoButton)
 {
     Install();
-    // The installer trusts the sample's key: the index comes with its signature.
+    // The program trusts the sample's key, as the sample's own installer does: the index comes with its
+    // signature.
+    MString publicKey = MString::FromUTF8(ReadBytes(fs::path(TARNWICK_SAMPLE_SOURCES) / "update.pub"));
+    publicKey.Trim();
+    MWebServer::SetUpdatePublicKey(publicKey);
+    struct KeyReset {
+        ~KeyReset() { MWebServer::SetUpdatePublicKey(MString()); }
+    } keyReset;
     MString secret = MString::FromUTF8(ReadBytes(fs::path(TARNWICK_SAMPLE_SOURCES) / "update.key"));
     secret.Trim();
     MSignature::SecretKey key;

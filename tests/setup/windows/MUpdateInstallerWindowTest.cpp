@@ -49,9 +49,15 @@ std::vector<ServerStep> Join(std::initializer_list<std::vector<ServerStep>> part
     return steps;
 }
 
-std::string Offer(const std::string& name, const std::string& attributes, const std::string& text = "")
+// An offer named name; without a size of its own it offers the package (the fixture's unless given) by its
+// size and digest.
+std::string Offer(const std::string& name, const std::string& attributes, const std::string& text = "",
+                  const std::string& package = ReadBytes(PackageFile))
 {
-    const std::string size = attributes.find("size=") == std::string::npos ? " size=\"100\"" : "";
+    const std::string size = attributes.find("size=") != std::string::npos
+        ? ""
+        : " size=\"" + std::to_string(package.size()) + "\" sha256=\""
+            + MSignature::Sha256Hex(package.data(), package.size()).ToUTF8() + "\"";
     return "<update name=\"" + name + "\"" + size + " filename=\"" + name + ".zip\" " + attributes + ">" + text
         + "</update>";
 }
@@ -217,13 +223,34 @@ TEST_F(UpdateWindow, NothingNewOrNoAddressShowsItsBoxAndTheWindowIsNotRun)
               "Software definition file has not been found. Please reinstall the application.");
 }
 
-TEST_F(UpdateWindow, AStopDuringTheFirstOfThreeUpdatesInstallsOnlyTheFirst)
+// The window manager's close request (Alt+F4) asks as "Exit" does: No keeps the window, Yes ends it.
+TEST_F(UpdateWindow, TheWindowManagersCloseRequestIsTheExitButton)
+{
+    LoopbackServer server(Signed("<index>" + Offer("New", "time=\"2026-12-04 09:00:00\"") + "</index>"));
+    UseServer(server);
+    auto window = MakeWindow();
+    int32_t closes = 0;
+    onWindow = [&](MControl* shown) {
+        if (++closes > 2)
+            shown->EndModal(-99);
+        else
+            platform::window::headless::RequestClose(MWindowSystemMSWindows::GetHandle(shown));
+    };
+    onBox = [&](MMessageDialogWindow*, const std::string&) {
+        return boxes.size() == 1 ? "Button1" : "Button0";
+    };
+    EXPECT_EQ(Run(*window), 1);
+    const std::string question = "[Question] | Are you sure you want to close the application?";
+    EXPECT_EQ(boxes, (std::vector<std::string> {question, question}));
+}
+
+TEST_F(UpdateWindow, AStopDuringTheFirstOfThreeUpdatesEndsItsDownloadAndStartsNoOther)
 {
     const std::string index = "<index>" + Offer("One", "time=\"2026-12-02 00:00:00\"")
         + Offer("Two", "time=\"2026-12-03 00:00:00\"") + Offer("Three", "time=\"2026-12-04 00:00:00\"")
         + "</index>";
-    // The server holds the first package until the exit question has been answered.
-    LoopbackServer server(Join({Signed(index), Signed(package, true)}));
+    // The server holds the first package until the end of the test.
+    LoopbackServer server(Join({Signed(index), {Gated(HttpOk(package))}}));
     UseServer(server);
     auto window = MakeWindow();
     onWindow = [&, pressed = false, exited = false](MControl* shown) mutable {
@@ -237,22 +264,35 @@ TEST_F(UpdateWindow, AStopDuringTheFirstOfThreeUpdatesInstallsOnlyTheFirst)
             Click(window->GetExitButton());
         }
     };
-    onBox = [&](MMessageDialogWindow*, const std::string& text) {
-        if (text.find("Program will terminate") != std::string::npos)
-            server.OpenGate();
-        return "Button0";
-    };
     EXPECT_EQ(Run(*window), 1);
+    server.OpenGate();
     EXPECT_EQ(boxes, (std::vector<std::string> {
                          "[Question] | Are you sure you want to terminate the installation?",
                          "[Information] | Program will terminate as soon as current update is installed.",
                          "[Information] | Updates has been successfully installed."}));
-    EXPECT_EQ(SavedState().GetAttribute("time").ToUTF8(), "2026-12-02 00:00:00");
-    EXPECT_EQ(ReadBytes(main / "new.txt"), "The updated text.\n");
-    // Index and signature, the first package and its signature: the others were never asked for.
+    // The download under way ended at the stop: nothing was installed or recorded.
+    EXPECT_EQ(SavedState().GetAttribute("time").ToUTF8(), "2026-12-01 12:00:00");
+    EXPECT_FALSE(fs::exists(main / "new.txt"));
     const std::vector<std::string> lines = RequestLines(server);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "GET /downloadupdate/?name=sample-1&op=getupdate&updatename=One HTTP/1.0");
+}
+
+TEST_F(UpdateWindow, AnExitDuringTheIndexLoadEndsIt)
+{
+    // The server takes the index request and answers nothing until the client hangs up.
+    LoopbackServer server({{ServerStep::Action::Silent, ""}});
+    UseServer(server);
+    auto window = MakeWindow();
+    window->Show();
+    // The click is delivered by the window's tick, which is due once the load serves the window.
+    Click(window->GetExitButton());
+    platform::window::headless::GetClock().Advance(100);
+    EXPECT_EQ(ExceptionMessage([&] { window->LoadUpdateIndex(); }), "no exception");
+    EXPECT_EQ(boxes,
+              std::vector<std::string> {"[Question] | Are you sure you want to close the application?"});
+    EXPECT_EQ(window->GetClient().GetUpdates().GetCount() + window->GetClient().GetPackages().GetCount(), 0);
+    EXPECT_EQ(RequestLines(server).size(), 1u);
 }
 
 TEST_F(UpdateWindow, ARestartEndsAfterItsOfferAndItsNoticeComesFirst)
@@ -286,12 +326,16 @@ TEST_F(UpdateWindow, FailuresEndTheProcessingInOneErrorBox)
         std::string message;
     };
     const Case cases[] = {
-        {"not a library", Offer("One", "time=\"2026-12-02 00:00:00\""), Signed("not a library"),
-         "The update has not been downloaded correctly. Please try again."},
-        {"no file name", "<update name=\"One\" size=\"1\" time=\"2026-12-02 00:00:00\"/>", {},
+        {"not a library", Offer("One", "time=\"2026-12-02 00:00:00\"", "", "not a library"),
+         Signed("not a library"), "The update has not been downloaded correctly. Please try again."},
+        {"not the package offered", Offer("One", "time=\"2026-12-02 00:00:00\""), Signed("not a library"),
+         "The update could not be verified. Nothing was installed."},
+        {"no file name",
+         "<update name=\"One\" size=\"1\" time=\"2026-12-02 00:00:00\"/>",
+         {},
          "Could not find required attribute (filename)."},
-        {"execute outside", Offer("One", "time=\"2026-12-02 00:00:00\" execute=\"../../bin/sh\""), Signed(package),
-         "no"},
+        {"execute outside", Offer("One", "time=\"2026-12-02 00:00:00\" execute=\"../../bin/sh\""),
+         Signed(package), "no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -138,6 +138,8 @@ TEST_F(SetupWindowsGolden, TheUpdateManagerWithBothLists)
     window.LoadUpdateIndex();
     unsetenv("TARNWICK_WEB_SERVER");
     window.GetPackagesListBox()->SetItemCheck(1, 1);
+    // The click that ticks it gives the list the focus.
+    window.GetPackagesListBox()->SetFocus();
     onIdle = [this](MControl* shown) {
         Capture("update_manager", shown);
         End(shown);

@@ -3,18 +3,22 @@
 #include "setup/wizard/MSetupWindow.h"
 
 #include "foundation/system/MRegistryKey.h"
+#include "platform/window/Headless.h"
 #include "setup/install/MRegistration.h"
 #include "setup/modes/MSetupRun.h"
 #include "setup/wizard/MProcessingSetupPage.h"
 #include "tests/setup/modes/RecordingDialogs.h"
 #include "tests/setup/wizard/WizardRun.h"
 #include "tests/support/ExceptionMessage.h"
+#include "ui/window/MWindowSystemMSWindows.h"
+#include "ui/window/MWindows.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace test;
+namespace pw = platform::window;
 
 using Trace = std::vector<std::string>;
 
@@ -137,6 +141,43 @@ TEST_F(SetupWizard, ExitAsksTheScriptsQuestionAndYesShowsTheAbortPage)
         EXPECT_FALSE(fs::exists(MainPath()));
         run.trace.clear();
     }
+}
+
+// The window manager's close request (Alt+F4) is a click on "Exit": its
+// question, the abort page, then the end. A request while the question is
+// open leaves the wizard alone.
+TEST_F(SetupWizard, TheWindowManagersCloseRequestIsTheExitButton)
+{
+    FixturePayload payload("wizard");
+    pw::WindowHandle wizard = nullptr;
+    run.onBuilt = [&](MSetupWindow& window) { wizard = MWindowSystemMSWindows::GetHandle(&window); };
+    int32_t idles = 0;
+    MSetModalIdleHandler([&](MControl* window) {
+        run.trace.push_back(WizardRun::Describe(window) + " -> close request");
+        switch (++idles) {
+        case 1:
+            run.Click("No", "next");
+            break;
+        case 3:
+            run.Click("Yes", "next");
+            break;
+        case 5:
+            MWindows::Get()->GetWindowSystem()->EndModalLoop(window, -99);
+            return;
+        }
+        pw::headless::RequestClose(wizard);
+    });
+    EXPECT_EQ(run.Run(payload.library, program), 2);
+    const std::string box = "box \"Question\" \"Are you sure you want to exit the installation.\"";
+    EXPECT_EQ(run.trace,
+              (Trace {
+                  Welcome + " [pNE] -> close request",
+                  box + " -> No",
+                  Welcome + " [pNE] -> close request",
+                  box + " -> close request",
+                  box + " -> Yes",
+                  "onabort \"Installation has been aborted.\" [E] -> close request",
+              }));
 }
 
 TEST_F(SetupWizard, AFailingPageSwitchShowsTheErrorPageAndOneBox)

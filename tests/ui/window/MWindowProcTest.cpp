@@ -114,10 +114,11 @@ TEST_F(MWindowProcTest, PressesWithinAHundredMillisecondsOfAHideAreRefused)
     log.clear();
     EXPECT_EQ(Send(pw::WM_LBUTTONDOWN, 0, pw::MakePointParam(20, 20)), 1);
     EXPECT_EQ(Send(pw::WM_MOUSEMOVE, 0, pw::MakePointParam(21, 20)), 1);
-    EXPECT_THAT(log, ElementsAre("c:9"));
+    // The refused press still activates the window, whose focused control hears that it has the focus again.
+    EXPECT_THAT(log, ElementsAre("c:16", "c:9"));
     clock.SetMilliseconds(hidden + 100);
     EXPECT_EQ(Send(pw::WM_LBUTTONDOWN, 0, pw::MakePointParam(20, 20)), 1);
-    EXPECT_THAT(log, ElementsAre("c:9", "c:0"));
+    EXPECT_THAT(log, ElementsAre("c:16", "c:9", "c:0"));
 }
 
 TEST_F(MWindowProcTest, KeysWithKeyboardInputOffAnswerZeroWithoutTheDefaultProcedure)
