@@ -11,9 +11,11 @@
 # The last two start scripts/update-server.py on a loopback port the system
 # chooses (printed) and point the installed copy at it; headless they answer
 # from data/sample/update-answers.txt and uninstall-answers.txt. Each prints
-# what changed below the sandbox root.
+# what changed below the sandbox root. "update" serves the sample's update of
+# the build; "uninstall" needs none (the server only takes the feedback note).
 # TARNWICK_SETUP_BUILD names a build of the sample product to use instead of
-# building one (the folder holding tarnwick-sample-setup).
+# building one (the folder holding tarnwick-sample-setup, such as
+# build/test/data/sample); without it the commands use build/release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -46,8 +48,19 @@ run_in_sandbox() {
     TARNWICK_SYSTEM_ROOT="$root" TARNWICK_WINDOW_SYSTEM=headless \
       TARNWICK_HEADLESS_ANSWERS="$answers" "$@" || code=$?
   fi
-  echo "The installer ended with exit code $code."
+  echo "The installer ended with exit code $code$(exit_meaning "$code")."
   return "$code"
+}
+
+# What the installer's exit code says (README: exit codes).
+exit_meaning() {
+  case "$1" in
+  0) ;;
+  3) echo " (a headless window found no answer)" ;;
+  4) echo " (the installation failed)" ;;
+  5) echo " (the installation was left before it was done)" ;;
+  255) echo " (corrupt install data declined)" ;;
+  esac
 }
 
 # The installation's main path: the folder holding "setup.state".
@@ -61,7 +74,10 @@ if [ "$command" != install ]; then
   main=$(main_path)
   [ -n "$main" ] || { echo "No installation below $root." >&2; exit 1; }
   updates=${build:-build/release/data/sample}/update
-  [ -f "$updates/index.xml.sig" ] || { echo "No build of the sample's update in $updates." >&2; exit 1; }
+  if [ "$command" = update ] && [ ! -f "$updates/index.xml.sig" ]; then
+    echo "No build of the sample's update in $updates (TARNWICK_SETUP_BUILD names another build)." >&2
+    exit 1
+  fi
   echo "Sandbox root: $root"
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
@@ -108,6 +124,9 @@ echo "Written below the main path:"
 (cd "$main" && find . -mindepth 1 \( -type f -o -type l \) -printf '  %P\n' | sort)
 echo "Written elsewhere in the sandbox (other destinations, InstallerLog.txt, the uninstall entry, the links):"
 (cd "$root" && find . \( -type f -o -type l \) -printf '%P\n' | sort | awk -v below="${main#"$root"/}/" 'index($0, below) != 1 { print "  " $0 }')
+# Links go on a desktop only where one exists, and a fresh sandbox has none.
+[ -d "$root/home/Desktop" ] ||
+  echo "The desktop link was skipped: the sandbox has no desktop folder ($root/home/Desktop)."
 echo "Next:"
 echo "  bash scripts/run-installer.sh uninstall $root"
 echo "  bash scripts/run-installer.sh update $root"

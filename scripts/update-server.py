@@ -4,7 +4,8 @@
 Serves the update index and the package of one folder (as the build makes
 them: index.xml, payload.lib and their .sig files) under the paths the
 installer asks for, and prints each feedback note posted to it. The port is
-chosen by the system; the first line printed names it ("port N").
+chosen by the system; the first line printed names it ("port N"). Without
+an index in the folder it offers nothing and only takes notes.
 
     python3 scripts/update-server.py <folder with index.xml and payload.lib>
 """
@@ -16,7 +17,10 @@ from pathlib import Path
 
 folder = Path(sys.argv[1])
 # The offer's name on the server: its file name without the extension.
-offers = {Path(u.get("filename", "")).stem for u in ElementTree.parse(folder / "index.xml").getroot().iter("update")}
+index = folder / "index.xml"
+offers = set()
+if index.is_file():
+    offers = {Path(u.get("filename", "")).stem for u in ElementTree.parse(index).getroot().iter("update")}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -32,9 +36,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         query = urllib.parse.urlsplit(self.path).query
         fields = dict(part.partition("=")[::2] for part in query.split("&"))
         name = None
-        if fields.get("op") == "getindex":
+        if fields.get("op") == "getindex" and index.is_file():
             name = "index.xml"
-        elif fields.get("op") == "getindex.sig":
+        elif fields.get("op") == "getindex.sig" and index.is_file():
             name = "index.xml.sig"
         elif fields.get("op") == "getupdate":
             wanted = fields.get("updatename", "")

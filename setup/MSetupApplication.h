@@ -10,7 +10,7 @@ class MSetupApplication : public MWindowsModule {
 public:
     // The install data goes before the window manager.
     ~MSetupApplication() override = default;
-    // 0, or -1 (exit code 255) when the user declines to install corrupt data.
+    // The exit code of the run (MSetupExitCode).
     int32_t PerformMain() override;
 
 private:

@@ -48,6 +48,14 @@ public:
     using MSTMLContainer::MeasureHeight;
     using MSTMLContainer::Paint;
 
+    // The document's text without mark-up, a line for each paragraph with text.
+    MString GetPlainText() const
+    {
+        MString text;
+        AppendPlainText(text);
+        return text;
+    }
+
     // Registers an image under number 0 (nothing when the table is full).
     void AddImage(MBitmap* image);
     MBitmap* FindImage(uint32_t number) const;

@@ -183,6 +183,12 @@ bool MSTMLContainer::IsMultiLine() const
     return false;
 }
 
+void MSTMLContainer::AppendPlainText(MString& text) const
+{
+    for (int32_t k = 0; k < children.GetCount(); ++k)
+        children.GetItem(k)->AppendPlainText(text);
+}
+
 void MSTMLContainer::PaintChildren(const MSTMLRenderContext& context, const MRect& r, bool invertIn)
 {
     int64_t y = r.y1;
@@ -272,6 +278,19 @@ int32_t MSTMLParagraph::GetMinHeight(const MSTMLRenderContext& context)
 }
 
 bool MSTMLParagraph::IsMultiLine() const { return (flags & MTextLayoutSingleLine) == 0; }
+
+void MSTMLParagraph::AppendPlainText(MString& text) const
+{
+    MString line;
+    for (int32_t k = 0; k < runs.GetCount(); ++k)
+        if (!runs.GetItem(k)->object)
+            line.Append(runs.GetItem(k)->text);
+    if (line.IsEmpty())
+        return;
+    if (!text.IsEmpty())
+        text.AppendNewLine();
+    text.Append(line);
+}
 
 void MSTMLParagraph::Paint(const MSTMLRenderContext& context, MRect r, bool invertIn)
 {

@@ -53,6 +53,8 @@ public:
     virtual int32_t GetMinHeight(const MSTMLRenderContext& context);
     virtual void Paint(const MSTMLRenderContext& context, MRect r, bool invert);
     virtual bool IsMultiLine() const { return false; }
+    // The item's text without mark-up: a line for each paragraph with text.
+    virtual void AppendPlainText(MString&) const {}
 
     // "invert", "fillalpha" (hexadecimal) and "fill" (RRGGBB or RRGGBBAA).
     void ParseBackground(const MSTMLAttributes& attributes);
@@ -82,6 +84,7 @@ public:
     int32_t GetMinHeight(const MSTMLRenderContext& context) override;
     void Paint(const MSTMLRenderContext& context, MRect r, bool invert) override;
     bool IsMultiLine() const override;
+    void AppendPlainText(MString& text) const override;
 
     void PaintChildren(const MSTMLRenderContext& context, const MRect& r, bool invert);
 
@@ -118,6 +121,7 @@ public:
     int32_t GetMinHeight(const MSTMLRenderContext& context) override;
     void Paint(const MSTMLRenderContext& context, MRect r, bool invert) override;
     bool IsMultiLine() const override;
+    void AppendPlainText(MString& text) const override;
 
     // "singleline" and the background attributes.
     void ParseAttributes(const MSTMLAttributes& attributes);

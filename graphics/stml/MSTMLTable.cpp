@@ -263,6 +263,12 @@ void MSTMLTableRow::Paint(const MSTMLRenderContext& context, MRect r, bool inver
     }
 }
 
+void MSTMLTableRow::AppendPlainText(MString& text) const
+{
+    for (int32_t k = 0; k < cells.GetCount(); ++k)
+        cells.GetItem(k)->AppendPlainText(text);
+}
+
 bool MSTMLTableRow::IsMultiLine() const
 {
     for (int32_t k = 0; k < cells.GetCount(); ++k)

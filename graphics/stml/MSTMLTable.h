@@ -44,6 +44,7 @@ public:
     int32_t GetMinHeight(const MSTMLRenderContext& context) override;
     void Paint(const MSTMLRenderContext& context, MRect r, bool invert) override;
     bool IsMultiLine() const override;
+    void AppendPlainText(MString& text) const override;
 
     // "height", "padding", "borderalpha" (hexadecimal), "border", "cellspaces".
     void ParseAttributes(const MSTMLAttributes& attributes);

@@ -96,7 +96,7 @@ MString DescribeWindow(MControl& window)
     MString line = "modal window \"" + window.GetId() + "\" \"" + window.GetCaption() + "\"";
     // A box adds its text, its line breaks written as "\n" so that the entry stays one line.
     if (auto* box = dynamic_cast<MMessageDialogWindow*>(&window)) {
-        MString text = box->GetTextStatic()->GetContent().GetText();
+        MString text = box->GetTextStatic()->GetContent().GetPlainText();
         text.Replace("\n", "\\n");
         line += " \"" + text + "\"";
     }

@@ -3,9 +3,15 @@
 #include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
+#include "foundation/system/MFileSystemError.h"
+#include "foundation/text/MStringFormatter.h"
+#include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
+#include "platform/FileSystem.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
+
+#include <cerrno>
 
 using namespace MInstallScript;
 
@@ -169,6 +175,30 @@ bool UpdateAvailability(MXMLItem& script, const DirectoryList& rows)
         noneUsed = noneUsed && !used;
     }
     return noneUsed;
+}
+
+void CheckTargetFolder(const MString& label, const MString& path)
+{
+    if (path.IsEmpty() || path.GetChar(0) != u'/')
+        throw MException(
+            MStringFormatter(
+                TranslateText("The folder for \"{0}\" must be a full path beginning with \"/\"."))
+                .Arg(label)
+                .ToString());
+    MString existing = path;
+    while (!platform::EntryExists(existing.ToUTF8()))
+        existing = MFile::GetDirectory(existing);
+    // A name of its own: a folder that stood there before is never removed.
+    for (int32_t attempt = 0;; ++attempt) {
+        const MString probe = MFile::JoinPath(
+            existing, ".tarnwick-folder-check" + (attempt ? MString(int(attempt)) : MString()));
+        if (platform::CreateDirectory(probe.ToUTF8())) {
+            platform::RemoveDirectory(probe.ToUTF8());
+            return;
+        }
+        if (errno != EEXIST || attempt == 100)
+            MThrowFileSystemError("The folder \"{0}\" cannot be created or written.", path);
+    }
 }
 
 MString GetDefaultPathsFile() { return MFile::JoinPath(MFile::GetSystemPath(1), "DefaultPaths.xml"); }

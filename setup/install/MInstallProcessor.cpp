@@ -18,6 +18,7 @@
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -140,19 +141,7 @@ using ItemHolder = std::unique_ptr<MLargeResourceLibraryStream, ItemCloser>;
 
 } // namespace
 
-MInstallProcessor::MInstallProcessor() : buffer_(size_t(ChunkSize))
-{
-    // Opened once, never through a link (nor below another user's), and only
-    // appended to: another processor emptying the log in between leaves no
-    // gap of zero bytes.
-    try {
-        const std::string path = MFile::JoinPath(MFile::GetSystemPath(1), "InstallerLog.txt").ToUTF8();
-        if (!platform::IsReachedThroughForeignLink(path))
-            log_ = platform::CreateAppendFileNoFollow(path);
-    } catch (const MException&) {
-        // Without a log the installation still works.
-    }
-}
+MInstallProcessor::MInstallProcessor() : buffer_(size_t(ChunkSize)) {}
 
 MInstallProcessor::~MInstallProcessor()
 {
@@ -160,8 +149,31 @@ MInstallProcessor::~MInstallProcessor()
         std::fclose(log_);
 }
 
+MString MInstallProcessor::GetLogPath()
+{
+    return MFile::JoinPath(MFile::GetSystemPath(1), "InstallerLog.txt");
+}
+
 void MInstallProcessor::Log(const MString& line)
 {
+    // A processor that never works leaves the last run's log as it is.
+    if (!logStarted_) {
+        logStarted_ = true;
+        try {
+            const std::string path = GetLogPath().ToUTF8();
+            const std::string old = MFile::JoinPath(MFile::GetSystemPath(1), "InstallerLog.old.txt").ToUTF8();
+            // Opened once, never through a link (nor below another user's), and
+            // only appended to: another processor starting its log meanwhile
+            // leaves no gap of zero bytes.
+            if (!platform::IsReachedThroughForeignLink(path)) {
+                if (platform::EntryExists(path) && !platform::IsSymbolicLink(path))
+                    std::rename(path.c_str(), old.c_str());
+                log_ = platform::CreateAppendFileNoFollow(path);
+            }
+        } catch (const MException&) {
+            // Without a log the installation still works.
+        }
+    }
     if (!log_)
         return;
     // A log that cannot be written does not stop the installation.
@@ -177,7 +189,8 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
     display_ = display ? display : &silentDisplay;
     totalBytes_ = bytesDone_ = itemSize_ = itemBytesDone_ = 0;
     totalFiles_ = filesDone_ = 0;
-    errorCount_ = 0;
+    undeleted_.Clear();
+    leftDestinations_.Clear();
 
     display_->SetStatusText(TranslateText("Checking installation..."));
     display_->ProcessPendingMessages();
@@ -194,6 +207,8 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
         MXMLItem& files = *element;
         if (uninstall && !GetFlag(files, "uninstall"))
             continue;
+        // A tree that is not rewritable (the user's presets) stays with its folders.
+        const bool keptOnPurpose = !GetFlag(files, "rewritable");
         if (GetFlag(files, "enabled")) {
             const MString destination = GetText(files, "currentpath");
             Log("Initiating install to " + destination);
@@ -204,13 +219,9 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
             ProcessFileTree(destination, files, true, options);
             if (!uninstall)
                 FlushToDisk(destination);
-            if (uninstall && GetFlag(files, "createpath")) {
+            if (uninstall && GetFlag(files, "createpath") && !keptOnPurpose) {
                 Log("Deleting directory " + destination);
-                try {
-                    MFile::RemoveDirectory(destination);
-                } catch (const MException&) {
-                    ++errorCount_;
-                }
+                RemoveDestination(destination);
             }
         }
         MXMLItemIterator copies(&files, "copy");
@@ -231,17 +242,35 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
             ProcessFileTree(destination, files, true, options);
             if (!uninstall)
                 FlushToDisk(destination);
-            if (uninstall && GetFlag(copy, "createpath")) {
-                try {
-                    MFile::RemoveDirectory(destination);
-                } catch (const MException&) {
-                    ++errorCount_;
-                }
-            }
+            if (uninstall && GetFlag(copy, "createpath") && !keptOnPurpose)
+                RemoveDestination(destination);
         }
         if (journal_)
             journal_();
     }
+}
+
+void MInstallProcessor::RemoveDestination(const MString& destination)
+{
+    try {
+        MFile::RemoveDirectory(destination);
+    } catch (const MException&) {
+        undeleted_.Add(destination);
+        leftDestinations_.Add(destination);
+    }
+}
+
+void MInstallProcessor::RetryDestinationRemovals()
+{
+    for (int32_t i = 0; i < leftDestinations_.GetCount(); ++i) {
+        const MString& destination = leftDestinations_.GetItem(i);
+        if (platform::EntryExists(destination.ToUTF8()) && !platform::RemoveDirectory(destination.ToUTF8()))
+            continue;
+        for (int32_t j = undeleted_.GetCount() - 1; j >= 0; --j)
+            if (undeleted_.GetItem(j) == destination)
+                undeleted_.RemoveAt(j);
+    }
+    leftDestinations_.Clear();
 }
 
 void MInstallProcessor::EachDestination(MXMLItem& root, const std::function<void(MXMLItem&)>& visit)
@@ -374,10 +403,10 @@ void MInstallProcessor::ProcessDirectory(const MString& destination, const MStri
         std::string entry;
         if (!OpenPlace(options.root, target, false, folder, entry)) {
             if (errno != ENOENT)
-                ++errorCount_; // behind a link: not ours to remove
+                undeleted_.Add(target); // behind a link: not ours to remove
         } else if (folder.KindOf(entry) != platform::Directory::Kind::Missing
                    && !folder.RemoveFolder(entry)) {
-            ++errorCount_;
+            undeleted_.Add(target);
         }
     }
 }
@@ -437,7 +466,7 @@ void MInstallProcessor::DeleteFile(const MString& target, bool rewritable, const
         // What lies behind a link below the destination was not installed here.
         if (errno != ENOENT) {
             Log("Deleting file " + target);
-            ++errorCount_;
+            undeleted_.Add(target);
         }
         return;
     }
@@ -447,7 +476,7 @@ void MInstallProcessor::DeleteFile(const MString& target, bool rewritable, const
     const bool deleted
         = MFile::GetExtension(target) == "aaxplugin" ? folder.DeleteTree(name) : folder.DeleteFile(name);
     if (!deleted)
-        ++errorCount_;
+        undeleted_.Add(target);
 }
 
 void MInstallProcessor::WriteFile(const MString& target, bool existed, MXMLItem& element,
@@ -656,8 +685,10 @@ void MInstallProcessor::MigrateUserData(const MString& userData)
 
 void MInstallProcessor::ShowFileLine(const char* pattern, const MString& target)
 {
+    // The number of the file being worked on: the last one reads "n of n".
+    const int32_t current = std::min(filesDone_ + 1, totalFiles_);
     display_->SetFileText(
-        MStringFormatter(TranslateText(pattern)).Arg(target).Arg(filesDone_).Arg(totalFiles_).ToString());
+        MStringFormatter(TranslateText(pattern)).Arg(target).Arg(current).Arg(totalFiles_).ToString());
     display_->ProcessPendingMessages();
 }
 

@@ -17,8 +17,9 @@ class MXMLItem;
 // and their copies, writes each file's payload item in 1 MiB chunks, merges
 // preset files, deletes what the script marks, and in uninstall mode removes
 // what it installed. Every step goes to "InstallerLog.txt" in the user data
-// folder, which each construction empties. Files are reached by descriptor
-// from each pass's destination and replaced whole, never through a link.
+// folder, started afresh by the processor's first line; the log before it is
+// kept as "InstallerLog.old.txt". Files are reached by descriptor from each
+// pass's destination and replaced whole, never through a link.
 class MInstallProcessor {
 public:
     // Built once for each pass over a files or copy element.
@@ -41,6 +42,7 @@ public:
 
     // One line of the log; nothing when the log could not be created.
     void Log(const MString& line);
+    static MString GetLogPath();
     // Counts, then processes every enabled files element and copy of the
     // root. The library is not used in uninstall mode; the display may be
     // null. Throws when the work has to stop; files written stay.
@@ -51,9 +53,14 @@ public:
     // file, and after each files element, so the caller can record the run.
     void SetJournal(std::function<void()> journal) { journal_ = std::move(journal); }
 
-    // Deletions that failed in the last run (and those the caller added).
-    int32_t GetErrorCount() const { return errorCount_; }
-    void AddError() { ++errorCount_; }
+    // What could not be deleted in the last run, in the order met (and what the caller added).
+    const MStringList& GetUndeleted() const { return undeleted_; }
+    int32_t GetErrorCount() const { return undeleted_.GetCount(); }
+    void AddError(const MString& what) { undeleted_.Add(what); }
+    // Tries again to remove the destinations that still held something when
+    // their trees were removed, once the caller has taken its own files out
+    // of them; those that are gone now no longer count.
+    void RetryDestinationRemovals();
 
 private:
     // The folder of one target, opened by descriptor, and the target's name in it.
@@ -75,6 +82,7 @@ private:
     void RecoverPresetFile(const MString& target, Place& place);
     void MergePresetFile(const MString& target, MXMLItem& element, Place& place);
     void MigrateUserData(const MString& userData);
+    void RemoveDestination(const MString& destination);
     void ShowFileLine(const char* pattern, const MString& target);
     void ShowTotalStep();
 
@@ -88,6 +96,8 @@ private:
     int32_t filesDone_ = 0;
     MInstallDisplay* display_ = nullptr;
     std::FILE* log_ = nullptr; // null when the log could not be created
+    bool logStarted_ = false;
     std::function<void()> journal_;
-    int32_t errorCount_ = 0;
+    MStringList undeleted_;
+    MStringList leftDestinations_; // destinations in undeleted_ that may empty later
 };

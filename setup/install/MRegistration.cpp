@@ -220,15 +220,15 @@ void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInsta
     processor.PerformInstallation(state, nullptr, display, true);
 
     const MString desktop = DesktopFolder(adminRights);
+    const MString programs = MFile::GetSystemPath(adminRights ? AllStartMenuPrograms : UserStartMenuPrograms);
     try {
-        MShortcuts::RemoveShortcuts(
-            MFile::GetSystemPath(adminRights ? AllStartMenuPrograms : UserStartMenuPrograms), desktop, state);
+        MShortcuts::RemoveShortcuts(programs, desktop, state);
     } catch (const MException&) {
         try {
             MShortcuts::RemoveShortcuts(MFile::GetSystemPath(adminRights ? AllStartMenu : UserStartMenu),
                                         desktop, state);
         } catch (const MException&) {
-            processor.AddError();
+            processor.AddError(programs);
         }
     }
 
@@ -239,6 +239,14 @@ void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInsta
             showError(error.GetMessage());
     }
     MFile::Delete(MFile::JoinPath(mainPath, StateFileName));
+    // The running setup program can go as well: the system keeps its image
+    // until it ends. Then the main path holds nothing of the installation.
+    const MString setupExe = MFile::JoinPath(mainPath, SetupFileName);
+    if (platform::EntryExists(setupExe.ToUTF8()) && !platform::DeleteFile(setupExe.ToUTF8()))
+        processor.AddError(setupExe);
+    processor.RetryDestinationRemovals();
+    for (int32_t i = 0; i < processor.GetUndeleted().GetCount(); ++i)
+        processor.Log("Could not delete " + processor.GetUndeleted().GetItem(i));
     ShowStatus(display, "Done.");
 }
 

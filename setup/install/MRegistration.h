@@ -73,9 +73,11 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
 // folder that another user could have written, is refused, whoever runs it.
 void LoadState(const MString& directory, MXMLItem& state);
 // The removal recorded in the state: files, shortcuts (with the start menu
-// as fallback), the uninstall entry and the state file. A failing entry is
-// handed to showError and the removal goes on; failed deletions are counted
-// by the processor. Runs under the product's run lock as well.
+// as fallback), the uninstall entry, the state file and the setup program;
+// then the destinations that held those are removed after all. A failing
+// entry is handed to showError and the removal goes on; what could not be
+// deleted is kept by the processor and listed in the log. Runs under the
+// product's run lock as well.
 void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
                            const std::function<void(const MString&)>& showError);
 

@@ -14,19 +14,24 @@
 #include "setup/update/MUpdatePackageMode.h"
 #include "setup/wizard/MSetupWindow.h"
 
-void MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPath, MSetupDialogs& dialogs)
+int32_t MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPath, MSetupDialogs& dialogs)
 {
     try {
         MSetupWindow window(library, programPath);
         window.Run();
+        if (window.HasFailed())
+            return MSetupExitFailed;
+        if (window.SetupExePath.IsEmpty())
+            return MSetupExitAborted;
         MXMLItem& update = *library.GetOrAddSubItem(MString("executeupdate"));
-        if (library.HasAttribute(MString("updateaddress")) && MInstallScript::GetFlag(update, "enabled")
-            && !window.SetupExePath.IsEmpty()) {
+        if (library.HasAttribute(MString("updateaddress")) && MInstallScript::GetFlag(update, "enabled")) {
             MFile::SetCurrentDirectory(MFile::GetDirectory(window.SetupExePath));
             dialogs.RunUpdateManager();
         }
+        return 0;
     } catch (const MException& error) {
         dialogs.ShowError(error.GetMessage());
+        return MSetupExitFailed;
     }
 }
 
@@ -50,19 +55,25 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         }
     } reset {sources};
     const bool installedCopy = MFile::IsFile(MFile::JoinPath(directory, MRegistration::StateFileName));
-    switch (MChooseSetupMode(arguments, programPath, payload.IsOpen(), installedCopy)) {
-    case MSetupMode::Digest:
-        break;
-    case MSetupMode::Uninstaller:
-        dialogs.RunUninstaller();
-        return 0;
-    case MSetupMode::UpdateManager:
-        dialogs.RunUpdateManager();
-        return 0;
-    case MSetupMode::ReplaceSetup:
-        return MReplaceSetupProgram(programPath, dialogs);
-    case MSetupMode::Installer:
-        break;
+    try {
+        switch (MChooseSetupMode(arguments, programPath, payload.IsOpen(), installedCopy)) {
+        case MSetupMode::Digest:
+            break;
+        case MSetupMode::Uninstaller:
+            dialogs.RunUninstaller();
+            return 0;
+        case MSetupMode::UpdateManager:
+            dialogs.RunUpdateManager();
+            return 0;
+        case MSetupMode::ReplaceSetup:
+            return MReplaceSetupProgram(programPath, dialogs);
+        case MSetupMode::Installer:
+            break;
+        }
+    } catch (const MException&) {
+        // An installed copy whose state lacks what its window needs.
+        dialogs.ShowError(MNoInstallerDataText());
+        return MSetupExitFailed;
     }
 
     MLargeResourceLibrary& library = sources.Library;
@@ -72,7 +83,7 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
             : MOpenInstallData(directory, sources.DataFileStream, sources.MultiFileStream, dialogs);
         MStream* data = sources.DataStream;
         if (!data)
-            return -1;
+            return MSetupExitDeclined;
         try {
             library.Open(*data);
         } catch (const MException&) {
@@ -83,17 +94,16 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         }
         // A wizard failure is shown by the wizard; only a library that
         // cannot be opened goes to the downloader.
-        if (library.HasSubItem("updateinformation")) {
-            try {
-                MInstallUpdateInformation(library, *data, programPath, dialogs);
-            } catch (const MException& error) {
-                dialogs.ShowError(error.GetMessage());
-            }
-        } else {
-            MRunSetupWizard(library, programPath, dialogs);
+        if (!library.HasSubItem("updateinformation"))
+            return MRunSetupWizard(library, programPath, dialogs);
+        try {
+            MInstallUpdateInformation(library, *data, programPath, dialogs);
+        } catch (const MException& error) {
+            dialogs.ShowError(error.GetMessage());
         }
     } catch (const MException&) {
         dialogs.ShowError(MNoInstallerDataText());
+        return MSetupExitFailed;
     }
     return 0;
 }

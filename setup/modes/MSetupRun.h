@@ -22,9 +22,16 @@ struct MSetupSources {
     MLargeResourceLibrary Library;
 };
 
+// The program's exit codes beside 0 (done) and 3 (a headless window left
+// without an answer, MHeadlessAnswers::UnansweredExitCode).
+enum MSetupExitCode : int32_t {
+    MSetupExitDeclined = -1, // the user declined to install corrupt data (255 to the caller)
+    MSetupExitFailed = 4, // the error page, a wizard that could not be built, or no usable data
+    MSetupExitAborted = 5, // the user left the wizard before it installed
+};
+
 // One run of the installer program: the mode chosen from the arguments and
-// from what lies beside the program, then that mode. Returns the exit code:
-// 0, or -1 when the user declined to install corrupt data.
+// from what lies beside the program, then that mode. Returns the exit code.
 int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStream& console,
                   MSetupDialogs& dialogs, MSetupSources& sources);
 // The same with sources of its own.
@@ -34,4 +41,5 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
 // The setup wizard over the library's install script, shown modally; then,
 // after an installation with "Search for updates" ticked, the update
 // manager. A wizard that cannot be built shows its message in the error box.
-void MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPath, MSetupDialogs& dialogs);
+// Returns the exit code: 0 installed, failed or aborted.
+int32_t MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPath, MSetupDialogs& dialogs);

@@ -11,6 +11,7 @@
 #include "foundation/system/MFile.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
+#include "foundation/xml/MMLEntityTable.h"
 #include "platform/FileSystem.h"
 #include "setup/install/MControlInstallDisplay.h"
 #include "setup/install/MRegistration.h"
@@ -135,12 +136,29 @@ void MUninstallWindow::Build()
     commentsEdit_ = new MMultiLineEdit(this, MString("details"), MString(), false);
     commentsEdit_->SetMinClientSizeY(64);
     add(commentsEdit_)->SetLayoutRatio(MPoint(100, 100));
-    infoText_ = new MStatic(this, MString("info"), Line(Tr("Preparing...")), true);
+    // Nothing runs before "Uninstall": the progress line stays empty and its bar hidden until then.
+    infoText_ = new MStatic(this, MString("info"), Line(MString()), true);
     add(infoText_);
     totalProgressBar_ = new MProgressBar(this, MString("progress"), 0.0, 100.0);
+    totalProgressBar_->SetVisible(false);
     add(totalProgressBar_);
 
     mainPath_ = stateRoot_.GetAttribute("mainpath");
+}
+
+MString MUninstallWindow::GetPartialText(const MStringList& undeleted)
+{
+    constexpr int32_t Named = 5;
+    const MMLEntityTable entities;
+    // Left-aligned: a narrow box wraps the bold line, and a justified line is spread letter by letter.
+    MString text = "<left>"
+        + Tr("<b>Uninstallation has been completed.</b><p><p>Some of the files could not be deleted. You may "
+             "delete them manually, but they are completely harmless.");
+    for (int32_t i = 0; i < undeleted.GetCount() && i < Named; ++i)
+        text += "<p>" + entities.Escape(undeleted.GetItem(i));
+    if (undeleted.GetCount() > Named)
+        text += "<p>" + MStringFormatter(Tr("and {0} more")).Arg(undeleted.GetCount() - Named).ToString();
+    return text;
 }
 
 MString MUninstallWindow::GetNoteText() const
@@ -183,6 +201,10 @@ std::future<void> MUninstallWindow::PostNote()
 
 bool MUninstallWindow::OnUninstall(MOnClickParams*)
 {
+    infoText_->SetContent(Line(Tr("Preparing...")));
+    // The bar takes its room from the comments field, where nothing is typed any more.
+    totalProgressBar_->SetVisible(true);
+    ProcessPendingMessages();
     // The note travels while the files are removed, so a slow server holds
     // neither the removal nor the window; the handler waits for it (at most
     // its time limit) when it returns.
@@ -200,11 +222,7 @@ bool MUninstallWindow::OnUninstall(MOnClickParams*)
     totalProgressBar_->SetRange(0.0, 1.0, 1.0);
     if (processor_.GetErrorCount() > 0)
         MMessageDialogWindow::ShowInformation(
-            MContent::FromSTML(Tr("<b>Uninstallation has been completed.</b><p><p>Some of the files could "
-                                  "not be deleted. You "
-                                  "may delete them manually, but they are completely harmless."),
-                               0),
-            this);
+            MContent::FromSTML(GetPartialText(processor_.GetUndeleted()), 0), this);
     else
         MMessageDialogWindow::ShowInformation(Line(Tr("Uninstallation has been completed.")), this);
     EndModal(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/dialogs/MSubmitNote.h"
+#include "foundation/containers/MStringList.h"
 #include "foundation/xml/MXMLItem.h"
 #include "setup/install/MInstallProcessor.h"
 #include "ui/control/MWindow.h"
@@ -39,6 +40,10 @@ public:
     // The removal: files, shortcuts, the uninstall entry and the state file.
     void PerformUninstallation();
 
+    // The closing box's text when something could not be deleted: the partial
+    // message, then the first five of what stayed, each on a line, and how
+    // many more the log names.
+    static MString GetPartialText(const MStringList& undeleted);
     // The feedback note's text: the ticked reasons, then the trimmed comment.
     MString GetNoteText() const;
     // The note's check text: the year times the maker's multiplier, wrapped to 32 bits.

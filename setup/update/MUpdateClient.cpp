@@ -310,9 +310,6 @@ bool MUpdateClient::InstallUpdate(MXMLItem& offer, MStream& data, MInstallProces
         : MString();
     if (display)
         display->SetStatusText(Formatted("<b>Installing <i>{0}</i>...", name));
-    // Its construction starts the log afresh, so the log holds this offer's lines.
-    MInstallProcessor logStarter;
-
     data.Rewind();
     MLargeResourceLibrary library;
     try {

@@ -20,6 +20,8 @@
 #include "ui/value/MContent.h"
 #include "ui/window/MModalAnswers.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t SingleLineCentred = 0x18;
@@ -96,7 +98,14 @@ public:
             },
             0);
     }
-    void OfferInstalled() override { window_.totalProgress_->AddValue(1.0); }
+    // The bar counted the offer's bytes meanwhile; now it counts the offers
+    // again, so the last one fills it.
+    void OfferInstalled() override
+    {
+        const int32_t installed = ++window_.offersInstalled_;
+        window_.totalProgress_->SetRange(0.0, double(std::max(window_.processCount_, installed)),
+                                         double(installed));
+    }
 
 private:
     MUpdateInstallerWindow& window_;

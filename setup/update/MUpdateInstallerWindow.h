@@ -116,6 +116,7 @@ private:
     MXMLItem state_;
     std::unique_ptr<MUpdateClient> client_;
     int32_t processCount_ = 0;
+    int32_t offersInstalled_ = 0; // written by the processing thread
     MXMLItem* package_ = nullptr;
     MStream* packageData_ = nullptr;
     ListBoxType* updatesListBox_ = nullptr;

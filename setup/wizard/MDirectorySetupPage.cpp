@@ -3,7 +3,9 @@
 #include "controls/basic/MButton.h"
 #include "controls/basic/MStatic.h"
 #include "controls/dialogs/MDirectoryDialog.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/edit/MEdit.h"
+#include "foundation/core/MException.h"
 #include "foundation/resources/MLargeResourceLibrary.h"
 #include "foundation/system/MFile.h"
 #include "foundation/text/MTranslation.h"
@@ -107,6 +109,22 @@ bool MDirectorySetupPage::UpdateAvailability()
         browseButtons_.GetItem(i)->SetEnabled(used);
     }
     return noneUsed;
+}
+
+int32_t MDirectorySetupPage::OnNext()
+{
+    for (int32_t i = 0; i < edits_.GetCount(); ++i) {
+        MXMLItem& directory = DirectoryOf(edits_.GetItem(i));
+        if (!MInstallScript::GetFlag(directory, "Available"))
+            continue;
+        try {
+            MInstallChoices::CheckTargetFolder(GetText(directory, "name"), edits_.GetItem(i)->GetText());
+        } catch (const MException& error) {
+            MMessageDialogWindow::ShowError(MContent(error.GetMessage(), 0), this);
+            return 0;
+        }
+    }
+    return SaveDefaultPaths();
 }
 
 int32_t MDirectorySetupPage::SaveDefaultPaths()

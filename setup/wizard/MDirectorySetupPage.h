@@ -10,8 +10,9 @@ class MEdit;
 // directory offered, with its description below (a "Hidden" row is there
 // but invisible). Every arrival resets the paths (the registered
 // installation, the remembered path, the defaults) and the rows in use;
-// "Next >" writes them into "path" and remembers them in "DefaultPaths.xml".
-// Skipped when no directory is in use.
+// "Next >" checks that each folder in use can take the installation (else
+// its box says why and the page stays), then writes them into "path" and
+// remembers them in "DefaultPaths.xml". Skipped when no directory is in use.
 class MDirectorySetupPage : public MSetupPage {
 public:
     // A directory without "id" or "name" throws.
@@ -19,7 +20,7 @@ public:
     ~MDirectorySetupPage() override;
 
     int32_t SkipPage(int32_t direction) override;
-    int32_t OnNext() override { return SaveDefaultPaths(); }
+    int32_t OnNext() override;
 
     // Marks the directories in use ("Available") and enables their rows; true when none is.
     virtual bool UpdateAvailability();

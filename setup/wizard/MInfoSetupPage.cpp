@@ -7,7 +7,9 @@
 #include "foundation/system/MFile.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
+#include "foundation/xml/MMLEntityTable.h"
 #include "graphics/stml/MSTML.h"
+#include "setup/install/MInstallProcessor.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/update/MWebServer.h"
 #include "setup/wizard/MSetupWindow.h"
@@ -47,6 +49,17 @@ const BuiltInTexts builtInTexts[] = {
     {"abort", "Installation has been aborted.",
      "You have aborted the installation. Launch the installation wizard again to install the software."},
 };
+
+// Where the error page sends the user: the install log, which names what failed.
+MString LogSentence()
+{
+    try {
+        return "<p>The installation log tells what happened: <i>"
+            + MMLEntityTable().Escape(MInstallProcessor::GetLogPath()) + "</i>.";
+    } catch (const MException&) {
+        return MString(); // no user data folder, so no log either
+    }
+}
 
 } // namespace
 
@@ -107,6 +120,8 @@ std::pair<MString, MString> MInfoSetupPage::GetDefaultTexts(MXMLItem& info) cons
         MString text = MStringFormatter(MString(texts.text)).Arg(product).ToString();
         if (type == "success")
             text += MWebServer::GetWebAddress() + "</cgreen>.";
+        if (type == "error")
+            text += LogSentence();
         return {MStringFormatter(MString(texts.title)).Arg(product).ToString(), text};
     }
     return {GetText(info, "title"), info.GetText()};

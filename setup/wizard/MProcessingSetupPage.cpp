@@ -73,13 +73,17 @@ void MProcessingSetupPage::OnPageShown()
     context.Macros = &window.Macros;
     context.AdminRights = window.AdminRights;
     MSetupPage* next = NextPage;
-    try {
-        MControlInstallDisplay display(InfoText, FileInfoText, FileProgressBar, TotalProgressBar);
+    {
         MInstallProcessor processor;
-        MRegistration::PerformInstallation(context, processor, &display);
-    } catch (const MException& error) {
-        ShowErrorOver(this, error.GetMessage());
-        next = window.ErrorPage;
+        try {
+            MControlInstallDisplay display(InfoText, FileInfoText, FileProgressBar, TotalProgressBar);
+            MRegistration::PerformInstallation(context, processor, &display);
+        } catch (const MException& error) {
+            // The error page sends the user to the log, which ends with the reason.
+            processor.Log("Installation failed: " + error.GetMessage());
+            ShowErrorOver(this, error.GetMessage());
+            next = window.ErrorPage;
+        }
     }
     window.SetupExePath = context.SetupExePath;
     SetVisible(false);

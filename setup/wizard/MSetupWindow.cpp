@@ -196,6 +196,8 @@ void MSetupWindow::EndWizard(int32_t result)
 
 void MSetupWindow::ShowPage(MSetupPage* page, int32_t direction)
 {
+    if (page == ErrorPage)
+        failed_ = true;
     try {
         if (page->SkipPage(direction)) {
             MSetupPage* neighbour = direction == 1 ? page->PreviousPage : page->NextPage;
@@ -213,13 +215,23 @@ void MSetupWindow::ShowPage(MSetupPage* page, int32_t direction)
             UpdateButtons(page);
         }
     } catch (const MException& error) {
-        page->SetVisible(false);
-        ShowPage(ErrorPage, 0);
-        MMessageDialogWindow::ShowError(BoxText(error.GetMessage()), page);
+        ShowFailure(page, error.GetMessage());
     }
     page->Relayout();
     ProcessPendingMessages();
     page->OnPageShown();
+}
+
+void MSetupWindow::ShowFailure(MSetupPage* page, const MString& message)
+{
+    page->SetVisible(false);
+    if (page == ErrorPage) {
+        MMessageDialogWindow::ShowError(BoxText(message), page);
+        EndWizard(2);
+        return;
+    }
+    ShowPage(ErrorPage, 0);
+    MMessageDialogWindow::ShowError(BoxText(message), page);
 }
 
 void MSetupWindow::UpdateButtons(MSetupPage* page)
@@ -239,8 +251,10 @@ bool MSetupWindow::OnNext(MOnClickParams*)
     try {
         if (!page->OnNext())
             return true;
-    } catch (const MException&) {
-        // The page has told the user why it cannot be left.
+    } catch (const MException& error) {
+        // A page that has told the user why it cannot be left throws an empty message.
+        if (!error.GetMessage().IsEmpty())
+            ShowFailure(page, error.GetMessage());
         return true;
     }
     if (!page->NextPage) {

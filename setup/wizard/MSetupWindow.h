@@ -44,6 +44,8 @@ public:
     // Shows the window modally unless the wizard already ended while it was
     // built (an installation without pages before it); the modal result.
     int32_t Run();
+    // The error page was asked for: the installation failed.
+    bool HasFailed() const { return failed_; }
 
     MBitmap LeftImage;
     MBitmap TopImage;
@@ -69,8 +71,12 @@ private:
     void CreatePages();
     // Ends the modal run, or remembers the result while the window is not shown yet.
     void EndWizard(int32_t result);
+    // The page failed with the message: the error page and a box with it. When
+    // the error page itself fails there is nothing left to show but the box.
+    void ShowFailure(MSetupPage* page, const MString& message);
 
     MString ProgramPath;
     MLayoutSwitch* switchLayout_ = nullptr;
     int32_t endedResult_ = 0;
+    bool failed_ = false;
 };

@@ -4,6 +4,7 @@
 #include "foundation/core/MRect.h"
 #include "foundation/crypto/MSignature.h"
 #include "graphics/bitmap/MBitmap.h"
+#include "setup/modes/MSetupRun.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/setup/windows/SetupWindowsGoldenScene.h"
 #include "tests/support/LoopbackServer.h"
@@ -329,7 +330,7 @@ TEST_F(SetupProgramX11, ExitOnTheLicencePageConfirmedShowsTheAbortPage)
     EXPECT_TRUE(ClickBox("Question", 0.25)); // "Yes"
     EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_abort.png"), 0);
     wizard.Click(385, ButtonRow); // the one button left
-    EXPECT_EQ(Wait(pid), 0) << ReadBytes(dir / "stderr.txt");
+    EXPECT_EQ(Wait(pid), MSetupExitAborted) << ReadBytes(dir / "stderr.txt");
     EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
 }
 
@@ -534,8 +535,7 @@ TEST_F(SetupProgramX11, TheInstalledCopyIsUpdatedThenUninstalledByClicks)
     }
     EXPECT_NE(server.Log().find("  text: I like it, I will install it again.\n"), std::string::npos)
         << server.Log();
-    for (const char* gone : {"bin", "doc", "changes.txt", "setup.state"})
-        EXPECT_FALSE(fs::exists(main / gone)) << gone;
+    EXPECT_FALSE(fs::exists(main)) << "the main path goes with its running setup program";
     EXPECT_FALSE(fs::exists(root / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));
 }
 

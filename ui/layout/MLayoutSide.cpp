@@ -65,7 +65,9 @@ MLayoutSideBase::StackSums MLayoutSideBase::Sum(bool column, int32_t thickness, 
                 SetControlHeight(child, extent);
             else
                 SetControlWidth(child, extent);
-            (ratio != 0 ? sums.plasticRatioSum : sums.plasticFixedSum) += extent;
+            // Along the stack the child takes its borders as well, as every other child does.
+            const int32_t borders = 2 * (column ? border.y : border.x);
+            (ratio != 0 ? sums.plasticRatioSum : sums.plasticFixedSum) += extent + borders;
             sums.ratioSum += ratio;
         } else if (Stretches(child, column)) {
             sums.ratioSum += ratio;

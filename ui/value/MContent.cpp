@@ -159,6 +159,8 @@ MContent::MContent(const MString& text, int32_t textFlags) : MContent()
     Edit().setFlags = MContentData::HasText;
 }
 
+MString MContent::GetPlainText() const { return Data().stml ? Data().stml->GetPlainText() : Data().text; }
+
 MContent MContent::FromSTML(const MString& markup, int32_t textFlags)
 {
     MContent content(MString(), textFlags);

@@ -118,6 +118,8 @@ public:
     const MString& GetText() const { return Data().text; }
     uint8_t GetTextFlags() const { return Data().textFlags; }
     const MString& GetDisplayText() const { return Data().text; }
+    // What a reader gets of the content: an STML document's text without mark-up, else the text.
+    MString GetPlainText() const;
     uint8_t GetAlignment() const { return Data().alignment; }
     int32_t GetFont() const { return Data().font; }
     const MTaggedHolder& GetUserData() const { return Data().userData; }

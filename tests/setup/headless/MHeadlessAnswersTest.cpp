@@ -1,10 +1,12 @@
 #include "setup/headless/MHeadlessAnswers.h"
 
+#include "controls/dialogs/MMessageDialogWindow.h"
 #include "platform/window/VirtualKeys.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EnvironmentScope.h"
 #include "tests/ui/window/NativeWindowTestSupport.h"
+#include "ui/value/MContent.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,28 @@ TEST_F(MHeadlessAnswersRun, AnswersByIdAndByNextAreTakenAndLogged)
               "modal window \"question\" \"Question\": end 7\n"
               "clicked yes:1 b2:1\n"
               "result 7\n");
+}
+
+// A box is logged with the text it shows: line breaks written as "\n", and
+// rich text without its mark-up, a line for each paragraph.
+TEST_F(MHeadlessAnswersRun, ABoxIsLoggedWithTheTextItShows)
+{
+    struct Case {
+        MContent text;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {MContent(MString("Two\nlines."), 0), "Two\\nlines."},
+        {MContent::FromSTML(MString("<b>Done.</b><p><p>Some <i>files</i> &lt;stayed&gt;."), 0),
+         "Done.\\nSome files <stayed>."},
+    };
+    for (const Case& c : cases) {
+        MMessageDialogWindow box(nullptr, MString("Information"), 1, 0, c.text,
+                                 MContent(MStdBitmap::Notice, 0));
+        const std::string line = MHeadlessAnswers::DescribeUnanswered(box).ToUTF8();
+        const std::string end = "\"Information\" \"" + std::string(c.logged) + "\" has no answer: exit 3";
+        EXPECT_TRUE(line.ends_with(end)) << line;
+    }
 }
 
 TEST_F(MHeadlessAnswersRun, AWindowLeftUnansweredEndsTheRunWithExitThree)

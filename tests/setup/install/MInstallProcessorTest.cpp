@@ -176,6 +176,10 @@ TEST_F(Processor, InstallsEveryFileByteForByteWithItsLog)
     EXPECT_EQ(Log(), expected);
     EXPECT_EQ(display.status, (std::vector<std::string> {"Checking installation...", "Copying files..."}));
     EXPECT_EQ(display.totalMaximum, 11 + 0 + 20 + 29 + 3000);
+    // Each line numbers the file being written, up to the last of the five counted.
+    ASSERT_FALSE(display.fileLines.empty());
+    EXPECT_EQ(display.fileLines.front(), "creating file " + D + "/one.txt (1 of 5)");
+    EXPECT_EQ(display.fileLines.back(), "creating file " + D + "/docs/deep/blob.bin (5 of 5)");
 }
 
 TEST_F(Processor, OperationsByModeRewritableAndExistence)
@@ -203,7 +207,7 @@ TEST_F(Processor, OperationsByModeRewritableAndExistence)
         {true, "leave", true, true, "none", "Deleting file ", 0},
         {true, "create", true, true, "none", "Deleting file ", 0},
         {true, "create", true, false, "none", "", 0},
-        {true, "create", false, true, "old", "", 1}, // the tree is not entered; its folder stays
+        {true, "create", false, true, "old", "", 0}, // kept on purpose with its folder: no failure
     };
     KeepOnly("one.txt");
     MXMLItem& files = Enable("Main", work);
@@ -968,10 +972,33 @@ TEST_F(Processor, TheLogIsNeverWrittenThroughALink)
     // A link planted after the log was opened is not followed either.
     fs::remove(log);
     MInstallProcessor processor;
+    processor.Log("first");
     fs::rename(log, UserData() / "moved.txt");
     fs::create_symlink(canary / "one.txt", log);
     processor.Log("after the swap");
-    EXPECT_EQ(ReadBytes(UserData() / "moved.txt"), "after the swap\n");
+    EXPECT_EQ(ReadBytes(UserData() / "moved.txt"), "first\nafter the swap\n");
+}
+
+// A processor starts its log with its first line and keeps the one before as
+// "InstallerLog.old.txt"; one that writes nothing leaves both as they were.
+TEST_F(Processor, TheLogBeforeIsKeptAndLookingChangesNothing)
+{
+    const fs::path log = UserData() / "InstallerLog.txt";
+    const fs::path old = UserData() / "InstallerLog.old.txt";
+    fs::remove(old);
+    WriteBytes(log, "the installation\n");
+    {
+        MInstallProcessor idle;
+    }
+    EXPECT_EQ(ReadBytes(log), "the installation\n");
+    EXPECT_FALSE(fs::exists(old));
+    {
+        MInstallProcessor processor;
+        processor.Log("the removal");
+        processor.Log("its second line");
+    }
+    EXPECT_EQ(ReadBytes(log), "the removal\nits second line\n");
+    EXPECT_EQ(ReadBytes(old), "the installation\n");
 }
 
 } // namespace

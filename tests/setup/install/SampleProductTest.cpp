@@ -132,7 +132,7 @@ TEST(SampleProduct, InstallsRunsAndUninstallsWithoutAWindow)
     EXPECT_FALSE(fs::exists(work / "Tarnwick Sample"));
     EXPECT_FALSE(fs::exists(menu / "Tarnwick Sample"));
     EXPECT_TRUE(fs::exists(UserData() / "MSamplepresets.xml")) << "the user's presets stay";
-    EXPECT_EQ(processor.GetErrorCount(), 1) << "only the user data folder, which holds more, stays";
+    EXPECT_EQ(processor.GetErrorCount(), 0) << "the user data folder stays on purpose: no failure";
 }
 
 TEST(SampleProduct, ExternalDataAndTheThreePartSetHoldTheSamePayload)

@@ -141,7 +141,7 @@ TEST_F(SetupRun, WithoutDataTheFixedTextAndADefinitionGoesToTheDownloader)
 {
     const fs::path program = work / "setup";
     WriteBytes(program, StubBytes());
-    EXPECT_EQ(Run(program), 0);
+    EXPECT_EQ(Run(program), MSetupExitFailed);
     EXPECT_EQ(dialogs.log, std::vector<std::string> {"error: " + MNoInstallerDataText().ToUTF8()});
 
     // "setup.dat" that is no library is a downloader definition.

@@ -3,6 +3,7 @@
 // under a time-out; the boxes are read from the standard-error log.
 #include "foundation/xml/MXMLItem.h"
 #include "setup/headless/MHeadlessAnswers.h"
+#include "setup/modes/MSetupRun.h"
 #include "tests/setup/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,10 @@ TEST_F(SetupProgram, TheMainCommandInstallsTheSampleHeadlessAndNamesTheNextComma
     EXPECT_TRUE(Contains(install.output, "Main path: " + main + "\n")) << install.output;
     EXPECT_TRUE(Contains(install.output, "  bin/tarnwick-sample\n")) << install.output;
     EXPECT_TRUE(Contains(install.output, "  var/lib/Tarnwick/Registry.xml\n")) << install.output;
+    EXPECT_TRUE(Contains(install.output,
+                         "The desktop link was skipped: the sandbox has no desktop folder ("
+                             + (sandbox / "home" / "Desktop").string() + ").\n"))
+        << install.output;
     EXPECT_TRUE(Contains(install.output, "  bash scripts/run-installer.sh uninstall " + sandbox.string() + "\n"));
     EXPECT_TRUE(Contains(install.output, "  bash scripts/run-installer.sh update " + sandbox.string() + "\n"));
 
@@ -146,10 +151,32 @@ TEST_F(SetupProgram, TheInstalledCopyWithoutArgumentsShowsTheUninstaller)
         = Spawn(Quoted(MainPath(root) / "setup.exe"), root, Answers("uninstaller click Cancel\n"));
     EXPECT_EQ(uninstall.code, 0);
     EXPECT_EQ(uninstall.output, "modal window \"uninstaller\" \"Uninstaller\": click Cancel\n");
-    // Cancel removes nothing; opening the uninstaller started a new log.
+    // Cancel removes nothing, and looking leaves the installation's log as it was.
     EXPECT_TRUE(fs::is_regular_file(MainPath(root) / "setup.state"));
     EXPECT_TRUE(fs::is_regular_file(MainPath(root) / "bin" / "tarnwick-sample"));
-    EXPECT_EQ(ReadBytes(root / "home" / ".local" / "share" / "Tarnwick" / "InstallerLog.txt"), "");
+    EXPECT_TRUE(Contains(ReadBytes(root / "home" / ".local" / "share" / "Tarnwick" / "InstallerLog.txt"),
+                         "tarnwick-sample"));
+}
+
+// An installed copy whose state lacks "name" or "mainpath": the outer error
+// box, then the end with the failure's exit code (not an uncaught exception).
+TEST_F(SetupProgram, ADamagedStateEndsInTheOuterErrorBox)
+{
+    const fs::path folder = dir / "installed";
+    fs::create_directories(folder);
+    fs::copy_file(BareInstaller, folder / "setup.exe");
+    fs::permissions(folder / "setup.exe", fs::perms::owner_all);
+    for (const std::string& attributes :
+         {"mainpath=\"" + folder.string() + "\"", std::string("name=\"Damaged\"")}) {
+        SCOPED_TRACE(attributes);
+        WriteBytes(folder / "setup.state", "<install " + attributes + " adminrights=\"0\"/>");
+        const Outcome run = Spawn(Quoted(folder / "setup.exe"), root, Answers("next key Return\n"));
+        EXPECT_EQ(run.code, MSetupExitFailed);
+        EXPECT_EQ(run.output,
+                  "modal window \"0\" \"Error\" \"There are no installer data availble. The installer is "
+                  "probably corrupt, please download it again.\": key 13\n");
+        EXPECT_TRUE(fs::is_regular_file(folder / "setup.state")) << "nothing is removed";
+    }
 }
 
 TEST_F(SetupProgram, ABoxLeftUnansweredEndsTheRunWithExitThreeNamingIt)
@@ -165,7 +192,7 @@ TEST_F(SetupProgram, ExitingOnTheLicencePageShowsTheAbortPageAndInstallsNothing)
     const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
                               Answers("MSetupWindow click Next\nMSetupWindow click Next\nMSetupWindow click Exit\n"
                                       "next click Yes\nMSetupWindow click Exit\n"));
-    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(run.code, MSetupExitAborted) << run.output;
     EXPECT_TRUE(Contains(run.output, "\"Question\" \"Are you sure you want to exit the installation.\": click Yes\n"))
         << run.output;
     EXPECT_FALSE(fs::exists(MainPath(root)));
@@ -200,7 +227,7 @@ TEST_F(SetupProgram, WithoutInstallerDataTheErrorBoxSaysSo)
     fs::copy_file(BareInstaller, dir / "bare" / "tarnwick-setup");
     fs::permissions(dir / "bare" / "tarnwick-setup", fs::perms::owner_all);
     const Outcome run = Spawn(Quoted(dir / "bare" / "tarnwick-setup"), root, Answers("next key Return\n"));
-    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.code, MSetupExitFailed);
     EXPECT_EQ(run.output, "modal window \"0\" \"Error\" \"There are no installer data availble. The installer is "
                           "probably corrupt, please download it again.\": key 13\n");
 }
@@ -334,9 +361,12 @@ TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
                                            "    text: I like it, I will install it again.\n"))
         << uninstall.output;
     EXPECT_TRUE(Contains(uninstall.output, "Tried the sample.\n")) << uninstall.output;
-    // What the installation recorded is gone; the running "setup.exe" stays.
-    for (const char* gone : {"bin", "doc", "changes.txt", "setup.state"})
-        EXPECT_FALSE(fs::exists(main / gone)) << gone;
+    // What the installation recorded is gone, the running "setup.exe" and its folder as well,
+    // and nothing is reported as left behind.
+    EXPECT_FALSE(fs::exists(main));
+    EXPECT_TRUE(
+        Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
+        << uninstall.output;
     EXPECT_FALSE(fs::exists(sandbox / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
     EXPECT_FALSE(fs::exists(sandbox / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));
     EXPECT_FALSE(Contains(ReadBytes(sandbox / "var" / "lib" / "Tarnwick" / "Registry.xml"), "UninstallString"));

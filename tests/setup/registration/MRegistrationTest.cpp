@@ -226,12 +226,11 @@ TEST_F(Registration, InstallsRegistersAndRemovesTheSampleProduct)
         EXPECT_NE(log.find("Performing installation\n"), std::string::npos);
         EXPECT_EQ(log.find('\0'), std::string::npos);
 
-        // Removal from the state file.
-        // Two folders stay: the main path with the running setup program, and
-        // the user data folder, which a tree that is not rewritable leaves alone.
+        // Removal from the state file: the main path goes with the setup program in it; the
+        // user data folder, which a tree that is not rewritable leaves alone, is no failure.
         std::vector<std::string> errors;
-        EXPECT_EQ(Uninstall(&errors), 2);
-        EXPECT_TRUE(fs::exists(main / "setup.exe"));
+        EXPECT_EQ(Uninstall(&errors), 0);
+        EXPECT_FALSE(fs::exists(main));
         EXPECT_TRUE(errors.empty());
         EXPECT_FALSE(fs::exists(main / "bin"));
         EXPECT_FALSE(fs::exists(main / "doc"));
@@ -304,8 +303,8 @@ TEST_F(Registration, AStateThatAnotherUserCouldHaveWrittenIsRefused)
         fs::permissions(main / "setup.state", fs::perms(0644));
         fs::permissions(main, fs::perms(0755));
     }
-    EXPECT_EQ(Uninstall(), 2);
-    EXPECT_FALSE(fs::exists(main / "setup.state"));
+    EXPECT_EQ(Uninstall(), 0);
+    EXPECT_FALSE(fs::exists(main));
 }
 
 TEST_F(Registration, SequenceFailuresLeaveNoEntryAndNoState)
@@ -556,7 +555,7 @@ TEST_F(Registration, ASecondRunOfTheSameProductChangesNothing)
     EXPECT_EQ(ExceptionMessage([&] { Uninstall(); }), busy);
     EXPECT_TRUE(fs::exists(work / "Sample/bin/tarnwick-sample"));
     first.Unlock();
-    EXPECT_EQ(Uninstall(), 2);
+    EXPECT_EQ(Uninstall(), 0);
 }
 
 TEST_F(Registration, ModesAreExplicitUnderAnOpenUmask)

@@ -17,13 +17,24 @@
 
 #include <chrono>
 #include <map>
+#include <sstream>
 
 namespace {
 
 using namespace test;
 
-const std::string Partial = "[Information] | Uninstallation has been completed.\nSome of the files could not be "
-                            "deleted. You may delete them manually, but they are completely harmless.";
+const std::string Completed = "[Information] | Uninstallation has been completed.";
+
+// The partial text, then a line for each path named.
+std::string Partial(const std::vector<fs::path>& named, const std::string& more)
+{
+    std::string text = Completed
+        + "\nSome of the files could not be deleted. You may delete them manually, but they are completely "
+          "harmless.";
+    for (const fs::path& path : named)
+        text += "\n" + path.string();
+    return text + (more.empty() ? "" : "\n" + more);
+}
 
 // Every file below the root but the install log and those below skipped, by path, with its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& root, const fs::path& skipped = {})
@@ -127,8 +138,8 @@ TEST_F(Uninstaller, CancelChangesNothingAndPostsNothing)
     ASSERT_NE(shownWindow, nullptr);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(Snapshot(SandboxRoot(), work), before);
-    // Opening the uninstaller started a new log.
-    EXPECT_EQ(ReadBytes(UserData() / "InstallerLog.txt"), "");
+    // Looking leaves the last log as it was.
+    EXPECT_EQ(ReadBytes(UserData() / "InstallerLog.txt"), "an older log\n");
     EXPECT_EQ(platform::AcceptConnection(listener, 0), platform::NoSocket);
     platform::CloseSocket(listener);
 }
@@ -146,13 +157,31 @@ TEST_F(Uninstaller, ReasonsAndACommentGoOutAsOneNoteAndEverythingIsRemoved)
         UseServer(server);
         boxes.clear();
         Answer({1, 4}, "  Too loud.\n", "Uninstall");
+        // The progress line shows once the removal runs, its bar clear of the button row.
+        bool barShownBefore = true;
+        MRect bar, buttons;
+        onBox = [&](MMessageDialogWindow*, const std::string&) {
+            bar = shownWindow->GetTotalProgressBar()->GetFrameRect();
+            buttons = shownWindow->GetUninstallButton()->GetFrameRect();
+            return "Button0";
+        };
+        onWindow = [answer = onWindow, &barShownBefore, first = true](MControl* shown) mutable {
+            auto* window = dynamic_cast<MUninstallWindow*>(shown);
+            if (window && first)
+                barShownBefore = window->GetTotalProgressBar()->IsVisible()
+                    || !window->GetInfoText()->GetContent().GetText().IsEmpty();
+            first = first && !window;
+            answer(shown);
+        };
         MUninstallWindow::Run();
-        // The running "setup.exe" stays in the main path, the log in the user data folder: both are
-        // counted as not deleted.
-        EXPECT_EQ(boxes, std::vector<std::string> {Partial});
-        EXPECT_EQ(Snapshot(SampleMainPath()).size(), 1u);
-        EXPECT_TRUE(fs::exists(SampleMainPath() / "setup.exe"));
+        EXPECT_FALSE(barShownBefore);
+        EXPECT_LT(bar.y2, buttons.y1);
+        // The setup program goes with the main path; the presets kept on purpose count as nothing left.
+        EXPECT_EQ(boxes, std::vector<std::string> {Completed});
+        EXPECT_FALSE(fs::exists(SampleMainPath()));
+        EXPECT_TRUE(fs::exists(UserData() / "MSamplepresets.xml"));
         EXPECT_FALSE(fs::exists(links));
+        fs::current_path(work); // the uninstaller's own folder is gone
         EXPECT_FALSE(SampleEntryExists());
 
         const std::string request = server.Request();
@@ -193,7 +222,7 @@ TEST_F(Uninstaller, ASlowNoteServerHoldsNeitherTheRemovalNorTheEnd)
     const auto start = std::chrono::steady_clock::now();
     MUninstallWindow::Run();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(boxes, std::vector<std::string> {Partial});
+    EXPECT_EQ(boxes, std::vector<std::string> {Completed});
     EXPECT_FALSE(fs::exists(SampleMainPath() / "setup.state"));
     EXPECT_FALSE(SampleEntryExists());
     EXPECT_EQ(RequestLines(server), std::vector<std::string> {"POST /submitnoteprog.php HTTP/1.0"});
@@ -201,16 +230,33 @@ TEST_F(Uninstaller, ASlowNoteServerHoldsNeitherTheRemovalNorTheEnd)
 
 TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
 {
-    // A recorded file that cannot be deleted stays; the rest goes and the partial text is shown.
+    // Recorded files that cannot be deleted stay with their folders; the rest goes, and the
+    // partial text names the first five of what stayed, the log all of it.
     Install();
-    fs::remove(SampleMainPath() / "bin" / "tarnwick-sample");
-    fs::create_directories(SampleMainPath() / "bin" / "tarnwick-sample" / "inside");
+    const fs::path doc = SampleMainPath() / "doc";
+    for (const fs::path& file :
+         {doc / "readme.md", doc / "guide" / "start.md", doc / "guide" / "advanced" / "options.md"}) {
+        fs::remove(file);
+        fs::create_directories(file / "inside");
+    }
     Answer({}, "", "Uninstall");
     MUninstallWindow::Run();
-    EXPECT_EQ(boxes, std::vector<std::string> {Partial});
-    EXPECT_TRUE(fs::exists(SampleMainPath() / "bin" / "tarnwick-sample" / "inside"));
-    EXPECT_FALSE(fs::exists(SampleMainPath() / "doc"));
+    EXPECT_EQ(boxes,
+              std::vector<std::string> {Partial({doc / "readme.md", doc / "guide" / "start.md",
+                                                 doc / "guide" / "advanced" / "options.md",
+                                                 doc / "guide" / "advanced", doc / "guide"},
+                                                "and 2 more")});
+    std::vector<std::string> logged;
+    std::istringstream log(ReadBytes(UserData() / "InstallerLog.txt"));
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("Could not delete ", 0) == 0)
+            logged.push_back(line.substr(17));
+    EXPECT_EQ(logged.size(), 7u);
+    EXPECT_EQ(logged.back(), SampleMainPath().string());
+    EXPECT_TRUE(fs::exists(doc / "readme.md" / "inside"));
+    EXPECT_FALSE(fs::exists(SampleMainPath() / "bin"));
     EXPECT_FALSE(fs::exists(SampleMainPath() / "setup.state"));
+    EXPECT_FALSE(fs::exists(SampleMainPath() / "setup.exe"));
     EXPECT_FALSE(SampleEntryExists());
 
     // The uninstall entry is gone already: its error box, and the state file is still deleted.
@@ -222,9 +268,8 @@ TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
     MUninstallWindow::Run();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].substr(0, 34), "[Error] | Cannot delete registry k");
-    EXPECT_EQ(boxes[1], Partial);
-    EXPECT_FALSE(fs::exists(SampleMainPath() / "setup.state"));
-    EXPECT_FALSE(fs::exists(SampleMainPath() / "bin"));
+    EXPECT_EQ(boxes[1], Completed);
+    EXPECT_FALSE(fs::exists(SampleMainPath()));
 }
 
 TEST_F(Uninstaller, UpdateOpensTheUpdateManagerAndWithoutUpdateThereIsNoButton)

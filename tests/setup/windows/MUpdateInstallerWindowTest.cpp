@@ -379,10 +379,13 @@ TEST_F(UpdateWindow, PackageModeAsksBeforeReinstallingAnUpdateOnly)
     EXPECT_NE(boxes[0].find("The update has already been installed."), std::string::npos);
     EXPECT_FALSE(fs::exists(main / "new.txt"));
 
-    // A package is installed without a question; the exit button is disabled once it runs.
+    // A package is installed without a question; the exit button is disabled once it runs,
+    // and the total bar is full when the closing box says so.
     boxes.clear();
+    double totalAtTheEnd = 0.0;
     onBox = [&](MMessageDialogWindow*, const std::string&) {
         exitEnabledAtTheEnd = pressed->GetExitButton()->IsEnabled();
+        totalAtTheEnd = pressed->GetTotalProgress()->GetPosition();
         return "Button0";
     };
     pressed = nullptr;
@@ -390,6 +393,7 @@ TEST_F(UpdateWindow, PackageModeAsksBeforeReinstallingAnUpdateOnly)
     MUpdateInstallerWindow::RunUpdateInstallerForPackage(extra, data);
     EXPECT_TRUE(exitEnabled);
     EXPECT_FALSE(exitEnabledAtTheEnd);
+    EXPECT_EQ(totalAtTheEnd, 1.0);
     EXPECT_EQ(boxes, std::vector<std::string> {"[Information] | Updates has been successfully installed."});
     EXPECT_EQ(ReadBytes(main / "new.txt"), "The updated text.\n");
     MXMLItem saved = SavedState();

@@ -6,6 +6,7 @@
 #include "foundation/crypto/MSignature.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MFile.h"
+#include "platform/window/Headless.h"
 #include "setup/uninstall/MUninstallWindow.h"
 #include "setup/update/MUpdateInstallerWindow.h"
 #include "tests/setup/install/InstallTestSupport.h"
@@ -104,6 +105,25 @@ TEST_F(SetupWindowsGolden, TheUninstaller)
         End(window);
     };
     MUninstallWindow::Run();
+    ExpectGoldens();
+}
+
+// The closing box naming what stayed, on a small screen: the box is narrow,
+// so its bold first line wraps, and it stays in words, not letters.
+TEST_F(SetupWindowsGolden, ThePartialUninstallBoxOnASmallScreen)
+{
+    namespace headless = platform::window::headless;
+    headless::SetMonitors({{{0, 0, 800, 600}, {0, 0, 800, 600}, true}});
+    onIdle = [this](MControl* window) {
+        Capture("uninstall_partial", window);
+        End(window);
+    };
+    MStringList undeleted;
+    undeleted.Add(MString("/opt/Tarnwick Sample/doc/readme.md"));
+    undeleted.Add(MString("/opt/Tarnwick Sample <1>"));
+    MMessageDialogWindow::ShowInformation(MContent::FromSTML(MUninstallWindow::GetPartialText(undeleted), 0),
+                                          nullptr);
+    headless::SetMonitors({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}});
     ExpectGoldens();
 }
 

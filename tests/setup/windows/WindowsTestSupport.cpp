@@ -2,38 +2,14 @@
 
 #include "foundation/resources/MLargeResourceLibrary.h"
 #include "foundation/resources/MSfx.h"
-#include "graphics/stml/MSTML.h"
 #include "setup/install/MInstallChoices.h"
 #include "setup/install/MInstallProcessor.h"
 #include "setup/install/MRegistration.h"
 #include "setup/script/MPathMacros.h"
-#include "graphics/stml/MSTMLTable.h"
 #include "ui/value/MContent.h"
 #include "ui/window/MModalAnswers.h"
 
 namespace test {
-
-namespace {
-
-// The paragraphs' text in document order, one line each.
-void CollectText(MSTMLItem* item, std::string& text)
-{
-    if (auto* paragraph = dynamic_cast<MSTMLParagraph*>(item)) {
-        std::string line;
-        for (int32_t i = 0; i < paragraph->runs.GetCount(); ++i)
-            line += paragraph->runs.GetItem(i)->text.ToUTF8();
-        if (!line.empty())
-            text += (text.empty() ? "" : "\n") + line;
-    } else if (auto* row = dynamic_cast<MSTMLTableRow*>(item)) {
-        for (int32_t i = 0; i < row->cells.GetCount(); ++i)
-            CollectText(row->cells.GetItem(i), text);
-    } else if (auto* container = dynamic_cast<MSTMLContainer*>(item)) {
-        for (int32_t i = 0; i < container->children.GetCount(); ++i)
-            CollectText(container->children.GetItem(i), text);
-    }
-}
-
-} // namespace
 
 void InstallSample()
 {
@@ -64,14 +40,7 @@ bool SampleEntryExists()
     }
 }
 
-std::string ShownText(const MContent& content)
-{
-    if (!content.GetData().stml)
-        return content.GetText().ToUTF8();
-    std::string text;
-    CollectText(content.GetData().stml.get(), text);
-    return text;
-}
+std::string ShownText(const MContent& content) { return content.GetPlainText().ToUTF8(); }
 
 SetupWindowTest::SetupWindowTest()
 {

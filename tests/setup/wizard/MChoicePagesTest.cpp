@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -362,6 +363,52 @@ TEST_F(ChoicePages, NoDirectoryInUseSkipsThePageBothWays)
     EXPECT_EQ(page.SkipPage(1), 1);
     EXPECT_FALSE(page.GetEdits().GetItem(0)->GetText().IsEmpty());
     EXPECT_EQ(Attribute(Element("directory", "destination"), "Available"), "0");
+}
+
+// "Next >" keeps the page, with a box saying why, unless every folder in use
+// is a full path where a folder can be made; the check leaves nothing behind.
+TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
+{
+    WriteBytes(work / "file", "in the way");
+    struct Case {
+        std::string typed;
+        std::string box; // the start of the box's text, or empty: the page is left
+    };
+    const std::string relative = "The folder for \"Folder\" must be a full path beginning with \"/\".";
+    const Case cases[] = {
+        {"/proc/Tarnwick Sample", "The folder \"/proc/Tarnwick Sample\" cannot be created or written. "},
+        {Str(work / "file" / "Tarnwick"), "The folder \"" + Str(work / "file" / "Tarnwick") + "\" cannot be"},
+        {"relative/Tarnwick Sample", relative},
+        {"", relative},
+        {Str(work / "new" / "Tarnwick"), ""},
+        {Str(work), ""},
+    };
+    const auto listing = [&] {
+        std::set<fs::path> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(work))
+            entries.insert(entry.path());
+        return entries;
+    };
+    Build(UsedFolder + "<files name=\"Main\" destination=\"{destination}\"/>");
+    auto& page = PageOf<MDirectorySetupPage>("directories");
+    wizard->OnNext();
+    wizard->OnNext();
+    ASSERT_EQ(Current(), "directories");
+    const std::set<fs::path> before = listing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        run.trace.clear();
+        page.GetEdits().GetItem(0)->SetText(MString::FromUTF8(c.typed));
+        EXPECT_EQ(page.OnNext(), c.box.empty() ? 1 : 0);
+        if (c.box.empty()) {
+            EXPECT_TRUE(run.trace.empty());
+            EXPECT_EQ(Attribute(Element("directory", "destination"), "path"), c.typed);
+        } else {
+            ASSERT_EQ(run.trace.size(), 1u);
+            EXPECT_EQ(run.trace[0].rfind("box \"Error\" \"" + c.box, 0), 0u) << run.trace[0];
+        }
+        EXPECT_EQ(listing(), before);
+    }
 }
 
 TEST_F(ChoicePages, TheInitialPathOfEachKindOfRow)

@@ -59,7 +59,8 @@ TEST_F(SetupPages, InfoTextsByTypeTitleAndText)
          TARNWICK_WEB_ADDRESS "</cgreen>."},
         {"<info type=\"error\"/>", "Installation has not been completed.",
          "An error occured during installation. It is usually caused by corrupt installation files or insufficient "
-         "rights."},
+         "rights.<p>The installation log tells what happened: <i>"
+             + (UserData() / "InstallerLog.txt").string() + "</i>."},
         {"<info type=\"abort\"/>", "Installation has been aborted.",
          "You have aborted the installation. Launch the installation wizard again to install the software."},
         {"<info type=\"custom\" title=\"&lt;b&gt;Own&lt;/b&gt;\">Own &lt;b&gt;text&lt;/b&gt;</info>", "<b>Own</b>",

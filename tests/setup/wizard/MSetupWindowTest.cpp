@@ -197,6 +197,78 @@ TEST_F(SetupWizard, AFailingPageSwitchShowsTheErrorPageAndOneBox)
                          }));
 }
 
+TEST_F(SetupWizard, NextShowsTheErrorOfAPageThatHasNotToldTheUser)
+{
+    FixturePayload payload("wizard");
+    // An entry without destination after the first text: "Next >" on it fails.
+    MXMLItem* onStart = payload.library.FindSubItem(MString("onstart"));
+    onStart->RemoveChild(onStart->GetChild(1));
+    onStart->AddChild(new MXMLItem("execute"));
+    run.Click("Next");
+    run.Click("Button0", "next");
+    run.Click("Exit");
+    EXPECT_EQ(run.Run(payload.library, program), 2);
+    EXPECT_EQ(run.trace,
+              (Trace {
+                  Welcome + " [pNE] -> Next",
+                  "box \"Error\" \"Could not find required attribute (destination).\" -> Button0",
+                  "onerror \"Installation has not been completed.\" [E] -> Exit",
+              }));
+}
+
+TEST_F(SetupWizard, AnErrorPageThatFailsItselfEndsTheWizardAfterItsBox)
+{
+    FixturePayload payload("wizard");
+    for (const char* name : {"onstart", "onerror"}) {
+        MXMLItem* element = payload.library.FindSubItem(MString(name));
+        element->DeleteChildren();
+        element->AddChild(new MXMLItem("execute"));
+    }
+    run.Click("Button0", "next");
+    run.Click("Button0", "next");
+    bool failed = false;
+    run.onBuilt = [&](MSetupWindow& wizard) { failed = wizard.HasFailed(); };
+    EXPECT_EQ(run.Run(payload.library, program), 2);
+    const std::string box = "box \"Error\" \"Could not find required attribute (destination).\" -> Button0";
+    EXPECT_EQ(run.trace, (Trace {box, box})) << "one box for the error page, one for the start page";
+    EXPECT_TRUE(failed);
+}
+
+// The wizard's end, as the program's exit code: installed, aborted or failed.
+TEST_F(SetupWizard, TheWizardsEndIsTheExitCode)
+{
+    struct Case {
+        const char* label;
+        std::vector<const char*> answers; // "next:" answers the next box
+        bool brokenStart;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"installed", {"Next", "Next", "licenceagree", "Next", "Next", "Next", "Exit"}, false, 0},
+        {"aborted", {"Next", "Next", "Exit", "next:Yes", "Exit"}, false, MSetupExitAborted},
+        {"failed", {"next:Button0", "Exit"}, true, MSetupExitFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FixturePayload payload("wizard");
+        if (c.brokenStart) {
+            MXMLItem* onStart = payload.library.FindSubItem(MString("onstart"));
+            onStart->DeleteChildren();
+            onStart->AddChild(new MXMLItem("execute"));
+        }
+        for (const char* answer : c.answers) {
+            const std::string text = answer;
+            if (text.rfind("next:", 0) == 0)
+                run.Click(answer + 5, "next");
+            else
+                run.Click(answer);
+        }
+        RecordingDialogs dialogs;
+        EXPECT_EQ(MRunSetupWizard(payload.library, MString::FromUTF8(program.string()), dialogs), c.code);
+        EXPECT_EQ(MCountModalAnswers(), 0);
+    }
+}
+
 TEST_F(SetupWizard, ASuccessPageWithoutTextIsSkippedAndEndsTheWizardWithOne)
 {
     FixturePayload payload("wizard");
@@ -262,7 +334,8 @@ TEST_F(SetupWizard, AScriptWithoutNameShowsTheRequiredAttributeMessage)
     FixturePayload payload("wizard");
     payload.library.RemoveAttribute(MString("name"));
     RecordingDialogs dialogs;
-    MRunSetupWizard(payload.library, MString::FromUTF8(program.string()), dialogs);
+    EXPECT_EQ(MRunSetupWizard(payload.library, MString::FromUTF8(program.string()), dialogs),
+              MSetupExitFailed);
     EXPECT_EQ(dialogs.log, std::vector<std::string> {"error: Could not find required attribute (name)."});
 }
 

@@ -24,6 +24,28 @@ struct SamplePayload {
     MLargeResourceLibrary library;
 };
 
+// The sandbox at a fixed place, for images that show its paths: emptied
+// first, removed with the test.
+class FixedSandbox {
+public:
+    explicit FixedSandbox(const char* path)
+        : root(Emptied(path)),
+          scope_("TARNWICK_SYSTEM_ROOT", root.string())
+    {
+    }
+    ~FixedSandbox() { fs::remove_all(root); }
+
+    const fs::path root;
+
+private:
+    static fs::path Emptied(const char* path)
+    {
+        fs::remove_all(path);
+        return path;
+    }
+    EnvironmentScope scope_;
+};
+
 class SetupWizardGolden : public testing::Test {
 protected:
     void SetUp() override
@@ -73,9 +95,7 @@ TEST_F(SetupWizardGolden, EveryPageOfTheSampleWizard)
 // paths in the sandbox, so the sandbox lies at a fixed place for these images.
 TEST_F(SetupWizardGolden, TheChoicePages)
 {
-    const fs::path fixed = "/tmp/tarnwick-choice-golden";
-    fs::remove_all(fixed);
-    EnvironmentScope sandbox("TARNWICK_SYSTEM_ROOT", fixed.string());
+    const FixedSandbox sandbox("/tmp/tarnwick-choice-golden");
     SamplePayload payload;
     CaptureAs({"", "", "", "", "wizard_configuration", "wizard_components", "wizard_directories"});
     for (const char* control : {"Next", "Next", "licenceagree", "Next", "Next", "Next", "Exit"})
@@ -85,7 +105,6 @@ TEST_F(SetupWizardGolden, TheChoicePages)
     EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
     EXPECT_EQ(run.trace.at(6), "directories [PNE] -> Exit");
     ExpectGoldens();
-    fs::remove_all(fixed);
 }
 
 // The fixture with nine components, its second configuration chosen: the
@@ -94,9 +113,8 @@ TEST_F(SetupWizardGolden, TheChoicePages)
 // The X11 walk over the same fixture, in the same fixed sandbox, equals them.
 TEST_F(SetupWizardGolden, TheComponentListAndTheDirectoryPageOfTheChoiceFixture)
 {
-    const fs::path fixed = "/tmp/tarnwick-choice-fixture";
-    fs::remove_all(fixed);
-    EnvironmentScope sandbox("TARNWICK_SYSTEM_ROOT", fixed.string());
+    const FixedSandbox sandbox("/tmp/tarnwick-choice-fixture");
+    const fs::path& fixed = sandbox.root;
     FixturePayload payload("choices");
     CaptureAs({"", "", "wizard_choice_configuration", "wizard_component_list", "wizard_choice_directories"});
     for (const char* control : {"Next", "some", "Next", "Next", "Exit"})
@@ -106,7 +124,6 @@ TEST_F(SetupWizardGolden, TheComponentListAndTheDirectoryPageOfTheChoiceFixture)
     EXPECT_EQ(run.Run(payload.library, fixed / "setup"), 2);
     EXPECT_EQ(run.trace.at(3), "components [PNE] -> Next");
     ExpectGoldens();
-    fs::remove_all(fixed);
 }
 
 TEST_F(SetupWizardGolden, TheAbortAndTheErrorPage)
@@ -120,22 +137,26 @@ TEST_F(SetupWizardGolden, TheAbortAndTheErrorPage)
         run.Click("Exit");
         EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
     }
-    {
-        // A file where the program folder should be: its directory and then the installation fail.
-        WriteBytes(SandboxRoot() / "opt" / "Tarnwick Sample", "in the way");
-        SamplePayload payload;
-        next = 0;
-        run.trace.clear();
-        CaptureAs({"", "", "", "", "", "", "", "", "", "wizard_error"});
-        for (const char* control : {"Next", "Next", "licenceagree", "Next", "Next", "Next", "Next"})
-            run.Click(control);
-        run.Click("Button0", "next");
-        run.Click("Button0", "next");
-        run.Click("Exit");
-        EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
-        EXPECT_EQ(run.trace.at(7).substr(0, 11), "box \"Error\"");
-        EXPECT_EQ(run.trace.at(9), "onerror \"Installation has not been completed.\" [E] -> Exit");
-    }
+    ExpectGoldens();
+}
+
+// The error page names the log, which lies in the sandbox: the sandbox lies
+// at a fixed place for this image.
+TEST_F(SetupWizardGolden, TheErrorPage)
+{
+    const FixedSandbox sandbox("/tmp/tarnwick-error-golden");
+    const fs::path& fixed = sandbox.root;
+    // A folder where the setup program goes: the installation fails after the files.
+    fs::create_directories(fixed / "opt" / "Tarnwick Sample" / "setup.exe" / "in the way");
+    SamplePayload payload;
+    CaptureAs({"", "", "", "", "", "", "", "", "wizard_error"});
+    for (const char* control : {"Next", "Next", "licenceagree", "Next", "Next", "Next", "Next"})
+        run.Click(control);
+    run.Click("Button0", "next");
+    run.Click("Exit");
+    EXPECT_EQ(run.Run(payload.library, SampleBuild / "tarnwick-sample-setup"), 2);
+    EXPECT_EQ(run.trace.at(7).substr(0, 11), "box \"Error\"");
+    EXPECT_EQ(run.trace.at(8), "onerror \"Installation has not been completed.\" [E] -> Exit");
     ExpectGoldens();
 }
 
@@ -144,9 +165,8 @@ TEST_F(SetupWizardGolden, TheAbortAndTheErrorPage)
 // sandbox lies at a fixed place for this image.
 TEST_F(SetupWizardGolden, TheProcessingPageUnderTheRewriteQuestion)
 {
-    const fs::path fixed = "/tmp/tarnwick-wizard-golden";
-    fs::remove_all(fixed);
-    EnvironmentScope sandbox("TARNWICK_SYSTEM_ROOT", fixed.string());
+    const FixedSandbox sandbox("/tmp/tarnwick-wizard-golden");
+    const fs::path& fixed = sandbox.root;
     fs::create_directories(fixed / "opt" / "Tarnwick Sample" / "bin" / "tarnwick-sample");
     SamplePayload payload;
     // Nothing to run when the success page is left.
@@ -167,7 +187,6 @@ TEST_F(SetupWizardGolden, TheProcessingPageUnderTheRewriteQuestion)
     EXPECT_EQ(run.trace.at(7).substr(0, 14), "box \"Question\"");
     EXPECT_EQ(run.trace.at(8).substr(0, 10), "onsuccess ");
     ExpectGoldens();
-    fs::remove_all(fixed);
 }
 
 } // namespace

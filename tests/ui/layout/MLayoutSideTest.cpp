@@ -190,6 +190,21 @@ TEST_F(SideLayouts, ClientSizeCountsPlasticExtentsAsFixed)
     EXPECT_EQ(sizes.top, 0);
 }
 
+TEST_F(SideLayouts, APlasticChildsBordersCountAlongTheStack)
+{
+    auto* vertical = new MLayoutVertical(&owner);
+    auto* text = Prepare(new AreaControl(&owner, "text", 600), MPoint(0, 0), MPoint(100, 0));
+    text->SetLayoutBorder(MPoint(0, 5));
+    MControl* b = Child(&owner, "b", MPoint(60, 10), MPoint(0, 0));
+    MControl* c = Child(&owner, "c", MPoint(60, 10), MPoint(0, 100));
+    for (MControl* child : {static_cast<MControl*>(text), b, c})
+        vertical->AddControl(child);
+    // The text is 600 / 60 = 10 high and 20 with its borders; the stretching c
+    // gets what is left: 100 + 4 - (20 + 10 + 3 × 4) = 62, ending at the area's edge.
+    vertical->Place(&owner, MRect(0, 0, 59, 99));
+    ExpectCells("column", {{text, "(0,5,59,14)"}, {b, "(0,24,59,33)"}, {c, "(0,38,59,99)"}});
+}
+
 TEST_F(SideLayouts, SinglePlasticChildIsSizedFromTheArea)
 {
     auto* left = new MLayoutLeft(&owner);
