@@ -348,7 +348,7 @@ TEST_F(SetupProgramX11, TabSpaceAndTheCloseRequestGoTheWayOfExit)
     EXPECT_TRUE(ClickBox("Question", 0.25)); // "Yes"
     EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_abort.png"), 0);
     wizard.RequestClose();
-    EXPECT_EQ(Wait(pid), 0) << ReadBytes(dir / "stderr.txt");
+    EXPECT_EQ(Wait(pid), MSetupExitAborted) << ReadBytes(dir / "stderr.txt");
     EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
 }
 

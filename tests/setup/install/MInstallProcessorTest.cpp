@@ -865,6 +865,7 @@ TEST_F(Processor, AnotherUsersLinkAtTheUserDataFolderTakesNoFile)
     // The installing user's own link is followed.
     {
         MInstallProcessor processor;
+        processor.Log(MString("first line"));
         EXPECT_TRUE(fs::exists(elsewhere / "InstallerLog.txt"));
         EXPECT_EQ(ExceptionMessage([] { MModule::GetDataPath_User(MString(), false); }), "no exception");
     }
@@ -872,6 +873,7 @@ TEST_F(Processor, AnotherUsersLinkAtTheUserDataFolderTakesNoFile)
     ASSERT_EQ(lchown(UserData().c_str(), 65534, 65534), 0);
     {
         MInstallProcessor processor;
+        processor.Log(MString("first line"));
         EXPECT_FALSE(fs::exists(elsewhere / "InstallerLog.txt")) << "the log went through the link";
     }
     EXPECT_EQ(ExceptionMessage([] { MModule::GetDataPath_User(MString(), false); }),
