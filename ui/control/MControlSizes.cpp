@@ -219,7 +219,7 @@ void MControl::ComputePlasticAdaptSize(int32_t& width, int32_t& height)
     lo.y = ComputePlasticSize(false, lo.x);
     const MRect area = GetWorkArea();
     const double aspect = double(area.GetWidth()) / double(area.GetHeight()) * double(plasticRatio_);
-    // Without a work area (no window system) or a finite aspect there is no
+    // With no work area (no window system) or no finite aspect there is no
     // shape to seek: the size stays at the height for the given width.
     if (area.IsEmpty() || !std::isfinite(aspect)) {
         SetFlag(FlagPlastic, false);
