@@ -19,7 +19,12 @@ function(tarnwick_test_suite folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   string(REPLACE "/" "_" target "test_${folder}")
   add_executable(${target} ${sources})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${TARNWICK_UNITY_BUILD})
+  set(unity ${TARNWICK_UNITY_BUILD})
+  # X11's headers define macros (None, Absolute, ...) that break headers included after them.
+  if("x11" IN_LIST ARG_LABELS)
+    set(unity OFF)
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${unity})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} tarnwick_test_main)
   add_test(NAME ${folder} COMMAND ${target})
   set_tests_properties(${folder} PROPERTIES
