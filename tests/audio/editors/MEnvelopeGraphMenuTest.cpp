@@ -13,6 +13,7 @@
 #include "graphics/drawer/MDrawerToMBitmap.h"
 #include "graphics/stml/MSTML.h"
 #include "graphics/stml/MSTMLTable.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/presets/PresetManagerFixture.h"
 #include "tests/support/ui/ControlWindowTest.h"
 #include "ui/style/MDrawerUsingStyle.h"
@@ -30,12 +31,11 @@
 
 namespace {
 
+namespace pw = platform::window;
+
 using test::EventLog;
 using Point = MEnvelope::Point;
 namespace fs = std::filesystem;
-
-constexpr int32_t VkDown = 0x28;
-constexpr int32_t VkReturn = 0x0D;
 
 MControl* FindMenuControl(MControl* control, const char* id)
 {
@@ -353,15 +353,15 @@ TEST_F(EnvelopeMenuTest, GridPopupMarksTheDivisionAndDisableStoresZero)
         button->ClickedEvent.Fire(MOnClickParams(button, 0, 0));
     };
     // "Disable" is the first item, selected as the popup opens; nothing is marked for 20.
-    test::AnswerKey("SnapGridMenu", VkReturn);
+    test::AnswerKey("SnapGridMenu", pw::VK_RETURN);
     run(snapX);
     EXPECT_EQ(items, 15);
     EXPECT_TRUE(marked.empty());
     EXPECT_EQ(envelope.GetOverrideUnitsX(), 0);
     // On y the division 5 is marked; the third item is 4.
     for (int i = 0; i < 2; ++i)
-        test::AnswerKey("SnapGridMenu", VkDown);
-    test::AnswerKey("SnapGridMenu", VkReturn);
+        test::AnswerKey("SnapGridMenu", pw::VK_DOWN);
+    test::AnswerKey("SnapGridMenu", pw::VK_RETURN);
     run(snapY);
     EXPECT_EQ(marked, std::vector<int> {5});
     EXPECT_EQ(envelope.GetOverrideUnitsY(), 4);

@@ -3,6 +3,7 @@
 #include "controls/basic/MButtonRows.h"
 #include "controls/basic/MButtonWithInfo.h"
 #include "foundation/xml/MXMLItem.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/controls/basic/BasicControlsTestSupport.h"
 #include "ui/layout/MLayoutSide.h"
 
@@ -16,8 +17,7 @@ using testing::IsEmpty;
 
 namespace {
 
-constexpr int32_t Enter = 13;
-constexpr int32_t Space = 32;
+namespace pw = platform::window;
 
 class MButtonTest : public BasicControlTest {
 protected:
@@ -67,19 +67,21 @@ TEST_F(MButtonTest, ClicksFollowReleaseInsideOrEnterOrSpaceUpAndReachHandlersOnD
          {}},
         {"Enter down and up",
          [&](MButtonTest& t, MButton* b) {
-             t.KeyDown(b, Enter);
-             t.KeyUp(b, Enter);
+             t.KeyDown(b, pw::VK_RETURN);
+             t.KeyUp(b, pw::VK_RETURN);
          },
          {"click (20,15)"}},
-        {"Enter up without down", [&](MButtonTest& t, MButton* b) { t.KeyUp(b, Enter); }, {"click (20,15)"}},
-        {"Enter down only", [&](MButtonTest& t, MButton* b) { t.KeyDown(b, Enter); }, {}},
+        {"Enter up without down",
+         [&](MButtonTest& t, MButton* b) { t.KeyUp(b, pw::VK_RETURN); },
+         {"click (20,15)"}},
+        {"Enter down only", [&](MButtonTest& t, MButton* b) { t.KeyDown(b, pw::VK_RETURN); }, {}},
         {"Space down and up",
          [&](MButtonTest& t, MButton* b) {
-             t.KeyDown(b, Space);
-             t.KeyUp(b, Space);
+             t.KeyDown(b, pw::VK_SPACE);
+             t.KeyUp(b, pw::VK_SPACE);
          },
          {"click (20,15)"}},
-        {"Space up without its own down", [&](MButtonTest& t, MButton* b) { t.KeyUp(b, Space); }, {}},
+        {"Space up without its own down", [&](MButtonTest& t, MButton* b) { t.KeyUp(b, pw::VK_SPACE); }, {}},
     };
     MButton* button = AddButton("b");
     button->SetTabStop(true);
@@ -132,7 +134,7 @@ TEST_F(MButtonTest, EnterPressesTheFirstDefaultButtonBeforeTheFocusedControlSees
     EXPECT_THAT(dialog->GetDefaultButtons(), ElementsAre(ok, cancel));
     focused->SetFocus();
 
-    AnswerKey("dialog", Enter);
+    AnswerKey("dialog", pw::VK_RETURN);
     EXPECT_EQ(dialog->ShowModal(nullptr), int32_t(MModalValue::Ok));
     EXPECT_THAT(log, testing::Not(testing::Contains(testing::HasSubstr(":13"))))
         << "the focused control never saw Enter";

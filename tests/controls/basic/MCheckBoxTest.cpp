@@ -3,6 +3,7 @@
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/font/MFontEngine.h"
 #include "graphics/stml/MSTML.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/controls/NotifyCounter.h"
 #include "tests/controls/basic/BasicControlsTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
@@ -14,8 +15,7 @@ using namespace test;
 
 namespace {
 
-constexpr int32_t KeyEnter = 13;
-constexpr int32_t KeySpace = 32;
+namespace pw = platform::window;
 
 class MCheckBoxTest : public ControlWindowTest {
 protected:
@@ -116,17 +116,17 @@ TEST_F(MCheckBoxTest, ActsOnThePressAndOnEnterOrSpaceDown)
     EXPECT_EQ(box->GetCheckState(), 1) << "the press toggles";
     Release(box);
     EXPECT_EQ(box->GetCheckState(), 1) << "the release does not";
-    EXPECT_EQ(box->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), 0, KeyEnter)), 1);
+    EXPECT_EQ(box->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), 0, pw::VK_RETURN)), 1);
     EXPECT_EQ(box->GetCheckState(), 0);
-    EXPECT_EQ(box->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyUp, MPoint(), 0, KeyEnter)), 1)
+    EXPECT_EQ(box->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyUp, MPoint(), 0, pw::VK_RETURN)), 1)
         << "Enter up is consumed";
     EXPECT_EQ(box->GetCheckState(), 0);
     EXPECT_EQ(box->OnSystemEvent(MSystemEvent(MSystemEvent::LeftDown, MPoint(200, 150), 0)), 1)
         << "a press outside is handled";
     EXPECT_EQ(box->GetCheckState(), 0) << "but does not toggle";
-    EXPECT_EQ(box->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), 0, KeySpace)), 1);
+    EXPECT_EQ(box->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), 0, pw::VK_SPACE)), 1);
     EXPECT_EQ(box->GetCheckState(), 1) << "Space down toggles as Enter does";
-    EXPECT_EQ(box->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyUp, MPoint(), 0, KeySpace)), 1);
+    EXPECT_EQ(box->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyUp, MPoint(), 0, pw::VK_SPACE)), 1);
     EXPECT_EQ(box->GetCheckState(), 1);
     Deliver();
     EXPECT_EQ(counter.count, 3);

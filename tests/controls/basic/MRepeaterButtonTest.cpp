@@ -1,5 +1,6 @@
 #include "controls/basic/MRepeaterButton.h"
 
+#include "platform/window/VirtualKeys.h"
 #include "tests/controls/basic/BasicControlsTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -8,7 +9,7 @@ using namespace test;
 
 namespace {
 
-constexpr int32_t Enter = 13;
+namespace pw = platform::window;
 
 // Records the virtual time and point of every click.
 class TimedRepeater : public MRepeaterButton {
@@ -66,10 +67,10 @@ TEST_F(MRepeaterButtonTest, EnterWhileTheMouseHoldsItDoesNotRestart)
     Press(repeater, MPoint(5, 6));
     RunFor(100);
     repeater->SetFocus();
-    KeyDown(repeater, Enter);
+    KeyDown(repeater, pw::VK_RETURN);
     RunFor(150);
     EXPECT_EQ(repeater->times, (std::vector<uint64_t> {0, 200})) << "no click at 100, the 200 ms tick kept";
-    KeyUp(repeater, Enter);
+    KeyUp(repeater, pw::VK_RETURN);
     RunFor(300);
     EXPECT_EQ(repeater->times.size(), 2u) << "a release stops it, whichever input let go";
 }

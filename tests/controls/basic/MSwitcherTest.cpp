@@ -2,6 +2,7 @@
 
 #include "controls/basic/MRepeaterButton.h"
 #include "controls/lists/MMenu.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/controls/NotifyCounter.h"
 #include "tests/controls/basic/BasicControlsTestSupport.h"
 #include "tests/controls/basic/ValueControlsTestSupport.h"
@@ -11,9 +12,7 @@ using namespace test;
 
 namespace {
 
-constexpr int32_t VkEnter = 13;
-constexpr int32_t VkUp = 38;
-constexpr int32_t VkDown = 40;
+namespace pw = platform::window;
 
 using Continuous = MValueNumber<double, double, 0, 0>;
 
@@ -86,12 +85,12 @@ TEST_F(MSwitcherTest, WheelAndUpDownStep)
     std::unique_ptr<MValue> reference(texts.Make(10));
     reference->Step(MSystemEvent::Wheel(MSystemEvent::MouseWheel, at, 0, 240).GetWheelSteps());
     EXPECT_EQ(Text(), reference->GetText().ToUTF8());
-    EXPECT_EQ(KeyDown(switcher, VkUp), 1);
-    EXPECT_EQ(KeyUp(switcher, VkUp), 1);
+    EXPECT_EQ(KeyDown(switcher, pw::VK_UP), 1);
+    EXPECT_EQ(KeyUp(switcher, pw::VK_UP), 1);
     reference->Step(1);
     EXPECT_EQ(Text(), reference->GetText().ToUTF8());
-    KeyDown(switcher, VkDown);
-    KeyDown(switcher, VkDown);
+    KeyDown(switcher, pw::VK_DOWN);
+    KeyDown(switcher, pw::VK_DOWN);
     reference->Step(-2);
     EXPECT_EQ(Text(), reference->GetText().ToUTF8());
     Deliver();
@@ -109,7 +108,7 @@ TEST_F(MSwitcherTest, ClickShowsTheValueMenuOnlyForDiscreteValues)
         Release(switcher, Body());
         Pump();
         EXPECT_EQ(switcher->GetValueMenu() != nullptr, discrete);
-        EXPECT_EQ(KeyDown(switcher, VkEnter) == 1, discrete) << "Enter opens the menu too";
+        EXPECT_EQ(KeyDown(switcher, pw::VK_RETURN) == 1, discrete) << "Enter opens the menu too";
         delete switcher;
     }
 }

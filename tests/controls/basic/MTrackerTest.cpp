@@ -1,6 +1,7 @@
 #include "controls/basic/MTracker.h"
 
 #include "foundation/xml/MXMLItem.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/controls/NotifyCounter.h"
 #include "tests/controls/basic/BasicControlsTestSupport.h"
 #include "tests/controls/basic/ValueControlsTestSupport.h"
@@ -16,14 +17,7 @@ using namespace test;
 
 namespace {
 
-constexpr int32_t VkBackspace = 8;
-constexpr int32_t VkEscape = 27;
-constexpr int32_t VkEnd = 35;
-constexpr int32_t VkHome = 36;
-constexpr int32_t VkLeft = 37;
-constexpr int32_t VkUp = 38;
-constexpr int32_t VkRight = 39;
-constexpr int32_t VkDown = 40;
+namespace pw = platform::window;
 
 constexpr uint8_t LB = MKeyModifiers::LeftButton;
 constexpr uint8_t MB = MKeyModifiers::MiddleButton;
@@ -144,7 +138,7 @@ TEST_F(MTrackerTest, InputTable)
         {"a release whose press was not delivered here does nothing", false, {{E::LeftUp, Text, Shift}}, "500", "",
          false, false, 0, ""},
         {"right press without a maximum value resets to the default", false,
-         {{E::KeyDown, {}, 0, VkEnd}, {E::RightDown, {0.25}, RB}}, "500", "", false, false, 2, ""},
+         {{E::KeyDown, {}, 0, pw::VK_END}, {E::RightDown, {0.25}, RB}}, "500", "", false, false, 2, ""},
         {"right press with a maximum value sets the top limit", true, {{E::RightDown, {0.7}, RB}}, "500", "700", false,
          true, 1, ""},
         {"right drag moves the top limit", true, {{E::RightDown, {0.7}, RB}, {E::MouseMove, {0.75}, RB}}, "500", "750",
@@ -175,26 +169,26 @@ TEST_F(MTrackerTest, InputTable)
          ""},
         {"Alt wheel moves the top limit", true, {{E::MouseWheel, {0.25}, Alt, 0, -240}}, "500",
          Stepped(800, {WheelSteps(-240)}), false, false, 1, ""},
-        {"Home", false, {{E::KeyDown, {}, 0, VkHome}}, "0", "", false, false, 1, ""},
-        {"End", false, {{E::KeyDown, {}, 0, VkEnd}}, "1000", "", false, false, 1, ""},
-        {"Alt End moves the top limit", true, {{E::KeyDown, {}, Alt, VkEnd}}, "500", "1000", false, false, 1, ""},
-        {"Up steps ten increments", false, {{E::KeyDown, {}, 0, VkUp}}, Stepped(500, {10}), "", false, false, 1, ""},
-        {"Ctrl+Up steps one", false, {{E::KeyDown, {}, Ctrl, VkUp}}, Stepped(500, {1}), "", false, false, 1, ""},
-        {"Right steps up like Up", false, {{E::KeyDown, {}, 0, VkRight}}, Stepped(500, {10}), "", false, false, 1, ""},
-        {"Left steps down like Down", false, {{E::KeyDown, {}, 0, VkLeft}}, Stepped(500, {-10}), "", false, false, 1,
+        {"Home", false, {{E::KeyDown, {}, 0, pw::VK_HOME}}, "0", "", false, false, 1, ""},
+        {"End", false, {{E::KeyDown, {}, 0, pw::VK_END}}, "1000", "", false, false, 1, ""},
+        {"Alt End moves the top limit", true, {{E::KeyDown, {}, Alt, pw::VK_END}}, "500", "1000", false, false, 1, ""},
+        {"Up steps ten increments", false, {{E::KeyDown, {}, 0, pw::VK_UP}}, Stepped(500, {10}), "", false, false, 1, ""},
+        {"Ctrl+Up steps one", false, {{E::KeyDown, {}, Ctrl, pw::VK_UP}}, Stepped(500, {1}), "", false, false, 1, ""},
+        {"Right steps up like Up", false, {{E::KeyDown, {}, 0, pw::VK_RIGHT}}, Stepped(500, {10}), "", false, false, 1, ""},
+        {"Left steps down like Down", false, {{E::KeyDown, {}, 0, pw::VK_LEFT}}, Stepped(500, {-10}), "", false, false, 1,
          ""},
-        {"Ctrl+Down steps one down", false, {{E::KeyDown, {}, Ctrl, VkDown}}, Stepped(500, {-1}), "", false, false, 1,
+        {"Ctrl+Down steps one down", false, {{E::KeyDown, {}, Ctrl, pw::VK_DOWN}}, Stepped(500, {-1}), "", false, false, 1,
          ""},
         {"Esc restores the start position and the drag goes on", false,
-         {{E::LeftDown, {0.25}, LB}, {E::KeyDown, {}, 0, VkEscape}, {E::MouseMove, {0.6}, LB}}, "600", "", false,
+         {{E::LeftDown, {0.25}, LB}, {E::KeyDown, {}, 0, pw::VK_ESCAPE}, {E::MouseMove, {0.6}, LB}}, "600", "", false,
          true, 3, ""},
         {"Backspace restores during a fine drag", false,
-         {{E::MiddleDown, {0.25}, MB}, {E::MouseMove, up8, MB}, {E::KeyDown, {}, 0, VkBackspace}}, "500", "", true,
+         {{E::MiddleDown, {0.25}, MB}, {E::MouseMove, up8, MB}, {E::KeyDown, {}, 0, pw::VK_BACK}}, "500", "", true,
          false, 2, ""},
         {"Alt Esc restores the top limit", true,
-         {{E::MiddleDown, {0.25}, MB | Alt}, {E::MouseMove, up8, MB | Alt}, {E::KeyDown, {}, Alt, VkEscape}}, "500",
+         {{E::MiddleDown, {0.25}, MB | Alt}, {E::MouseMove, up8, MB | Alt}, {E::KeyDown, {}, Alt, pw::VK_ESCAPE}}, "500",
          "800", true, false, 2, ""},
-        {"Esc without a drag changes nothing", false, {{E::KeyDown, {}, 0, VkEscape}}, "500", "", false, false, 0, ""},
+        {"Esc without a drag changes nothing", false, {{E::KeyDown, {}, 0, pw::VK_ESCAPE}}, "500", "", false, false, 0, ""},
         // clang-format on
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "controls/basic/MPanel.h"
 #include "controls/dialogs/MEditTextDialog.h"
 #include "controls/files/MDirectoryTreeControl.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/foundation/system/FileTestSupport.h"
 #include "tests/support/ui/ControlWindowTest.h"
 
@@ -16,7 +17,7 @@ using namespace test;
 
 namespace {
 
-constexpr int32_t KeyEscape = 27;
+namespace pw = platform::window;
 
 class MDirectoryDialogTest : public ControlWindowTest {
 protected:
@@ -106,7 +107,7 @@ TEST_F(MDirectoryDialogTest, EscapeAndCancelGiveCancel)
     for (bool escape : {true, false}) {
         MDirectoryDialog dialog(MString("pick"), MString("Pick"), dir[""]);
         if (escape)
-            AnswerKey("", KeyEscape);
+            AnswerKey("", pw::VK_ESCAPE);
         else
             AnswerClick("", "cancelbutton");
         EXPECT_EQ(dialog.ShowModal(nullptr), int32_t(MModalValue::Cancel));

@@ -5,6 +5,7 @@
 #include "controls/edit/MEdit.h"
 #include "foundation/text/MCharFilter.h"
 #include "graphics/stml/MSTML.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/support/ui/ControlWindowTest.h"
 #include "ui/control/MControlValue.h"
 #include "ui/value/MContent.h"
@@ -20,8 +21,7 @@ using namespace test;
 
 namespace {
 
-constexpr int32_t KeyEnter = 13;
-constexpr int32_t KeyEscape = 27;
+namespace pw = platform::window;
 
 MContent PlainPrompt() { return MContent(MString("Name"), 0x18); }
 MContent MarkupPrompt() { return MContent(std::make_unique<MSTML>(MString("<b>Name</b> of it"))); }
@@ -136,13 +136,13 @@ TEST_F(MEditTextDialogTest, AskForTextAnswersEachWayOfClosing)
         case Way::TypeEnter:
             // The initial text is selected, so typing replaces it.
             AnswerType("", "Editor", "new");
-            AnswerKey("", KeyEnter);
+            AnswerKey("", pw::VK_RETURN);
             break;
         case Way::ClickOk:
             AnswerClick("", "Ok");
             break;
         case Way::Escape:
-            AnswerKey("", KeyEscape);
+            AnswerKey("", pw::VK_ESCAPE);
             break;
         case Way::ClickCancel:
             AnswerClick("", "Cancel");
@@ -154,7 +154,7 @@ TEST_F(MEditTextDialogTest, AskForTextAnswersEachWayOfClosing)
             break;
         case Way::EmptyOk:
             AnswerKey("", 8); // backspace deletes the selected text
-            AnswerKey("", KeyEnter);
+            AnswerKey("", pw::VK_RETURN);
             break;
         }
         MString text("old");
@@ -177,7 +177,7 @@ TEST_F(MEditTextDialogTest, WithoutCancelButtonClosingStillCancels)
     NextDialog();
     MEditTextDialog escaped(nullptr, PlainPrompt(), MString("x"), false, MString("T"), nullptr, false,
                             MEditTextDialog::SingleLine);
-    AnswerKey("", KeyEscape);
+    AnswerKey("", pw::VK_ESCAPE);
     EXPECT_EQ(escaped.ShowModal(nullptr), int32_t(MModalValue::Cancel));
 }
 
@@ -207,7 +207,7 @@ TEST_F(MEditTextDialogTest, TextAndInfoFilterBothMaskTheFirst)
     EXPECT_EQ(info.ToUTF8(), "12");
     NextDialog();
 
-    AnswerKey("", KeyEscape);
+    AnswerKey("", pw::VK_ESCAPE);
     EXPECT_FALSE(MEditTextDialog::AskForTextAndInfo(PlainPrompt(), name, MString("Information"), info, true,
                                                     nullptr));
     EXPECT_EQ(name.ToUTF8(), "12");

@@ -4,6 +4,7 @@
 #include "controls/basic/MStatic.h"
 #include "controls/editors/MScroller.h"
 #include "controls/editors/MViewerWindow.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/support/ui/ControlWindowTest.h"
 #include "ui/value/MContent.h"
 #include "ui/window/MWindowSystem.h"
@@ -19,9 +20,8 @@ using namespace test;
 
 namespace {
 
-constexpr int32_t KeyEnter = 13;
-constexpr int32_t KeyEscape = 27;
-constexpr int32_t KeySpace = 32;
+namespace pw = platform::window;
+
 constexpr int32_t WaitCursor = 1;
 
 MContent Message() { return MContent(MString("Something happened."), 0x18); }
@@ -80,15 +80,15 @@ protected:
     {
         switch (input) {
         case Input::Enter:
-            AnswerKey("", KeyEnter);
+            AnswerKey("", pw::VK_RETURN);
             break;
         case Input::Escape:
-            AnswerKey("", KeyEscape);
+            AnswerKey("", pw::VK_ESCAPE);
             // Taken only when Escape left the dialog open.
             AnswerEnd("", MModalValue::No);
             break;
         case Input::Space:
-            AnswerKey("", KeySpace);
+            AnswerKey("", pw::VK_SPACE);
             // Taken only when Space pressed nothing.
             AnswerEnd("", MModalValue::Cancel);
             break;

@@ -7,6 +7,7 @@
 #include "foundation/core/MException.h"
 #include "foundation/text/MNumberText.h"
 #include "platform/window/Headless.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/support/ui/ControlWindowTest.h"
 #include "ui/value/MContent.h"
 #include "ui/window/MWindowSystemMSWindows.h"
@@ -20,7 +21,7 @@ using namespace test;
 
 namespace {
 
-constexpr int32_t KeyEscape = 27;
+namespace pw = platform::window;
 
 // The headless window system, counting immediate paints and message flushes.
 class CountingWindowSystem : public MWindowSystemMSWindows {
@@ -239,7 +240,7 @@ TEST_F(MProgressWindowTest, WithoutRaiseOnCancelTheCallerPolls)
 TEST_F(MProgressWindowTest, EscapeDoesNotCloseIt)
 {
     auto window = Make();
-    NativeKey(window.get(), KeyEscape);
+    NativeKey(window.get(), pw::VK_ESCAPE);
     EXPECT_TRUE(window->IsVisible());
 }
 

@@ -1,6 +1,7 @@
 #include "controls/edit/MEdit.h"
 
 #include "controls/scrolling/MScrollBar.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/controls/edit/EditTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -10,10 +11,6 @@ namespace pw = platform::window;
 using testing::HasSubstr;
 
 namespace {
-
-constexpr int32_t KeyHome = 36;
-constexpr int32_t KeyEnd = 35;
-constexpr int32_t KeyArrowDown = 40;
 
 class MEditLayoutTest : public EditTest {
 protected:
@@ -70,8 +67,8 @@ TEST_F(MEditLayoutTest, ANarrowAreaStillEnds)
     edit->RebuildLines();
     EXPECT_TRUE(edit->GetLines().empty()) << "no width: no lines";
     EXPECT_EQ(edit->GetCharIndexAt(5, 5), 0);
-    EXPECT_EQ(Key(edit, KeyHome), 1) << "Home does nothing without lines";
-    EXPECT_EQ(Key(edit, KeyEnd), 1);
+    EXPECT_EQ(Key(edit, pw::VK_HOME), 1) << "Home does nothing without lines";
+    EXPECT_EQ(Key(edit, pw::VK_END), 1);
 }
 
 TEST_F(MEditLayoutTest, ScrollBarsFollowTheView)
@@ -87,9 +84,9 @@ TEST_F(MEditLayoutTest, ScrollBarsFollowTheView)
 
     wrapped->SetCursorPos(0);
     for (int i = 0; i < 3; ++i)
-        Key(wrapped, KeyArrowDown);
+        Key(wrapped, pw::VK_DOWN);
     EXPECT_EQ(wrapped->GetFirstLine(), 0) << "the fourth line is still in view";
-    Key(wrapped, KeyArrowDown);
+    Key(wrapped, pw::VK_DOWN);
     EXPECT_EQ(wrapped->GetCursorPos(), 8);
     EXPECT_EQ(wrapped->GetFirstLine(), 1) << "Down at the last visible line scrolls one line";
     EXPECT_EQ(v->GetPosition(), 1);
@@ -147,7 +144,7 @@ TEST_F(MEditLayoutTest, SingleLineScrollingWhilePainting)
     std::vector<std::string> log = PaintRecorded(edit);
     EXPECT_EQ(edit->GetScrollX(), 16);
     EXPECT_THAT(log, testing::Contains(HasSubstr(" qrst ")));
-    Key(edit, KeyHome);
+    Key(edit, pw::VK_HOME);
     EXPECT_EQ(edit->GetScrollX(), 16) << "Home scrolls only at the next paint";
     PaintRecorded(edit);
     EXPECT_EQ(edit->GetScrollX(), 0);

@@ -8,6 +8,7 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MClipboard.h"
 #include "foundation/xml/MXMLItem.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/controls/NotifyCounter.h"
 #include "tests/controls/edit/EditTestSupport.h"
 #include "ui/layout/MLayout.h"
@@ -22,24 +23,7 @@ using namespace test;
 
 namespace {
 
-enum Key : int32_t {
-    KeyBackspace = 8,
-    KeyTab = 9,
-    KeyEnter = 13,
-    KeySpace = 32,
-    KeyEnd = 35,
-    KeyHome = 36,
-    KeyLeft = 37,
-    KeyArrowUp = 38,
-    KeyRight = 39,
-    KeyArrowDown = 40,
-    KeyDelete = 46,
-    KeyA = 65,
-    KeyC = 67,
-    KeyV = 86,
-    KeyX = 88,
-    KeyF1 = 112,
-};
+namespace pw = platform::window;
 
 class MEditTest : public EditTest {
 protected:
@@ -122,7 +106,7 @@ TEST_F(MEditTest, TypingAndPastingRespectLimitAndFilter)
         NotifyCounter counter(edit);
         if (c.paste) {
             MClipboard::SetText(MString::FromUnits(c.typed.data(), int32_t(c.typed.size())));
-            EXPECT_EQ(Key(edit, KeyV, Ctrl), 1) << c.what;
+            EXPECT_EQ(Key(edit, 'V', Ctrl), 1) << c.what;
         } else {
             Type(edit, c.typed);
         }
@@ -142,7 +126,7 @@ TEST_F(MEditTest, AFullEditLosesItsSelectionOnPasteWithoutNotification)
     edit->SetSelection(0, 1);
     NotifyCounter counter(edit);
     MClipboard::SetText(MString("xyz"));
-    Key(edit, KeyV, Ctrl);
+    Key(edit, 'V', Ctrl);
     EXPECT_EQ(Text(edit), "bcd") << "the selection goes, nothing comes in: the text is still over the limit";
     EXPECT_FALSE(edit->HasSelection());
     Deliver();
@@ -161,34 +145,34 @@ struct MoveCase {
 TEST_F(MEditTest, MovesAndSelections)
 {
     const MoveCase cases[] = {
-        {"Ctrl+Left from the end", "abc def", 7, {{KeyLeft, Ctrl}}, 4, {-1, -1}},
-        {"Ctrl+Left twice", "abc def", 7, {{KeyLeft, Ctrl}, {KeyLeft, Ctrl}}, 0, {-1, -1}},
-        {"Ctrl+Right from 0", "abc def", 0, {{KeyRight, Ctrl}}, 3, {-1, -1}},
-        {"Ctrl+Right twice", "abc def", 0, {{KeyRight, Ctrl}, {KeyRight, Ctrl}}, 7, {-1, -1}},
-        {"Shift+Right twice", "abcd", 1, {{KeyRight, Shift}, {KeyRight, Shift}}, 3, {1, 2}},
+        {"Ctrl+Left from the end", "abc def", 7, {{pw::VK_LEFT, Ctrl}}, 4, {-1, -1}},
+        {"Ctrl+Left twice", "abc def", 7, {{pw::VK_LEFT, Ctrl}, {pw::VK_LEFT, Ctrl}}, 0, {-1, -1}},
+        {"Ctrl+Right from 0", "abc def", 0, {{pw::VK_RIGHT, Ctrl}}, 3, {-1, -1}},
+        {"Ctrl+Right twice", "abc def", 0, {{pw::VK_RIGHT, Ctrl}, {pw::VK_RIGHT, Ctrl}}, 7, {-1, -1}},
+        {"Shift+Right twice", "abcd", 1, {{pw::VK_RIGHT, Shift}, {pw::VK_RIGHT, Shift}}, 3, {1, 2}},
         {"then Right clears at the selection's end",
          "abcd",
          1,
-         {{KeyRight, Shift}, {KeyRight, Shift}, {KeyRight, 0}},
+         {{pw::VK_RIGHT, Shift}, {pw::VK_RIGHT, Shift}, {pw::VK_RIGHT, 0}},
          3,
          {-1, -1}},
         {"Left with a selection goes to its start",
          "abcd",
          1,
-         {{KeyRight, Shift}, {KeyRight, Shift}, {KeyLeft, 0}},
+         {{pw::VK_RIGHT, Shift}, {pw::VK_RIGHT, Shift}, {pw::VK_LEFT, 0}},
          1,
          {-1, -1}},
-        {"Shift+Home selects back to 0", "abcd", 3, {{KeyHome, Shift}}, 0, {0, 2}},
-        {"End", "abcd", 1, {{KeyEnd, 0}}, 4, {-1, -1}},
-        {"Left at 0 stays", "ab", 0, {{KeyLeft, 0}}, 0, {-1, -1}},
-        {"Right at the end stays", "ab", 2, {{KeyRight, 0}}, 2, {-1, -1}},
-        {"Ctrl+A selects all", "abc", 1, {{KeyA, Ctrl}}, 3, {0, 2}},
-        {"Shift+Right at the end selects nothing", "abc", 3, {{KeyRight, Shift}}, 3, {-1, -1}},
-        {"Shift+End at the end selects nothing", "abc", 3, {{KeyEnd, Shift}}, 3, {-1, -1}},
+        {"Shift+Home selects back to 0", "abcd", 3, {{pw::VK_HOME, Shift}}, 0, {0, 2}},
+        {"End", "abcd", 1, {{pw::VK_END, 0}}, 4, {-1, -1}},
+        {"Left at 0 stays", "ab", 0, {{pw::VK_LEFT, 0}}, 0, {-1, -1}},
+        {"Right at the end stays", "ab", 2, {{pw::VK_RIGHT, 0}}, 2, {-1, -1}},
+        {"Ctrl+A selects all", "abc", 1, {{'A', Ctrl}}, 3, {0, 2}},
+        {"Shift+Right at the end selects nothing", "abc", 3, {{pw::VK_RIGHT, Shift}}, 3, {-1, -1}},
+        {"Shift+End at the end selects nothing", "abc", 3, {{pw::VK_END, Shift}}, 3, {-1, -1}},
         {"Shift+Right and back selects nothing",
          "abc",
          1,
-         {{KeyRight, Shift}, {KeyLeft, Shift}},
+         {{pw::VK_RIGHT, Shift}, {pw::VK_LEFT, Shift}},
          1,
          {-1, -1}},
     };
@@ -213,10 +197,10 @@ TEST_F(MEditTest, AnEmptySelectionSelectsNothing)
         int32_t cursor;
         std::vector<std::pair<int32_t, uint8_t>> keys; // none: a press at the cursor and a one-pixel move
     } selections[] = {
-        {"Shift+Right at the end", 3, {{KeyRight, Shift}}},
-        {"Shift+End at the end", 3, {{KeyEnd, Shift}}},
+        {"Shift+Right at the end", 3, {{pw::VK_RIGHT, Shift}}},
+        {"Shift+End at the end", 3, {{pw::VK_END, Shift}}},
         {"a press and a small move at the end", 3, {}},
-        {"Shift+Right and back in the middle", 1, {{KeyRight, Shift}, {KeyLeft, Shift}}},
+        {"Shift+Right and back in the middle", 1, {{pw::VK_RIGHT, Shift}, {pw::VK_LEFT, Shift}}},
         {"a press and a small move in the middle", 1, {}},
     };
     const struct {
@@ -226,9 +210,9 @@ TEST_F(MEditTest, AnEmptySelectionSelectsNothing)
         const char* inMiddle;
     } actions[] = {
         {"typing x", [](MEdit* edit) { Type(edit, u"x"); }, "abcx", "axbc"},
-        {"Delete", [](MEdit* edit) { Key(edit, KeyDelete); }, "abc", "ac"},
-        {"Backspace", [](MEdit* edit) { Key(edit, KeyBackspace); }, "ab", "bc"},
-        {"Copy", [](MEdit* edit) { Key(edit, KeyC, Ctrl); }, "abc", "abc"},
+        {"Delete", [](MEdit* edit) { Key(edit, pw::VK_DELETE); }, "abc", "ac"},
+        {"Backspace", [](MEdit* edit) { Key(edit, pw::VK_BACK); }, "ab", "bc"},
+        {"Copy", [](MEdit* edit) { Key(edit, 'C', Ctrl); }, "abc", "abc"},
     };
     for (const auto& selection : selections)
         for (const auto& action : actions) {
@@ -261,32 +245,32 @@ TEST_F(MEditTest, BackspaceDeleteAndEnter)
     MEdit* edit = MakeEdit("abcd");
     NotifyCounter counter(edit);
     edit->SetCursorPos(2);
-    Key(edit, KeyBackspace);
+    Key(edit, pw::VK_BACK);
     EXPECT_EQ(Text(edit), "acd");
-    Key(edit, KeyDelete);
+    Key(edit, pw::VK_DELETE);
     EXPECT_EQ(Text(edit), "ad");
     EXPECT_EQ(edit->GetCursorPos(), 1);
     edit->SetSelection(0, 2);
-    Key(edit, KeyDelete);
+    Key(edit, pw::VK_DELETE);
     EXPECT_EQ(Text(edit), "");
     Deliver();
     EXPECT_EQ(counter.count, 3);
 
-    EXPECT_EQ(Key(edit, KeyEnter), 0) << "Enter without a handler goes on to the base";
+    EXPECT_EQ(Key(edit, pw::VK_RETURN), 0) << "Enter without a handler goes on to the base";
     EventRecorder recorder;
     edit->EnterEvent.AddHandler(&recorder, &EventRecorder::OnNotify);
-    EXPECT_EQ(Key(edit, KeyEnter), 1);
+    EXPECT_EQ(Key(edit, pw::VK_RETURN), 1);
     EXPECT_TRUE(recorder.log.empty()) << "posted, not called";
     Deliver();
     EXPECT_EQ(recorder.log, std::vector<std::string> {"notify"});
-    EXPECT_EQ(KeyRelease(edit, KeyEnter), 1);
+    EXPECT_EQ(KeyRelease(edit, pw::VK_RETURN), 1);
 
     auto* multi = MakeEdit<MMultiLineEdit>("ab", MPoint(200, 60));
     multi->SetCursorPos(1);
-    Key(multi, KeyEnter);
-    Key(multi, KeyTab, Ctrl);
+    Key(multi, pw::VK_RETURN);
+    Key(multi, pw::VK_TAB, Ctrl);
     EXPECT_EQ(Text(multi), "a\n\tb");
-    Key(multi, KeyTab);
+    Key(multi, pw::VK_TAB);
     EXPECT_EQ(Text(multi), "a\n\tb") << "Tab alone goes to the base, which moves the focus";
 }
 
@@ -313,7 +297,7 @@ TEST_F(MEditTest, EnterInAFocusedMultiLineEditStartsALineInsteadOfPressingTheDef
         dialog->AddOkCancelRow();
         edit->SetCursorPos(2);
         edit->SetFocus();
-        AnswerKey("dialog", KeyEnter);
+        AnswerKey("dialog", pw::VK_RETURN);
         AnswerEnd("dialog", MModalValue::Cancel);
         EXPECT_EQ(dialog->ShowModal(nullptr), int32_t(c.result));
         EXPECT_EQ(Text(edit), c.text);
@@ -351,12 +335,13 @@ TEST_F(MEditTest, ReadOnlyEditsPassEditingKeysToTheBase)
     MEdit* edit = MakeEdit("abc");
     edit->SetReadOnly(true);
     MClipboard::SetText(MString("before"));
-    EXPECT_EQ(Key(edit, KeyA, Ctrl), 1);
-    EXPECT_EQ(Key(edit, KeyC, Ctrl), 1);
+    EXPECT_EQ(Key(edit, 'A', Ctrl), 1);
+    EXPECT_EQ(Key(edit, 'C', Ctrl), 1);
     EXPECT_EQ(MClipboard::GetText(), MString("abc")) << "Ctrl+C copies in a read-only edit";
-    EXPECT_EQ(Key(edit, KeyLeft), 1);
-    for (int32_t key : {KeyBackspace, KeyDelete, KeyEnter, KeyTab, KeyX, KeySpace, KeyV}) {
-        const uint8_t modifiers = key == KeyV ? Ctrl : 0;
+    EXPECT_EQ(Key(edit, pw::VK_LEFT), 1);
+    for (int32_t key : std::initializer_list<int32_t> {pw::VK_BACK, pw::VK_DELETE, pw::VK_RETURN, pw::VK_TAB,
+                                                       'X', pw::VK_SPACE, 'V'}) {
+        const uint8_t modifiers = key == 'V' ? Ctrl : 0;
         const MSystemEvent event = MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), modifiers, key);
         EXPECT_EQ(Key(edit, key, modifiers), edit->MControl::OnSystemEvent(event))
             << key << " goes to the base";
@@ -380,11 +365,19 @@ TEST_F(MEditTest, KeyReleases)
         int32_t want;
     };
     const Case cases[] = {
-        {KeyBackspace, false, false, 1}, {KeySpace, false, false, 1},  {KeyHome, false, false, 1},
-        {KeyDelete, false, false, 1},    {KeyX, false, false, 1},      {'5', false, false, 1},
-        {KeyArrowUp, false, false, 0},   {KeyArrowUp, false, true, 1}, {KeyEnter, false, false, 0},
-        {KeyEnter, false, true, 1},      {KeyF1, false, false, 0},     {KeyLeft, true, false, 0},
-        {KeyX, true, false, 0},
+        {pw::VK_BACK, false, false, 1},
+        {pw::VK_SPACE, false, false, 1},
+        {pw::VK_HOME, false, false, 1},
+        {pw::VK_DELETE, false, false, 1},
+        {'X', false, false, 1},
+        {'5', false, false, 1},
+        {pw::VK_UP, false, false, 0},
+        {pw::VK_UP, false, true, 1},
+        {pw::VK_RETURN, false, false, 0},
+        {pw::VK_RETURN, false, true, 1},
+        {pw::VK_F1, false, false, 0},
+        {pw::VK_LEFT, true, false, 0},
+        {'X', true, false, 0},
     };
     for (const Case& c : cases) {
         MEdit* edit = c.multiLine ? MakeEdit<MMultiLineEdit>("", MPoint(200, 60)) : MakeEdit("");
@@ -436,7 +429,7 @@ TEST_F(MEditTest, PasteWithoutTextShowsTheErrorAndChangesNothing)
                 + box->GetTextStatic()->GetContent().GetText().ToUTF8();
     });
     AnswerEnd("", MModalValue::Ok);
-    EXPECT_EQ(Key(edit, KeyV, Ctrl), 1);
+    EXPECT_EQ(Key(edit, 'V', Ctrl), 1);
     MSetModalAnswerObserver(nullptr);
     EXPECT_THAT(shown, testing::StartsWith("[Error]: No data present in clipboard. "));
     EXPECT_EQ(Text(edit), "abc");
@@ -475,7 +468,7 @@ TEST_F(MEditTest, XmlAttributes)
     MEdit* plain = Loaded("text=\"abc\"");
     EXPECT_EQ(plain->GetCursorPos(), 0);
     EXPECT_FALSE(plain->HasSelection());
-    Key(plain, KeyRight, Shift);
+    Key(plain, pw::VK_RIGHT, Shift);
     EXPECT_EQ(Selection(plain), std::make_pair(0, 0)) << "Shift+Right selects the first character";
 
     MEdit* full = Loaded("multiline=\"1\" wraplines=\"0\" readonly=\"1\" centertext=\"1\" text=\"hello\" "
@@ -502,8 +495,8 @@ TEST_F(MEditTest, PasswordStaysOutOfClipboardAndStateFile)
     masked->SetId(MString("secret"));
     EXPECT_EQ(masked->GetDisplayText(), MString("***"));
     MClipboard::SetText(MString("before"));
-    Key(masked, KeyA, Ctrl);
-    Key(masked, KeyC, Ctrl);
+    Key(masked, 'A', Ctrl);
+    Key(masked, 'C', Ctrl);
     EXPECT_EQ(MClipboard::GetText(), MString("before"));
     EXPECT_FALSE(masked->GetContextEntries()[0].enabled) << "no Copy in the context menu";
 
@@ -591,7 +584,7 @@ TEST_F(MEditTest, RightReleaseOpensTheContextMenuWhoseChoiceActs)
     EXPECT_EQ(rows, (std::vector<std::string> {"0 on", "1 on", "2 on", "3 on"}));
 
     menu->SelectItem(2, false);
-    menu->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), 0, KeyEnter));
+    menu->OnSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, MPoint(), 0, pw::VK_RETURN));
     Deliver();
     EXPECT_EQ(Text(edit), "ad") << "Cut removed the selection";
     EXPECT_EQ(MClipboard::GetText(), MString("kept")) << "and copied nothing";

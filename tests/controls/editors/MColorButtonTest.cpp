@@ -1,11 +1,12 @@
 #include "controls/editors/MColorButton.h"
 
+#include "controls/basic/MTracker.h"
 #include "controls/editors/MColorEditor.h"
 #include "foundation/xml/MXMLItem.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/controls/NotifyCounter.h"
 #include "tests/controls/basic/BasicControlsTestSupport.h"
 #include "tests/support/graphics/RecordingDrawer.h"
-#include "controls/basic/MTracker.h"
 #include "ui/window/MModalAnswers.h"
 
 #include <string>
@@ -15,7 +16,7 @@ using namespace test;
 
 namespace {
 
-constexpr int32_t VkRight = 39;
+namespace pw = platform::window;
 
 std::string ColorText(MColor c) { return c.ToString().ToUTF8(); }
 
@@ -112,8 +113,8 @@ protected:
         MTracker* red = editor->GetSlider(MColorEditor::Red);
         red->SetFocus();
         for (; steps < 2; ++steps) {
-            KeyDown(red, VkRight);
-            KeyUp(red, VkRight);
+            KeyDown(red, pw::VK_RIGHT);
+            KeyUp(red, pw::VK_RIGHT);
             Deliver();
         }
         title = window->GetCaption().ToUTF8();

@@ -6,6 +6,7 @@
 #include "controls/lists/MListBoxItem.h"
 #include "foundation/system/MClipboard.h"
 #include "foundation/xml/MXMLItem.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/controls/NotifyCounter.h"
 #include "tests/support/graphics/RecordingDrawer.h"
 #include "tests/support/ui/ControlWindowTest.h"
@@ -20,8 +21,7 @@ using namespace test;
 
 namespace {
 
-constexpr int32_t VkReturn = 13;
-constexpr int32_t VkLeft = 37;
+namespace pw = platform::window;
 
 MColor Hsv(uint8_t h, uint8_t s, uint8_t v, uint8_t a = 255)
 {
@@ -263,8 +263,8 @@ TEST_F(ColorEditorTest, EverySliderUpdatesTheOthersAndPostsOnce)
         editor->SetColor(MColorLink(MColor(200, 100, 50, 255)));
         MTracker* slider = editor->GetSlider(c.channel);
         slider->SetFocus();
-        KeyDown(slider, VkLeft);
-        KeyUp(slider, VkLeft);
+        KeyDown(slider, pw::VK_LEFT);
+        KeyUp(slider, pw::VK_LEFT);
         Deliver();
         EXPECT_EQ(notes->count, ++expectedNotes);
         EXPECT_EQ(Sliders(), c.sliders);
@@ -282,8 +282,8 @@ TEST_F(ColorEditorTest, HexEntryAppliesOnlyOnEnter)
     hex->SetText(MString("00FF0080"));
     Deliver();
     EXPECT_EQ(editor->GetColor(), MColor(255, 255, 255, 255));
-    KeyDown(hex, VkReturn);
-    KeyUp(hex, VkReturn);
+    KeyDown(hex, pw::VK_RETURN);
+    KeyUp(hex, pw::VK_RETURN);
     Deliver();
     EXPECT_EQ(editor->GetColor(), MColor(0, 255, 0, 128));
     EXPECT_EQ(Sliders(), "0 255 0 128 85 255 255");

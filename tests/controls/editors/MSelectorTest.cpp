@@ -1,6 +1,7 @@
 #include "controls/editors/MSelector.h"
 
 #include "foundation/xml/MXMLItem.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/controls/NotifyCounter.h"
 #include "tests/controls/basic/BasicControlsTestSupport.h"
 #include "tests/support/graphics/RecordingDrawer.h"
@@ -12,12 +13,7 @@ using namespace test;
 
 namespace {
 
-constexpr int32_t VkEnd = 35;
-constexpr int32_t VkHome = 36;
-constexpr int32_t VkLeft = 0x25;
-constexpr int32_t VkUp = 38;
-constexpr int32_t VkRight = 0x27;
-constexpr int32_t VkDown = 40;
+namespace pw = platform::window;
 
 // A selector of 100 x 20 pixels (its client area as the style gives it) with the items asked for.
 class MSelectorTest : public BasicControlTest {
@@ -52,8 +48,8 @@ TEST_F(MSelectorTest, WithoutItems)
 {
     Make({});
     EXPECT_EQ(selector->GetContentSize(), MPoint(0, 2));
-    EXPECT_EQ(Key(VkRight), 1);
-    EXPECT_EQ(Key(VkLeft), 1);
+    EXPECT_EQ(Key(pw::VK_RIGHT), 1);
+    EXPECT_EQ(Key(pw::VK_LEFT), 1);
     EXPECT_EQ(selector->GetSelectedIndex(), 0);
     EXPECT_EQ(notes->count, 0);
     EXPECT_TRUE(selector->GetItemRect(0).IsEmpty());
@@ -63,15 +59,15 @@ TEST_F(MSelectorTest, WithoutItems)
 TEST_F(MSelectorTest, KeysAndClicksSelectWithinTheItems)
 {
     Make({"a", "b", "c"});
-    EXPECT_EQ(Key(VkLeft), 1);
+    EXPECT_EQ(Key(pw::VK_LEFT), 1);
     EXPECT_EQ(notes->count, 0) << "Left on the first item posts nothing";
-    Key(VkRight);
-    Key(VkRight);
+    Key(pw::VK_RIGHT);
+    Key(pw::VK_RIGHT);
     EXPECT_EQ(selector->GetSelectedIndex(), 2);
     EXPECT_EQ(notes->count, 2);
-    Key(VkRight);
+    Key(pw::VK_RIGHT);
     EXPECT_EQ(notes->count, 2) << "Right on the last item posts nothing";
-    for (int32_t ignored : {VkUp, VkDown, VkHome, VkEnd}) {
+    for (int32_t ignored : {pw::VK_UP, pw::VK_DOWN, pw::VK_HOME, pw::VK_END}) {
         SCOPED_TRACE(ignored);
         Key(ignored);
         EXPECT_EQ(selector->GetSelectedIndex(), 2) << "not the selector's key";
@@ -124,7 +120,7 @@ TEST_F(MSelectorTest, SelectionBoundToAnOutsideVariable)
     int32_t outside = 2;
     selector->SetSelectedIndex(MValueBinding<int32_t>(&outside), false);
     EXPECT_EQ(selector->GetSelectedIndex(), 2);
-    Key(VkLeft);
+    Key(pw::VK_LEFT);
     EXPECT_EQ(outside, 1) << "a selection writes the bound variable";
 }
 
@@ -158,7 +154,7 @@ TEST_F(MSelectorTest, ItemsFromAnEnumerationWhichEachSelectionWrites)
     Make({}, value);
     ASSERT_EQ(selector->GetItemCount(), 3);
     EXPECT_EQ(selector->GetSelectedIndex(), 1);
-    Key(VkRight);
+    Key(pw::VK_RIGHT);
     EXPECT_EQ(value->GetIndex(), 2);
     EXPECT_EQ(value->GetText().ToUTF8(), "plum");
 

@@ -2,6 +2,7 @@
 #include "tests/ui/control/ValueControlTestSupport.h"
 
 #include "controls/lists/MMenu.h"
+#include "platform/window/VirtualKeys.h"
 #include "ui/control/MControlValueVerticalDragging.h"
 #include "ui/window/MWindowSystem.h"
 #include "ui/window/MWindows.h"
@@ -10,9 +11,7 @@ using namespace test;
 
 namespace {
 
-constexpr int32_t KeyHome = 36;
-constexpr int32_t KeyEscape = 27;
-constexpr int32_t KeyArrowUp = 38;
+namespace pw = platform::window;
 
 class VerticalDrag : public ControlWindowTest {
 protected:
@@ -72,7 +71,8 @@ TEST_F(VerticalDrag, ContinuousDragAndThePointerHeldAtTheOrigin)
     Send(control, MSystemEvent::MouseMove, MPoint(20, 12), MKeyModifiers::LeftButton | MKeyModifiers::Control);
     EXPECT_EQ(control->GetValue()->GetText().ToUTF8(), "510") << "8 pixels with Ctrl: 8 steps";
 
-    window->DispatchSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, control->ControlToWindow(origin), 0, KeyEscape));
+    window->DispatchSystemEvent(
+        MSystemEvent::Key(MSystemEvent::KeyDown, control->ControlToWindow(origin), 0, pw::VK_ESCAPE));
     EXPECT_EQ(control->GetValue()->GetText().ToUTF8(), "500") << "Esc restores the start";
     EXPECT_TRUE(control->IsDragging()) << "and the drag goes on";
     Send(control, MSystemEvent::LeftUp, origin);
@@ -106,12 +106,14 @@ TEST_F(VerticalDrag, KeysWheelAndRightButton)
 {
     auto* control = Make(MakeInt(500, 0, 1000));
     const MPoint at(20, 20);
-    window->DispatchSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, control->ControlToWindow(at), 0, KeyHome));
-    EXPECT_EQ(control->GetValue()->GetText().ToUTF8(), "0") << "Home without a drag";
-    window->DispatchSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, control->ControlToWindow(at), 0, KeyArrowUp));
-    EXPECT_EQ(control->GetValue()->GetText().ToUTF8(), "2") << "10 steps of an integer: +2";
     window->DispatchSystemEvent(
-        MSystemEvent::Key(MSystemEvent::KeyDown, control->ControlToWindow(at), MKeyModifiers::Control, KeyArrowUp));
+        MSystemEvent::Key(MSystemEvent::KeyDown, control->ControlToWindow(at), 0, pw::VK_HOME));
+    EXPECT_EQ(control->GetValue()->GetText().ToUTF8(), "0") << "Home without a drag";
+    window->DispatchSystemEvent(
+        MSystemEvent::Key(MSystemEvent::KeyDown, control->ControlToWindow(at), 0, pw::VK_UP));
+    EXPECT_EQ(control->GetValue()->GetText().ToUTF8(), "2") << "10 steps of an integer: +2";
+    window->DispatchSystemEvent(MSystemEvent::Key(MSystemEvent::KeyDown, control->ControlToWindow(at),
+                                                  MKeyModifiers::Control, pw::VK_UP));
     EXPECT_EQ(control->GetValue()->GetText().ToUTF8(), "3");
     window->DispatchSystemEvent(MSystemEvent::Wheel(MSystemEvent::MouseWheel, control->ControlToWindow(at), 0, 960));
     EXPECT_EQ(control->GetValue()->GetText().ToUTF8(), "5") << "8 notches: +2";
