@@ -22,16 +22,16 @@ namespace {
 using Point = MEnvelope::Point;
 using C = MEnvelopeComputer;
 
-struct P {
+struct PointSpec {
     double x, y;
     int type = MEnvelope::Mode2;
     double c = 0;
 };
 
-MEnvelope Envelope(const std::vector<P>& points)
+MEnvelope Envelope(const std::vector<PointSpec>& points)
 {
     MEnvelope envelope;
-    for (const P& p : points) {
+    for (const PointSpec& p : points) {
         auto* point = new Point(p.x, p.y, p.c);
         point->SetType(p.type);
         envelope.GetPoints().Add(point);
@@ -57,7 +57,7 @@ TEST_P(MEnvelopeComputerPaths, ValuesOfSmallEnvelopes)
 {
     struct Case {
         const char* name;
-        std::vector<P> points;
+        std::vector<PointSpec> points;
         std::vector<std::pair<double, double>> values; // x, expected
     };
     const Case cases[] = {
@@ -126,7 +126,7 @@ TEST_P(MEnvelopeComputerPaths, SmoothSegmentSlopes)
 {
     struct Case {
         const char* name;
-        std::vector<P> points;
+        std::vector<PointSpec> points;
         int item; // the smooth segment's item
         double m1, m2;
     };
@@ -292,7 +292,7 @@ TEST_P(MEnvelopeComputerPaths, RunsEndWhereSingleValuesChangeItem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<P> points;
+        std::vector<PointSpec> points;
         for (size_t j = 0; j < c.ends.size(); ++j) {
             const double x = c.x0 + c.ends[j] * c.dx;
             points.push_back({x, double(j)});

@@ -3,6 +3,7 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "tests/audio/files/AudioFileTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
 #include "tests/support/TempDir.h"
@@ -23,8 +24,6 @@ namespace {
 
 using StreamReader = void (*)(MSampleBuffer&, MStream&);
 using PathReader = void (*)(MSampleBuffer&, const MString&);
-
-const std::string Invalid = "Invalid file contents. ";
 
 // The reader of a fixture by its extension.
 PathReader ReaderFor(const std::filesystem::path& file)
@@ -110,14 +109,14 @@ TEST_F(AudioFixtures, FilesTheReadersRefuse)
         PathReader read;
         std::string message;
     } cases[] = {
-        {"extensible.wav", MLoadWAV, Invalid + "Invalid WAVe file format tag contents."},
-        {"empty_data.wav", MLoadWAV, Invalid + "Invalid data chunk length."},
-        {"compressed.aifc", MLoadAIFF, Invalid + "The stream is not an AIFF standard file."},
-        {"no_channels.maf", MLoadMAF, Invalid + "Invalid MAF header."},
+        {"extensible.wav", MLoadWAV, test::InvalidContents + "Invalid WAVe file format tag contents."},
+        {"empty_data.wav", MLoadWAV, test::InvalidContents + "Invalid data chunk length."},
+        {"compressed.aifc", MLoadAIFF, test::InvalidContents + "The stream is not an AIFF standard file."},
+        {"no_channels.maf", MLoadMAF, test::InvalidContents + "Invalid MAF header."},
         // Each reader on another reader's file.
-        {"s16_mono.wav", MLoadAIFF, Invalid + "The stream is not an AIFF standard file."},
-        {"s16_stereo.aiff", MLoadMAF, Invalid + "Invalid MAF header."},
-        {"peak_half.maf", MLoadWAV, Invalid + "The stream is not a RIFF standard file."},
+        {"s16_mono.wav", MLoadAIFF, test::InvalidContents + "The stream is not an AIFF standard file."},
+        {"s16_stereo.aiff", MLoadMAF, test::InvalidContents + "Invalid MAF header."},
+        {"peak_half.maf", MLoadWAV, test::InvalidContents + "The stream is not a RIFF standard file."},
     };
     for (const Case& c : cases) {
         MSampleBuffer buffer;
@@ -226,8 +225,8 @@ Bytes Maf(int32_t rate, int32_t channels, int32_t frames)
 // ends in its message at once, with nothing left in the buffer.
 TEST(MAudioFileReaders, HostileFilesEndInTheReadersMessages)
 {
-    const std::string notAiff = Invalid + "The stream is not an AIFF standard file.";
-    const std::string noAiffSamples = Invalid + "Could not load AIFF samples.";
+    const std::string notAiff = test::InvalidContents + "The stream is not an AIFF standard file.";
+    const std::string noAiffSamples = test::InvalidContents + "Could not load AIFF samples.";
     const std::string streamShort = "Could not read required data from stream.";
     struct Case {
         const char* name;
@@ -236,37 +235,41 @@ TEST(MAudioFileReaders, HostileFilesEndInTheReadersMessages)
         std::string message;
         uint32_t code = MErrorStream;
     } cases[] = {
-        {"WAV shorter than its header", MLoadWAV, "RIFF", Invalid + "No WAVe header found."},
+        {"WAV shorter than its header", MLoadWAV, "RIFF", test::InvalidContents + "No WAVe header found."},
         {"not RIFF", MLoadWAV, Bytes().Text("RIFX").U32(0).Text("WAVE").data,
-         Invalid + "The stream is not a RIFF standard file."},
-        {"not WAVE", MLoadWAV, Bytes().Text("RIFF").U32(0).Text("AVI ").data, Invalid + "Note a WAVe file."},
-        {"no chunk", MLoadWAV, Riff().data, Invalid + "No chunk identifier found."},
+         test::InvalidContents + "The stream is not a RIFF standard file."},
+        {"not WAVE", MLoadWAV, Bytes().Text("RIFF").U32(0).Text("AVI ").data,
+         test::InvalidContents + "Note a WAVe file."},
+        {"no chunk", MLoadWAV, Riff().data, test::InvalidContents + "No chunk identifier found."},
         {"fmt cut short", MLoadWAV, Riff().Text("fmt ").U32(16).U16(1).data,
-         Invalid + "No format chunk found."},
-        {"fmt size 0", MLoadWAV, Fmt(1, 2, 16, 0).data, Invalid + "No format chunk found."},
+         test::InvalidContents + "No format chunk found."},
+        {"fmt size 0", MLoadWAV, Fmt(1, 2, 16, 0).data, test::InvalidContents + "No format chunk found."},
         {"fmt size 0xFFFFFFFF", MLoadWAV, Fmt(1, 2, 16, 0xFFFFFFFF).Text("data").U32(4).U32(0).data,
-         Invalid + "No chunk identifier found."},
-        {"0 channels", MLoadWAV, Fmt(1, 0, 16).data, Invalid + "Invalid WAVe file format tag contents."},
-        {"4 bits", MLoadWAV, Fmt(1, 1, 4).data, Invalid + "Invalid WAVe file format tag contents."},
-        {"12 bits", MLoadWAV, Fmt(1, 1, 12).data, Invalid + "Invalid WAVe file format tag contents."},
+         test::InvalidContents + "No chunk identifier found."},
+        {"0 channels", MLoadWAV, Fmt(1, 0, 16).data,
+         test::InvalidContents + "Invalid WAVe file format tag contents."},
+        {"4 bits", MLoadWAV, Fmt(1, 1, 4).data,
+         test::InvalidContents + "Invalid WAVe file format tag contents."},
+        {"12 bits", MLoadWAV, Fmt(1, 1, 12).data,
+         test::InvalidContents + "Invalid WAVe file format tag contents."},
         {"extensible tag", MLoadWAV, Fmt(0xFFFE, 2, 16).data,
-         Invalid + "Invalid WAVe file format tag contents."},
+         test::InvalidContents + "Invalid WAVe file format tag contents."},
         {"data before fmt", MLoadWAV, Riff().Text("data").U32(4).U32(0).data,
-         Invalid + "No format chunk found."},
+         test::InvalidContents + "No format chunk found."},
         {"no data length", MLoadWAV, Fmt(1, 2, 16).Text("data").data,
-         Invalid + "No data chunk length found."},
+         test::InvalidContents + "No data chunk length found."},
         {"2 GB data claim", MLoadWAV, Fmt(1, 2, 16).Text("data").U32(0x7FFFFFFC).U32(0).U32(0).data,
-         Invalid + "Could not load WAV samples."},
+         test::InvalidContents + "Could not load WAV samples."},
         {"negative data size", MLoadWAV, Fmt(1, 2, 16).Text("data").U32(0x80000000).U32(0).data,
-         Invalid + "Invalid data chunk length."},
+         test::InvalidContents + "Invalid data chunk length."},
         {"float stereo cut short", MLoadWAV, Fmt(3, 2, 32).Text("data").U32(16).U32(0).U32(0).data,
-         Invalid + "Could not load WAV samples."},
+         test::InvalidContents + "Could not load WAV samples."},
         {"float mono cut short", MLoadWAV, Fmt(3, 1, 32).Text("data").U32(8).U32(0).data,
-         Invalid + "Could not load WAV samples."},
+         test::InvalidContents + "Could not load WAV samples."},
         {"no unknown chunk length", MLoadWAV, Riff().Text("LIST").U16(0).data,
-         Invalid + "No unknown chunk length found."},
+         test::InvalidContents + "No unknown chunk length found."},
         {"chunk length 0xFFFFFFFF", MLoadWAV, Riff().Text("LIST").U32(0xFFFFFFFF).Zeros(12).data,
-         Invalid + "No chunk identifier found."},
+         test::InvalidContents + "No chunk identifier found."},
         {"40 bits", MLoadWAV, Fmt(1, 1, 40).Text("data").U32(10).Zeros(10).data, "Invalid source bitrate.",
          MErrorGeneral},
 
@@ -313,17 +316,19 @@ TEST(MAudioFileReaders, HostileFilesEndInTheReadersMessages)
          "Invalid source bitrate.", MErrorGeneral},
 
         {"MAF shorter than its header", MLoadMAF, Maf(44100, 1, 1).data.substr(0, 59),
-         Invalid + "No MAF header found."},
-        {"MAF magic", MLoadMAF, "MAF2" + Maf(44100, 1, 1).data.substr(4), Invalid + "Invalid MAF header."},
-        {"MAF rate 0", MLoadMAF, Maf(0, 1, 1).data, Invalid + "Invalid MAF header."},
-        {"MAF negative channels", MLoadMAF, Maf(44100, -1, 1).data, Invalid + "Invalid MAF header."},
-        {"MAF 0 frames", MLoadMAF, Maf(44100, 1, 0).data, Invalid + "Invalid MAF header."},
+         test::InvalidContents + "No MAF header found."},
+        {"MAF magic", MLoadMAF, "MAF2" + Maf(44100, 1, 1).data.substr(4),
+         test::InvalidContents + "Invalid MAF header."},
+        {"MAF rate 0", MLoadMAF, Maf(0, 1, 1).data, test::InvalidContents + "Invalid MAF header."},
+        {"MAF negative channels", MLoadMAF, Maf(44100, -1, 1).data,
+         test::InvalidContents + "Invalid MAF header."},
+        {"MAF 0 frames", MLoadMAF, Maf(44100, 1, 0).data, test::InvalidContents + "Invalid MAF header."},
         {"MAF 2^31 - 1 frames", MLoadMAF, Maf(44100, 1, INT32_MAX).Zeros(8).data,
-         Invalid + "Could not load samples."},
+         test::InvalidContents + "Could not load samples."},
         {"MAF 8 x 2^28 frames", MLoadMAF, Maf(44100, 100, 1 << 28).Zeros(8).data,
-         Invalid + "Could not load samples."},
+         test::InvalidContents + "Could not load samples."},
         {"MAF one sample short", MLoadMAF, Maf(44100, 2, 3).Zeros(23).data,
-         Invalid + "Could not load samples."},
+         test::InvalidContents + "Could not load samples."},
     };
     for (const Case& c : cases) {
         MSampleBuffer buffer;

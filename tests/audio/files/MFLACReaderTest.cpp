@@ -3,6 +3,7 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "tests/audio/files/AudioFileTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
 
@@ -21,15 +22,14 @@ using test::ExceptionMessage;
 
 namespace {
 
-const std::filesystem::path DataDir = std::filesystem::path(TARNWICK_TEST_DATA) / "audio";
 const std::string CouldNotLoad = "Could not load flac file.";
 constexpr int32_t Frames = 4096;
 
-MString Fixture(const std::string& name) { return MString::FromUTF8((DataDir / name).string()); }
+MString Fixture(const std::string& name) { return MString::FromUTF8((test::AudioDataDir / name).string()); }
 
 std::vector<uint8_t> ReadBytes(const std::string& name)
 {
-    std::ifstream in(DataDir / name, std::ios::binary);
+    std::ifstream in(test::AudioDataDir / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

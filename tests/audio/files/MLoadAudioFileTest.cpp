@@ -2,6 +2,7 @@
 #include "audio/files/MSampleBuffer.h"
 
 #include "foundation/core/MException.h"
+#include "tests/audio/files/AudioFileTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempDir.h"
 
@@ -14,8 +15,6 @@
 using test::ExceptionMessage;
 
 namespace {
-
-const std::filesystem::path DataDir = std::filesystem::path(TARNWICK_TEST_DATA) / "audio";
 
 void PutLE(std::string& s, uint32_t v, int32_t bytes)
 {
@@ -52,7 +51,7 @@ protected:
     }
     MString Copy(const std::string& fixture, const std::string& name) const
     {
-        std::filesystem::copy_file(DataDir / fixture, folder_.Path() / name);
+        std::filesystem::copy_file(test::AudioDataDir / fixture, folder_.Path() / name);
         return MString::FromUTF8((folder_.Path() / name).string());
     }
 

@@ -3,6 +3,7 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
+#include "tests/audio/files/AudioFileTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
 #include "tests/support/TempDir.h"
@@ -22,9 +23,6 @@ using test::ExceptionMessage;
 
 namespace {
 
-const std::string Invalid = "Invalid file contents. ";
-const std::filesystem::path DataDir = std::filesystem::path(TARNWICK_TEST_DATA) / "audio";
-
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -37,11 +35,15 @@ protected:
     static void SetUpTestSuite()
     {
         folder_ = std::make_unique<test::TempDir>();
-        test::RunPythonScript("audio/files/mpeg_variants.py", {DataDir.string(), folder_->Path().string()});
+        test::RunPythonScript("audio/files/mpeg_variants.py",
+                              {test::AudioDataDir.string(), folder_->Path().string()});
     }
     static void TearDownTestSuite() { folder_.reset(); }
 
-    static MString Fixture(const std::string& name) { return MString::FromUTF8((DataDir / name).string()); }
+    static MString Fixture(const std::string& name)
+    {
+        return MString::FromUTF8((test::AudioDataDir / name).string());
+    }
     static MString Variant(const std::string& name)
     {
         return MString::FromUTF8((folder_->Path() / name).string());
@@ -176,9 +178,9 @@ TEST_F(MPEGFiles, DamagedInputsRaiseTheReadersMessages)
         const char* name;
         std::string message;
     } cases[] = {
-        {"junk2000.mp3", Invalid + "Error initializing MPEG decoder."},
-        {"id3_huge.mp3", Invalid + "Error initializing MPEG decoder."},
-        {"pes_past_end.mpg", Invalid + "MPEG stream header error."},
+        {"junk2000.mp3", test::InvalidContents + "Error initializing MPEG decoder."},
+        {"id3_huge.mp3", test::InvalidContents + "Error initializing MPEG decoder."},
+        {"pes_past_end.mpg", test::InvalidContents + "MPEG stream header error."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,20 +194,20 @@ TEST_F(MPEGFiles, DamagedInputsRaiseTheReadersMessages)
 
 TEST_F(MPEGFiles, TruncatedStreamsDecodeWhatTheyHold)
 {
-    const std::vector<uint8_t> bytes = ReadBytes(DataDir / "sine44k_l3.mp3");
-    const std::vector<uint8_t> stream = ReadBytes(DataDir / "sine44k_l3.mpg");
+    const std::vector<uint8_t> bytes = ReadBytes(test::AudioDataDir / "sine44k_l3.mp3");
+    const std::vector<uint8_t> stream = ReadBytes(test::AudioDataDir / "sine44k_l3.mpg");
     EXPECT_EQ(ExceptionMessage([&] {
                   MMemoryStream input(bytes.data(), 3);
                   MSampleBuffer buffer;
                   MLoadMPEG(buffer, input);
               }),
-              Invalid + "Error initializing MPEG decoder.");
+              test::InvalidContents + "Error initializing MPEG decoder.");
     EXPECT_EQ(ExceptionMessage([&] {
                   MMemoryStream input(stream.data(), 20);
                   MSampleBuffer buffer;
                   MLoadMPEG(buffer, input);
               }),
-              Invalid + "MPEG stream header error.");
+              test::InvalidContents + "MPEG stream header error.");
     for (const auto& [data, size] :
          {std::pair {&bytes, bytes.size() / 2}, std::pair {&stream, stream.size() / 2 + 7}}) {
         MMemoryStream input(data->data(), int32_t(size));

@@ -3,6 +3,7 @@
 #include "foundation/system/MRandom.h"
 #include "foundation/text/MNumberText.h"
 #include "tests/audio/envelope/OracleNumbers.h"
+#include "tests/audio/generator/GeneratorTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
 #include "tests/support/TempDir.h"
@@ -21,11 +22,13 @@
 #include <string>
 #include <vector>
 
+using test::N;
+using test::TwoPi;
+using test::WorstDifference;
+
 namespace {
 
-constexpr int N = MSignalGenerator::PeriodLength;
 constexpr int H = MSignalGenerator::MaxHarmonics;
-constexpr double TwoPi = 2 * std::numbers::pi;
 using Lines = std::vector<std::vector<double>>;
 
 Lines Oracle(const std::vector<std::string>& arguments)
@@ -35,14 +38,6 @@ Lines Oracle(const std::vector<std::string>& arguments)
     for (std::string line; std::getline(text, line);)
         lines.push_back(test::OracleNumbers(line));
     return lines;
-}
-
-double WorstDifference(const float* a, const std::vector<double>& b)
-{
-    double worst = 0;
-    for (size_t i = 0; i < b.size(); ++i)
-        worst = std::max(worst, std::abs(a[i] - b[i]));
-    return worst;
 }
 
 // The generator part's settings, applied to the generator and handed to the oracle.

@@ -4,6 +4,7 @@
 #include "audio/generator/MSignalShapes.h"
 #include "foundation/system/MSynchronizer.h"
 #include "tests/audio/envelope/OracleNumbers.h"
+#include "tests/audio/generator/GeneratorTestSupport.h"
 #include "tests/support/PythonOracle.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,11 @@
 #include <thread>
 #include <vector>
 
-namespace {
+using test::N;
+using test::TwoPi;
+using test::WorstDifference;
 
-constexpr int N = MSignalGenerator::PeriodLength;
-constexpr double TwoPi = 2 * std::numbers::pi;
+namespace {
 
 // The custom sample the oracle uses too.
 void SetCustomSample(MSignalGenerator& g, double amplitude = 0.7)
@@ -40,14 +42,6 @@ int DifferingSamples(const std::vector<float>& a, const std::vector<float>& b)
     for (size_t i = 0; i < a.size(); ++i)
         count += !(a[i] == b[i]);
     return count;
-}
-
-double WorstDifference(const float* a, const std::vector<double>& b)
-{
-    double worst = 0;
-    for (size_t i = 0; i < b.size(); ++i)
-        worst = std::max(worst, std::abs(a[i] - b[i]));
-    return worst;
 }
 
 } // namespace

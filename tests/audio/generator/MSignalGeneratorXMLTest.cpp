@@ -3,6 +3,7 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/xml/MXMLItem.h"
 #include "foundation/xml/MXMLSerializer.h"
+#include "tests/audio/generator/GeneratorTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
 
@@ -16,9 +17,10 @@
 #include <string>
 #include <vector>
 
+using test::N;
+
 namespace {
 
-constexpr int N = MSignalGenerator::PeriodLength;
 using Harmonics = MSignalGenerator::MHarmonics;
 
 std::string Text(MXMLItem& root)
@@ -100,7 +102,7 @@ std::string CompressedText(const void* bytes, int32_t size)
 
 bool SameFloats(const float* a, const float* b, int n) { return std::memcmp(a, b, size_t(n) * 4) == 0; }
 
-void SetCustomSample(MSignalGenerator& g)
+void SetChirpCustomSample(MSignalGenerator& g)
 {
     for (int i = 0; i < N; ++i)
         g.GetCustomSample()[i] = float(std::sin(0.001 * i * i)) * 0.9f;
@@ -119,7 +121,7 @@ TEST(MSignalGeneratorXML, NormalModeDocument)
     g.GetStepItemCount() = 3;
     g.GetStepTypes()[1] = 5;
     g.GetHarmonics().Count = 9; // not written in Normal mode
-    SetCustomSample(g);
+    SetChirpCustomSample(g);
     g.Regenerate();
     const std::string document = Store(g);
     const ReadBack back(document);
@@ -310,7 +312,7 @@ TEST(MSignalGeneratorXML, LoadingCases)
              g.GetHarmonics().LoadedSample.SetFormat(1, 100, 44100);
              g.GetHarmonics().PeriodSample.SetFormat(1, N, 44100);
              g.GetOperations().Phase = 0.5;
-             SetCustomSample(g);
+             SetChirpCustomSample(g);
          },
          [](MSignalGenerator& g) {
              const Harmonics& h = g.GetHarmonics();
@@ -363,7 +365,7 @@ TEST(MSignalGeneratorXML, FailedLoadLeavesTheGenerator)
         MSignalGenerator g;
         g.SetShape(3.5, 1.0, 1.0);
         g.GetSmoothness() = 0.1;
-        SetCustomSample(g);
+        SetChirpCustomSample(g);
         g.GetOperations().Skew = 0.2;
         Harmonics& h = g.GetHarmonics();
         h.Count = 6;

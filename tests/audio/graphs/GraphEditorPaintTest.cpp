@@ -16,8 +16,6 @@ using testing::ElementsAre;
 
 namespace {
 
-const MColor White(255, 255, 255, 255);
-
 // The flat style's drawer for the editor, logging the texts it draws with their rectangles.
 class TextLoggingDrawer : public MDrawerUsingStyle<MDrawerToMBitmap> {
 public:

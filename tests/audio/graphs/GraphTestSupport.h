@@ -14,6 +14,9 @@
 
 namespace test {
 
+// The background the graph scenes paint on.
+inline const MColor White(255, 255, 255, 255);
+
 // A colour blended onto a background by the software drawer: what a one-pixel
 // fill (or a rectangle outline, whose kernel blends even opaque colours) leaves.
 inline MColor GraphBlendedPixel(MColor color, MColor background, bool outline = false)

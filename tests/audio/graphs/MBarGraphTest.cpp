@@ -12,8 +12,6 @@ using namespace test;
 
 namespace {
 
-const MColor White(255, 255, 255, 255);
-
 template <typename Graph>
 class BarGraphScene : public GraphEditorScene {
 protected:

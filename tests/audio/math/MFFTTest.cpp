@@ -22,19 +22,19 @@ struct OracleFrame {
     std::vector<double> spectrum; // packed as the transform packs it
 };
 
-constexpr int32_t OracleLengths[] = {2, 4, 8, 16, 32, 64, 1024, 4096, 8192, 16384, 32768};
+constexpr int32_t FFTOracleLengths[] = {2, 4, 8, 16, 32, 64, 1024, 4096, 8192, 16384, 32768};
 
-// numpy's random frame of n samples (one of OracleLengths) and its spectrum;
+// numpy's random frame of n samples (one of FFTOracleLengths) and its spectrum;
 // every length comes from one run of the script.
 const OracleFrame& NumpyFrame(int32_t n)
 {
     static const std::map<int32_t, OracleFrame> frames = [] {
         std::vector<std::string> arguments;
-        for (int32_t length : OracleLengths)
+        for (int32_t length : FFTOracleLengths)
             arguments.push_back(std::to_string(length));
         std::istringstream text(test::RunPythonScript("audio/math/fft_oracle.py", arguments));
         std::map<int32_t, OracleFrame> result;
-        for (int32_t length : OracleLengths) {
+        for (int32_t length : FFTOracleLengths) {
             OracleFrame& frame = result[length];
             std::string line;
             std::getline(text, line);
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, MFFTPaths, testing::Bool(), test::SimdPathNa
 
 TEST(MFFT, MatchesNumpyAndBothPathsGiveTheSameBits)
 {
-    for (int32_t n : OracleLengths) {
+    for (int32_t n : FFTOracleLengths) {
         const OracleFrame& oracle = NumpyFrame(n);
         ASSERT_EQ(oracle.frame.size(), size_t(n));
         ASSERT_EQ(oracle.spectrum.size(), size_t(n));
