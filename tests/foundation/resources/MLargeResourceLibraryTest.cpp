@@ -18,11 +18,12 @@
 #include <string>
 #include <vector>
 
+using test::CorruptLibrary;
+
 namespace {
 
 using test::LittleEndian;
 
-const std::string Corrupt = "Resource library file is corrupt.";
 const std::string InvalidFormat = "Invalid large resource library format.";
 const std::string InvalidContent = "Source compressed stream has invalid content.";
 
@@ -214,16 +215,17 @@ TEST(MLargeResourceLibraryTest, DamagedTailsAndDirectoriesNameTheirError)
         {"size above 2 MiB", Assemble("abc", directory, digest, 2097153, 0), InvalidFormat},
         {"size beyond the stream", Assemble("", directory, digest, directory.size() + 1, 0), InvalidFormat},
         {"size of 2^64 - 1", Assemble("abc", directory, digest, ~uint64_t(0), 0), InvalidFormat},
-        {"size one short", Assemble("abc", directory, digest, directory.size() - 1, 0), Corrupt},
-        {"one bit of the digest", Assemble("abc", directory, flippedDigest, directory.size(), 0), Corrupt},
+        {"size one short", Assemble("abc", directory, digest, directory.size() - 1, 0), CorruptLibrary},
+        {"one bit of the digest", Assemble("abc", directory, flippedDigest, directory.size(), 0),
+         CorruptLibrary},
         {"one bit of the directory",
          Assemble("abc", "<install><file filestart=\"0\" filesize=\"2\"/></install>", digest,
                   directory.size(), 0),
-         Corrupt},
+         CorruptLibrary},
         {"plain directory flagged compressed", Assemble("abc", directory, digest, directory.size(), 2),
          InvalidContent},
         {"compressed directory flagged plain", Assemble("abc", deflated, digest, deflated.size(), 0),
-         Corrupt},
+         CorruptLibrary},
         {"zlib directory flagged bzip2", Assemble("abc", deflated, digest, deflated.size(), 2 | 4),
          InvalidContent},
         {"directory that inflates beyond 64 MiB", Assemble("", bomb, digest, bomb.size(), 2), InvalidFormat},
@@ -241,7 +243,7 @@ TEST(MLargeResourceLibraryTest, DamagedTailsAndDirectoriesNameTheirError)
 TEST(MLargeResourceLibraryTest, TruncationAnywhereEndsInTheLibrarysErrors)
 {
     const std::string bytes = Library(SampleItems(), true, true);
-    const std::set<std::string> allowed = {Corrupt, InvalidFormat, InvalidContent};
+    const std::set<std::string> allowed = {CorruptLibrary, InvalidFormat, InvalidContent};
     for (size_t cut = 0; cut < bytes.size(); cut += 1 + cut / 7) {
         const std::string prefix = bytes.substr(0, cut);
         MMemoryStream stream = test::StreamOf(prefix);
@@ -260,22 +262,26 @@ TEST(MLargeResourceLibraryTest, ItemFieldsOutsideTheItemsAreRefused)
         std::string message;
     };
     const Case cases[] = {
-        {"negative start", LibraryWithElement("abcdef", "filestart=\"-1\" filesize=\"2\"", false), Corrupt},
-        {"negative size", LibraryWithElement("abcdef", "filestart=\"0\" filesize=\"-2\"", false), Corrupt},
+        {"negative start", LibraryWithElement("abcdef", "filestart=\"-1\" filesize=\"2\"", false),
+         CorruptLibrary},
+        {"negative size", LibraryWithElement("abcdef", "filestart=\"0\" filesize=\"-2\"", false),
+         CorruptLibrary},
         {"start past the directory", LibraryWithElement("abcdef", "filestart=\"7\" filesize=\"0\"", false),
-         Corrupt},
+         CorruptLibrary},
         {"huge start",
-         LibraryWithElement("abcdef", "filestart=\"9223372036854775807\" filesize=\"1\"", false), Corrupt},
+         LibraryWithElement("abcdef", "filestart=\"9223372036854775807\" filesize=\"1\"", false),
+         CorruptLibrary},
         {"plain item running into the directory",
-         LibraryWithElement("abcdef", "filestart=\"4\" filesize=\"3\"", false), Corrupt},
+         LibraryWithElement("abcdef", "filestart=\"4\" filesize=\"3\"", false), CorruptLibrary},
         {"huge plain size",
-         LibraryWithElement("abcdef", "filestart=\"0\" filesize=\"9223372036854775807\"", false), Corrupt},
+         LibraryWithElement("abcdef", "filestart=\"0\" filesize=\"9223372036854775807\"", false),
+         CorruptLibrary},
         {"compressed item at the directory",
          LibraryWithElement(packed, "filestart=\"" + std::to_string(packed.size()) + "\" filesize=\"0\"",
                             true),
-         Corrupt},
+         CorruptLibrary},
         {"compressed item shorter than its size",
-         LibraryWithElement(packed, "filestart=\"0\" filesize=\"1000000\"", true), Corrupt},
+         LibraryWithElement(packed, "filestart=\"0\" filesize=\"1000000\"", true), CorruptLibrary},
         {"truncated compressed item",
          LibraryWithElement(packed.substr(0, packed.size() / 2), "filestart=\"0\" filesize=\"12\"", true),
          InvalidContent},

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
+using test::CorruptLibrary;
+
 namespace {
 
 using test::LittleEndian;
-
-const std::string Corrupt = "Resource library file is corrupt.";
 
 // A small library written field by field: the reserved word, I, D, the index and the data.
 std::string SmallLibrary(const std::string& index, const std::string& data)
@@ -205,7 +205,7 @@ TEST(MResourceLibraryTest, SizesAndOffsetsBeyondTheDataAreRefused)
         library.LoadMemory(good.data(), int32_t(good.size()));
         EXPECT_EQ(
             test::ExceptionMessage([&] { library.LoadMemory(c.bytes.data(), int32_t(c.bytes.size())); }),
-            Corrupt)
+            CorruptLibrary)
             << c.what;
         EXPECT_TRUE(library.IsEmpty()) << c.what << ": a failed load leaves nothing behind";
     }

@@ -11,6 +11,9 @@
 
 namespace test {
 
+// The message of a library whose contents do not hold together.
+inline const std::string CorruptLibrary = "Resource library file is corrupt.";
+
 inline std::string LittleEndian(uint64_t value, int bytes)
 {
     std::string out;

@@ -1,5 +1,6 @@
 #include "foundation/text/MNumberText.h"
 #include "foundation/core/MException.h"
+#include "tests/foundation/text/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,7 @@
 #include <limits>
 #include <string>
 
-namespace {
-
-std::string Utf8(const MString& s) { return s.ToUTF8(); }
-
-} // namespace
+using test::Utf8;
 
 TEST(NumberText, IntegerParsesStopAtTheFirstNonDigit)
 {

@@ -1,6 +1,7 @@
 #include "foundation/text/MString.h"
 #include "foundation/text/MCharFilter.h"
 #include "foundation/text/MUTF8.h"
+#include "tests/foundation/text/TextTestSupport.h"
 #include "tests/support/PythonOracle.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,12 @@
 #include <sstream>
 #include <string>
 
+using test::Utf8;
+
 namespace {
 
 // A string held in a shared block, whatever its text.
 MString Block(std::u16string_view text) { return MString::FromUnits(text.data(), int32_t(text.size())); }
-
-std::string Utf8(const MString& s) { return s.ToUTF8(); }
 
 } // namespace
 

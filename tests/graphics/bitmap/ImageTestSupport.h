@@ -12,6 +12,11 @@
 #include <utility>
 #include <vector>
 
+inline std::ostream& operator<<(std::ostream& out, const MRect& r)
+{
+    return out << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2 << ")";
+}
+
 inline std::ostream& operator<<(std::ostream& out, const MAlphaMaskSpan& s)
 {
     return out << "{" << s.y << ", " << s.x1 << ", " << s.x2 << "}";

@@ -1,13 +1,9 @@
 #include "graphics/bitmap/MBitmap.h"
+#include "tests/graphics/bitmap/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-static std::ostream& operator<<(std::ostream& out, const MRect& r)
-{
-    return out << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2 << ")";
-}
 
 static std::ostream& operator<<(std::ostream& out, const MColor& c)
 {

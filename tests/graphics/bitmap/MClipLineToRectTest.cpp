@@ -1,5 +1,6 @@
 #include "graphics/bitmap/MClipLineToRect.h"
 #include "graphics/bitmap/MBitmap.h"
+#include "tests/graphics/bitmap/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,6 @@ static std::ostream& operator<<(std::ostream& out, const MPoint& p)
 static std::ostream& operator<<(std::ostream& out, const MPointDouble& p)
 {
     return out << "(" << p.x << ", " << p.y << ")";
-}
-static std::ostream& operator<<(std::ostream& out, const MRect& r)
-{
-    return out << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2 << ")";
 }
 
 namespace {

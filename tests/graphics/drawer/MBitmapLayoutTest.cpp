@@ -31,8 +31,8 @@ std::string ColourName(MColor c)
     return c.ToString().ToUTF8();
 }
 // The recorder of these tests names the test's colours by letter.
-struct Recorder : test::RecordingDrawer {
-    Recorder() { colorText = ColourName; }
+struct ColourLetterRecorder : test::RecordingDrawer {
+    ColourLetterRecorder() { colorText = ColourName; }
 };
 
 std::string Joined(const Log& log)
@@ -66,12 +66,12 @@ TEST(MBitmapLayout, PiecesByFill)
         {MBitmapFill::Pattern, nullptr, {}},
     };
     for (const Case& c : cases) {
-        Recorder d;
+        ColourLetterRecorder d;
         d.PaintBitmapPiece(MRect(0, 0, 9, 9), c.bitmap, MRect(1, 1, 2, 2), c.fill, MColorOp::Add, 77);
         EXPECT_EQ(d.log, c.expected) << "fill " << int(c.fill) << Joined(d.log);
     }
     for (uint8_t fill : {uint8_t(8), uint8_t(0x80), uint8_t(0x13)}) {
-        Recorder d;
+        ColourLetterRecorder d;
         uint32_t code = 1;
         EXPECT_EQ(
             test::ExceptionMessage(
@@ -148,12 +148,12 @@ TEST(MBitmapLayout, NinePieces)
           "StretchBlt (0,3,59,36) (0,3,29,16) 200 1"}},
     };
     for (const Case& c : cases) {
-        Recorder d;
+        ColourLetterRecorder d;
         d.PaintBitmapLayout(c.destination, &bitmap, source, c.corner, c.centre, c.topBottom, c.leftRight,
                             MColorOp::Alphablend, 200);
         EXPECT_EQ(d.log, c.expected) << c.name << Joined(d.log);
     }
-    Recorder d;
+    ColourLetterRecorder d;
     MBitmap empty;
     d.PaintBitmapLayout(MRect(0, 0, 59, 39), &empty, source, MPoint(4, 3), 0, 0, 0, MColorOp::Copy, 255);
     EXPECT_TRUE(d.log.empty()) << "an empty bitmap draws nothing";
@@ -183,11 +183,11 @@ TEST(MBitmapLayout, GradientTypes)
         {},
     };
     for (int type = 0; type <= 8; ++type) {
-        Recorder d;
+        ColourLetterRecorder d;
         d.FillRectangleGradientType(r, a, b, type, MColorOp::Copy);
         EXPECT_EQ(d.log, expected[type]) << "type " << type << Joined(d.log);
     }
-    Recorder d;
+    ColourLetterRecorder d;
     d.FillRectangleGradientType(r, a, b, -1, MColorOp::Copy);
     EXPECT_TRUE(d.log.empty());
     // The split is a signed division: rows -3 to 0 split after row -1.
@@ -312,7 +312,7 @@ TEST(MBitmapLayout, StyleRectangles)
          "FillRectangle (10,20,49,59) F 3|Rectangle (10,20,49,59) B 7"},
     };
     for (const Case& c : cases) {
-        Recorder d;
+        ColourLetterRecorder d;
         d.PaintStyleRectangle(c.style);
         EXPECT_EQ(d.log, Split(c.expected)) << c.name << Joined(d.log);
         EXPECT_EQ(d.clip, MRect(0, 0, 99, 99)) << c.name << ": the clip is as it was";
@@ -321,7 +321,7 @@ TEST(MBitmapLayout, StyleRectangles)
 
 TEST(MBitmapLayout, RoundBorderCornersSkipCornersOutsideTheClip)
 {
-    Recorder d;
+    ColourLetterRecorder d;
     d.clip = MRect(0, 0, 30, 99);
     d.PaintStyleRectangle(Style(1, 4, 0, true, false, false));
     EXPECT_EQ(d.log,
@@ -336,7 +336,7 @@ TEST(MBitmapLayout, RoundBorderCornersSkipCornersOutsideTheClip)
 
 TEST(MBitmapLayout, HugeBevelWidthsVisitOnlyVisibleRows)
 {
-    Recorder d;
+    ColourLetterRecorder d;
     MStyleRectangle s = Style(3, 1'000'000'000, 0, true, false, false);
     s.rect = MRect(0, 0, 99, 99);
     d.PaintStyleRectangle(s);

@@ -14,19 +14,19 @@ using test::Visit;
 
 namespace {
 
-const MRect Whole(-1000, -1000, 1000, 1000);
+const MRect WideClip(-1000, -1000, 1000, 1000);
 
-std::vector<Visit> CircleLog(MPoint centre, int32_t radius, const MRect& clip = Whole)
+std::vector<Visit> CircleLog(MPoint centre, int32_t radius, const MRect& clip = WideClip)
 {
     return DrawShape("circle", {centre.x, centre.y, radius}, clip).Log();
 }
 
-std::vector<Visit> FillCircleLog(MPoint centre, int32_t radius, const MRect& clip = Whole)
+std::vector<Visit> FillCircleLog(MPoint centre, int32_t radius, const MRect& clip = WideClip)
 {
     return DrawShape("fillcircle", {centre.x, centre.y, radius}, clip).Log();
 }
 
-std::vector<Visit> RoundLog(const char* shape, const MRect& r, int32_t radius, const MRect& clip = Whole)
+std::vector<Visit> RoundLog(const char* shape, const MRect& r, int32_t radius, const MRect& clip = WideClip)
 {
     return DrawShape(shape, {r.x1, r.y1, r.x2, r.y2, radius}, clip).Log();
 }
@@ -112,20 +112,21 @@ TEST(CircleKernel, WorkedExamplesAndEdgeCasesInOrder)
     const auto E = [&](int p, int q, int cov) { return EightWay(c, c, p, q, cov); };
     const auto F = [&](int p, int q, int cov) { return FourWay(c, c, p, q, cov); };
     const DiscCase cases[] = {
-        {"radius 0: the centre four times", 0, Whole, Axis(c, c, 0)},
-        {"radius 1: diagonals at 0", 1, Whole, Concat({Axis(c, c, 1), F(1, 1, 0)})},
-        {"radius 2", 2, Whole, Concat({Axis(c, c, 2), E(1, 2, 186), F(1, 1, 69)})},
-        {"radius 3", 3, Whole, Concat({Axis(c, c, 3), E(1, 3, 211), E(1, 2, 44), E(2, 3, 60), F(2, 2, 195)})},
-        {"radius 4 closes with b = a", 4, Whole,
+        {"radius 0: the centre four times", 0, WideClip, Axis(c, c, 0)},
+        {"radius 1: diagonals at 0", 1, WideClip, Concat({Axis(c, c, 1), F(1, 1, 0)})},
+        {"radius 2", 2, WideClip, Concat({Axis(c, c, 2), E(1, 2, 186), F(1, 1, 69)})},
+        {"radius 3", 3, WideClip,
+         Concat({Axis(c, c, 3), E(1, 3, 211), E(1, 2, 44), E(2, 3, 60), F(2, 2, 195)})},
+        {"radius 4 closes with b = a", 4, WideClip,
          Concat({Axis(c, c, 4), E(1, 4, 222), E(1, 3, 33), E(2, 4, 118), E(2, 3, 137), F(3, 3, 164)})},
-        {"radius 5: a whole root hands over coverage 0", 5, Whole,
+        {"radius 5: a whole root hands over coverage 0", 5, WideClip,
          Concat({Axis(c, c, 5), E(1, 5, 229), E(1, 4, 26), E(2, 5, 148), E(2, 4, 107), E(3, 5, 0),
                  E(3, 4, 255), F(4, 4, 0)})},
-        {"radius 10", 10, Whole,
+        {"radius 10", 10, WideClip,
          Concat({Axis(c, c, 10), E(1, 10, 242), E(1, 9, 13), E(2, 10, 203), E(2, 9, 52), E(3, 10, 137),
                  E(3, 9, 118), E(4, 10, 42), E(4, 9, 213), E(5, 9, 168), E(5, 8, 87), E(6, 9, 0),
                  E(6, 8, 255), E(7, 8, 36), F(7, 7, 219)})},
-        {"radius -5 inside the clip: mirrored axis order", -5, Whole,
+        {"radius -5 inside the clip: mirrored axis order", -5, WideClip,
          Concat({Axis(c, c, -5), E(1, 5, 229), E(1, 4, 26), E(2, 5, 148), E(2, 4, 107), E(3, 5, 0),
                  E(3, 4, 255), F(4, 4, 0)})},
         {"radius -5 reaching out of the clip", -5, MRect(0, 0, 24, 99), {}},
@@ -150,15 +151,15 @@ TEST(FillCircleKernel, RowsCapsAndClipsInRasterOrder)
 {
     const int32_t c = 20;
     const DiscCase cases[] = {
-        {"radius 0 draws nothing", 0, Whole, {}},
-        {"radius -3 draws nothing", -3, Whole, {}},
-        {"radius 1", 1, Whole,
+        {"radius 0 draws nothing", 0, WideClip, {}},
+        {"radius -3 draws nothing", -3, WideClip, {}},
+        {"radius 1", 1, WideClip,
          Concat({RowOf(19, 19, {149, 255, 149}), RowOf(20, 19, Full(3)), RowOf(21, 19, {149, 255, 149})})},
-        {"radius 2", 2, Whole,
+        {"radius 2", 2, WideClip,
          Concat({RowOf(18, 19, {194, 255, 194}), RowOf(19, 18, {194, 255, 255, 255, 194}),
                  RowOf(20, 18, Full(5)), RowOf(21, 18, {194, 255, 255, 255, 194}),
                  RowOf(22, 19, {194, 255, 194})})},
-        {"radius 3", 3, Whole,
+        {"radius 3", 3, WideClip,
          Concat({RowOf(17, 18, {100, 213, 255, 213, 100}), RowOf(18, 17, Join({{100}, Full(5), {100}})),
                  RowOf(19, 17, Join({{213}, Full(5), {213}})), RowOf(20, 17, Full(7)),
                  RowOf(21, 17, Join({{213}, Full(5), {213}})), RowOf(22, 17, Join({{100}, Full(5), {100}})),
@@ -387,7 +388,7 @@ TEST(RoundShapeKernels, ClipCutsOnlyWhereEachPixelIsTested)
     for (const Shape& s : shapes)
         for (const MRect& clip : clips) {
             std::vector<Visit> filtered;
-            const test::ClipRecorder uncut = DrawShape(s.name, s.fields, Whole);
+            const test::ClipRecorder uncut = DrawShape(s.name, s.fields, WideClip);
             for (const Visit& v : uncut.Log())
                 if (clip.Contains(v.x, v.y))
                     filtered.push_back(v);

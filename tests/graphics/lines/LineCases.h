@@ -12,6 +12,9 @@
 
 namespace test {
 
+// A clip rectangle that leaves the cases' lines whole.
+inline const MRect Whole(0, 0, 99, 99);
+
 // One case written by an oracle script: the kind, the clip rectangle, an
 // offset (polygons only), the points, and the expected numbers after '|'.
 struct OracleCase {

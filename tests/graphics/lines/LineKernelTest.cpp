@@ -14,6 +14,7 @@
 
 using test::RecordingFunctor;
 using test::Visit;
+using test::Whole;
 
 namespace {
 
@@ -59,8 +60,6 @@ std::vector<int> At(const std::vector<Visit>& log, int32_t x, int32_t y)
             v.push_back(visit.coverage);
     return v;
 }
-
-const MRect Whole(0, 0, 99, 99);
 
 struct IntCase {
     const char* name;

@@ -14,12 +14,11 @@
 
 using test::RecordingFunctor;
 using test::Visit;
+using test::Whole;
 
 namespace {
 
 using Pixels = std::vector<std::pair<int32_t, int32_t>>;
-
-const MRect Whole(0, 0, 99, 99);
 
 Pixels Painted(const RecordingFunctor& f)
 {

@@ -10,8 +10,6 @@ namespace {
 
 using Drawing = FakeGLTest;
 
-const MColor red(255, 0, 0, 255);
-
 TEST_F(Drawing, OperationsBecomeBlendPairs)
 {
     StartFrame(20, 10);

@@ -4,13 +4,13 @@
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/opengl/MDrawerOpenGL.h"
 #include "platform/window/WindowSystem.h"
+#include "tests/graphics/opengl/OpenGLTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 const MColor black(0, 0, 0, 255);
-const MColor red(255, 0, 0, 255);
 const MColor green(0, 255, 0, 255);
 const MColor blue(0, 0, 255, 255);
 

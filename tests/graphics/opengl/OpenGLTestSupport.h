@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+inline const MColor red(255, 0, 0, 255);
+
 // A drawer on the fake OpenGL, with the process-wide state put back after
 // each case.
 class FakeGLTest : public ::testing::Test {
