@@ -1,5 +1,6 @@
 #include "platform/Directory.h"
 #include "platform/FileSystem.h"
+#include "tests/platform/TextFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Watchdog.h"
 
@@ -17,18 +18,10 @@
 
 namespace fs = std::filesystem;
 
+using test::ReadText;
+using test::WriteText;
+
 namespace {
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 fs::perms ModeOf(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::all; }
 

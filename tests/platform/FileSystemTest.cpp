@@ -1,4 +1,5 @@
 #include "platform/FileSystem.h"
+#include "tests/platform/TextFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
+using test::ReadText;
+using test::WriteText;
 
 TEST(FileSystem, EntryKindsSeeLinksAsTheyAre)
 {

@@ -7,6 +7,7 @@
 #include "foundation/system/MClipboard.h"
 #include "foundation/text/MTranslation.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/setup/modes/ModesTestSupport.h"
 #include "tests/setup/modes/RecordingDialogs.h"
 #include <algorithm>
 #include <deque>
@@ -27,16 +28,6 @@ extern char** environ;
 namespace {
 
 using namespace test;
-
-const fs::path SampleBuild = fs::path(TARNWICK_SAMPLE_BUILD);
-
-MStringList Arguments(std::initializer_list<const char*> list)
-{
-    MStringList arguments;
-    for (const char* argument : list)
-        arguments.Add(MString::FromUTF8(argument));
-    return arguments;
-}
 
 std::string Md5sum(const fs::path& file)
 {

@@ -5,6 +5,7 @@
 #include "foundation/system/MFile.h"
 #include "setup/modes/MSetupModes.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/setup/modes/ModesTestSupport.h"
 #include "tests/setup/modes/RecordingDialogs.h"
 #include "tests/support/ui/BuiltInStyleScene.h"
 #include "ui/window/MModalAnswers.h"
@@ -18,7 +19,6 @@ namespace {
 
 using namespace test;
 
-const fs::path SampleBuild = fs::path(TARNWICK_SAMPLE_BUILD);
 const fs::path Sources = fs::path(TARNWICK_SAMPLE_SOURCES);
 
 std::string StubBytes()
@@ -28,14 +28,6 @@ std::string StubBytes()
     MMemoryStream bytes;
     stub->CopyTo(bytes);
     return std::string(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
-}
-
-MStringList Arguments(std::initializer_list<const char*> list)
-{
-    MStringList arguments;
-    for (const char* argument : list)
-        arguments.Add(MString::FromUTF8(argument));
-    return arguments;
 }
 
 class SetupRun : public testing::Test {

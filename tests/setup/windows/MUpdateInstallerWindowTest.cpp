@@ -17,24 +17,6 @@ namespace {
 
 using namespace test;
 
-const fs::path PackageFile = fs::path(TARNWICK_SETUP_FIXTURES) / "update-package/payload.lib";
-const fs::path TestKeys = fs::path(TARNWICK_TEST_DATA) / "keys/update";
-
-MString KeyText(const char* extension)
-{
-    MString text = MString::FromUTF8(ReadBytes(TestKeys.string() + extension));
-    text.Trim();
-    return text;
-}
-
-std::string Signature(const std::string& bytes)
-{
-    MSignature::SecretKey key;
-    EXPECT_TRUE(MSignature::ParseHex(KeyText(".key"), key.data(), key.size()));
-    const MSignature::Signature signature = MSignature::Sign(bytes.data(), bytes.size(), key);
-    return std::string(signature.begin(), signature.end());
-}
-
 // A file and then its signature, as the update server serves them.
 std::vector<ServerStep> Signed(const std::string& bytes, bool gated = false)
 {
@@ -89,7 +71,7 @@ protected:
     std::unique_ptr<MUpdateInstallerWindow> MakeWindow(MXMLItem* package = nullptr)
     {
         auto window = std::make_unique<MUpdateInstallerWindow>(package);
-        window->GetClient().SetUpdatePublicKey(KeyText(".pub"));
+        window->GetClient().SetUpdatePublicKey(UpdateKeyText(".pub"));
         return window;
     }
     // Shows the window, loads the index and runs it modally when it lists anything; its modal result.

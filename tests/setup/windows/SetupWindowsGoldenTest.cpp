@@ -11,6 +11,7 @@
 #include "setup/update/MUpdateInstallerWindow.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/setup/windows/SetupWindowsGoldenScene.h"
+#include "tests/setup/windows/WindowsTestSupport.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ui/BuiltInStyleScene.h"
@@ -26,28 +27,6 @@
 namespace {
 
 using namespace test;
-
-const fs::path PackageFile = fs::path(TARNWICK_SETUP_FIXTURES) / "update-package/payload.lib";
-
-std::string Ok(const std::string& body)
-{
-    return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-MString TestKey(const char* extension)
-{
-    MString text = MString::FromUTF8(ReadBytes(fs::path(TARNWICK_TEST_DATA).string() + "/keys/update" + extension));
-    text.Trim();
-    return text;
-}
-
-std::string Signature(const std::string& bytes)
-{
-    MSignature::SecretKey key;
-    EXPECT_TRUE(MSignature::ParseHex(TestKey(".key"), key.data(), key.size()));
-    const MSignature::Signature signature = MSignature::Sign(bytes.data(), bytes.size(), key);
-    return std::string(signature.begin(), signature.end());
-}
 
 // An installation's "setup.state" current in the sandbox; each modal window
 // idle is handed to onIdle, which may capture it under a name.
@@ -130,10 +109,10 @@ TEST_F(SetupWindowsGolden, ThePartialUninstallBoxOnASmallScreen)
 TEST_F(SetupWindowsGolden, TheUpdateManagerWithBothLists)
 {
     const std::string index = GoldenSceneIndex();
-    LoopbackServer server({Reply(Ok(index)), Reply(Ok(Signature(index)))});
+    LoopbackServer server({Reply(HttpOk(index)), Reply(HttpOk(Signature(index)))});
     setenv("TARNWICK_WEB_SERVER", ("127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
     MUpdateInstallerWindow window(nullptr);
-    window.GetClient().SetUpdatePublicKey(TestKey(".pub"));
+    window.GetClient().SetUpdatePublicKey(UpdateKeyText(".pub"));
     window.Show();
     window.LoadUpdateIndex();
     unsetenv("TARNWICK_WEB_SERVER");

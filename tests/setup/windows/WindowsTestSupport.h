@@ -1,12 +1,15 @@
 #pragma once
 
-#include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/basic/MStatic.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
+#include "foundation/crypto/MSignature.h"
 #include "foundation/events/MEvent.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ui/ControlWindowTest.h"
 #include "ui/window/MTimer.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -18,6 +21,27 @@ namespace test {
 inline std::string HttpOk(const std::string& body)
 {
     return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// The update package of the fixtures.
+inline const fs::path PackageFile = fs::path(TARNWICK_SETUP_FIXTURES) / "update-package/payload.lib";
+
+// The update test key: ".key" the secret one, ".pub" the public one.
+inline MString UpdateKeyText(const char* extension)
+{
+    MString text
+        = MString::FromUTF8(ReadBytes(fs::path(TARNWICK_TEST_DATA).string() + "/keys/update" + extension));
+    text.Trim();
+    return text;
+}
+
+// The signature of the bytes by the update test key.
+inline std::string Signature(const std::string& bytes)
+{
+    MSignature::SecretKey key;
+    EXPECT_TRUE(MSignature::ParseHex(UpdateKeyText(".key"), key.data(), key.size()));
+    const MSignature::Signature signature = MSignature::Sign(bytes.data(), bytes.size(), key);
+    return std::string(signature.begin(), signature.end());
 }
 
 // The sample product's main path in the sandbox.

@@ -6,6 +6,7 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/UiTestSupport.h"
+#include "tests/ui/style/PaintLog.h"
 #include "ui/style/MParseOnlyStyle.h"
 #include "ui/style/MTexturedStyle.h"
 #include "ui/value/MGuiNames.h"
@@ -19,18 +20,14 @@
 #include <set>
 #include <string>
 
+using test::Rgba;
+
 namespace {
 
 std::string ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Text(MColor c)
-{
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ","
-        + std::to_string(c.a) + ")";
 }
 
 // The base style's tables, open to the test.
@@ -116,8 +113,8 @@ TEST_F(BuiltInStyleTest, MainAndDerivedColours)
 {
     const char* const main[] = {"(90,106,127,255)", "(0,0,0,255)", "(0,0,0,255)", "(127,76,2,255)"};
     for (int32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(Text(style.GetMainColor(i)), main[i]) << i;
-        EXPECT_EQ(Text(style.GetEffectiveMainColor(i)), main[i]) << i;
+        EXPECT_EQ(Rgba(style.GetMainColor(i)), main[i]) << i;
+        EXPECT_EQ(Rgba(style.GetEffectiveMainColor(i)), main[i]) << i;
     }
     EXPECT_EQ(style.GetInvertColors(), 0);
     // Main colour 2 is dark, so text and shape are white (black when inverted),
@@ -133,10 +130,10 @@ TEST_F(BuiltInStyleTest, MainAndDerivedColours)
         {MStdColor::Blue, "(0,105,255,255)", nullptr},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Text(style.GetStdColor(c.kind, false)), c.normal) << int32_t(c.kind);
+        EXPECT_EQ(Rgba(style.GetStdColor(c.kind, false)), c.normal) << int32_t(c.kind);
         const MColor inverted = style.GetStdColor(c.kind, true);
         if (c.inverted) {
-            EXPECT_EQ(Text(inverted), c.inverted) << int32_t(c.kind);
+            EXPECT_EQ(Rgba(inverted), c.inverted) << int32_t(c.kind);
         } else {
             EXPECT_EQ(std::max({inverted.r, inverted.g, inverted.b}), 128) << int32_t(c.kind);
         }

@@ -8,6 +8,7 @@
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
 #include "tests/ui/control/ControlTestSupport.h"
+#include "tests/ui/style/PaintLog.h"
 #include "tests/ui/style/StyleFixture.h"
 #include "ui/value/MGuiNames.h"
 
@@ -17,13 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using test::Rgba;
 
-std::string Text(MColor c)
-{
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ","
-        + std::to_string(c.a) + ")";
-}
+namespace {
 
 // A control whose own colour the test sets.
 class ColoredControl : public MControl {
@@ -157,11 +154,11 @@ TEST_F(MBaseStyleTest, MainColourDecidesTheTextAndShapeSets)
     for (const Case& c : cases) {
         ParseWith({{"MainColor2", c.main}, {"InvertColors", c.invert}});
         for (MStdColor kind : {MStdColor::Text, MStdColor::Shape}) {
-            EXPECT_EQ(Text(base.GetStdColor(kind, false)), c.normal) << c.main;
-            EXPECT_EQ(Text(base.GetStdColor(kind, true)), c.inverted) << c.main;
+            EXPECT_EQ(Rgba(base.GetStdColor(kind, false)), c.normal) << c.main;
+            EXPECT_EQ(Rgba(base.GetStdColor(kind, true)), c.inverted) << c.main;
         }
-        EXPECT_EQ(Text(base.GetEffectiveMainColor(2)), c.effective) << c.main;
-        EXPECT_EQ(Text(base.GetMainColor(2)), Text(MColor::FromString(MString(c.main))))
+        EXPECT_EQ(Rgba(base.GetEffectiveMainColor(2)), c.effective) << c.main;
+        EXPECT_EQ(Rgba(base.GetMainColor(2)), Rgba(MColor::FromString(MString(c.main))))
             << "stored unchanged";
     }
 }
@@ -170,24 +167,24 @@ TEST_F(MBaseStyleTest, NamedColoursTakeTheTextValueAndHalfForTheInvertedSet)
 {
     Definition().GetSubItem(MString("colors"))->SetAttribute(MString("red"), MString("FF000080"));
     base.ParseStyle(nullptr);
-    EXPECT_EQ(Text(base.GetStdColor(MStdColor::Red, false)), "(255,0,0,128)");
-    EXPECT_EQ(Text(base.GetStdColor(MStdColor::Red, true)), "(128,0,0,128)");
+    EXPECT_EQ(Rgba(base.GetStdColor(MStdColor::Red, false)), "(255,0,0,128)");
+    EXPECT_EQ(Rgba(base.GetStdColor(MStdColor::Red, true)), "(128,0,0,128)");
 }
 
 TEST_F(MBaseStyleTest, ColourQueryAppliesOwnColourInversionAndStateFactors)
 {
     ParseWith({{"MainColor2", "FFFFFF80"}});
     // Without a control the colour is the table's, semi-transparent and unscaled.
-    EXPECT_EQ(Text(base.GetColor(MStdColor::Text, nullptr, MDrawState())), "(255,255,255,128)");
+    EXPECT_EQ(Rgba(base.GetColor(MStdColor::Text, nullptr, MDrawState())), "(255,255,255,128)");
 
     ParseWith({{"MainColor2", "FFFFFFFF"}});
     ColoredControl control(int32_t(MControlType::Button));
-    EXPECT_EQ(Text(base.GetColor(MStdColor::Text, &control, enabled)), "(255,255,255,255)");
+    EXPECT_EQ(Rgba(base.GetColor(MStdColor::Text, &control, enabled)), "(255,255,255,255)");
     // Disabled alpha 0.1 of the definition: 255 * 0.1 truncated.
-    EXPECT_EQ(Text(base.GetColor(MStdColor::Text, &control, MDrawState())), "(255,255,255,25)");
+    EXPECT_EQ(Rgba(base.GetColor(MStdColor::Text, &control, MDrawState())), "(255,255,255,25)");
     control.own = MColor(1, 2, 3, 200);
     // Highlighted alpha 0.5 scales the control's own colour too.
-    EXPECT_EQ(Text(base.GetColor(MStdColor::Shape, &control,
+    EXPECT_EQ(Rgba(base.GetColor(MStdColor::Shape, &control,
                                  MDrawState(MDrawState::Enabled | MDrawState::Highlighted))),
               "(1,2,3,100)");
     EXPECT_EQ(base.GetDrawStateAlpha(MDrawState(MDrawState::Focused | MDrawState::Highlighted)), 0.1f * 0.5f);
@@ -207,7 +204,7 @@ TEST_F(MBaseStyleTest, InvertedSetFollowsTheExclusiveOrOfTheTwoInversionFlags)
         EXPECT_EQ(base.GetColor(MStdColor::Text, &control, enabled),
                   base.GetStdColor(MStdColor::Text, c.inverted));
         // Brightness: the shape value (255), or 128 for an inverted control.
-        EXPECT_EQ(Text(base.MatchColorBrightness(MColor(200, 100, 0, 9), &control, enabled)),
+        EXPECT_EQ(Rgba(base.MatchColorBrightness(MColor(200, 100, 0, 9), &control, enabled)),
                   c.inverted ? "(128,64,0,9)" : "(255,127,0,9)");
     }
 }
@@ -339,17 +336,17 @@ TEST_F(MBaseStyleTest, StandardBitmapsResizeOnlyBelowOneOrFromOneAndAHalf)
 TEST_F(MBaseStyleTest, BitmapsReadAsTGAElseJPEGAndMissingOnesAreOneClearPixel)
 {
     base.ParseStyle(nullptr);
-    EXPECT_EQ(Text(Bitmap(MStdBitmap::Yes).GetPixel(1, 1)), "(50,100,7,200)");
+    EXPECT_EQ(Rgba(Bitmap(MStdBitmap::Yes).GetPixel(1, 1)), "(50,100,7,200)");
     MBitmap jpeg;
     MStdFileStream file(MString(TARNWICK_TEST_DATA "/images/colour.jpg"), MStdFileStream::ModeRead);
     jpeg.LoadJPEG(file);
     EXPECT_EQ(test::Text(Bitmap(MStdBitmap::No).GetSize()), test::Text(jpeg.GetSize()));
-    EXPECT_EQ(Text(Bitmap(MStdBitmap::No).GetPixel(0, 0)), Text(jpeg.GetPixel(0, 0)));
+    EXPECT_EQ(Rgba(Bitmap(MStdBitmap::No).GetPixel(0, 0)), Rgba(jpeg.GetPixel(0, 0)));
     EXPECT_EQ(test::Text(Bitmap(MStdBitmap::Notice).GetSize()), "(1,1)");
-    EXPECT_EQ(Text(Bitmap(MStdBitmap::Notice).GetPixel(0, 0)), "(0,0,0,0)");
+    EXPECT_EQ(Rgba(Bitmap(MStdBitmap::Notice).GetPixel(0, 0)), "(0,0,0,0)");
 
     ParseWith({{"invertbitmaps", "1"}});
-    EXPECT_EQ(Text(Bitmap(MStdBitmap::Yes).GetPixel(1, 1)), "(205,155,248,200)");
+    EXPECT_EQ(Rgba(Bitmap(MStdBitmap::Yes).GetPixel(1, 1)), "(205,155,248,200)");
 }
 
 TEST_F(MBaseStyleTest, CursorsCarryTheirItemAttributesAndIndex)
@@ -363,7 +360,7 @@ TEST_F(MBaseStyleTest, CursorsCarryTheirItemAttributesAndIndex)
         MCursor* cursor = base.GetCursor(MStdCursor(i), nullptr, MDrawState());
         EXPECT_EQ(cursor->GetMinAlpha(), 50) << i;
         EXPECT_EQ(test::Text(cursor->GetImage()->GetSize()), "(2,3)");
-        EXPECT_EQ(Text(cursor->GetImage()->GetPixel(1, 2)), Text(MColor(40, 80, uint8_t(10 * i), 255)));
+        EXPECT_EQ(Rgba(cursor->GetImage()->GetPixel(1, 2)), Rgba(MColor(40, 80, uint8_t(10 * i), 255)));
         EXPECT_EQ(cursor->GetAttachedData().Get(MBaseStyle::CursorIndexTag).GetValue(), uintptr_t(i));
     }
     // Reparsing reloads in place: the pointer stays.

@@ -13,6 +13,13 @@ namespace test {
 
 inline std::string Hex(MColor c) { return c.ToString().ToUTF8(); }
 
+// A colour's channels as "(r,g,b,a)".
+inline std::string Rgba(MColor c)
+{
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ","
+        + std::to_string(c.a) + ")";
+}
+
 // Blending an opaque texture over white may lose a step per channel.
 inline ::testing::AssertionResult Near(MColor actual, MColor expected)
 {

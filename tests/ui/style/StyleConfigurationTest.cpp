@@ -9,6 +9,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/BuiltInStyleScene.h"
 #include "tests/support/ui/ControlWindowTest.h"
+#include "tests/ui/style/PaintLog.h"
 #include "tests/ui/style/TexturedStyleFixture.h"
 #include "ui/control/MCaptionButton.h"
 #include "ui/style/MTexturedStyleConfiguration.h"
@@ -22,12 +23,12 @@
 #include <string>
 #include <vector>
 
+using test::Hex;
+
 namespace {
 
 namespace fs = std::filesystem;
 namespace pw = platform::window;
-
-std::string Hex(MColor c) { return c.ToString().ToUTF8(); }
 
 // Counts the notifications of one event.
 struct ChangeCounter : MEventTarget {

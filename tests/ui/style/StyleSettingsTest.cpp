@@ -9,6 +9,7 @@
 #include "tests/support/ExternalTool.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/UiTestSupport.h"
+#include "tests/ui/style/PaintLog.h"
 #include "tests/ui/style/StyleFixture.h"
 #include "ui/style/MBaseStylePresetManager.h"
 #include "ui/value/MContent.h"
@@ -19,14 +20,14 @@
 #include <string>
 #include <vector>
 
+using test::Hex;
+
 namespace {
 
 namespace fs = std::filesystem;
 
 // The fixture definition's colours: what a style keeps when settings bring none.
 const char* const DefinitionColors[4] = {"5A6A7FFF", "000000FF", "000000FF", "7F4C02FF"};
-
-std::string Hex(MColor c) { return c.ToString().ToUTF8(); }
 
 class StyleSettingsTest : public test::UiTest {
 protected:

@@ -21,7 +21,7 @@ std::unique_ptr<MValue> Enum()
 
 template <typename E>
 std::unique_ptr<MValueEnum<E>>
-FromDefinition(std::initializer_list<std::pair<const char*, const char*>> attributes)
+EnumFromDefinition(std::initializer_list<std::pair<const char*, const char*>> attributes)
 {
     auto value = std::make_unique<MValueEnum<E>>(MValueBinding<int32_t>(0));
     MXMLItem item(MString("value"));
@@ -75,17 +75,18 @@ TEST(MValueEnum, EveryInstanceCountsItsNames)
 
 TEST(MValueEnum, DefinitionReadsNames)
 {
-    EXPECT_EQ(FromDefinition<MStdIcon>({{"value", "nosuchicon"}})->GetText().ToUTF8(), "left");
-    EXPECT_EQ(FromDefinition<MStdIcon>({{"value", "Directory"}})->GetValue(), 47);
-    EXPECT_EQ(FromDefinition<MStdIcon>({{"value", "presets"}})->GetValue(), 118);
+    EXPECT_EQ(EnumFromDefinition<MStdIcon>({{"value", "nosuchicon"}})->GetText().ToUTF8(), "left");
+    EXPECT_EQ(EnumFromDefinition<MStdIcon>({{"value", "Directory"}})->GetValue(), 47);
+    EXPECT_EQ(EnumFromDefinition<MStdIcon>({{"value", "presets"}})->GetValue(), 118);
 
-    auto cursor = FromDefinition<MStdCursor>({{"id", "pointer"}, {"default", "wait"}, {"value", "IBEAM"}});
+    auto cursor
+        = EnumFromDefinition<MStdCursor>({{"id", "pointer"}, {"default", "wait"}, {"value", "IBEAM"}});
     EXPECT_EQ(cursor->GetName().ToUTF8(), "pointer");
     EXPECT_EQ(cursor->GetValue(), 3);
     EXPECT_EQ(cursor->GetDefault(), 1);
     EXPECT_TRUE(cursor->SetDefault());
     EXPECT_EQ(cursor->GetText().ToUTF8(), "wait");
-    EXPECT_EQ(FromDefinition<MStdCursor>({{"value", "cross"}})->GetDefault(), 2)
+    EXPECT_EQ(EnumFromDefinition<MStdCursor>({{"value", "cross"}})->GetDefault(), 2)
         << "the value becomes the default";
 }
 
