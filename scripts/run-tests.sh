@@ -11,9 +11,11 @@ bash scripts/install-deps.sh
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$(pwd)")}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
 # One build tree: shared libraries, so that the many test programs do not each
-# link a copy of the framework; line tables are enough for sanitizer reports.
+# link a copy of the framework; line tables are enough for sanitizer reports;
+# each test suite compiles as a unity build, its sources together.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON \
-  -DBUILD_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  -DBUILD_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DTARNWICK_UNITY_BUILD=ON
 cmake --build build/test
 cd build/test
 # A suite that hangs fails after five minutes instead of stalling the run.
