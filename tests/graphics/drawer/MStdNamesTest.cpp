@@ -2,19 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
-
-namespace {
-
-std::string Upper(const char* name)
-{
-    std::string s = name;
-    for (char& c : s)
-        c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return s;
-}
-
-} // namespace
 
 // The standard tables are the largest the name lookup serves: every name is
 // found at its value in any case, with the prefix length the builder settles on.
@@ -35,7 +25,10 @@ TEST(MStdNames, EveryNameIsFoundAtItsValueInAnyCase)
         ASSERT_EQ(c.table.GetCount(), c.count) << c.name;
         for (int32_t v = 0; v < c.count; ++v) {
             EXPECT_EQ(c.table.Find(MString::FromLiteral(c.names[v])), v) << c.name << ": " << c.names[v];
-            EXPECT_EQ(c.table.Find(MString::FromUTF8(Upper(c.names[v]))), v) << c.name << ": " << c.names[v];
+            std::string upper = c.names[v];
+            std::ranges::transform(upper, upper.begin(),
+                                   [](unsigned char ch) { return char(std::toupper(ch)); });
+            EXPECT_EQ(c.table.Find(MString::FromUTF8(upper)), v) << c.name << ": " << upper;
         }
         EXPECT_EQ(c.table.GetHashedPrefixLength(), c.prefixLength) << c.name;
         EXPECT_EQ(c.table.Find(""), -1) << c.name;
@@ -50,8 +43,8 @@ TEST(MStdNames, IconRowsByValueAndNearMisses)
         int32_t value;
     };
     const Case cases[] = {
-        {"left", 0},  {"leftthick", 4}, {"leftthin", 8}, {"lefttriangle", 13}, {"book", 144},
-        {"lef", -1},  {"leftt", -1},    {"books", -1},
+        {"left", 0},   {"leftthick", 4}, {"leftthin", 8}, {"lefttriangle", 13},
+        {"book", 144}, {"lef", -1},      {"leftt", -1},   {"books", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MStdIconTable.Find(c.name), c.value) << c.name;
