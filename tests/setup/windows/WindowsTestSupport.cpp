@@ -5,8 +5,12 @@
 #include "foundation/resources/MSfx.h"
 #include "setup/wizard/MLicenceSetupPage.h"
 #include "setup/wizard/MSetupWindow.h"
+#include "tests/support/ui/BuiltInStyleScene.h"
 #include "ui/value/MContent.h"
 #include "ui/window/MModalAnswers.h"
+#include "ui/window/MWindows.h"
+
+#include <optional>
 
 namespace test {
 
@@ -17,6 +21,10 @@ void InstallSample()
     MSfx payload(program);
     MLargeResourceLibrary library;
     library.Open(payload);
+    // The wizard's windows need a window manager; a suite without one gets a scene while it installs.
+    std::optional<BuiltInStyleScene> scene;
+    if (!MWindows::Get())
+        scene.emplace();
     // "Next >" on every page, the licence accepted, until the installation has ended.
     MSetupWindow wizard(library, program);
     for (int32_t step = 0; step < 20 && !wizard.GetCurrentPage()->IsFinal; ++step) {

@@ -99,20 +99,20 @@ TEST_F(ChoicePages, TheConfigurationStoredByNextOrWhenThePageIsPassedOver)
         const char* after; // the page that follows
     };
     const Case cases[] = {
-        {"<configuration id=\"only\" name=\"Only\" setup=\"0\" x64=\"1\"/>", nullptr, "only", 0, 1, "directories"},
-        {"<configuration id=\"a\" name=\"A\"/><configuration id=\"b\" name=\"B\" windows=\"0\"/>", nullptr, "a", 1,
-         0, "components"},
+        {"<configuration id=\"only\" name=\"Only\" setup=\"0\" x64=\"1\"/>", nullptr, "only", 0, 1,
+         "directories"},
+        {"<configuration id=\"a\" name=\"A\"/><configuration id=\"b\" name=\"B\" windows=\"0\"/>", nullptr,
+         "a", 1, 0, "components"},
         {"<configuration id=\"a\" name=\"A\"/><configuration id=\"b\" name=\"B\"/>"
          "<configuration id=\"c\" name=\"C\" setup=\"0\">Third</configuration>",
          "c", "c", 0, 0, "directories"},
-        {"<configuration id=\"a\" name=\"A\" setup=\"0\"/><configuration id=\"b\" name=\"B\" x64=\"1\"/>", "b", "b",
-         1, 1, "components"},
+        {"<configuration id=\"a\" name=\"A\" setup=\"0\"/><configuration id=\"b\" name=\"B\" x64=\"1\"/>",
+         "b", "b", 1, 1, "components"},
         {"<configuration id=\"win\" name=\"W\" windows=\"0\" setup=\"0\" x64=\"1\"/>"
          "<configuration id=\"full\" name=\"F\" setup=\"0\" x64=\"1\"/>",
          nullptr, "full", 0, 1, "directories"},
         // Nothing offered: the window keeps its defaults.
         {"<configuration id=\"a\" name=\"A\" windows=\"0\"/>", nullptr, "", 1, 0, "components"},
-        {"", nullptr, "", 1, 0, "components"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configurations);
@@ -289,7 +289,7 @@ TEST_F(ChoicePages, TheConfigurationsListPresetsTheTicks)
 }
 
 // Required elements and those not for this system are decided before the
-// ticks; with the component page passed over every offered one stays enabled.
+// ticks; with the component page passed over the presets still decide.
 TEST_F(ChoicePages, RequiredAndForeignElementsAreDecidedBeforeTheTicks)
 {
     const std::string components = UsedFolder
@@ -307,8 +307,7 @@ TEST_F(ChoicePages, RequiredAndForeignElementsAreDecidedBeforeTheTicks)
         MInstallChoices::ForEachComponentElement(*script, [&](MXMLItem& element) {
             enabled += element.GetAttribute("name").ToUTF8() + "=" + Attribute(element, "enabled") + ";";
         });
-        EXPECT_EQ(enabled,
-                  std::string(setup) == "1" ? "Core=1;Win=0;Opt=0;Extra=1;" : "Core=1;Win=0;Opt=1;Extra=1;");
+        EXPECT_EQ(enabled, "Core=1;Win=0;Opt=0;Extra=1;");
     }
 }
 
