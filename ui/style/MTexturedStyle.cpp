@@ -1,8 +1,5 @@
 #include "ui/style/MTexturedStyle.h"
 
-#include "controls/basic/MCheckBox.h"
-#include "controls/basic/MProgressBar.h"
-#include "controls/scrolling/MScrollBar.h"
 #include "foundation/core/MException.h"
 #include "foundation/resources/MResourceLibrary.h"
 #include "foundation/system/MFile.h"
@@ -20,7 +17,7 @@
 #include "ui/control/MControl.h"
 #include "ui/control/MControlValue.h"
 #include "ui/style/MControlCaptionInstance.h"
-#include "ui/style/MTexturedStyleConfiguration.h"
+#include "ui/style/MStyledControls.h"
 #include "ui/value/MValue.h"
 #include "ui/window/MWindowSystem.h"
 #include "ui/window/MWindows.h"
@@ -159,13 +156,6 @@ void MTexturedStyle::SaveSettings(MXMLItem& settings)
 {
     MBaseStyle::SaveSettings(settings);
     settings.SetAttribute(MString("Style"), currentStyleName_);
-}
-
-bool MTexturedStyle::ShowConfiguration(MControl* parent)
-{
-    MTexturedStyleConfiguration configuration(parent, this);
-    configuration.ShowModal(MControl::OwnerKeep);
-    return configuration.IsChanged();
 }
 
 // --- Parsing -------------------------------------------------------------------
@@ -508,7 +498,7 @@ bool MTexturedStyle::PaintControl(MControl* control, MDrawer& drawer)
         return PaintSlider(control, drawer, a, b, value != nullptr, maximum != nullptr);
     }
     case Type::ProgressBar: {
-        auto* bar = dynamic_cast<MProgressBar*>(control);
+        auto* bar = dynamic_cast<MStyledProgressBar*>(control);
         return PaintSlider(control, drawer, 0.0, bar ? bar->GetPosition() : NoPosition, false, false);
     }
     case Type::Rotator:
@@ -566,7 +556,7 @@ void MTexturedStyle::PaintWindowGrip(MControl*, MDrawer& drawer, MRect r)
 
 void MTexturedStyle::PaintCheckBox(MControl* control, MDrawer& drawer, MRect r, MDrawState state)
 {
-    auto* box = dynamic_cast<MCheckBox*>(control);
+    auto* box = dynamic_cast<MStyledCheckBox*>(control);
     const MCheckElement& e = GetCheck(control->GetFlag88() || (box && box->IsRadioButton()));
     e.image.Paint(drawer, r, state);
     const int32_t x = r.x1 + e.image.border.x;
@@ -592,7 +582,7 @@ void MTexturedStyle::PaintScrollBar(MControl* control, MDrawer& drawer, MRect r,
     const MScrollBarElement& e = GetScrollBar(vertical);
     const bool dark = control->GetParent() && control->GetParent()->GetShapeColor().GetMaxComponent() < 128;
     (dark ? e.imageDark : e.image).Paint(drawer, r, state);
-    auto* bar = dynamic_cast<MScrollBar*>(control);
+    auto* bar = dynamic_cast<MStyledScrollBar*>(control);
     if (!bar)
         return;
     bar->ComputeThumb(e.arrowSize, e.GetMinimalLocatorLength());
@@ -612,13 +602,13 @@ void MTexturedStyle::OffsetPressedContent(MControl* control, MRect& rect)
 
 void MTexturedStyle::HandleScrollBarEvent(MControl* control, const MSystemEvent& event)
 {
-    if (auto* bar = dynamic_cast<MScrollBar*>(control))
+    if (auto* bar = dynamic_cast<MStyledScrollBar*>(control))
         bar->HandleStyleMouse(GetScrollBar(control->GetControlType() == Of(Type::VScrollBar)).arrowSize, event);
 }
 
 MStdCursor MTexturedStyle::GetScrollBarCursor(MControl* control, MPoint point, MCursor*&)
 {
-    auto* bar = dynamic_cast<MScrollBar*>(control);
+    auto* bar = dynamic_cast<MStyledScrollBar*>(control);
     if (!bar)
         return MStdCursor::Arrow;
     return bar->GetStyleCursor(GetScrollBar(control->GetControlType() == Of(Type::VScrollBar)).arrowSize, point);

@@ -44,6 +44,7 @@ public:
     void LoadSettings(MXMLItem& settings) override;
     void SaveSettings(MXMLItem& settings) override;
     void ParseStyle(MWindows* owner) override;
+    // The configuration window, modal; defined beside the style's dialogs in controls/dialogs.
     bool ShowConfiguration(MControl* parent) override;
     void ComputeControlRects(MControl* control, MRect& clientRect, MRect& layoutArea) override;
     MPoint GetCollapsedSize(MControl* control) override;
