@@ -107,6 +107,9 @@ public:
     static bool ApplyInversion(const MStyleState& state, MControl* control);
 
 private:
+    using Type = MControlType;
+    static constexpr int32_t Of(Type type) { return int32_t(type); }
+
     struct SelectorPair {
         MImageSet selector, selectedItem;
     };
