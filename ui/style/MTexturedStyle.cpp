@@ -20,7 +20,6 @@
 #include "ui/control/MControl.h"
 #include "ui/control/MControlValue.h"
 #include "ui/style/MControlCaptionInstance.h"
-#include "ui/style/MTexturedStyleConfiguration.h"
 #include "ui/value/MValue.h"
 #include "ui/window/MWindowSystem.h"
 #include "ui/window/MWindows.h"
@@ -159,13 +158,6 @@ void MTexturedStyle::SaveSettings(MXMLItem& settings)
 {
     MBaseStyle::SaveSettings(settings);
     settings.SetAttribute(MString("Style"), currentStyleName_);
-}
-
-bool MTexturedStyle::ShowConfiguration(MControl* parent)
-{
-    MTexturedStyleConfiguration configuration(parent, this);
-    configuration.ShowModal(MControl::OwnerKeep);
-    return configuration.IsChanged();
 }
 
 // --- Parsing -------------------------------------------------------------------
