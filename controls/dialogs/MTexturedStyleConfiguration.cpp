@@ -1,4 +1,4 @@
-#include "ui/style/MTexturedStyleConfiguration.h"
+#include "controls/dialogs/MTexturedStyleConfiguration.h"
 
 #include "controls/basic/MButton.h"
 #include "controls/basic/MPanel.h"
@@ -167,4 +167,12 @@ bool MTexturedStyleConfiguration::OnSizeChanged(MOnNotifyParams* params)
     }
     Apply(false);
     return true;
+}
+
+// The style opens its configuration window; defined here, beside the window.
+bool MTexturedStyle::ShowConfiguration(MControl* parent)
+{
+    MTexturedStyleConfiguration configuration(parent, this);
+    configuration.ShowModal(MControl::OwnerKeep);
+    return configuration.IsChanged();
 }
