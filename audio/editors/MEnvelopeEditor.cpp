@@ -15,24 +15,6 @@ int32_t Percent(double value) { return int32_t(std::floor(value * 100 + 0.5)); }
 
 } // namespace
 
-void MCopyEnvelope(const MEnvelope& from, MEnvelope& to)
-{
-    if (&from == &to)
-        return;
-    to.SetMinX(from.GetMinX());
-    to.SetMaxX(from.GetMaxX());
-    to.SetMinY(from.GetMinY());
-    to.SetMaxY(from.GetMaxY());
-    to.SetDrawingMode(from.GetDrawingMode());
-    to.SetSnapToGridX(from.GetSnapToGridX());
-    to.SetSnapToGridY(from.GetSnapToGridY());
-    to.SetOverrideUnitsX(from.GetOverrideUnitsX());
-    to.SetOverrideUnitsY(from.GetOverrideUnitsY());
-    to.GetPoints().DeleteAll();
-    for (int i = 0; i < from.GetCount(); ++i)
-        to.GetPoints().Add(new MEnvelope::Point(from.GetPoint(i)));
-}
-
 void MEnvelopeGraphPresetManager::Attach(MEnvelopeGraph* graph, MControl* control)
 {
     SetOwnerAndId(graph, MString("menvelope"), control);
@@ -89,7 +71,7 @@ void MEnvelopeEditor::CreateContents()
     SetSaveSubControlState(false);
     SetCaptionType(2);
     SetShowHelp(8);
-    MCopyEnvelope(*graph_.GetEnvelope(), backup_);
+    backup_ = *graph_.GetEnvelope();
     NotifyEvents[NotifyChange].ForwardFrom(graph_.OnChange);
 
     editor_ = new MGraphEditor(this, MString("EnvelopeEditorGraph"));
@@ -117,7 +99,7 @@ bool MEnvelopeEditor::OnCancelClick(MOnClickParams*)
 
 void MEnvelopeEditor::OnCancel()
 {
-    MCopyEnvelope(backup_, *graph_.GetEnvelope());
+    *graph_.GetEnvelope() = backup_;
     PostChange();
 }
 

@@ -72,9 +72,6 @@ private:
     MEnvelopeGraphPresetManager presets_;
 };
 
-// Copies every field and point of one envelope into another.
-void MCopyEnvelope(const MEnvelope& from, MEnvelope& to);
-
 // The window in which the signal generator's custom shape is drawn; its
 // presets are kept apart from other envelope editors'.
 class MSignalGeneratorEnvelopeEditor : public MEnvelopeEditor {

@@ -20,7 +20,6 @@ constexpr int32_t StrokeReach = 3; // columns a stroke covers beyond the mouse
 constexpr int32_t KeyDelete = 46;
 constexpr int32_t KeyA = 65;
 
-bool IsAltHeld(MKeyModifiers modifiers) { return modifiers.bits & MKeyModifiers::Alt; }
 bool CanMove(const Point& p) { return !p.IsFullyFixed() && !p.IsLocked(); }
 // Locked and fixed points are the user's: only free ones are removed by strokes.
 bool CanRemove(const Point& p) { return p.IsRemovable() && !p.IsLocked(); }
@@ -545,8 +544,8 @@ void MEnvelopeGraph::DrawStroke(MGraphEditor* editor, int32_t x, int32_t y, int3
         lo = Column(int64_t(MGraphPixel(SnapPixelX(editor, lo), lo)) - 1);
         hi = Column(int64_t(MGraphPixel(SnapPixelX(editor, hi), hi)) + 1);
     }
-    const int32_t xs = MGraphPixel(std::floor(ValueToPixelX(e.GetMinX()) + 0.5), lo);
-    const int32_t xe = MGraphPixel(std::floor(ValueToPixelX(e.GetMaxX()) + 0.5), hi);
+    const int32_t xs = MGraphRoundedPixel(ValueToPixelX(e.GetMinX()), lo);
+    const int32_t xe = MGraphRoundedPixel(ValueToPixelX(e.GetMaxX()), hi);
     lo = std::clamp(lo, std::min(xs, xe), std::max(xs, xe));
     hi = std::clamp(hi, std::min(xs, xe), std::max(xs, xe));
     bool remained = false;
@@ -613,7 +612,7 @@ int32_t MEnvelopeGraph::GetCursor(MGraphEditor* editor, const MPoint& position, 
         }
     }
     const MKeyModifiers modifiers = editor->GetMouseButtons();
-    if (IsAltHeld(modifiers))
+    if (modifiers.IsAlt())
         return -1;
     if (envelope_->GetDrawingMode())
         return int32_t(MStdCursor::Pen);

@@ -36,15 +36,13 @@ constexpr uint32_t AxisTag = 0;
 constexpr int32_t FirstDivision = 3;
 constexpr int32_t LastDivision = 16;
 
-MString Tr(const char* text) { return TranslateText(MString(text)); }
-
 bool IsOn(const MCheckBox* box) { return box->GetCheckState() != 0; }
 
 MCheckBoxWithInfo* AddCheckBox(MControl* parent, MLayout* layout, const char* name, bool on,
                                const char* caption, const char* description)
 {
-    auto* box = new MCheckBoxWithInfo(parent, MString(name), MValueLink(uint8_t(on ? 1 : 0)), Tr(caption),
-                                      Tr(description));
+    auto* box = new MCheckBoxWithInfo(parent, MString(name), MValueLink(uint8_t(on ? 1 : 0)),
+                                      TranslateText(caption), TranslateText(description));
     layout->AddControl(box);
     return box;
 }
@@ -52,7 +50,8 @@ MCheckBoxWithInfo* AddCheckBox(MControl* parent, MLayout* layout, const char* na
 MButtonWithInfo* AddButton(MControl* parent, MLayout* layout, const char* name, MStdIcon icon,
                            const char* caption, const char* description)
 {
-    auto* button = new MButtonWithInfo(parent, MString(name), icon, Tr(caption), Tr(description));
+    auto* button = new MButtonWithInfo(parent, MString(name), icon, TranslateText(caption),
+                                       TranslateText(description));
     layout->AddControl(button);
     return button;
 }
@@ -151,17 +150,17 @@ MEnvelopeGraphMenu::~MEnvelopeGraphMenu() = default;
 
 void MEnvelopeGraphMenu::CreateContents(bool allowInsert)
 {
-    SetHelp(Tr(MenuHelp));
+    SetHelp(TranslateText(MenuHelp));
     const int32_t n = points_.GetCount();
     for (int32_t i = 0; i < n; ++i)
         lockedCount_ += points_.GetItem(i)->IsLocked();
     MString caption;
     if (n == envelope_->GetCount())
-        caption = Tr("Properties of all points");
+        caption = TranslateText("Properties of all points");
     else if (n == 1)
-        caption = Tr("Point properties");
+        caption = TranslateText("Point properties");
     else
-        caption = MStringFormatter(Tr("Properties of {0} points")).Arg(n).ToString();
+        caption = MStringFormatter(TranslateText("Properties of {0} points")).Arg(n).ToString();
     SetCaption(caption, int32_t(MCaptionType::Normal));
     SetControlType(int32_t(MControlType::Window));
     buttons_.Create(this, false);
@@ -233,7 +232,7 @@ void MEnvelopeGraphMenu::AddPointSection()
     clear->SetEnabled(envelope_->GetCount() > graph_->GetMinPointCount());
 
     auto* curvature = new MPanel(this, MString("Curvature"), true);
-    curvature->SetCaption(Tr("Curvature"), int32_t(MCaptionType::Normal));
+    curvature->SetCaption(TranslateText("Curvature"), int32_t(MCaptionType::Normal));
     (new MLayoutTop(this))->AddControl(curvature);
     if (previews_[0].GetWidth() == 0)
         DrawPreviews(previews_);
@@ -254,7 +253,7 @@ void MEnvelopeGraphMenu::AddPointSection()
         ->ClickedEvent.AddHandler(this, &MEnvelopeGraphMenu::OnClearCurvature);
 
     auto* smoothing = new MPanel(this, MString("Smoothing"), true);
-    smoothing->SetCaption(Tr("Smoothing"), int32_t(MCaptionType::Normal));
+    smoothing->SetCaption(TranslateText("Smoothing"), int32_t(MCaptionType::Normal));
     (new MLayoutTop(this))->AddControl(smoothing);
     auto* sides = new MLayoutTop(smoothing);
     lockSides_ = AddCheckBox(smoothing, sides, "LockSides", first.IsLockSides(), "Lock sides",
@@ -344,7 +343,7 @@ bool MEnvelopeGraphMenu::OnSnapGrid(MOnClickParams* params)
             return value == division ? MStdIcon::Checkboxon : MStdIcon::Checkboxoff;
         };
         MMenu popup(this, MString("SnapGridMenu"));
-        popup.AddItem(new MMenuItem(Tr("Disable"), mark(0), 0));
+        popup.AddItem(new MMenuItem(TranslateText("Disable"), mark(0), 0));
         for (int32_t v = FirstDivision; v <= LastDivision; ++v)
             popup.AddItem(new MMenuItem(MString::FromInt64(v), mark(v), v));
         const int32_t chosen = popup.Execute(this);
@@ -371,8 +370,8 @@ bool MEnvelopeGraphMenu::OnStepSequencer(MOnClickParams*)
             count = 8;
             std::fill(values, values + MStepSequencerEditor::MaxSteps, float(graph_->GetBaseValue()));
         }
-        MStepSequencerEditor steps(MString("EnvelopeStepSequencerEditor"), Tr("Step sequencer"), &count,
-                                   values, MGetWindowsSwitches().editorMode, nullptr, nullptr);
+        MStepSequencerEditor steps(MString("EnvelopeStepSequencerEditor"), TranslateText("Step sequencer"),
+                                   &count, values, MGetWindowsSwitches().editorMode, nullptr, nullptr);
         steps.SetMinimum(envelope_->GetMinY());
         steps.SetMaximum(envelope_->GetMaxY());
         steps.SetBase(graph_->GetBaseValue());

@@ -37,8 +37,6 @@ MColor Contrast(MColor c)
     return MColor(scale(c.r), scale(c.g), scale(c.b), c.a);
 }
 
-int32_t Rounded(double pixel, int32_t edge) { return MGraphPixel(std::floor(pixel + 0.5), edge); }
-
 } // namespace
 
 void MEnvelopeGraph::Paint(MGraphEditor* editor, MDrawer* drawer)
@@ -86,8 +84,8 @@ void MEnvelopeGraph::Paint(MGraphEditor* editor, MDrawer* drawer)
             fill_.SetCount(int32_t(width));
             for (int32_t k = 0; k < int32_t(width); ++k)
                 fill_.GetItem(k) = MPointDouble(double(left) + k, ValueToPixelY(std::clamp(samples_[size_t(k)], low, high)));
-            drawer->PaintHorizontalGraph(fill_, Rounded(ValueToPixelY(baseValue_), yEdge), colors.fill, Blend,
-                                         MPoint(0, 0));
+            drawer->PaintHorizontalGraph(fill_, MGraphRoundedPixel(ValueToPixelY(baseValue_), yEdge),
+                                         colors.fill, Blend, MPoint(0, 0));
         }
     }
 
@@ -97,8 +95,8 @@ void MEnvelopeGraph::Paint(MGraphEditor* editor, MDrawer* drawer)
     for (int32_t i = 0; i + 1 < n; ++i) {
         const MEnvelope::Point& p0 = *points.GetItem(i);
         const MEnvelope::Point& p1 = *points.GetItem(i + 1);
-        const int32_t a0 = Rounded(ValueToPixelX(p0.GetX()), xEdge);
-        const int32_t a1 = Rounded(ValueToPixelX(p1.GetX()), xEdge);
+        const int32_t a0 = MGraphRoundedPixel(ValueToPixelX(p0.GetX()), xEdge);
+        const int32_t a1 = MGraphRoundedPixel(ValueToPixelX(p1.GetX()), xEdge);
         if (a1 < 0 || a0 >= editor->GetPlotArea().x2)
             continue;
         const int32_t a = std::clamp(a0, left, right);
@@ -118,12 +116,13 @@ void MEnvelopeGraph::Paint(MGraphEditor* editor, MDrawer* drawer)
     clip.SetClip(editor->GetOverlayRect(), true);
     for (int32_t i = 0; i < n; ++i) {
         const MEnvelope::Point& p = *points.GetItem(i);
-        const MPoint at(Rounded(ValueToPixelX(p.GetX()), xEdge), Rounded(ValueToPixelY(p.GetY()), yEdge));
+        const MPoint at(MGraphRoundedPixel(ValueToPixelX(p.GetX()), xEdge),
+                        MGraphRoundedPixel(ValueToPixelY(p.GetY()), yEdge));
         if (n >= 2) {
             double l, r;
             copy.GetSmoothingBounds(i, l, r);
-            const int32_t sl = std::min(Rounded(ValueToPixelX(l), xEdge), at.x - RodHalfLength);
-            const int32_t sr = std::max(Rounded(ValueToPixelX(r), xEdge), at.x + RodHalfLength);
+            const int32_t sl = std::min(MGraphRoundedPixel(ValueToPixelX(l), xEdge), at.x - RodHalfLength);
+            const int32_t sr = std::max(MGraphRoundedPixel(ValueToPixelX(r), xEdge), at.x + RodHalfLength);
             drawer->FillRectangle(MRect(sl, at.y - 1, sr, at.y + 1), colors.rod, Blend);
             drawer->FillRectangle(MRect(sl - 1, at.y - 5, sl + 1, at.y + 5), colors.rod, Blend);
             drawer->FillRectangle(MRect(sr - 1, at.y - 5, sr + 1, at.y + 5), colors.rod, Blend);

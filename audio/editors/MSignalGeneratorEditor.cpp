@@ -34,8 +34,6 @@ constexpr int32_t LineTextFlags = 0x18;
 // The slot tag under which the mode buttons and the advanced window's harmonic controls carry their number.
 constexpr uint32_t NumberTag = 0;
 
-MString Tr(const char* text) { return TranslateText(MString(text)); }
-
 int32_t TagOf(MObject* sender)
 {
     auto* control = dynamic_cast<MControl*>(sender);
@@ -115,12 +113,12 @@ void MSignalGeneratorEditor::BuildLeftColumn()
     auto* column = new MLayoutLeft(this);
     auto addButton = [&](const char* name, const MContent& content, const char* help) {
         auto* button = new MButton(this, MString(name), content);
-        button->SetHelp(Tr(help));
+        button->SetHelp(TranslateText(help));
         column->AddControl(button);
         return button;
     };
     auto addModeButton = [&](const char* name, const char* text, int32_t mode, const char* help) {
-        MButton* button = addButton(name, MContent(Tr(text), LineTextFlags), help);
+        MButton* button = addButton(name, MContent(TranslateText(text), LineTextFlags), help);
         button->SetFont(int32_t(MStdFont::Bold));
         button->SetFlag(MButton::FlagSwitchable, true);
         SetTag(button, mode);
@@ -156,12 +154,12 @@ MControl* MSignalGeneratorEditor::AddValueControl(int32_t mode, MControl* parent
                                                   const char* name, const char* caption, MValue* value,
                                                   const char* help)
 {
-    MControl* control
-        = CreateValueControl(mode, parent, MString(name), value, false, MContent(Tr(caption), LineTextFlags));
+    MControl* control = CreateValueControl(mode, parent, MString(name), value, false,
+                                           MContent(TranslateText(caption), LineTextFlags));
     valueControls_[which] = control;
     if (!control)
         return nullptr;
-    control->SetHelp(Tr(help));
+    control->SetHelp(TranslateText(help));
     control->SetFlag(MControlValue::FlagValueMenu, false);
     if (mode == 0)
         control->SetMinClientSizeX(100);
@@ -172,8 +170,8 @@ MControl* MSignalGeneratorEditor::AddValueControl(int32_t mode, MControl* parent
 
 MButton* MSignalGeneratorEditor::AddEditButton(MControl* parent, MStdIcon icon, const char* help)
 {
-    auto* button = new MButton(parent, MString("edit"), MContent(Tr("Edit"), icon));
-    button->SetHelp(Tr(help));
+    auto* button = new MButton(parent, MString("edit"), MContent(TranslateText("Edit"), icon));
+    button->SetHelp(TranslateText(help));
     button->SetLayoutRatioX(0);
     parent->GetCurrentLayout()->AddControl(button);
     return button;
@@ -226,10 +224,11 @@ void MSignalGeneratorEditor::BuildNormalPage()
     stepEdit->ClickedEvent.AddHandler(this, &MSignalGeneratorEditor::OnStepSequencerEdit);
     stepEdit->DocumentationEvent.AddHandler(this, &MSignalGeneratorEditor::OnStepSequencerDocumentation);
 
-    auto* advanced = new MButton(trackers, MString("Advanced"), MContent(Tr("Advanced"), LineTextFlags));
-    advanced->SetHelp(
-        Tr("<name>Advanced button</name> displays an additional window with more advanced settings "
-           "for post-processing the signal shape, such as harmonics or custom transformations."));
+    auto* advanced
+        = new MButton(trackers, MString("Advanced"), MContent(TranslateText("Advanced"), LineTextFlags));
+    advanced->SetHelp(TranslateText(
+        "<name>Advanced button</name> displays an additional window with more advanced settings "
+        "for post-processing the signal shape, such as harmonics or custom transformations."));
     right->AddControl(advanced);
     advanced->ClickedEvent.AddHandler(this, &MSignalGeneratorEditor::OnAdvancedEdit);
     advanced->DocumentationEvent.AddHandler(this, &MSignalGeneratorEditor::OnAdvancedDocumentation);
@@ -248,7 +247,7 @@ MGraphEditor* MSignalGeneratorEditor::AddBarGraphEditor(MControl* page, const ch
                                                         const char* title)
 {
     auto* editor = new MGraphEditor(page, MString(name));
-    editor->SetHelp(Tr(help));
+    editor->SetHelp(TranslateText(help));
     editor->HideZoomerX();
     editor->HideZoomerY();
     editor->SetFlag(MGraphEditor::FlagLabelsX, false);
@@ -257,7 +256,8 @@ MGraphEditor* MSignalGeneratorEditor::AddBarGraphEditor(MControl* page, const ch
     graph.SetValues(values);
     graph.SetCountPointer(&GetGenerator().GetHarmonics().Count);
     editor->AddGraph(&graph);
-    auto* caption = new MStatic(editor, MString("GraphName"), MContent(Tr(title), LineTextFlags), false);
+    auto* caption
+        = new MStatic(editor, MString("GraphName"), MContent(TranslateText(title), LineTextFlags), false);
     (new MLayoutLeft(editor))->AddControl(caption);
     graph.ChangeEvent.AddHandler(this, &MSignalGeneratorEditor::OnGraphChange);
     return editor;
@@ -275,7 +275,7 @@ void MSignalGeneratorEditor::BuildHarmonicsPage()
     count->SetDefault(32);
     auto* countButton = new MValueButton(page, MString("Harmonics"), count, true);
     countButton->SetLayoutBorderX(8);
-    auto* label = static_cast<MControlContent*>(page->AddLabel(Tr("Harmonics"), countButton));
+    auto* label = static_cast<MControlContent*>(page->AddLabel(TranslateText("Harmonics"), countButton));
     label->SetLayoutRatioX(100);
     label->SetLayoutPlacement(0);
     label->GetContentRef().SetTextFlags(0x19);
@@ -283,20 +283,21 @@ void MSignalGeneratorEditor::BuildHarmonicsPage()
 
     column->AddControl(new MSpacer(page, MString("spacer"), MPoint(8, 8)));
     auto* generatorButton
-        = new MButton(page, MString("Generator"), MContent(Tr("Generator"), MStdIcon::Settings));
+        = new MButton(page, MString("Generator"), MContent(TranslateText("Generator"), MStdIcon::Settings));
     generatorButton->SetHelp(
-        Tr("<name><img icon=process> button</name> shows a powerful harmonics generator, which "
-           "can create unlimited number of various timbres and even analyze a sample and "
-           "extract harmonics from it."));
+        TranslateText("<name><img icon=process> button</name> shows a powerful harmonics generator, which "
+                      "can create unlimited number of various timbres and even analyze a sample and "
+                      "extract harmonics from it."));
     generatorButton->SetMinClientSizeX(32);
     column->AddControl(generatorButton);
     generatorButton->ClickedEvent.AddHandler(this, &MSignalGeneratorEditor::OnHarmonicsGeneratorEdit);
     generatorButton->DocumentationEvent.AddHandler(this, &MSignalGeneratorEditor::OnHarmonicsGeneratorDocumentation);
-    auto* random = new MButton(page, MString("Random"), MContent(Tr("Randomize"), MStdIcon::Randomize));
-    random->SetHelp(
-        Tr("<name>Randomize button</name> selects random parameters for the harmonics generator, so you "
-           "can use it to instantly get a random sound character. Hold <control>Ctrl</control> to "
-           "slightly modify existing generator settings instead of completely changing them."));
+    auto* random
+        = new MButton(page, MString("Random"), MContent(TranslateText("Randomize"), MStdIcon::Randomize));
+    random->SetHelp(TranslateText(
+        "<name>Randomize button</name> selects random parameters for the harmonics generator, so you "
+        "can use it to instantly get a random sound character. Hold <control>Ctrl</control> to "
+        "slightly modify existing generator settings instead of completely changing them."));
     column->AddControl(random);
     random->ClickedEvent.AddHandler(this, &MSignalGeneratorEditor::OnRandomizeHarmonics);
 
@@ -325,7 +326,8 @@ void MSignalGeneratorEditor::LoadXmlAttributes(MXMLItem& item)
     const MString type = item.GetAttribute(MString("type"), MString());
     const int32_t shape = MSignalShapes::MainNames.Find(type);
     if (shape < 0)
-        throw MException(MStringFormatter(Tr("Unknown signal shape \"{0}\".")).Arg(type).ToString(), 0);
+        throw MException(
+            MStringFormatter(TranslateText("Unknown signal shape \"{0}\".")).Arg(type).ToString(), 0);
     MSynchronizationLocker locker = WriteLock();
     GetGenerator().GetShapePosition() = double(shape);
 }
@@ -602,11 +604,12 @@ void MSignalGeneratorEditor::ShowSignalTypeMenu()
     }
     menu_->AddSeparator();
     menu_->AddSeparator();
-    menu_->AddItem(
-        new MMenuItem(Tr("Presets"), Tr("Shows preset manager window."), MStdIcon::Presets, MenuPresets));
-    menu_->AddItem(new MMenuItem(Tr("Randomize"), Tr("Generates random settings using presets."),
+    menu_->AddItem(new MMenuItem(TranslateText("Presets"), TranslateText("Shows preset manager window."),
+                                 MStdIcon::Presets, MenuPresets));
+    menu_->AddItem(new MMenuItem(TranslateText("Randomize"),
+                                 TranslateText("Generates random settings using presets."),
                                  MStdIcon::Randomize, MenuRandomize));
-    menu_->AddItem(new MMenuItem(Tr("Normalize"), Tr("Normalize the shape?"),
+    menu_->AddItem(new MMenuItem(TranslateText("Normalize"), TranslateText("Normalize the shape?"),
                                  GetGenerator().GetNormalize() ? MStdIcon::Checkboxon : MStdIcon::Checkboxoff,
                                  MenuNormalize));
     menu_->NotifyEvents[NotifyClosed].AddHandler(this, &MSignalGeneratorEditor::OnMenuClosed);
@@ -685,11 +688,11 @@ bool MSignalGeneratorEditor::OnAdvancedDocumentation(MOnItemParams<MDocumentatio
 }
 
 MSignalGeneratorStepSequencerEditor::MSignalGeneratorStepSequencerEditor(MSignalGeneratorEditor* editor)
-    : MStepSequencerEditor(MString("SignalGenerator_StepSequencer"), Tr("Step sequencer"),
+    : MStepSequencerEditor(MString("SignalGenerator_StepSequencer"), TranslateText("Step sequencer"),
                            &editor->GetGenerator().GetStepItemCount(), editor->GetGenerator().GetStepItems(),
                            editor->GetWindowEditorMode(), &editor->GetGenerator(), editor)
 {
-    SetHelp(Tr(
+    SetHelp(TranslateText(
         "<name>Signal generator step sequencer editor</name> controls the step sequencer shape. You can have "
         "various number of steps each with different value and shape. Note that for classic rectangular "
         "shapes the output can be very rough, hence it may be worth considering using "

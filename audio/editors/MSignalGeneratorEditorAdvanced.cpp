@@ -31,8 +31,6 @@ constexpr int32_t SingleLine = 0x18;
 constexpr int32_t CaptionSmall = 1;
 constexpr int32_t CaptionNormal = 2;
 
-MString Text(const char* text) { return TranslateText(MString(text)); }
-
 // The mode the value controls are made in: the user's one unless a valid one is given.
 int32_t UsableEditorMode(int32_t mode)
 {
@@ -42,9 +40,9 @@ int32_t UsableEditorMode(int32_t mode)
 MPanel* AddPanel(MControl* parent, const char* name, const char* caption, const char* help)
 {
     auto* panel = new MPanel(parent, MString(name), true);
-    panel->SetCaption(Text(caption), CaptionNormal);
+    panel->SetCaption(TranslateText(caption), CaptionNormal);
     if (help)
-        panel->SetHelp(Text(help));
+        panel->SetHelp(TranslateText(help));
     return panel;
 }
 
@@ -113,7 +111,7 @@ const char* const kAmplitudeTransformHelp
 MSignalGeneratorEditorAdvanced::MSignalGeneratorEditorAdvanced(MSignalGenerator* generator,
                                                                MSignalGeneratorEditor* editor,
                                                                int32_t editorMode)
-    : MWindow(nullptr, MString("SignalGenerator_AdvancedSettings"), Text("Advanced settings")),
+    : MWindow(nullptr, MString("SignalGenerator_AdvancedSettings"), TranslateText("Advanced settings")),
       generator_(generator)
 {
     const int32_t mode = UsableEditorMode(editorMode);
@@ -140,12 +138,12 @@ void MSignalGeneratorEditorAdvanced::CreateLeft(MControl* left, int32_t mode, MS
 {
     customSamplePanel_ = AddPanel(left, "CustomSample", "Custom sample", kCustomSampleHelp);
     (new MLayoutTop(left))->AddControl(customSamplePanel_);
-    MControl* depth
-        = AddValueControl(mode, customSamplePanel_, MString("Depth"),
-                          Bound<MValuePercents>(generator_->GetCustomSampleDepth(), 0, 1), Text("Depth"));
+    MControl* depth = AddValueControl(mode, customSamplePanel_, MString("Depth"),
+                                      Bound<MValuePercents>(generator_->GetCustomSampleDepth(), 0, 1),
+                                      TranslateText("Depth"));
     NotifyEvents[NotifyChange].ForwardFrom(depth->NotifyEvents[NotifyChange]);
-    auto* load
-        = new MCaptionButton(MString("Load"), MContent(Text("Load sample"), SingleLine), false, MValueLink());
+    auto* load = new MCaptionButton(MString("Load"), MContent(TranslateText("Load sample"), SingleLine),
+                                    false, MValueLink());
     load->ClickEvent.AddHandler(this, &MSignalGeneratorEditorAdvanced::OnLoadCustomSample);
     customSamplePanel_->AddCaptionButton(load);
 
@@ -168,7 +166,7 @@ void MSignalGeneratorEditorAdvanced::CreateLeft(MControl* left, int32_t mode, MS
     for (const ShapeValue& v : values) {
         MValue* value
             = v.degrees ? Bound<MValueDegreesFrom01>(v.field, -1, 1) : Bound<MValuePercents>(v.field, -1, 1);
-        MControl* control = AddValueControl(mode, shape, MString(v.name), value, Text(v.caption));
+        MControl* control = AddValueControl(mode, shape, MString(v.name), value, TranslateText(v.caption));
         NotifyEvents[NotifyChange].ForwardFrom(control->NotifyEvents[NotifyChange]);
         if (editor)
             editor->OnAdvancedChange.ForwardFrom(control->NotifyEvents[NotifyChange]);
@@ -226,16 +224,16 @@ MEnvelopeEditorControl* MSignalGeneratorEditorAdvanced::AddTransformEditor(MCont
                                                                            const char* help)
 {
     auto* editor = new MEnvelopeEditorControl(panel, MString(name), &envelope);
-    editor->SetCaption(Text(caption), CaptionSmall);
+    editor->SetCaption(TranslateText(caption), CaptionSmall);
     // The graph is described with its editor, not in a section of its own.
     editor->GetGraphEditor()->SetFlag(FlagDocumented, false);
-    editor->SetHelp(Text(help));
+    editor->SetHelp(TranslateText(help));
     panel->GetCurrentLayout()->AddControl(editor);
     NotifyEvents[NotifyChange].ForwardFrom(editor->NotifyEvents[NotifyChange]);
 
     static_assert(sizeof(bool) == 1, "the enable flags are bound as bytes");
     auto* button = new MCaptionButtonEnable(MValueLink(reinterpret_cast<uint8_t*>(&enable)), editor,
-                                            MContent(Text("Enable"), MStdIcon::Enable));
+                                            MContent(TranslateText("Enable"), MStdIcon::Enable));
     button->ClickEvent.AddHandler(this, &MSignalGeneratorEditorAdvanced::OnEnableClick);
     editor->AddCaptionButton(button);
     return editor;
@@ -254,10 +252,10 @@ void MSignalGeneratorEditorAdvanced::UpdateCustomSamplePanel()
 void MSignalGeneratorEditorAdvanced::OnLoadCustomSample(MOnItemParams<MCaptionButton*>*)
 {
     MFileFilter filter;
-    filter.Add(Text("Audio files"), MString("wav;mp3;flac"));
+    filter.Add(TranslateText("Audio files"), MString("wav;mp3;flac"));
     MString path;
     {
-        MFileDialog dialog(MString("AudioFileAnalysis"), false, Text("Load custom sample"), &filter,
+        MFileDialog dialog(MString("AudioFileAnalysis"), false, TranslateText("Load custom sample"), &filter,
                            MString(), MFileDialog::MakeOptionFlags());
         if (dialog.ShowModal(this) != 1)
             return;

@@ -30,8 +30,6 @@ namespace {
 
 constexpr int32_t LineTextFlags = 0x18;
 
-MString Tr(const char* text) { return TranslateText(MString(text)); }
-
 // Value controls exist for modes 0 .. 2 only; another mode is the user's.
 int32_t ValueControlMode(int32_t requested)
 {
@@ -60,10 +58,10 @@ MSignalGeneratorEditorHarmonicsGenerator::MSignalGeneratorEditorHarmonicsGenerat
       periodBuffer_(&generator->GetHarmonics().PeriodSample),
       levelAxis_(-100, 100, 50)
 {
-    SetCaption(Tr("Harmonics generator"), int32_t(MCaptionType::Normal));
-    SetHelp(
-        Tr("<name>Harmonics generator</name> is a powerful tool, that can generate various harmonics-based "
-           "timbres and even analyze a sample file and extract harmonics from it."));
+    SetCaption(TranslateText("Harmonics generator"), int32_t(MCaptionType::Normal));
+    SetHelp(TranslateText(
+        "<name>Harmonics generator</name> is a powerful tool, that can generate various harmonics-based "
+        "timbres and even analyze a sample file and extract harmonics from it."));
     SetSaveSubControlState(false);
     closeRow_.Create(this);
     // Recomputing the sizes never makes the window lower than it is.
@@ -84,8 +82,8 @@ MControl* MSignalGeneratorEditorHarmonicsGenerator::AddValueControl(MControl* pa
                                                                     const char* help)
 {
     MControl* control = CreateValueControl(editorMode_, parent, MString(name), value, true,
-                                           MContent(Tr(caption), LineTextFlags));
-    control->SetHelp(Tr(help));
+                                           MContent(TranslateText(caption), LineTextFlags));
+    control->SetHelp(TranslateText(help));
     WatchValueControl(control);
     return control;
 }
@@ -103,12 +101,12 @@ void MSignalGeneratorEditorHarmonicsGenerator::BuildGeneratorPanel()
 {
     MSignalGenerator::MHarmonics& h = generator_->GetHarmonics();
     auto* panel = new MPanel(this, MString("Generator"), true);
-    panel->SetCaption(Tr("Generator"), int32_t(MCaptionType::Normal));
-    panel->SetHelp(
-        Tr("<name>Generator panel</name> contains parameters of the harmonics generator. By touching any "
-           "of the parameters, the harmonics are changed, however only <reference>Random "
-           "seed</reference> button changes the structure completely. Other parameters can be used to "
-           "tweak the results."));
+    panel->SetCaption(TranslateText("Generator"), int32_t(MCaptionType::Normal));
+    panel->SetHelp(TranslateText(
+        "<name>Generator panel</name> contains parameters of the harmonics generator. By touching any "
+        "of the parameters, the harmonics are changed, however only <reference>Random "
+        "seed</reference> button changes the structure completely. Other parameters can be used to "
+        "tweak the results."));
     (new MLayoutTop(this))->AddControl(panel);
     new MLayoutGrid(panel, editorMode_ != 0 ? 4 : 2);
     AddValueControl(
@@ -142,10 +140,11 @@ void MSignalGeneratorEditorHarmonicsGenerator::BuildGeneratorPanel()
         "<name>Fundamental</name> controls the minimum level of the fundamental (1st harmonic). Most "
         "sounds have the fundamental very strong as it carries the pitch.");
 
-    auto* seed = new MButton(panel, MString("NewSeed"), MContent(Tr("Random seed"), MStdIcon::Randomize));
-    seed->SetHelp(
-        Tr("<name>Random seed button</name> generates a new series of harmonics. Pressing this button "
-           "will create a whole new timbre."));
+    auto* seed
+        = new MButton(panel, MString("NewSeed"), MContent(TranslateText("Random seed"), MStdIcon::Randomize));
+    seed->SetHelp(TranslateText(
+        "<name>Random seed button</name> generates a new series of harmonics. Pressing this button "
+        "will create a whole new timbre."));
     seed->ClickedEvent.AddHandler(this, &MSignalGeneratorEditorHarmonicsGenerator::OnNewSeed);
     (new MLayoutBottom(panel))->AddControl(seed);
 }
@@ -154,12 +153,12 @@ void MSignalGeneratorEditorHarmonicsGenerator::BuildPostProcessorPanel()
 {
     double* post = generator_->GetHarmonics().PostProcess;
     auto* panel = new MPanel(this, MString("PostProcessor"), true);
-    panel->SetCaption(Tr("Post-processor"), int32_t(MCaptionType::Normal));
-    panel->SetHelp(
-        Tr("<name>Post-processor panel</name> contains parameters of the harmonics post-processor. The "
-           "generator and sample analyzer first create a series of harmonics, the timbre. These harmonics "
-           "are mixed depending on the <reference>Sample ratio</reference> parameter. After that the "
-           "post-processor is engaged, which can further transform the harmonics in several ways."));
+    panel->SetCaption(TranslateText("Post-processor"), int32_t(MCaptionType::Normal));
+    panel->SetHelp(TranslateText(
+        "<name>Post-processor panel</name> contains parameters of the harmonics post-processor. The "
+        "generator and sample analyzer first create a series of harmonics, the timbre. These harmonics "
+        "are mixed depending on the <reference>Sample ratio</reference> parameter. After that the "
+        "post-processor is engaged, which can further transform the harmonics in several ways."));
     GetCurrentLayout()->AddControl(panel);
     new MLayoutGrid(panel, editorMode_ != 0 ? 4 : 2);
     AddValueControl(
@@ -188,10 +187,10 @@ MGraphEditor* MSignalGeneratorEditorHarmonicsGenerator::AddGraphEditor(MControl*
                                                                        const char* caption, const char* help)
 {
     auto* editor = new MGraphEditor(panel, MString(name));
-    editor->SetCaption(Tr(caption), int32_t(MCaptionType::Small));
+    editor->SetCaption(TranslateText(caption), int32_t(MCaptionType::Small));
     editor->SetMinClientSizeX(250);
     editor->SetMinClientSizeY(150);
-    editor->SetHelp(Tr(help));
+    editor->SetHelp(TranslateText(help));
     return editor;
 }
 
@@ -199,13 +198,13 @@ void MSignalGeneratorEditorHarmonicsGenerator::BuildAnalyzerPanel()
 {
     MSignalGenerator::MHarmonics& h = generator_->GetHarmonics();
     auto* panel = new MPanel(this, MString("SampleAnalyzer"), true);
-    panel->SetCaption(Tr("Sample analyzer"), int32_t(MCaptionType::Normal));
-    panel->SetHelp(
-        Tr("<name>Sample analyzer panel</name> contains paramters of the sample analyzer. If there is "
-           "no sample loaded, the sample analyzer is turned off. Note that the samples are not stored "
-           "with the plugin settings, only path to the target sample file is stored, so it can be used "
-           "only on the same computer. However generated harmonics are not destroyed until you modify "
-           "the settings somehow."));
+    panel->SetCaption(TranslateText("Sample analyzer"), int32_t(MCaptionType::Normal));
+    panel->SetHelp(TranslateText(
+        "<name>Sample analyzer panel</name> contains paramters of the sample analyzer. If there is "
+        "no sample loaded, the sample analyzer is turned off. Note that the samples are not stored "
+        "with the plugin settings, only path to the target sample file is stored, so it can be used "
+        "only on the same computer. However generated harmonics are not destroyed until you modify "
+        "the settings somehow."));
     SetLayout(panel);
 
     new MLayoutGrid(panel, 6);
@@ -233,21 +232,22 @@ void MSignalGeneratorEditorHarmonicsGenerator::BuildAnalyzerPanel()
         panel, MString("DetectionMode"),
         new MValueEnum<MSignalGenerator::MHarmonicDetectionMode>(MValueBinding<int32_t>(&h.DetectionMode)),
         true);
-    detection->SetHelp(Tr("<name>Detection mode</name> controls the algorithm used to detect signal "
-                          "properties. <value>Quick</value> "
-                          "mode is the most efficient when it comes to CPU power, however provides the least "
-                          "accurate results. All "
-                          "other modes have similar CPU requirements, but provide different results, mainly "
-                          "in terms of harmonic "
-                          "accuracy. There is no general comparison of audio quality, so you should "
-                          "experiment or simply leave the "
-                          "default value."));
-    panel->AddLabel(Tr("Detection mode"), detection);
+    detection->SetHelp(
+        TranslateText("<name>Detection mode</name> controls the algorithm used to detect signal "
+                      "properties. <value>Quick</value> "
+                      "mode is the most efficient when it comes to CPU power, however provides the least "
+                      "accurate results. All "
+                      "other modes have similar CPU requirements, but provide different results, mainly "
+                      "in terms of harmonic "
+                      "accuracy. There is no general comparison of audio quality, so you should "
+                      "experiment or simply leave the "
+                      "default value."));
+    panel->AddLabel(TranslateText("Detection mode"), detection);
     WatchValueControl(detection);
     analyzerControls_[DetectionModeControl] = detection;
 
-    auto* file = new MButton(panel, MString("File"), MContent(Tr("Load file"), LineTextFlags));
-    file->SetHelp(Tr("<name>Load file button</name> lets you select a sample file to analyzer."));
+    auto* file = new MButton(panel, MString("File"), MContent(TranslateText("Load file"), LineTextFlags));
+    file->SetHelp(TranslateText("<name>Load file button</name> lets you select a sample file to analyzer."));
     file->ClickedEvent.AddHandler(this, &MSignalGeneratorEditorHarmonicsGenerator::OnLoadFile);
     (new MLayoutTop(panel))->AddControl(file);
 
@@ -348,9 +348,9 @@ void MSignalGeneratorEditorHarmonicsGenerator::UpdateSampleAnalyzer()
 bool MSignalGeneratorEditorHarmonicsGenerator::OnLoadFile(MOnClickParams*)
 {
     MFileFilter filter;
-    filter.Add(Tr("Audio files"), MString("wav;mp3;flac"));
-    MFileDialog dialog(MString("AudioFileAnalysis"), false, Tr("Analyse audio file"), &filter, MString(),
-                       MFileDialog::MakeOptionFlags());
+    filter.Add(TranslateText("Audio files"), MString("wav;mp3;flac"));
+    MFileDialog dialog(MString("AudioFileAnalysis"), false, TranslateText("Analyse audio file"), &filter,
+                       MString(), MFileDialog::MakeOptionFlags());
     if (dialog.ShowModal(this) != int32_t(MModalValue::Ok))
         return true;
     const MString path = dialog.GetSelectedFilePath();

@@ -16,6 +16,8 @@ int32_t MGraphPixel(double pixel, int32_t edge)
     return int32_t(std::clamp(std::trunc(pixel), low, high));
 }
 
+int32_t MGraphRoundedPixel(double pixel, int32_t edge) { return MGraphPixel(std::floor(pixel + 0.5), edge); }
+
 MGraph::MGraph()
 {
     SetFlag(FlagInput, true);

@@ -21,6 +21,8 @@ class MXMLItem;
 // converts through this, so a degenerate area, range or view never makes the
 // conversion undefined.
 int32_t MGraphPixel(double pixel, int32_t edge);
+// The nearest pixel, halves rounded up, through the same clamp.
+int32_t MGraphRoundedPixel(double pixel, int32_t edge);
 
 // Something drawn and edited inside a graph editor. Not a control: the editor
 // keeps graphs in a list and hands each its paint, input, cursor queries,

@@ -19,8 +19,6 @@ namespace {
 constexpr double SmallestPage = 1e-8;
 constexpr int32_t KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40;
 
-bool IsAltHeld(MKeyModifiers modifiers) { return modifiers.bits & MKeyModifiers::Alt; }
-
 MString FormatPointAsValues(MGraphEditor* editor, const MPointDouble& point)
 {
     return editor->FormatValueX(point.x) + MString("\n") + editor->FormatValueY(point.y);
@@ -245,7 +243,7 @@ bool MGraphEditor::OnZoomerNotify(MOnNotifyParams*)
 
 int32_t MGraphEditor::HandleGesture(const MSystemEvent& event, MPoint p)
 {
-    const bool alt = IsAltHeld(event.modifiers);
+    const bool alt = event.modifiers.IsAlt();
     const bool inside = plotArea_.Contains(p);
     double& x1 = selection_[0];
     double& y1 = selection_[1];
@@ -386,7 +384,7 @@ MStdCursor MGraphEditor::GetCursor(MPoint point, MCursor*& cursor)
                 return MStdCursor(answer);
         }
     const MKeyModifiers modifiers = GetMouseButtons();
-    if (IsAltHeld(modifiers) && (GetFlag(FlagZoomerX) || GetFlag(FlagZoomerY)))
+    if (modifiers.IsAlt() && (GetFlag(FlagZoomerX) || GetFlag(FlagZoomerY)))
         return modifiers.IsControl() ? MStdCursor::Move : MStdCursor::Cross;
     return MControl::GetCursor(point, cursor);
 }

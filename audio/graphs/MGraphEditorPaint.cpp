@@ -32,9 +32,6 @@ void GridLine(MDrawer& drawer, const MRect& plot, bool vertical, int64_t at, MCo
         drawer.FillVerticalLine(pixel, plot.y1, plot.y2, color, MColorOp::Alphablend);
 }
 
-// A double pixel rounded half up, as an int within the int range.
-int32_t RoundedPixel(double pixel, int32_t edge) { return MGraphPixel(std::floor(pixel + 0.5), edge); }
-
 } // namespace
 
 void MGraphEditor::Paint(MDrawer& drawer)
@@ -65,10 +62,10 @@ void MGraphEditor::Paint(MDrawer& drawer)
     if (!infoText_.IsEmpty())
         PaintInfoBox(drawer);
     if (GetFlag(FlagSelecting)) {
-        const MRect band(RoundedPixel(FractionToPixelX(selection_[0]), p.x1),
-                         RoundedPixel(FractionToPixelY(selection_[1]), p.y2),
-                         RoundedPixel(FractionToPixelX(selection_[2]), p.x1),
-                         RoundedPixel(FractionToPixelY(selection_[3]), p.y2));
+        const MRect band(MGraphRoundedPixel(FractionToPixelX(selection_[0]), p.x1),
+                         MGraphRoundedPixel(FractionToPixelY(selection_[1]), p.y2),
+                         MGraphRoundedPixel(FractionToPixelX(selection_[2]), p.x1),
+                         MGraphRoundedPixel(FractionToPixelY(selection_[3]), p.y2));
         drawer.PaintSelectionRectangle(band, MStdColor::Blue);
     }
 }

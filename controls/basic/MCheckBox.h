@@ -2,6 +2,7 @@
 
 #include "foundation/core/MValueLink.h"
 #include "ui/control/MControlContent.h"
+#include "ui/style/MStyledControls.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,7 +14,7 @@ class MCheckBoxGroup;
 // byte link, so a box bound to a byte of its owner shows that byte. It acts
 // on the press; each toggle posts the change notification, setting the state
 // by code does not.
-class MCheckBox : public MControlContent {
+class MCheckBox : public MControlContent, public MStyledCheckBox {
 public:
     enum Flag : int32_t { FlagThreeState = 87, FlagRadioButton = 88 };
 
@@ -29,15 +30,15 @@ public:
     void LoadNoState() override;
 
     // The state byte, sign-extended.
-    int32_t GetCheckState() const { return int8_t(state_.GetValue()); }
+    int32_t GetCheckState() const override { return int8_t(state_.GetValue()); }
     // Takes over the link's value or binding; on a change repaints and updates the group.
     void SetCheckState(const MValueLink& state);
     void SetDefaultState(int32_t state) { defaultState_ = state; }
     int32_t GetDefaultState() const { return defaultState_; }
     void Toggle();
-    bool IsRadioButton() const { return group_ || GetFlag(FlagRadioButton); }
+    bool IsRadioButton() const override { return group_ || GetFlag(FlagRadioButton); }
     // The box's own image for a state, or null; a state outside 0..2 throws.
-    const MContent* GetStateImage(int32_t state) const;
+    const MContent* GetStateImage(int32_t state) const override;
     MCheckBoxGroup* GetGroup() const { return group_; }
 
 private:

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "ui/control/MControl.h"
+#include "ui/style/MStyledControls.h"
 
 // How far a long operation has come: the style paints the bar from
 // GetPosition, the bar paints the centred percentage over it. The value is
 // not clamped to the range.
-class MProgressBar : public MControl {
+class MProgressBar : public MControl, public MStyledProgressBar {
 public:
     MProgressBar(MControl* parent, const MString& name, double minimum, double maximum);
     ~MProgressBar() override;
@@ -26,7 +27,7 @@ public:
     void SetRange(double minimum, double maximum, double value);
     // (v - minimum) / (maximum - minimum), not clamped; 1 for an empty range.
     double GetPositionOf(double value) const;
-    double GetPosition() const;
+    double GetPosition() const override;
 
 private:
     double minimum_;

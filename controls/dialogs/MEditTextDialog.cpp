@@ -182,10 +182,10 @@ void MEditTextDialog::ShowNonModal(MControl* owner)
     ShowPopup(owner);
 }
 
-std::unique_ptr<MValueTextDialog> MEditTextDialog::CreateValueTextDialog(const MValueTextDialogRequest& request)
+std::unique_ptr<MValueTextDialog> MCreateEditTextDialog(const MValueTextDialogRequest& request)
 {
-    return std::make_unique<ValueTextDialog>(
-        CreateNonModal(request.title, true, request.text, request.owner, MString(), request.filter, false));
+    return std::make_unique<ValueTextDialog>(MEditTextDialog::CreateNonModal(
+        request.title, true, request.text, request.owner, MString(), request.filter, false));
 }
 
 void MEditTextDialog::PostClosedNotification()

@@ -52,8 +52,6 @@ public:
                                   MString& secondText, bool showCancel, MControl* owner,
                                   const MString& title = MString(),
                                   const MCharFilter::Interface* filter = nullptr, bool password = false);
-    // The value controls' text dialog: a popup with the request's prompt, text and filter.
-    static std::unique_ptr<MValueTextDialog> CreateValueTextDialog(const MValueTextDialogRequest& request);
 
     // Fires the text event when the window closed with OK.
     void PostClosedNotification() override;
@@ -71,6 +69,8 @@ public:
     TextEvent OnText;
 
 private:
+    friend std::unique_ptr<MValueTextDialog> MCreateEditTextDialog(const MValueTextDialogRequest& request);
+
     static std::unique_ptr<MEditTextDialog> CreateNonModal(const MContent& prompt, bool showCancel,
                                                            const MString& text, MControl* owner,
                                                            const MString& title,

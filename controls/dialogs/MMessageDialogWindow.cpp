@@ -7,6 +7,7 @@
 #include "ui/control/MControlScopes.h"
 #include "ui/layout/MLayoutSide.h"
 #include "ui/value/MContent.h"
+#include "ui/window/MStandardDialogs.h"
 
 #include <algorithm>
 
@@ -148,4 +149,16 @@ bool MMessageDialogWindow::ShowHelpTextWithBrowserButton(const MContent& text, M
                                                          const MString& title)
 {
     return RunHelpViewer(text, owner, title, true) == int32_t(MModalValue::Yes);
+}
+
+void MShowErrorDialog(const MContent& text, MControl* owner) { MMessageDialogWindow::ShowError(text, owner); }
+
+void MShowInformationDialog(const MContent& text, MControl* owner)
+{
+    MMessageDialogWindow::ShowInformation(text, owner);
+}
+
+bool MShowHelpDialog(const MContent& text, MControl* owner)
+{
+    return MMessageDialogWindow::ShowHelpTextWithBrowserButton(text, owner);
 }

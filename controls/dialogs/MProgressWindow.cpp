@@ -273,3 +273,12 @@ bool MProgressWindow::OnCancelClicked(MOnClickParams*)
     OnCancel();
     return true;
 }
+
+std::unique_ptr<MProgressDialog> MOpenProgressDialog(MControl* owner, const MContent& firstInfoLine,
+                                                     double maximum)
+{
+    auto window
+        = std::make_unique<MProgressWindow>(owner, true, 1, MString(), firstInfoLine, 0.0, maximum, 0.0);
+    window->Open();
+    return window;
+}

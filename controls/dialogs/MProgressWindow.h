@@ -2,6 +2,7 @@
 
 #include "foundation/core/MValueLink.h"
 #include "ui/control/MControl.h"
+#include "ui/window/MStandardDialogs.h"
 #include "ui/window/MTimer.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ class MStatic;
 // repaint and serve the window's messages at most every 100 ms; after a
 // confirmed Cancel the next report throws (or, with raise on cancel off,
 // IsCancelled turns true).
-class MProgressWindow : public MControl, public MTimer {
+class MProgressWindow : public MControl, public MTimer, public MProgressDialog {
 public:
     enum ProgressFlag : int32_t { FlagRaiseOnCancel = 87, FlagStatisticsShown = 88 };
     static constexpr int32_t MaxBars = 4;
@@ -45,11 +46,11 @@ public:
 
     // Reports: each first throws when a confirmed cancel is to be raised.
     // Line 0..3, else "Index out of range.".
-    void SetInfoText(int32_t line, const MContent& content);
+    void SetInfoText(int32_t line, const MContent& content) override;
     void SetRange(double minimum, double maximum);
     // Clamped to bar 0's range; the minimum restarts the clock; an unchanged position does nothing more.
     void SetPosition(double value);
-    void AdvanceProgress(double delta);
+    void AdvanceProgress(double delta) override;
     void Refresh();
     double GetPosition() const { return positions_[0]; }
     // The own position of a row (without the inner rows' part) and how much a full inner bar adds to it.

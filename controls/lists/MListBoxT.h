@@ -8,7 +8,6 @@
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/drawer/MDrawer.h"
 #include "graphics/drawer/MDrawerClipScope.h"
-#include "platform/window/VirtualKeys.h"
 #include "ui/style/MStyle.h"
 
 #include <algorithm>
@@ -574,42 +573,10 @@ public:
         }
     }
 
-    int32_t OnSystemEvent(const MSystemEvent& event) override
-    {
-        if (GetItemCount() == 0)
-            return MListBoxBase::OnSystemEvent(event);
-        switch (event.kind) {
-        case MSystemEvent::KeyDown:
-            return OnKeyDown(event);
-        case MSystemEvent::KeyUp:
-            return OnKeyUp(event);
-        case MSystemEvent::MouseWheel:
-            OnWheel(event);
-            return 1;
-        case MSystemEvent::LeftDown:
-            OnPress(event);
-            return 1;
-        case MSystemEvent::MouseMove:
-            OnMove(event);
-            return 1;
-        case MSystemEvent::LeftUp:
-            return OnRelease(event);
-        default:
-            return MListBoxBase::OnSystemEvent(event);
-        }
-    }
+    int32_t OnSystemEvent(const MSystemEvent& event) override;
 
     // "link" over the check box of an enabled row, "no" over that of a disabled one.
-    MStdCursor GetCursor(MPoint point, MCursor*& cursor) override
-    {
-        MSynchronizationLocker locker = ReadLock();
-        const int32_t i = ItemAt(point);
-        if (ItemHasCheckBox(i) && GetCheckBoxRect(i).Contains(point)) {
-            cursor = nullptr;
-            return GetItem(i)->IsEnabled() ? MStdCursor::Link : MStdCursor::No;
-        }
-        return MListBoxBase::GetCursor(point, cursor);
-    }
+    MStdCursor GetCursor(MPoint point, MCursor*& cursor) override;
 
     void GenerateDoc(MXMLItem& item) override
     {
@@ -642,68 +609,10 @@ public:
     }
 
     // The current row's key text, and per row with a check or a selection an "item" element.
-    bool SaveState(MXMLItem& state) override
-    {
-        MSynchronizationLocker locker = ReadLock();
-        bool written = MListBoxBase::SaveState(state);
-        if constexpr (Traits::saveRows) {
-            if (Item* selected = GetSelectedItem()) {
-                const MString key = selected->GetText();
-                if (!key.IsEmpty()) {
-                    state.SetAttribute(MString("selected"), key);
-                    written = true;
-                }
-            }
-            const bool checks = GetFlag(FlagItemChecks), multi = IsMultiSelect();
-            for (int32_t i = 0; (checks || multi) && i < GetItemCount(); ++i) {
-                const MString key = GetItem(i)->GetText();
-                if (key.IsEmpty())
-                    continue;
-                const int32_t check = checks ? GetItem(i)->GetCheckState() : 0;
-                const bool selected = multi && GetItem(i)->IsSelected();
-                if (check == 0 && !selected)
-                    continue;
-                written = true;
-                auto* element = new MXMLItem(&state, MString("item"));
-                element->SetAttribute(MString("id"), key);
-                if (check != 0)
-                    element->SetAttribute(MString("check"), check);
-                if (selected)
-                    element->SetAttribute(MString("selected"), 1);
-            }
-        }
-        return written;
-    }
+    bool SaveState(MXMLItem& state) override;
 
     // Clears every check and selection, then restores those of the rows found by their key texts.
-    void LoadState(MXMLItem& state) override
-    {
-        MListBoxBase::LoadState(state);
-        ClearChecksAndSelection();
-        if constexpr (Traits::saveRows) {
-            if (!items_)
-                return;
-            if (state.HasAttribute(MString("selected"))) {
-                const int32_t i = FindItemByText(state.GetAttribute());
-                if (i >= 0)
-                    SelectItem(i, true);
-            }
-            const bool checks = GetFlag(FlagItemChecks);
-            if (!checks && !IsMultiSelect())
-                return;
-            for (int32_t c = 0; c < state.GetChildCount(); ++c) {
-                MXMLItem& element = *state.GetChild(c);
-                if (element.GetName() != MString("item"))
-                    continue;
-                const int32_t i = FindItemByText(element.GetAttribute(MString("id"), MString()));
-                if (i < 0)
-                    continue;
-                if (checks && ItemHasCheckBox(i))
-                    SetItemCheck(i, element.GetAttribute(MString("check"), 0));
-                SetItemSelected(i, element.GetAttribute(MString("selected"), 0) != 0, true);
-            }
-        }
-    }
+    void LoadState(MXMLItem& state) override;
 
     // --- Painting one row ---
 
@@ -740,35 +649,7 @@ public:
     }
 
     // A click or key that honours Ctrl (toggle) and Shift (range from the anchor) in a multi-selection.
-    virtual void SelectWithModifiers(const MSystemEvent& event, int32_t index)
-    {
-        const int32_t n = GetItemCount();
-        if (event.kind == MSystemEvent::LeftUp || index < 0 || index >= n)
-            return;
-        if (!IsMultiSelect()) {
-            SelectItem(index, true);
-            return;
-        }
-        const bool control = event.modifiers.IsControl();
-        const int32_t target = std::min(index, n - 1);
-        if (target != current_ && !control)
-            SetAllSelected(false, false);
-        if (event.modifiers.IsShift()) {
-            for (int32_t j = std::min(target, anchor_); j <= std::max(target, anchor_); ++j)
-                SetItemSelected(j, true, false);
-            InvalidateItem(target);
-            InvalidateItem(current_);
-            current_ = target;
-        } else {
-            if (control)
-                SetItemSelected(target, !GetItem(target)->IsSelected(), false);
-            else if (target != current_)
-                SetItemSelected(target, true, false);
-            InvalidateItem(target);
-            SelectItem(target, false);
-        }
-        PostSelectionChanged();
-    }
+    virtual void SelectWithModifiers(const MSystemEvent& event, int32_t index);
 
     CheckEvent OnItemCheckChanged;
     NotifyEvent OnItemMoved;
@@ -835,188 +716,27 @@ private:
         return pass;
     }
 
-    void SelectOffset(const MSystemEvent& event, int64_t index)
-    {
-        SelectWithModifiers(event, MSaturatedInt(index));
-    }
+    void SelectOffset(const MSystemEvent& event, int64_t index);
 
-    int32_t OnKeyDown(const MSystemEvent& event)
-    {
-        MSynchronizationLocker locker = ReadLock();
-        const int64_t k = Columns(), step = HasFixedItemHeight() ? k : 1;
-        switch (event.keyCode) {
-        case platform::window::VK_RETURN:
-            if (IsMultiSelect())
-                SetItemSelected(current_, !IsItemSelected(current_), true);
-            else if (ItemHasCheckBox(current_))
-                ToggleCheck(current_);
-            else if (!OnItemActivated.Post(nullptr, MOnNotifyParams(this)))
-                return MListBoxBase::OnSystemEvent(event);
-            return 1;
-        case platform::window::VK_PRIOR:
-            SelectOffset(event, int64_t(current_) - partiallyVisible_);
-            return 1;
-        case platform::window::VK_NEXT:
-            SelectOffset(event, int64_t(current_) + partiallyVisible_);
-            return 1;
-        case platform::window::VK_END:
-            SelectWithModifiers(event, GetItemCount() - 1);
-            return 1;
-        case platform::window::VK_HOME:
-            SelectWithModifiers(event, 0);
-            return 1;
-        case platform::window::VK_LEFT:
-        case platform::window::VK_RIGHT:
-            if (k > 1)
-                SelectSideways(event, event.keyCode == platform::window::VK_RIGHT);
-            return 1;
-        case platform::window::VK_UP:
-            SelectOffset(event, current_ - step);
-            return 1;
-        case platform::window::VK_DOWN:
-            SelectOffset(event, current_ + step);
-            return 1;
-        case 'A':
-            if (!event.modifiers.IsControl() || !IsMultiSelect())
-                return MListBoxBase::OnSystemEvent(event);
-            SetAllSelected(true, true);
-            return 1;
-        default:
-            return MListBoxBase::OnSystemEvent(event);
-        }
-    }
+    int32_t OnKeyDown(const MSystemEvent& event);
 
     // Left or Right in a list of several columns: the neighbour row, or with
     // variable heights the row beside the current one (the first or last
     // visible row from the outer columns).
-    void SelectSideways(const MSystemEvent& event, bool right)
-    {
-        if (HasFixedItemHeight()) {
-            SelectOffset(event, int64_t(current_) + (right ? 1 : -1));
-            return;
-        }
-        const MRect client = GetClientRect(), row = GetItemRect(current_);
-        const int64_t width = ColumnWidth(), middle = (int64_t(row.x1) + row.x2) / 2;
-        if (!right)
-            SelectWithModifiers(event,
-                                row.x1 < client.x1 + width ? firstVisible_
-                                                           : ItemAt(MSaturatedInt(middle - width), row.y1));
-        else
-            SelectWithModifiers(event,
-                                row.x2 > client.x2 - width
-                                    ? MSaturatedInt(int64_t(firstVisible_) + partiallyVisible_ - 1)
-                                    : ItemAt(MSaturatedInt(middle + width), row.y1));
-    }
+    void SelectSideways(const MSystemEvent& event, bool right);
 
-    int32_t OnKeyUp(const MSystemEvent& event)
-    {
-        if (event.keyCode >= platform::window::VK_PRIOR && event.keyCode <= platform::window::VK_DOWN)
-            return 1;
-        if (event.keyCode == platform::window::VK_RETURN) {
-            MSynchronizationLocker locker = ReadLock();
-            if (IsMultiSelect() || ItemHasCheckBox(current_)
-                || OnItemActivated.AnyHandlerPolicy([](const MHandlerNoAdditionals&) { return true; }))
-                return 1;
-        }
-        return MListBoxBase::OnSystemEvent(event);
-    }
+    int32_t OnKeyUp(const MSystemEvent& event);
 
-    void OnWheel(const MSystemEvent& event)
-    {
-        MSynchronizationLocker locker = ReadLock();
-        if (GetFlag(FlagSelectOnMove))
-            return;
-        if (GetScrollBar()->IsVisibleOnScreen()) {
-            GetScrollBar()->OnSystemEvent(event);
-            return;
-        }
-        const int64_t step = HasFixedItemHeight() ? Columns() : 1;
-        SelectOffset(event, current_ - int64_t(event.GetWheelSteps()) * step);
-    }
+    void OnWheel(const MSystemEvent& event);
 
-    void OnPress(const MSystemEvent& event)
-    {
-        moved_ = false;
-        const MPoint point = WindowToControl(event.position);
-        if (!GetClientRect().Contains(point))
-            return;
-        MSynchronizationLocker locker = WriteLock();
-        dragging_ = true;
-        const int32_t i = ItemAt(point);
-        if (!IsValidIndex(i))
-            return;
-        if (event.kind == MSystemEvent::LeftDown && ItemHasCheckBox(i)
-            && GetCheckBoxRect(i).Contains(point)) {
-            ToggleCheck(i);
-            return;
-        }
-        if (GetFlag(FlagSkipDisabled) && !GetItem(i)->IsEnabled())
-            return;
-        SelectWithModifiers(event, i);
-    }
+    void OnPress(const MSystemEvent& event);
 
-    void OnMove(const MSystemEvent& event)
-    {
-        if (GetFlag(FlagSelectOnMove)) {
-            OnPress(event);
-            return;
-        }
-        if (!dragging_ || !GetFlag(FlagItemMovable))
-            return;
-        MSynchronizationLocker locker = WriteLock();
-        const int32_t i = ItemAt(WindowToControl(event.position));
-        if (!IsValidIndex(i) || i == current_)
-            return;
-        if (IsMultiSelect())
-            MoveSelectedBy(i - current_);
-        else
-            items_->Move(current_, i);
-        current_ = anchor_ = i;
-        EnsureVisible(i);
-        Invalidate();
-        OnItemMoved.Post(nullptr, MOnNotifyParams(this));
-        moved_ = true;
-    }
+    void OnMove(const MSystemEvent& event);
 
     // Moves every selected row by d, keeping their order; at either end they pile up.
-    void MoveSelectedBy(int32_t d)
-    {
-        const int32_t n = items_->GetCount();
-        if (d < 0) {
-            int32_t bound = 0;
-            for (int32_t j = 0; j < n; ++j)
-                if (GetItem(j)->IsSelected()) {
-                    const int32_t t = std::max(bound, j + d);
-                    items_->Move(j, std::clamp(t, 0, n - 1));
-                    bound = t + 1;
-                }
-        } else {
-            int32_t bound = n - 1;
-            for (int32_t j = n - 1; j >= 0; --j)
-                if (GetItem(j)->IsSelected()) {
-                    const int32_t t = std::min(bound, j + d);
-                    items_->Move(j, std::clamp(t, 0, n - 1));
-                    bound = t - 1;
-                }
-        }
-    }
+    void MoveSelectedBy(int32_t d);
 
-    int32_t OnRelease(const MSystemEvent& event)
-    {
-        dragging_ = false;
-        if (moved_) {
-            OnDragEnded.Post(nullptr, MOnNotifyParams(this));
-            moved_ = false;
-        }
-        const MPoint point = WindowToControl(event.position);
-        if (!GetClientRect().Contains(point))
-            return MListBoxBase::OnSystemEvent(event);
-        MSynchronizationLocker locker = WriteLock();
-        const int32_t i = ItemAt(point);
-        if (IsValidIndex(i) && i == current_)
-            SelectWithModifiers(event, i);
-        return 1;
-    }
+    int32_t OnRelease(const MSystemEvent& event);
 
     L* items_ = nullptr;
     int32_t columnCount_ = 1;
@@ -1030,3 +750,6 @@ private:
     bool dragging_ = false;
     bool moved_ = false;
 };
+
+#include "controls/lists/MListBoxTInput.h"
+#include "controls/lists/MListBoxTState.h"

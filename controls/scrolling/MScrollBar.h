@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/control/MControl.h"
+#include "ui/style/MStyledControls.h"
 
 #include <cstdint>
 
@@ -10,7 +11,7 @@
 // move the user makes posts the change notification. The bar paints nothing
 // itself: the style paints it by its control type and supplies the length of
 // the arrow zones, and calls back for the thumb, the mouse and the cursor.
-class MScrollBar : public MControl {
+class MScrollBar : public MControl, public MStyledScrollBar {
 public:
     enum Orientation : int32_t { Vertical = 0, Horizontal = 1 };
 
@@ -50,15 +51,15 @@ public:
     int32_t GetMinimum() const { return minimum_; }
     int32_t GetMaximum() const { return maximum_; }
     int32_t GetIncrease() const { return increase_; }
-    int32_t GetThumbStart() const { return thumbStart_; }
-    int32_t GetThumbEnd() const { return thumbEnd_; }
+    int32_t GetThumbStart() const override { return thumbStart_; }
+    int32_t GetThumbEnd() const override { return thumbEnd_; }
     bool IsDragging() const { return dragging_; }
 
     // Called by the style with its arrow-zone length per orientation.
     // Places the thumb (first and last pixel along the axis) between the arrow zones.
-    void ComputeThumb(int32_t arrowLength, int32_t minimumThumbLength);
-    void HandleStyleMouse(int32_t arrowLength, const MSystemEvent& event);
-    MStdCursor GetStyleCursor(int32_t arrowLength, MPoint point) const;
+    void ComputeThumb(int32_t arrowLength, int32_t minimumThumbLength) override;
+    void HandleStyleMouse(int32_t arrowLength, const MSystemEvent& event) override;
+    MStdCursor GetStyleCursor(int32_t arrowLength, MPoint point) const override;
 
 private:
     // Clamps a position computed in 64 bits and stores it.

@@ -104,6 +104,8 @@ public:
 private:
     const platform::opengl::GLFunctions& GL() const;
     bool UpdateFramebuffer();
+    // The colour of the vertices that follow.
+    void SetColor(MColor color);
     // Clip, colour and blend function of a filled shape.
     void Prepare(MColor color, MColorOp op);
     void ApplyLineStyle(const MLineStyle& style);

@@ -2,17 +2,18 @@
 
 #include "controls/basic/MProgressBar.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
+#include "setup/install/MSetupContent.h"
 #include "ui/control/MControlContent.h"
 #include "ui/value/MContent.h"
 
-namespace {
+using namespace MSetupContent;
 
-constexpr uint8_t SingleLineCentred = 0x18;
+namespace {
 
 void SetText(MControlContent* control, const MString& text)
 {
     if (control)
-        control->SetContent(MContent(text, SingleLineCentred));
+        control->SetContent(Line(text));
 }
 
 void SetBar(MProgressBar* bar, int64_t maximum, int64_t value)
@@ -53,5 +54,5 @@ void MControlInstallDisplay::ProcessPendingMessages()
 
 MInstallDisplay::RewriteAnswer MControlInstallDisplay::AskRewriteQuestion(const MString& text)
 {
-    return RewriteAnswer(MMessageDialogWindow::AskQuestionWithIgnore(MContent(text, SingleLineCentred), fileText_));
+    return RewriteAnswer(MMessageDialogWindow::AskQuestionWithIgnore(Line(text), fileText_));
 }

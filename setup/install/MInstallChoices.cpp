@@ -28,11 +28,6 @@ void ForEachChild(MXMLItem& parent, const char* name, const Visit& visit)
             visit(*parent.GetChild(i));
 }
 
-struct Component {
-    MString name;
-    MList<MXMLItem*> elements;
-};
-
 MString Absolute(const MPathMacros& macros, const MString& path)
 {
     return MFile::MakeAbsolutePath(macros.Expand(path));
@@ -99,49 +94,6 @@ void LoadDefaultPaths(MXMLItem& document)
     } catch (const MException&) {
         document.Clear();
         document.SetName("DefaultPaths");
-    }
-}
-
-MConfigurationChoice GetFirstConfiguration(MXMLItem& script)
-{
-    MConfigurationChoice choice;
-    for (int32_t i = 0; i < script.GetChildCount(); ++i) {
-        MXMLItem& configuration = *script.GetChild(i);
-        if (configuration.GetName() != "configuration" || GetInteger(configuration, "windows") == 0)
-            continue;
-        choice.ConfigurationId = GetText(configuration, "id");
-        choice.Setup = GetInteger(configuration, "setup");
-        choice.X64 = GetInteger(configuration, "x64");
-        break;
-    }
-    return choice;
-}
-
-void ApplyComponentTicks(MXMLItem& script, const MString& configurationId, bool writeTicks)
-{
-    MList<Component, MListOwnsItems> components;
-    ForEachComponentElement(script, [&](MXMLItem& element) {
-        if (DecideUnofferedElement(element))
-            return;
-        const MString name = GetText(element, "name");
-        Component* component = nullptr;
-        for (int32_t i = 0; i < components.GetCount() && !component; ++i)
-            if (components.GetItem(i)->name == name)
-                component = components.GetItem(i);
-        if (!component) {
-            component = new Component {name, {}};
-            components.Add(component);
-        }
-        component->elements.Add(&element);
-        SetFlag(element, "enabled", true);
-    });
-    if (!writeTicks)
-        return;
-    for (int32_t i = 0; i < components.GetCount(); ++i) {
-        Component& component = *components.GetItem(i);
-        const bool ticked = IsComponentTicked(*component.elements.GetItem(0), configurationId);
-        for (int32_t j = 0; j < component.elements.GetCount(); ++j)
-            SetFlag(*component.elements.GetItem(j), "enabled", ticked);
     }
 }
 
@@ -239,23 +191,6 @@ void SaveDefaultPaths(const DirectoryList& rows, const MStringList& paths, bool 
     } catch (const MException&) {
         // The paths are only remembered for the next run.
     }
-}
-
-MConfigurationChoice ApplyDefaultChoices(MXMLItem& script, MPathMacros& macros)
-{
-    const MConfigurationChoice choice = GetFirstConfiguration(script);
-    const bool x64 = choice.X64 != 0;
-    macros.Create(x64);
-    ApplyComponentTicks(script, choice.ConfigurationId, choice.Setup != 0);
-    const DirectoryList rows = GetDirectoryRows(script, x64);
-    MXMLItem remembered("DefaultPaths");
-    LoadDefaultPaths(remembered);
-    MStringList paths;
-    for (int32_t i = 0; i < rows.GetCount(); ++i)
-        paths.Add(GetInitialPath(script, *rows.GetItem(i), remembered, macros, x64));
-    if (!UpdateAvailability(script, rows))
-        SaveDefaultPaths(rows, paths, x64);
-    return choice;
 }
 
 } // namespace MInstallChoices

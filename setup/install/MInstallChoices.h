@@ -10,22 +10,13 @@
 class MPathMacros;
 class MXMLItem;
 
-// The wizard's default choices without its windows: the configuration that
-// is offered first, the component ticks, the directories in use and their
-// initial paths, and the remembered paths in "DefaultPaths.xml". The pages
-// show and change these choices; a run without pages takes them as they are.
+// The rules behind the wizard's component and directory pages, apart from
+// their windows: which elements a tick decides, which directories get a row
+// and are in use, the folder check, the initial paths and the remembered
+// paths in "DefaultPaths.xml".
 namespace MInstallChoices {
 
 using DirectoryList = MList<MXMLItem*>;
-
-struct MConfigurationChoice {
-    MString ConfigurationId; // empty when the script offers no configuration
-    int32_t Setup = 1;
-    int32_t X64 = 0;
-};
-
-// The first configuration offered (one with "windows" 0 is not offered).
-MConfigurationChoice GetFirstConfiguration(MXMLItem& script);
 
 // Calls visit for every files element of the script, then for each of its
 // copy children, in document order.
@@ -38,14 +29,6 @@ bool DecideUnofferedElement(MXMLItem& element);
 // configuration: its "configurations" (comma-separated ids, not trimmed)
 // lists the id, or it has no such attribute.
 bool IsComponentTicked(MXMLItem& first, const MString& configurationId);
-
-// Decides "enabled" of every files and copy element: "required" ones 1,
-// "windows" 0 ones 0, the others by their component's tick for the
-// configuration. Components are grouped by name; the first element's
-// "configurations" (comma-separated ids; absent: every configuration) gives
-// the tick. With writeTicks false (the component page is skipped) every
-// offered element stays enabled.
-void ApplyComponentTicks(MXMLItem& script, const MString& configurationId, bool writeTicks);
 
 // The directories that get a row: "Available" is reset to 0 on every
 // directory, then set to 1 on those listed ("windows" not 0; an "x64" one
@@ -76,10 +59,5 @@ void LoadDefaultPaths(MXMLItem& document);
 // "StoreSystemDefaults" ones in "DefaultPaths.xml", replaced whole. A
 // failing save is ignored: remembering is a convenience.
 void SaveDefaultPaths(const DirectoryList& rows, const MStringList& paths, bool x64);
-
-// Every page's choice as if "Next >" were pressed throughout: returns the
-// configuration and leaves the script ready for the installation sequence.
-// The macros are rebuilt for the configuration.
-MConfigurationChoice ApplyDefaultChoices(MXMLItem& script, MPathMacros& macros);
 
 } // namespace MInstallChoices

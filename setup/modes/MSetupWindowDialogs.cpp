@@ -1,19 +1,19 @@
 #include "setup/modes/MSetupWindowDialogs.h"
 
 #include "controls/basic/MProgressBar.h"
-#include "controls/dialogs/MEditTextDialog.h"
 #include "controls/dialogs/MDirectoryDialog.h"
+#include "controls/dialogs/MEditTextDialog.h"
 #include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/dialogs/MProgressWindow.h"
 #include "foundation/core/MException.h"
+#include "setup/install/MSetupContent.h"
 #include "setup/uninstall/MUninstallWindow.h"
 #include "setup/update/MUpdateInstallerWindow.h"
 #include "ui/value/MContent.h"
 
-namespace {
+using namespace MSetupContent;
 
-// Left-aligned lines, wrapped to the box's width.
-MContent BoxText(const MString& text) { return MContent(text, 0); }
+namespace {
 
 // The progress window with the info line and, under it, the file line
 // (the second row without its bar). Cancel is polled, never thrown.
@@ -72,7 +72,7 @@ void MSetupWindowDialogs::ShowText(const MString& prompt, const MString& text)
 {
     // The text sits selected in the edit, ready to be copied; what the user does with it is not read back.
     MString shown = text;
-    MEditTextDialog::AskForText(MContent(prompt, 0x18), shown, nullptr);
+    MEditTextDialog::AskForText(Line(prompt), shown, nullptr);
 }
 
 std::unique_ptr<MSetupProgress> MSetupWindowDialogs::OpenProgress(const MString& title, const MString& info,

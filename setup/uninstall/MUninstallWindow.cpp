@@ -15,19 +15,17 @@
 #include "platform/FileSystem.h"
 #include "setup/install/MControlInstallDisplay.h"
 #include "setup/install/MRegistration.h"
+#include "setup/install/MSetupContent.h"
 #include "setup/update/MUpdateInstallerWindow.h"
 #include "setup/update/MWebServer.h"
 #include "ui/layout/MLayoutSide.h"
 #include "ui/value/MContent.h"
 
+using namespace MSetupContent;
+
 namespace {
 
-constexpr int32_t SingleLineCentred = 0x18;
 constexpr int32_t Gap = 5; // above and below each row: 10 pixels between rows
-
-MString Tr(const char* text) { return TranslateText(MString(text)); }
-
-MContent Line(const MString& text) { return MContent(text, SingleLineCentred); }
 
 // The state is refused (rather than missing or unreadable) when another user could have written it.
 bool IsStateRefused(const MString& directory)
@@ -50,7 +48,7 @@ const std::array<const char*, MUninstallWindow::ReasonCount> MUninstallWindow::U
     "Something else... <i>(please specify)</i>",
 };
 
-MUninstallWindow::MUninstallWindow() : MWindow(nullptr, MString("uninstaller"), Tr("Uninstaller"))
+MUninstallWindow::MUninstallWindow() : MWindow(nullptr, MString("uninstaller"), TranslateText("Uninstaller"))
 {
     const MString directory = MFile::GetCurrentDirectory();
     try {
@@ -60,7 +58,7 @@ MUninstallWindow::MUninstallWindow() : MWindow(nullptr, MString("uninstaller"), 
         MMessageDialogWindow::ShowError(
             MContent(IsStateRefused(directory)
                          ? error.GetMessage()
-                         : Tr("Sorry. The software definition file has not been found."),
+                         : TranslateText("Sorry. The software definition file has not been found."),
                      0),
             nullptr);
         EndModal(1);
@@ -84,12 +82,12 @@ void MUninstallWindow::Build()
     SetAutoSaveState(false);
     SetCloseOnEscape(false);
     SetMinClientSizeX(400);
-    AddGradientHeader(Line(stateRoot_.GetAttribute("name") + Tr(" uninstaller")));
+    AddGradientHeader(Line(stateRoot_.GetAttribute("name") + TranslateText(" uninstaller")));
     productName_ = stateRoot_.GetAttribute("name");
 
     auto* buttons = new MLayoutBottom(this);
     const auto button = [&](const char* name) {
-        auto* made = new MButton(this, MString(name), Line(Tr(name)));
+        auto* made = new MButton(this, MString(name), Line(TranslateText(name)));
         made->SetFont(int32_t(MStdFont::Large1));
         buttons->AddControl(made);
         return made;
@@ -110,29 +108,32 @@ void MUninstallWindow::Build()
         column->AddControl(control);
         return control;
     };
-    auto* top = new MStatic(
-        this, MString("top"),
-        Line(MStringFormatter(Tr("Are you sure you want to uninstall {0}?")).Arg(productName_).ToString()),
-        false);
+    auto* top = new MStatic(this, MString("top"),
+                            Line(MStringFormatter(TranslateText("Are you sure you want to uninstall {0}?"))
+                                     .Arg(productName_)
+                                     .ToString()),
+                            false);
     top->SetFont(int32_t(MStdFont::Large1));
     top->SetMinClientSizeX(500);
     add(top);
     auto* top2 = new MStaticMultiLine(
         this, MString("top2"),
         MContent(
-            Tr("If you are certain you want to remove the software from your computer, please help us "
-               "improve it by selecting the reasons you are doing so. We would appreciate any information "
-               "that would help us make our software better. Thank you!"),
+            TranslateText(
+                "If you are certain you want to remove the software from your computer, please help us "
+                "improve it by selecting the reasons you are doing so. We would appreciate any information "
+                "that would help us make our software better. Thank you!"),
             0));
     top2->SetPlastic(true);
     add(top2);
     for (int32_t i = 0; i < ReasonCount; ++i) {
-        auto* box = new MCheckBox(this, MString("option") + MString::FromInt64(i), MValueLink(uint8_t(0)),
-                                  MContent::FromSTML(Tr(UninstallReasons[size_t(i)]), SingleLineCentred));
+        auto* box = new MCheckBox(
+            this, MString("option") + MString::FromInt64(i), MValueLink(uint8_t(0)),
+            MContent::FromSTML(TranslateText(UninstallReasons[size_t(i)]), SingleLineCentred));
         reasonCheckBoxes_[size_t(i)] = box;
         add(box);
     }
-    add(new MStatic(this, MString("commentsLabel"), Line(Tr("Comments")), false));
+    add(new MStatic(this, MString("commentsLabel"), Line(TranslateText("Comments")), false));
     commentsEdit_ = new MMultiLineEdit(this, MString("details"), MString(), false);
     commentsEdit_->SetMinClientSizeY(64);
     add(commentsEdit_)->SetLayoutRatio(MPoint(100, 100));
@@ -152,12 +153,13 @@ MString MUninstallWindow::GetPartialText(const MStringList& undeleted)
     const MMLEntityTable entities;
     // Left-aligned: a narrow box wraps the bold line, and a justified line is spread letter by letter.
     MString text = "<left>"
-        + Tr("<b>Uninstallation has been completed.</b><p><p>Some of the files could not be deleted. You may "
-             "delete them manually, but they are completely harmless.");
+        + TranslateText("<b>Uninstallation has been completed.</b><p><p>Some of the files could not be "
+                        "deleted. You may delete them manually, but they are completely harmless.");
     for (int32_t i = 0; i < undeleted.GetCount() && i < Named; ++i)
         text += "<p>" + entities.Escape(undeleted.GetItem(i));
     if (undeleted.GetCount() > Named)
-        text += "<p>" + MStringFormatter(Tr("and {0} more")).Arg(undeleted.GetCount() - Named).ToString();
+        text += "<p>"
+            + MStringFormatter(TranslateText("and {0} more")).Arg(undeleted.GetCount() - Named).ToString();
     return text;
 }
 
@@ -201,7 +203,7 @@ std::future<void> MUninstallWindow::PostNote()
 
 bool MUninstallWindow::OnUninstall(MOnClickParams*)
 {
-    infoText_->SetContent(Line(Tr("Preparing...")));
+    infoText_->SetContent(Line(TranslateText("Preparing...")));
     // The bar takes its room from the comments field, where nothing is typed any more.
     totalProgressBar_->SetVisible(true);
     ProcessPendingMessages();
@@ -224,7 +226,8 @@ bool MUninstallWindow::OnUninstall(MOnClickParams*)
         MMessageDialogWindow::ShowInformation(
             MContent::FromSTML(GetPartialText(processor_.GetUndeleted()), 0), this);
     else
-        MMessageDialogWindow::ShowInformation(Line(Tr("Uninstallation has been completed.")), this);
+        MMessageDialogWindow::ShowInformation(Line(TranslateText("Uninstallation has been completed.")),
+                                              this);
     EndModal(1);
     return true;
 }
@@ -234,7 +237,7 @@ void MUninstallWindow::PerformUninstallation()
     adminRights_ = MString(stateRoot_.GetAttribute("adminrights")).ToInt();
     MControlInstallDisplay display(infoText_, nullptr, nullptr, totalProgressBar_);
     MRegistration::PerformUninstallation(stateRoot_, processor_, &display, [this](const MString& message) {
-        MMessageDialogWindow::ShowError(MContent(message, 0), this);
+        MMessageDialogWindow::ShowError(BoxText(message), this);
     });
 }
 

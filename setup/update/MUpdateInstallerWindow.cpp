@@ -13,6 +13,7 @@
 #include "foundation/text/MTranslation.h"
 #include "setup/install/MControlInstallDisplay.h"
 #include "setup/install/MRegistration.h"
+#include "setup/install/MSetupContent.h"
 #include "setup/update/MWebServer.h"
 #include "ui/layout/MLayoutGrid.h"
 #include "ui/layout/MLayoutSide.h"
@@ -22,14 +23,11 @@
 
 #include <algorithm>
 
+using namespace MSetupContent;
+
 namespace {
 
-constexpr int32_t SingleLineCentred = 0x18;
 constexpr int32_t VerticalCentre = 8;
-
-MString Tr(const char* text) { return TranslateText(MString(text)); }
-
-MContent Line(const MString& text) { return MContent(text, SingleLineCentred); }
 
 // "8.10.2014 15:09:42": day, month and year without leading zeros.
 MString DisplayTime(const MDateTime& time)
@@ -160,7 +158,7 @@ int32_t MUpdateInstallerWindow::MProcessingThread::Run() { return window->Proces
 // ---- Window ----
 
 MUpdateInstallerWindow::MUpdateInstallerWindow(MXMLItem* package)
-    : MWindow(nullptr, MString("updateinstaller"), Tr("Update installer")),
+    : MWindow(nullptr, MString("updateinstaller"), TranslateText("Update installer")),
       package_(package)
 {
     SetAutoSaveState(false);
@@ -170,15 +168,16 @@ MUpdateInstallerWindow::MUpdateInstallerWindow(MXMLItem* package)
         client_ = std::make_unique<MUpdateClient>(state_);
     } catch (const MException&) {
         throw MException(
-            Tr("Software definition file has not been found. Please reinstall the application."));
+            TranslateText("Software definition file has not been found. Please reinstall the application."));
     }
-    AddGradientHeader(Line(state_.GetAttribute("name") + Tr(" update manager")));
+    AddGradientHeader(Line(state_.GetAttribute("name") + TranslateText(" update manager")));
 
     auto* buttons = new MLayoutBottom(this);
-    processButton_ = BottomButton(this, buttons, "Process", Tr(package ? "Install" : "Download and install"));
+    processButton_
+        = BottomButton(this, buttons, "Process", TranslateText(package ? "Install" : "Download and install"));
     processButton_->ClickedEvent.AddHandler(this, &MUpdateInstallerWindow::OnProcess);
     processButton_->SetDefault();
-    exitButton_ = BottomButton(this, buttons, "Exit", Tr("Exit"));
+    exitButton_ = BottomButton(this, buttons, "Exit", TranslateText("Exit"));
     exitButton_->ClickedEvent.AddHandler(this, &MUpdateInstallerWindow::OnExit);
 
     auto* pages = new MContainer(this, MString("pages"));
@@ -214,10 +213,10 @@ MUpdateInstallerWindow::~MUpdateInstallerWindow()
 void MUpdateInstallerWindow::BuildSettingsPage()
 {
     if (package_) {
-        const MString intro
-            = Tr(package_->GetAttribute("package", 0) != 0
-                     ? "<justify>You are going to install a package with following information:<p><p>"
-                     : "<justify>You are going to install an update with following information:<p><p>");
+        const MString intro = TranslateText(
+            package_->GetAttribute("package", 0) != 0
+                ? "<justify>You are going to install a package with following information:<p><p>"
+                : "<justify>You are going to install an update with following information:<p><p>");
         const MString text = intro
             + MStringFormatter(MString("<b>{0}</b><p><p>{1}"))
                   .Arg(package_->GetAttribute("name", ""))
@@ -231,7 +230,7 @@ void MUpdateInstallerWindow::BuildSettingsPage()
     }
     auto* column = new MLayoutVertical(settingsPage_);
     const auto caption = [&](const char* text) {
-        auto* label = new MStatic(settingsPage_, MString(), Line(Tr(text)), false);
+        auto* label = new MStatic(settingsPage_, MString(), Line(TranslateText(text)), false);
         label->SetLayoutRatio(MPoint(0, 0));
         column->AddControl(label);
     };
@@ -252,17 +251,19 @@ void MUpdateInstallerWindow::BuildSettingsPage()
 
 void MUpdateInstallerWindow::BuildProcessingPage()
 {
-    processingText_ = new MStaticMultiLine(processingPage_, MString("info"), Line(Tr("Processing files...")));
+    processingText_
+        = new MStaticMultiLine(processingPage_, MString("info"), Line(TranslateText("Processing files...")));
     processingText_->SetFont(int32_t(MStdFont::Bold));
     processingText_->SetPlastic(true);
     (new MLayoutTop(processingPage_))->AddControl(processingText_);
     new MLayoutGrid(processingPage_, 2);
     totalProgress_ = new MProgressBar(processingPage_, MString("totalprogress"), 0.0, 100.0);
-    processingPage_->AddLabel(Tr("Total progress"), totalProgress_);
-    fileText_ = new MStatic(processingPage_, MString("fileinfo"), Line(Tr("Processing files...")), false);
+    processingPage_->AddLabel(TranslateText("Total progress"), totalProgress_);
+    fileText_ = new MStatic(processingPage_, MString("fileinfo"), Line(TranslateText("Processing files...")),
+                            false);
     processingPage_->AddLabel(MString(), fileText_);
     fileProgress_ = new MProgressBar(processingPage_, MString("opprogress"), 0.0, 100.0);
-    processingPage_->AddLabel(Tr("File progress"), fileProgress_);
+    processingPage_->AddLabel(TranslateText("File progress"), fileProgress_);
 }
 
 void MUpdateInstallerWindow::RunUpdateInstaller()
@@ -286,8 +287,8 @@ void MUpdateInstallerWindow::LoadUpdateIndex()
     try {
         client_->BuildServerAddress();
     } catch (const MException&) {
-        MMessageDialogWindow::ShowError(Line(Tr("Sorry. This software does not support automatic updates.")),
-                                        this);
+        MMessageDialogWindow::ShowError(
+            Line(TranslateText("Sorry. This software does not support automatic updates.")), this);
         EndModal(1);
         return;
     }
@@ -305,8 +306,8 @@ void MUpdateInstallerWindow::LoadUpdateIndex()
         throw;
     }
     if (!listed) {
-        MMessageDialogWindow::ShowInformation(Line(Tr("No updates or packages are available at the moment.")),
-                                              this);
+        MMessageDialogWindow::ShowInformation(
+            Line(TranslateText("No updates or packages are available at the moment.")), this);
         EndModal(1);
         return;
     }
@@ -337,16 +338,17 @@ void MUpdateInstallerWindow::UpdateSummary()
         }
     processCount_ = updates.GetCount() + ticked;
     processButton_->SetEnabled(processCount_ > 0);
-    summaryMarkup_ = MStringFormatter(Tr("<tr><td><p>Number of updates: {0}<p>Size: {1}</td><td><p>Number of "
+    summaryMarkup_
+        = MStringFormatter(TranslateText("<tr><td><p>Number of updates: {0}<p>Size: {1}</td><td><p>Number of "
                                          "packages: {2} of {3}<p>Size: {4}</td><td valign=center><p><b>To "
                                          "download: <cgreen>{5}</cgreen></b>"))
-                         .Arg(MString::FromInt64(updates.GetCount()))
-                         .Arg(MFile::FormatSize(updateBytes))
-                         .Arg(MString::FromInt64(ticked))
-                         .Arg(MString::FromInt64(packages.GetCount()))
-                         .Arg(MFile::FormatSize(packageBytes))
-                         .Arg(MFile::FormatSize(updateBytes + packageBytes))
-                         .ToString();
+              .Arg(MString::FromInt64(updates.GetCount()))
+              .Arg(MFile::FormatSize(updateBytes))
+              .Arg(MString::FromInt64(ticked))
+              .Arg(MString::FromInt64(packages.GetCount()))
+              .Arg(MFile::FormatSize(packageBytes))
+              .Arg(MFile::FormatSize(updateBytes + packageBytes))
+              .ToString();
     summaryText_->SetContent(MContent::FromSTML(summaryMarkup_, VerticalCentre));
 }
 
@@ -367,10 +369,11 @@ bool MUpdateInstallerWindow::IsUpdateUsable(MXMLItem* offer)
             return true;
         return MMessageDialogWindow::AskQuestion(
             MContent::FromSTML(
-                Tr("<b>The update has already been installed. Do you want to reinstall it anyway?</b><p><p>"
-                   "Reinstalling existing update may help if you experience problems or if you accidentally "
-                   "destroyed the software files. However note that this may be dangerous, so it is always "
-                   "adviced to use the newest installer instead."),
+                TranslateText(
+                    "<b>The update has already been installed. Do you want to reinstall it anyway?</b><p><p>"
+                    "Reinstalling existing update may help if you experience problems or if you accidentally "
+                    "destroyed the software files. However note that this may be dangerous, so it is always "
+                    "adviced to use the newest installer instead."),
                 0),
             nullptr, true);
     } catch (const MException&) {
@@ -408,15 +411,15 @@ bool MUpdateInstallerWindow::OnExit(MOnClickParams*)
 {
     if (thread_.IsRunning()) {
         if (MMessageDialogWindow::AskQuestion(
-                Line(Tr("Are you sure you want to terminate the installation?")), this, true)) {
+                Line(TranslateText("Are you sure you want to terminate the installation?")), this, true)) {
             thread_.Stop();
             MMessageDialogWindow::ShowInformation(
-                Line(Tr("Program will terminate as soon as current update is installed.")), this);
+                Line(TranslateText("Program will terminate as soon as current update is installed.")), this);
         }
         return true;
     }
-    if (MMessageDialogWindow::AskQuestion(Line(Tr("Are you sure you want to close the application?")), this,
-                                          true)) {
+    if (MMessageDialogWindow::AskQuestion(
+            Line(TranslateText("Are you sure you want to close the application?")), this, true)) {
         exitConfirmed_ = true;
         EndModal(1);
     }
@@ -428,9 +431,10 @@ bool MUpdateInstallerWindow::OnProcessingFinished(MOnThreadNotifyParams*)
     thread_.Join();
     MSetModalWindowWorking(this, false);
     if (errorText_.IsEmpty())
-        MMessageDialogWindow::ShowInformation(Line(Tr("Updates has been successfully installed.")), this);
+        MMessageDialogWindow::ShowInformation(Line(TranslateText("Updates has been successfully installed.")),
+                                              this);
     else
-        MMessageDialogWindow::ShowError(MContent(errorText_, 0), this);
+        MMessageDialogWindow::ShowError(BoxText(errorText_), this);
     EndModal(1);
     return true;
 }

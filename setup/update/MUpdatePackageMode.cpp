@@ -9,9 +9,10 @@
 
 namespace {
 
-MString Tr(const char* text) { return TranslateText(MString(text)); }
-
-[[noreturn]] void ThrowCancelled() { throw MException(Tr("Update installation has been cancelled.")); }
+[[noreturn]] void ThrowCancelled()
+{
+    throw MException(TranslateText("Update installation has been cancelled."));
+}
 
 // The registered installation, else one the user picks.
 MString FindInstallation(const MString& product, MSetupDialogs& dialogs)
@@ -20,17 +21,18 @@ MString FindInstallation(const MString& product, MSetupDialogs& dialogs)
         return MFile::GetSoftwareInstallationPath(product);
     } catch (const MException&) {
     }
-    if (!dialogs.AskQuestion(Tr("No installation has been found on this computer. Would you like to select the "
-                                "installation directory manually?")))
+    if (!dialogs.AskQuestion(
+            TranslateText("No installation has been found on this computer. Would you like to select the "
+                          "installation directory manually?")))
         ThrowCancelled();
     // Each new try starts at the folder picked last.
     MString path;
     for (;;) {
-        if (!dialogs.ChooseDirectory("SelectInstallation", Tr("Select installation path"), path))
+        if (!dialogs.ChooseDirectory("SelectInstallation", TranslateText("Select installation path"), path))
             ThrowCancelled();
         if (MFile::IsInstalledAt(path))
             return path;
-        dialogs.ShowError(Tr("Sorry, there is no installation present in specified directory."));
+        dialogs.ShowError(TranslateText("Sorry, there is no installation present in specified directory."));
     }
 }
 

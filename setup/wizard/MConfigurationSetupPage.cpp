@@ -6,6 +6,7 @@
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "graphics/stml/MSTML.h"
+#include "setup/install/MSetupContent.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
 #include "setup/wizard/MSetupWindow.h"
@@ -16,6 +17,7 @@
 #include <memory>
 
 using namespace MInstallScript;
+using namespace MSetupContent;
 
 namespace {
 
@@ -75,7 +77,7 @@ int32_t MConfigurationSetupPage::OnNext()
     window.X64 = GetInteger(configuration, "x64");
     if (window.X64 && !is64_) {
         MMessageDialogWindow::ShowError(
-            MContent(TranslateText(MString("This configuration does not support 32-bit operating system.")), 0x18),
+            Line(TranslateText(MString("This configuration does not support 32-bit operating system."))),
             this);
         throw MException(MString(), MString(), 0);
     }

@@ -12,6 +12,7 @@
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/stml/MSTML.h"
 #include "setup/install/MInstallChoices.h"
+#include "setup/install/MSetupContent.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/wizard/MSetupWindow.h"
 #include "setup/wizard/MStaticHeader.h"
@@ -22,12 +23,12 @@
 #include <memory>
 
 using namespace MInstallScript;
+using namespace MSetupContent;
 
 namespace {
 
 // The slot under which an edit keeps its directory element and a Browse button its edit.
 constexpr uint32_t RowTag = 0;
-constexpr uint8_t SingleLineCentred = 0x18;
 
 MXMLItem& DirectoryOf(MEdit* edit) { return *edit->GetSlots().Get(RowTag).GetPointer<MXMLItem>(); }
 
@@ -45,7 +46,7 @@ MDirectorySetupPage::MDirectorySetupPage(MSetupWindow* window, const MString& na
         MXMLItem& directory = *rows.GetItem(i);
         const bool hidden = MInstallScript::GetFlag(directory, "Hidden");
         const MString id = GetText(directory, "id");
-        auto* label = new MStatic(this, id + "label", MContent(GetText(directory, "name"), SingleLineCentred), false);
+        auto* label = new MStatic(this, id + "label", Line(GetText(directory, "name")), false);
         label->SetFont(int32_t(MStdFont::Bold));
         grid->AddControl(label);
         auto* edit = new MEdit(this, id, MString(), false);
@@ -53,8 +54,8 @@ MDirectorySetupPage::MDirectorySetupPage(MSetupWindow* window, const MString& na
         edit->GetSlots().Set(RowTag, MTaggedHolder::Plain(&directory));
         edits_.Add(edit);
         grid->AddControl(edit);
-        auto* browse = new MButton(this, id + "browse", MContent(TranslateText(MString("Browse")), SingleLineCentred),
-                                   this, &MDirectorySetupPage::OnBrowse);
+        auto* browse = new MButton(this, id + "browse", Line(TranslateText(MString("Browse"))), this,
+                                   &MDirectorySetupPage::OnBrowse);
         browse->SetLayoutRatioX(0);
         browse->GetSlots().Set(RowTag, MTaggedHolder::Plain(edit));
         browseButtons_.Add(browse);
@@ -120,7 +121,7 @@ int32_t MDirectorySetupPage::OnNext()
         try {
             MInstallChoices::CheckTargetFolder(GetText(directory, "name"), edits_.GetItem(i)->GetText());
         } catch (const MException& error) {
-            MMessageDialogWindow::ShowError(MContent(error.GetMessage(), 0), this);
+            MMessageDialogWindow::ShowError(BoxText(error.GetMessage()), this);
             return 0;
         }
     }

@@ -10,6 +10,7 @@
 #include "foundation/xml/MMLEntityTable.h"
 #include "graphics/stml/MSTML.h"
 #include "setup/install/MInstallProcessor.h"
+#include "setup/install/MSetupContent.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/update/MWebServer.h"
 #include "setup/wizard/MSetupWindow.h"
@@ -22,6 +23,7 @@
 #include <tuple>
 
 using namespace MInstallScript;
+using namespace MSetupContent;
 
 namespace {
 
@@ -155,7 +157,7 @@ void MInfoSetupPage::RunExecute(MXMLItem& execute)
         // A web address has no folder to start in: its "directory" would be a path that does not exist.
         MFile::Execute(destination, nullptr, address ? MString() : MFile::GetDirectory(destination), wait);
     } catch (const MException& error) {
-        MMessageDialogWindow::ShowError(MContent(error.GetMessage(), 0), this);
+        MMessageDialogWindow::ShowError(BoxText(error.GetMessage()), this);
     }
 }
 

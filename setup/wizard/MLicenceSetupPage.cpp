@@ -4,6 +4,7 @@
 #include "controls/edit/MEdit.h"
 #include "foundation/resources/MLargeResourceLibrary.h"
 #include "foundation/text/MTranslation.h"
+#include "setup/install/MSetupContent.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/wizard/MSetupWindow.h"
 #include "setup/wizard/MStaticHeader.h"
@@ -11,6 +12,8 @@
 #include "ui/value/MContent.h"
 
 #include <memory>
+
+using namespace MSetupContent;
 
 MLicenceSetupPage::MLicenceSetupPage(MSetupWindow* window, const MString& name, MXMLItem& licence)
     : MSetupPage(window, name)
@@ -32,7 +35,7 @@ MLicenceSetupPage::MLicenceSetupPage(MSetupWindow* window, const MString& name, 
     const MString agreeText = licence.HasAttribute(MString("agreetext"))
         ? licence.GetAttribute()
         : TranslateText(MString("I agree to the licence terms."));
-    agree_ = new MCheckBox(this, MString("licenceagree"), MValueLink(uint8_t(0)), MContent(agreeText, 0x18));
+    agree_ = new MCheckBox(this, MString("licenceagree"), MValueLink(uint8_t(0)), Line(agreeText));
     agree_->NotifyEvents[NotifyChange].AddHandler(this, &MLicenceSetupPage::OnAgreeChanged);
     (new MLayoutBottom(this))->AddControl(agree_);
 }

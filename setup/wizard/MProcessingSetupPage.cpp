@@ -11,21 +11,20 @@
 #include "setup/install/MControlInstallDisplay.h"
 #include "setup/install/MInstallProcessor.h"
 #include "setup/install/MRegistration.h"
+#include "setup/install/MSetupContent.h"
 #include "setup/wizard/MSetupWindow.h"
 #include "setup/wizard/MStaticHeader.h"
 #include "ui/layout/MLayoutGrid.h"
 #include "ui/layout/MLayoutSide.h"
 #include "ui/value/MContent.h"
 
+using namespace MSetupContent;
+
 namespace {
-
-constexpr uint8_t SingleLineCentred = 0x18;
-
-MString Translated(const char* text) { return TranslateText(MString(text)); }
 
 void ShowErrorOver(MControl* parent, const MString& message)
 {
-    MMessageDialogWindow::ShowError(MContent(message, 0), parent);
+    MMessageDialogWindow::ShowError(BoxText(message), parent);
 }
 
 } // namespace
@@ -33,13 +32,13 @@ void ShowErrorOver(MControl* parent, const MString& message)
 MProcessingSetupPage::MProcessingSetupPage(MSetupWindow* window) : MSetupPage(window, MString("processing"))
 {
     auto* header = new MStaticHeader(this, MString("header"),
-                                     Translated("Setup is now installing the software, please wait."));
+                                     TranslateText("Setup is now installing the software, please wait."));
     (new MLayoutTop(this))->AddControl(header);
     new MLayoutGrid(this, 2);
-    InfoText = new MStatic(this, MString("Info"), MContent(MString(), SingleLineCentred), true);
+    InfoText = new MStatic(this, MString("Info"), Line(MString()), true);
     InfoText->SetFont(int32_t(MStdFont::Bold));
-    AddLabel(Translated("Actually performing"), InfoText);
-    FileInfoText = new MStatic(this, MString("FileInfo"), MContent(MString(), SingleLineCentred), true);
+    AddLabel(TranslateText("Actually performing"), InfoText);
+    FileInfoText = new MStatic(this, MString("FileInfo"), Line(MString()), true);
     FileInfoText->SetUpperCaseText(false);
     AddLabel(MString(), FileInfoText);
     auto* space = new MContainer(this, MString("space"));
@@ -47,9 +46,9 @@ MProcessingSetupPage::MProcessingSetupPage(MSetupWindow* window) : MSetupPage(wi
     space->SetLayoutRatioY(0);
     AddLabel(MString(), space);
     TotalProgressBar = new MProgressBar(this, MString("TotalProgess"), 0.0, 100.0);
-    AddLabel(Translated("Total progress"), TotalProgressBar);
+    AddLabel(TranslateText("Total progress"), TotalProgressBar);
     FileProgressBar = new MProgressBar(this, MString("OpProgress"), 0.0, 100.0);
-    AddLabel(Translated("File progress"), FileProgressBar);
+    AddLabel(TranslateText("File progress"), FileProgressBar);
     MainPath = MFile::GetSystemPath(0);
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/resources/MLargeResourceLibrary.h"
 #include "foundation/system/MFile.h"
 #include "foundation/text/MTranslation.h"
+#include "setup/install/MSetupContent.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/wizard/MComponentSetupPage.h"
 #include "setup/wizard/MConfigurationSetupPage.h"
@@ -23,13 +24,7 @@
 
 #include <memory>
 
-namespace {
-
-constexpr uint8_t SingleLineCentred = 0x18;
-
-MContent BoxText(const MString& text) { return MContent(text, 0); }
-
-} // namespace
+using namespace MSetupContent;
 
 MSetupWindow::MSetupWindow(MLargeResourceLibrary& script, const MString& programPath)
     : MControl(nullptr, MString("MSetupWindow")), InstallScript(&script), ProgramPath(programPath)
@@ -47,9 +42,8 @@ MSetupWindow::MSetupWindow(MLargeResourceLibrary& script, const MString& program
     SetUseWindowBorders(true);
 
     LoadImage("topimage", TopImage);
-    auto* header = new MPanelGradientBlack(
-        this, MString("gradient"),
-        TopImage.GetWidth() > 0 ? MContent(&TopImage, 0) : MContent(title, SingleLineCentred));
+    auto* header = new MPanelGradientBlack(this, MString("gradient"),
+                                           TopImage.GetWidth() > 0 ? MContent(&TopImage, 0) : Line(title));
     header->SetFont(int32_t(MStdFont::Large3));
     (new MLayoutTop(this))->AddControl(header);
     auto* buttonLayout = new MLayoutBottom(this);
@@ -78,8 +72,8 @@ MSetupWindow::MSetupWindow(MLargeResourceLibrary& script, const MString& program
                                 {"Next", "Next >", &MSetupWindow::OnNext, &NextButton},
                                 {"Exit", "Exit", &MSetupWindow::OnExit, &ExitButton}};
     for (const ButtonSpec& spec : specs) {
-        auto* button = new MButton(buttons, MString(spec.name), MContent(MString(spec.caption), SingleLineCentred),
-                                   this, spec.handler);
+        auto* button
+            = new MButton(buttons, MString(spec.name), Line(MString(spec.caption)), this, spec.handler);
         button->SetFont(int32_t(MStdFont::Large1));
         row->AddControl(button);
         *spec.field = button;

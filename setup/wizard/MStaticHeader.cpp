@@ -2,6 +2,7 @@
 
 #include "foundation/text/MStringFormatter.h"
 #include "graphics/stml/MSTML.h"
+#include "setup/install/MSetupContent.h"
 #include "ui/value/MContent.h"
 
 #include <memory>
@@ -16,7 +17,7 @@ MStaticHeader::MStaticHeader(MControl* parent, const MString& name, const MStrin
 void MStaticHeader::SetText(const MString& title)
 {
     if (title.IsEmpty()) {
-        SetContent(MContent(MString(), 0x18));
+        SetContent(MSetupContent::Line(MString()));
         return;
     }
     const MString markup = MStringFormatter(MString("<left><l1><cgreen>{0}</left><p>")).Arg(title).ToString();

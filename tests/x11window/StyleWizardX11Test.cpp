@@ -3,6 +3,7 @@
 // style settings file; its first page on the screen equals what the headless
 // back-end presents.
 #include "controls/basic/MButton.h"
+#include "controls/dialogs/MStyleWizard.h"
 #include "foundation/app/MModule.h"
 #include "graphics/font/MFontEngine.h"
 #include "foundation/events/MEvent.h"
@@ -11,7 +12,6 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/Watchdog.h"
 #include "ui/style/MStyle.h"
-#include "ui/style/MStyleWizard.h"
 #include "ui/window/MWindowSystemMSWindows.h"
 #include "ui/window/MWindows.h"
 

@@ -1,7 +1,5 @@
 // The help popup, the close request and the caption buttons' actions.
 
-#include "controls/basic/MButton.h"
-#include "controls/dialogs/MMessageDialogWindow.h"
 #include "foundation/core/MException.h"
 #include "foundation/events/MEventParams.h"
 #include "foundation/system/MFile.h"
@@ -12,6 +10,7 @@
 #include "graphics/stml/MSTML.h"
 #include "ui/control/MCaptionButton.h"
 #include "ui/control/MControl.h"
+#include "ui/window/MStandardDialogs.h"
 #include "ui/window/MWindows.h"
 
 #include <memory>
@@ -135,19 +134,18 @@ void MWindows::ShowHelpPopup(int32_t mode, MControl* control)
     const MString text = BuildHelpText(mode, control);
     if (text.IsEmpty()) {
         if (mode == 1)
-            MMessageDialogWindow::ShowInformation(
+            MShowInformationDialog(
                 MContent(TranslateText(MString("Sorry, no help is defined for this control.")),
                          TextFlagsMessage),
                 control->GetWindow());
         return;
     }
-    if (!MMessageDialogWindow::ShowHelpTextWithBrowserButton(MContent(std::make_unique<MSTML>(text)),
-                                                             control->GetWindow()))
+    if (!MShowHelpDialog(MContent(std::make_unique<MSTML>(text)), control->GetWindow()))
         return;
     try {
         MFile::ExecuteWWW(MControl::GenerateHtmlDocumentation(control->GetWindow()));
     } catch (const MException& e) {
-        MMessageDialogWindow::ShowError(MContent(e.GetMessage(), TextFlagsMessage), control);
+        MShowErrorDialog(MContent(e.GetMessage(), TextFlagsMessage), control);
     }
 }
 
@@ -188,19 +186,6 @@ void MControl::OnScreenshotCaptionButton(MOnClickParams*)
     if (IsHeld(keys, MKeyModifiers::Control) && IsHeld(keys, MKeyModifiers::Shift)
         && !IsHeld(keys, MKeyModifiers::Alt))
         TakeScreenshot(this);
-}
-
-void MControl::OnCaptionButtonClicked(MOnClickParams* params)
-{
-    auto* buttonControl = params ? dynamic_cast<MControl*>(params->sender) : nullptr;
-    if (!buttonControl)
-        return;
-    auto* button = buttonControl->GetSlots().Get(MCaptionButton::ControlTag).GetPointer<MCaptionButton>();
-    if (!button)
-        return;
-    if (auto* pressed = dynamic_cast<MButton*>(buttonControl))
-        button->SetSwitched(pressed->IsSwitched());
-    FireCaptionButtonClick(button);
 }
 
 void MControl::FireCaptionButtonClick(MCaptionButton* button)

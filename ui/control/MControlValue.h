@@ -44,6 +44,9 @@ struct MValueTextDialogRequest {
 
 using MValueTextDialogFactory = std::function<std::unique_ptr<MValueTextDialog>(const MValueTextDialogRequest&)>;
 void MSetValueTextDialogFactory(MValueTextDialogFactory factory);
+// The text edit dialog of controls/dialogs as a popup with the request's
+// prompt, text and filter: the provider until another is set.
+std::unique_ptr<MValueTextDialog> MCreateEditTextDialog(const MValueTextDialogRequest& request);
 
 // The base of the controls that show and edit one value, or the range from a
 // value to a maximum value: the content is the value's text; the operations
@@ -93,7 +96,7 @@ public:
     void ShowValueMenu();
     void EditValueAsText(bool maximum = false);
     // The popup menu of values last shown, or null.
-    MMenu* GetValueMenu() const { return valueMenu_.get(); }
+    MMenu* GetValueMenu() const;
 
 protected:
     // Actualise, then the change notification.
@@ -108,7 +111,7 @@ private:
 
     MValue* value_ = nullptr;
     MValue* maxValue_ = nullptr;
-    std::unique_ptr<MMenu> valueMenu_;
+    std::unique_ptr<MControl> valueMenu_; // an MMenu
     uint8_t fillAlpha_ = 0;
     std::unique_ptr<MValueTextDialog> textDialog_;
 };

@@ -109,6 +109,8 @@ private:
 
 // Registers every creator of ui/ and controls/ once; the first lookup calls it.
 void MXmlLoaderRegisterAll();
+// The standard controls' part of it, defined beside them in controls/.
+void MXmlLoaderRegisterControls();
 
 // How presets/ and audio/ hand their creators over: one call each at start-up,
 // before the first XML load. Their elements stay unknown without it.

@@ -1,31 +1,6 @@
-// The element and value type names of ui/ and controls/. Folders that register
-// later add their rows here when they land; presets/ and audio/ hand theirs over
-// through MXmlLoaderRegisterTable.
-#include "controls/basic/MButton.h"
-#include "controls/basic/MCheckBox.h"
-#include "controls/basic/MKnob.h"
-#include "controls/basic/MPanel.h"
-#include "controls/basic/MProgressBar.h"
-#include "controls/basic/MRepeaterButton.h"
-#include "controls/basic/MStatic.h"
-#include "controls/basic/MSwitcher.h"
-#include "controls/basic/MTracker.h"
-#include "controls/basic/MValueButton.h"
-#include "controls/edit/MComboEdit.h"
-#include "controls/edit/MEdit.h"
-#include "controls/editors/MColorButton.h"
-#include "controls/editors/MColorEditor.h"
-#include "controls/editors/MVector2DEditor.h"
-#include "controls/files/MDirectoryTreeControl.h"
-#include "controls/files/MFileListBox.h"
-#include "controls/files/MFileSelector.h"
-#include "controls/lists/MListBox.h"
-#include "controls/lists/MMenuBar.h"
-#include "controls/lists/MTreeControl.h"
-#include "controls/scrolling/MScrollBar.h"
-#include "controls/scrolling/MSplitter.h"
-#include "controls/scrolling/MTabSet.h"
-#include "controls/scrolling/MZoomer.h"
+// The element and value type names of ui/; the standard controls add theirs
+// (controls/MControlsXmlRegistrations.cpp) and presets/ and audio/ hand theirs
+// over through MXmlLoaderRegisterTable.
 #include "foundation/containers/MLocale.h"
 #include "foundation/system/MThread.h"
 #include "graphics/drawer/MBitmapLayout.h"
@@ -52,18 +27,6 @@ void AddLayout(const char* name, Args... args)
 }
 
 template <typename T>
-void AddControl(const char* name, typename Loader::Control<T>::Make make)
-{
-    Loader::RegisterCreator(std::make_unique<Loader::Control<T>>(MString(name), make));
-}
-
-template <typename T>
-void AddControl(const char* name)
-{
-    Loader::RegisterCreator(std::make_unique<Loader::Control<T>>(MString(name)));
-}
-
-template <typename T>
 void AddValue(const char* name, typename Loader::Value<T>::Make make)
 {
     Loader::RegisterValueCreator(std::make_unique<Loader::Value<T>>(MString(name), make));
@@ -74,8 +37,6 @@ void AddEnum(const char* name)
 {
     AddValue<MValueEnum<E>>(name, [] { return new MValueEnum<E>(MValueBinding<int32_t>(0)); });
 }
-
-constexpr int32_t LineTextFlags = 0x18;
 
 void RegisterLayouts()
 {
@@ -91,56 +52,10 @@ void RegisterLayouts()
     AddLayout<MLayoutOccupyBorder>("occupyborder", int32_t(0), int32_t(0), int32_t(0), int32_t(0));
 }
 
-void RegisterControls()
+// The plain container control.
+void RegisterContainer()
 {
-    AddControl<MControlContainer>("control");
-    AddControl<MPanel>("panel", [](MControl* p) { return new MPanel(p, MString(), true); });
-    AddControl<MContainer>("container");
-    AddControl<MStatic>("static",
-                        [](MControl* p) { return new MStatic(p, MString(), MContent(MString(), LineTextFlags), false); });
-    AddControl<MLabel>("label", [](MControl* p) { return new MLabel(p, MString(), MContent(MString(), LineTextFlags)); });
-    AddControl<MStaticMultiLine>("multilinestatic",
-                                 [](MControl* p) { return new MStaticMultiLine(p, MString(), MString(), 8); });
-    AddControl<MButton>("button");
-    AddControl<MRepeaterButton>("repeaterbutton", [](MControl* p) {
-        return new MRepeaterButton(p, MString(), MContent(MString(), LineTextFlags));
-    });
-    AddControl<MCheckBox>("checkbox", [](MControl* p) {
-        return new MCheckBox(p, MString(), MValueLink(uint8_t(0)), MContent(MString(), LineTextFlags));
-    });
-    AddControl<MListBox>("listbox");
-    AddControl<MTreeControl>("treecontrol");
-    // The drives (the one root "/") below "Root", with icons.
-    AddControl<MDirectoryTreeControl>("directorytree",
-                                      [](MControl* p) { return new MDirectoryTreeControl(p, MString(), MString(), true); });
-    AddControl<MSplitter>("splitter");
-    // Lists nothing until it is given a directory.
-    AddControl<MFileListBox>("filelistbox", [](MControl* p) { return new MFileListBox(p, MString(), true); });
-    AddControl<MFileSelector>("fileselector", [](MControl* p) {
-        return new MFileSelector(p, MString(), MString(), nullptr, MFileSelector::DialogOptions);
-    });
-    AddControl<MProgressBar>("progressbar", [](MControl* p) { return new MProgressBar(p, MString(), 0.0, 100.0); });
-    AddControl<MScrollBar>("scrollbar",
-                           [](MControl* p) { return new MScrollBar(p, MString(), MScrollBar::Vertical); });
-    AddControl<MZoomer>("zoomer");
-    // Edits from XML have an empty text and the keyboard button.
-    AddControl<MEdit>("edit", [](MControl* p) { return new MEdit(p, MString(), MString(), true); });
-    AddControl<MMultiLineEdit>("multilineedit",
-                               [](MControl* p) { return new MMultiLineEdit(p, MString(), MString(), true); });
-    // Value controls from XML get their values from the "value" and "maxvalue" sub-items.
-    AddControl<MSwitcher>("switcher", [](MControl* p) { return new MSwitcher(p, MString(), nullptr, false); });
-    AddControl<MTracker>("tracker", [](MControl* p) { return new MTracker(p, MString(), nullptr, false); });
-    AddControl<MKnob>("knob", [](MControl* p) { return new MKnob(p, MString(), nullptr, false); });
-    AddControl<MRotator>("rotator");
-    AddControl<MValueButton>("valuebutton", [](MControl* p) { return new MValueButton(p, MString(), nullptr, false); });
-    AddControl<MVector2DEditor>("vector2deditor",
-                                [](MControl* p) { return new MVector2DEditor(p, MString(), MPointDoubleLink(MPointDouble())); });
-    AddControl<MMenuBar>("menubar");
-    AddControl<MTabSet>("tabset");
-    AddControl<MComboEdit>("comboedit", [](MControl* p) { return new MComboEdit(p, MString(), MString()); });
-    // Colour controls from XML hold their own colour, opaque white until "color" sets one.
-    AddControl<MColorEditor>("coloreditor");
-    AddControl<MColorSelectButton>("colorselectbutton");
+    Loader::RegisterCreator(std::make_unique<Loader::Control<MControlContainer>>(MString("control")));
 }
 
 template <typename T, typename V>
@@ -201,6 +116,7 @@ void MXmlLoaderRegisterAll()
         return;
     registered = true;
     RegisterLayouts();
-    RegisterControls();
+    RegisterContainer();
+    MXmlLoaderRegisterControls();
     RegisterValues();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "controls/basic/MButton.h"
-#include "controls/basic/MPanel.h"
 #include "foundation/core/MObject.h"
 #include "ui/style/MTexturedStyle.h"
 
 #include <cstdint>
+
+class MContent;
 
 // The caption of one control in the textured style: a panel over the caption
 // strip holding a button control per caption button. Kept in the control's
@@ -17,28 +17,10 @@ public:
 
     using Handler = void (MControl::*)(MOnClickParams*);
 
-    // The panel over the caption strip: not documented, not saved, placed over the other children.
-    class MCaptionPanel : public MPanel {
-    public:
-        MCaptionPanel(MControl* parent, MTexturedStyle* style);
-        // The caption's width with the panel's borders and an 8-pixel gap.
-        MPoint GetContentSize() override;
-        const MCaptionElement* GetElement() const { return element_; }
-        void SetElement(const MCaptionElement* element) { element_ = element; }
-
-    private:
-        MTexturedStyle* style_;
-        const MCaptionElement* element_ = nullptr;
-    };
-
-    class MCaptionButtonControl : public MButton {
-    public:
-        MCaptionButtonControl(MCaptionPanel* panel, const MString& name, const MContent& content);
-        MCaptionPanel* GetPanel() const { return panel_; }
-
-    private:
-        MCaptionPanel* panel_;
-    };
+    // The panel over the caption strip and its buttons: standard controls,
+    // defined with the instance's operations in controls/basic.
+    class MCaptionPanel;
+    class MCaptionButtonControl;
 
     // Deletes the button control of one of the control's own caption buttons.
     class SpecialCaptionButtonTag : public MObject {
@@ -63,7 +45,7 @@ public:
     // Rebuilds the panel's place and its row of buttons from the control's state.
     void Refresh(MTexturedStyle* style, MControl* control);
 
-    MCaptionPanel* GetPanel() const { return panel_; }
+    MControl* GetPanel() const;
     MControl* GetStandardButton(Slot slot) const { return buttons_[slot]; }
     int32_t GetButtonCount() const { return buttonCount_; }
 

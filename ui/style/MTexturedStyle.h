@@ -44,6 +44,7 @@ public:
     void LoadSettings(MXMLItem& settings) override;
     void SaveSettings(MXMLItem& settings) override;
     void ParseStyle(MWindows* owner) override;
+    // The configuration window, modal; defined beside the style's dialogs in controls/dialogs.
     bool ShowConfiguration(MControl* parent) override;
     void ComputeControlRects(MControl* control, MRect& clientRect, MRect& layoutArea) override;
     MPoint GetCollapsedSize(MControl* control) override;
@@ -106,6 +107,9 @@ public:
     static bool ApplyInversion(const MStyleState& state, MControl* control);
 
 private:
+    using Type = MControlType;
+    static constexpr int32_t Of(Type type) { return int32_t(type); }
+
     struct SelectorPair {
         MImageSet selector, selectedItem;
     };

@@ -3,7 +3,6 @@
 #include "foundation/core/MNumeric.h"
 #include "foundation/text/MNumberText.h"
 #include "ui/value/MAudioValueTexts.h"
-#include "ui/value/MValueFrequencyTextEditorPiano.h"
 
 #include <cmath>
 
@@ -94,19 +93,4 @@ MValuePitch::MValuePitch(const MValueBinding<double>& binding, double min, doubl
     : MValueNumber(binding, min, max)
 {
     SetFormat("{0;+.02}");
-}
-
-void MValueFrequency::CreateTextEditorExtension(MControl* parent)
-{
-    MValueFrequencyTextEditorPiano::CreateFor(parent, GetMin(), GetMax());
-}
-
-void MValueFrequencyLinear::CreateTextEditorExtension(MControl* parent)
-{
-    MValueFrequencyTextEditorPiano::CreateFor(parent, GetMin(), GetMax());
-}
-
-void MValueFrequencyLog::CreateTextEditorExtension(MControl* parent)
-{
-    MValueFrequencyTextEditorPiano::CreateFor(parent, std::pow(10.0, GetMin()), std::pow(10.0, GetMax()));
 }

@@ -1,8 +1,6 @@
 // Screenshots of windows and their HTML and PDF documentation, built from the
 // controls' own help texts.
 
-#include "controls/dialogs/MMessageDialogWindow.h"
-#include "controls/dialogs/MProgressWindow.h"
 #include "foundation/app/MModule.h"
 #include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
@@ -18,12 +16,14 @@
 #include "ui/style/MDrawerUsingStyle.h"
 #include "ui/style/MStyle.h"
 #include "ui/window/MDocumentationContext.h"
+#include "ui/window/MStandardDialogs.h"
 #include "ui/window/MWindowSystem.h"
 #include "ui/window/MWindows.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace {
@@ -298,7 +298,7 @@ void MControl::TakeScreenshot(MControl* control)
         }
         shot.SavePNG(path);
     } catch (const MException& e) {
-        MMessageDialogWindow::ShowError(MContent(e.GetMessage(), TextFlagsMessage), control);
+        MShowErrorDialog(MContent(e.GetMessage(), TextFlagsMessage), control);
     }
 }
 
@@ -365,15 +365,13 @@ MString MControl::GenerateHtmlDocumentation(MControl* window)
 void MControl::GeneratePdfDocumentation(MControl* window)
 {
     try {
-        MProgressWindow progress(window, true, 1, MString(),
-                                 MContent(TranslateText(S("Generating documentation")), TextFlagsMessage),
-                                 0.0, 2.0, 0.0);
-        progress.Open();
+        const std::unique_ptr<MProgressDialog> progress = MOpenProgressDialog(
+            window, MContent(TranslateText(S("Generating documentation")), TextFlagsMessage), 2.0);
         const MString html = GenerateHtmlDocumentation(window);
-        progress.AdvanceProgress(1);
+        progress->AdvanceProgress(1);
         const MString pdf = MFile::JoinPathContained(MFile::GetDirectory(html),
                                                      Clean(window->GetId()) + S("_documentation.pdf"));
-        progress.SetInfoText(0, MContent(S("Converting output to ") + pdf, TextFlagsMessage));
+        progress->SetInfoText(0, MContent(S("Converting output to ") + pdf, TextFlagsMessage));
         const MString converter = FindOnPath(S("wkhtmltopdf"));
         if (converter.IsEmpty())
             throw MException(TranslateText(S("The program \"wkhtmltopdf\" was not found.")), 0);
@@ -381,10 +379,10 @@ void MControl::GeneratePdfDocumentation(MControl* window)
         arguments.Add(html);
         arguments.Add(pdf);
         MFile::Execute(converter, &arguments, MString(), true);
-        progress.AdvanceProgress(1);
+        progress->AdvanceProgress(1);
         MFile::ExecuteWWW(pdf);
     } catch (const MException& e) {
-        MMessageDialogWindow::ShowError(MContent(e.GetMessage(), TextFlagsMessage), window);
+        MShowErrorDialog(MContent(e.GetMessage(), TextFlagsMessage), window);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "ui/window/MWindows.h"
 
-#include "controls/dialogs/MMessageDialogWindow.h"
 #include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
 #include "foundation/streams/MAtomicFileStream.h"
@@ -11,7 +10,6 @@
 #include "ui/control/MControlInvalidator.h"
 #include "foundation/resources/MResourceLibrary.h"
 #include "foundation/text/MTranslation.h"
-#include "ui/style/MStyleWizard.h"
 #include "ui/style/MTexturedStyle.h"
 #include "ui/value/MGuiNames.h"
 #include "ui/window/MWindowSystemMSWindows.h"
@@ -232,20 +230,6 @@ bool MWindows::EnsureWindowFitsTheScreen(MControl* window, MPoint margin)
     settings.SetAttribute(MString("Style"), MString("Minimalistic"));
     settings.SetAttribute(MString("SetDefaultColors"), MString("1"));
     return attempt();
-}
-
-bool MWindows::RunStyleWizard()
-{
-    try {
-        MStyleWizard wizard(MString("StyleWizard"));
-        if (wizard.ShowModal(nullptr) != int32_t(MModalValue::Ok))
-            return false;
-        SaveStyleSettings(0);
-        return true;
-    } catch (const MException& e) {
-        MMessageDialogWindow::ShowError(MContent(e.GetMessage(), 0x18), nullptr);
-        return false;
-    }
 }
 
 void MWindows::SetStyle(std::unique_ptr<MStyle> style) { style_ = std::move(style); }

@@ -75,7 +75,8 @@ public:
     // primary monitor's work area; false when nothing fits. Saves nothing.
     bool EnsureWindowFitsTheScreen(MControl* window, MPoint margin);
     // The style wizard, modal; true when the user finished it (the shared
-    // settings file is then written). Errors show in an error box.
+    // settings file is then written). Errors show in an error box. Defined
+    // beside the style's dialogs in controls/dialogs.
     bool RunStyleWizard();
     // 1 own file, 0 shared file, -1 none read.
     int32_t GetStyleSettingsSource() const { return styleSettingsSource_; }

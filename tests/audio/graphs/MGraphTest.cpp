@@ -72,28 +72,33 @@ TEST(MGraphTransform, NeverToldOfAnAreaMapsWithZeros)
     EXPECT_EQ(graph.PixelToValueY(3), 0);
 }
 
-TEST(MGraphPixelClamp, TruncatesAndClampsToTheIntRange)
+TEST(MGraphPixelClamp, TruncatesOrRoundsAndClampsToTheIntRange)
 {
     constexpr int32_t top = std::numeric_limits<int32_t>::max();
     constexpr int32_t bottom = std::numeric_limits<int32_t>::min();
     struct Case {
         double pixel;
-        int32_t expected;
+        int32_t truncated;
+        int32_t rounded; // halves up
     };
     const Case cases[] = {
-        {2.9, 2},
-        {-2.9, -2},
-        {0.0, 0},
-        {2147483646.5, 2147483646},
-        {3e9, top},
-        {-3e9, bottom},
-        {1e300, top},
-        {std::numeric_limits<double>::quiet_NaN(), 7},
-        {std::numeric_limits<double>::infinity(), 7},
-        {-std::numeric_limits<double>::infinity(), 7},
+        {2.9, 2, 3},
+        {-2.9, -2, -3},
+        {2.5, 2, 3},
+        {-2.5, -2, -2},
+        {0.0, 0, 0},
+        {2147483646.5, 2147483646, top},
+        {3e9, top, top},
+        {-3e9, bottom, bottom},
+        {1e300, top, top},
+        {std::numeric_limits<double>::quiet_NaN(), 7, 7},
+        {std::numeric_limits<double>::infinity(), 7, 7},
+        {-std::numeric_limits<double>::infinity(), 7, 7},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(MGraphPixel(c.pixel, 7), c.expected) << c.pixel;
+    for (const Case& c : cases) {
+        EXPECT_EQ(MGraphPixel(c.pixel, 7), c.truncated) << c.pixel;
+        EXPECT_EQ(MGraphRoundedPixel(c.pixel, 7), c.rounded) << c.pixel;
+    }
 }
 
 class MGraphInEditor : public GraphEditorScene {};

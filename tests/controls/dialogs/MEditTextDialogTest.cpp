@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace test;
 
@@ -113,6 +114,12 @@ TEST_F(MEditTextDialogTest, PromptAndTitleDecideWhatIsShown)
         EXPECT_TRUE(dialog.GetOkButton()->GetFlag(MButton::FlagDefault));
         EXPECT_EQ(dialog.GetOkButton()->GetModalValue(), MModalValue::Ok);
         EXPECT_EQ(dialog.GetCancelButton()->GetModalValue(), MModalValue::Cancel);
+        for (auto [button, icon] : {std::pair(dialog.GetOkButton(), MStdIcon::Ok),
+                                    std::pair(dialog.GetCancelButton(), MStdIcon::Cancel)}) {
+            EXPECT_TRUE(button->GetContent().GetText().IsEmpty())
+                << "the popup's buttons show their icons alone";
+            EXPECT_EQ(button->GetContent().GetData().imageId, int32_t(icon));
+        }
         EXPECT_FALSE(dialog.GetFlag(MControl::FlagSaveSubControlState)) << "the texts are never restored";
         EXPECT_TRUE(dialog.GetFlag(MControl::FlagAutoSaveState)) << "the placement is remembered";
     }

@@ -34,164 +34,8 @@ const char* const priorityNames[] = {"Idle", "Lowest", "Low", "Normal", "High", 
 const char* const orientationNames[]
     = {"Vertical",   "Vertical inverted",   "Vertical double",   "Vertical double inverted",
        "Horizontal", "Horizontal inverted", "Horizontal double", "Horizontal double inverted"};
-const char* const metricNames[]
-    = {"xspaceinmcontent",         "yspaceinmcontent",        "xborderinmcontent",     "yborderinmcontent",
-       "deflayoutspace",           "defgridlayoutspace",      "scrollerlayoutspace",   "labelspace",
-       "defaultlistboxitemheight", "listboxitemcheckboxsize", "defaulttreeitemheight", "treeitemcheckboxsize",
-       "tabsetleftsize",           "tabsetrightsize",         "tabsetoverlapsize",     "menubarleftsize",
-       "menubarrightsize",         "menubaroverlapsize",      "maxstdiconsizex",       "maxstdiconsizey",
-       "maxstdbitmapsizex",        "maxstdbitmapsizey",       "hsplittersize",         "vsplittersize",
-       "windowbordersizex",        "windowbordersizey"};
 // Every one-character prefix is the same, so all names collide at length 1.
 const char* const samePrefixNames[] = {"x1", "x2", "x3", "x4"};
-const char* const iconNames[] = {
-    "left",
-    "right",
-    "up",
-    "down",
-    "leftthick",
-    "rightthick",
-    "upthick",
-    "downthick",
-    "leftthin",
-    "rightthin",
-    "upthin",
-    "downthin",
-    "righttriangle",
-    "lefttriangle",
-    "uptriangle",
-    "downtriangle",
-    "add",
-    "delete",
-    "replace",
-    "moveup",
-    "movedown",
-    "duplicate",
-    "merge",
-    "report",
-    "list",
-    "eye",
-    "rotate",
-    "plus",
-    "minus",
-    "mul",
-    "div",
-    "close",
-    "maximize",
-    "unmaximize",
-    "minimize",
-    "fullscreen",
-    "help",
-    "collapse",
-    "collapseh",
-    "load",
-    "save",
-    "saveas",
-    "deletefile",
-    "download",
-    "upload",
-    "export",
-    "import",
-    "directory",
-    "directoryup",
-    "ok",
-    "cancel",
-    "default",
-    "enable",
-    "pencil",
-    "selector",
-    "eraser",
-    "hand",
-    "aim",
-    "arrow",
-    "undo",
-    "redo",
-    "snaphorizontal",
-    "snapvertical",
-    "grid",
-    "fadeout",
-    "fadein",
-    "lock",
-    "unlock",
-    "clipboard",
-    "clipboardcopy",
-    "clipboardpaste",
-    "play",
-    "mute",
-    "pause",
-    "record",
-    "start",
-    "stop",
-    "repeat",
-    "rewindleft",
-    "rewindright",
-    "nextsong",
-    "prevsong",
-    "input",
-    "sidechain",
-    "output",
-    "invertphase",
-    "eject",
-    "panic",
-    "sound",
-    "zoomin",
-    "zoomout",
-    "zoomdefault",
-    "parallel",
-    "serial",
-    "swap",
-    "feedback",
-    "bullet1",
-    "bullet2",
-    "bullet3",
-    "checkboxoff",
-    "checkboxon",
-    "checkboxgrayed",
-    "www",
-    "mail",
-    "message",
-    "phone",
-    "video",
-    "audio",
-    "midi",
-    "facebook",
-    "twitter",
-    "youtube",
-    "thumbup",
-    "thumbdown",
-    "starfull",
-    "starempty",
-    "heartfull",
-    "heartempty",
-    "presets",
-    "randomize",
-    "process",
-    "settings",
-    "menu",
-    "reset",
-    "analyse",
-    "normalize",
-    "search",
-    "dragndrop",
-    "keyboard",
-    "tap",
-    "style",
-    "eq",
-    "graph",
-    "clock",
-    "layout",
-    "morphing",
-    "network",
-    "link",
-    "bypass",
-    "user",
-    "signal",
-    "pin",
-    "paperclip",
-    "bell",
-    "book",
-};
-
 struct Table {
     const char* name;
     const char* const* names;
@@ -211,9 +55,7 @@ const Table tables[] = {
     Of("MBitmapFill", bitmapFillNames, 3),
     Of("priority", priorityNames, 1), // at most two names per bucket already at length 1
     Of("orientation", orientationNames, 13),
-    Of("style metrics", metricNames, 7),
     Of("same prefix", samePrefixNames, 2),
-    Of("MStdIcon", iconNames, 8),
 };
 
 std::string Upper(const char* name)
@@ -246,32 +88,17 @@ TEST(MEnumNameTable, UnknownNamesGiveMinusOne)
 {
     const MEnumNameTable alignment(alignmentNames);
     const MEnumNameTable colorOp(colorOpNames);
-    const MEnumNameTable icons(iconNames);
     struct Case {
         const MEnumNameTable& table;
         const char* name;
         int32_t value;
     };
     const Case cases[] = {
-        {alignment, "left,top", 5},
-        {alignment, "yyy", 3},
-        {alignment, "left,middle", -1},
-        {alignment, "left,to", -1},
-        {alignment, "left,top ", -1},
-        {alignment, "center,center,", -1},
-        {colorOp, "alphablend", 1},
-        {colorOp, "ALPHABLEND", 1},
-        {colorOp, "Lighten", 9},
+        {alignment, "left,top", 5},          {alignment, "yyy", 3},        {alignment, "left,middle", -1},
+        {alignment, "left,to", -1},          {alignment, "left,top ", -1}, {alignment, "center,center,", -1},
+        {colorOp, "alphablend", 1},          {colorOp, "ALPHABLEND", 1},   {colorOp, "Lighten", 9},
         {colorOp, "LightenBy", -1}, // shares the hashed prefix of a longer name
         {colorOp, "LightenByContrastX", -1},
-        {icons, "left", 0},
-        {icons, "leftthick", 4},
-        {icons, "leftthin", 8},
-        {icons, "lefttriangle", 13},
-        {icons, "lef", -1},
-        {icons, "leftt", -1},
-        {icons, "book", 144},
-        {icons, "books", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.table.Find(c.name), c.value) << c.name;
@@ -313,7 +140,14 @@ TEST(MEnumNameTable, TablesFilledAtStartUpAndEmptyTables)
 
 TEST(MEnumNameTable, FirstLookupsFromSeveralThreadsBuildOnce)
 {
-    const MEnumNameTable table(iconNames);
+    // Enough names with shared prefixes that the build takes a while.
+    std::vector<std::string> spelled;
+    for (int i = 0; i < 150; ++i)
+        spelled.push_back("name" + std::to_string(i * 7919 % 1000));
+    std::vector<const char*> names;
+    for (const std::string& name : spelled)
+        names.push_back(name.c_str());
+    const MEnumNameTable table(names.data(), int32_t(names.size()));
     constexpr int threads = 4;
     std::latch start(threads);
     std::vector<int> wrong(threads, 0);
@@ -322,7 +156,7 @@ TEST(MEnumNameTable, FirstLookupsFromSeveralThreadsBuildOnce)
         workers.emplace_back([&, t] {
             start.arrive_and_wait();
             for (int32_t v = 0; v < table.GetCount(); ++v)
-                wrong[size_t(t)] += table.Find(MString::FromLiteral(iconNames[v])) != v;
+                wrong[size_t(t)] += table.Find(MString::FromUTF8(spelled[size_t(v)])) != v;
         });
     }
     for (std::thread& w : workers)

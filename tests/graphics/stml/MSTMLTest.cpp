@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 
 using test::Dump;
@@ -497,6 +499,36 @@ TEST(MSTMLPaint, RowsAndCells)
     ASSERT_EQ(centred.size(), 2u) << Joined(centred);
     const auto maskTop = [](const std::string& line) { return std::stoi(line.substr(line.find(',') + 1)); };
     EXPECT_EQ(maskTop(centred[1]) - maskTop(top[1]), 5) << top[1] << " / " << centred[1];
+}
+
+TEST(MSTMLPaint, JustifiedTextSpreadsOnlyItsWrappedLines)
+{
+    StyleDrawer drawer;
+    // Glyphs are 5 pixels apart in a box 80 wide: per line, where its last glyph is drawn. A natural line
+    // keeps that spacing; a wrapped line ends at the right edge.
+    struct Case {
+        const char* markup;
+        std::vector<int32_t> lastGlyphs;
+    };
+    const Case cases[] = {
+        {"aaaa bbbb", {41}},
+        {"<b>aaaa bbbb</b><p>cccc dddd eeee ffff", {41, 76, 16}},
+        {"aaaa&#10;bbbb cccc dddd eeee", {16, 76, 16}},
+        {"<left>cccc dddd eeee ffff", {66, 16}},
+    };
+    for (const Case& c : cases) {
+        const auto log = Painted(c.markup, MRect(0, 0, 79, 99), drawer);
+        std::map<int32_t, int32_t> lastByLine;
+        for (const std::string& line : log) {
+            int32_t x = 0, y = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "AlphaMask (%d,%d", &x, &y), 2) << line;
+            lastByLine[y] = x;
+        }
+        std::vector<int32_t> lastGlyphs;
+        for (const auto& [y, x] : lastByLine)
+            lastGlyphs.push_back(x);
+        EXPECT_EQ(lastGlyphs, c.lastGlyphs) << c.markup << "\n" << Joined(log);
+    }
 }
 
 TEST(MSTML, HexadecimalAttributes)

@@ -46,70 +46,6 @@ protected:
     fs::path work;
 };
 
-TEST_F(MInstallChoicesTest, FirstOfferedConfigurationSkipsThoseNotForThisSystem)
-{
-    auto script = Script(R"(<install name="P">
-        <configuration id="win" name="W" windows="0" setup="0" x64="1"/>
-        <configuration id="full" name="F" setup="0" x64="1"/>
-        <configuration id="demo" name="D"/></install>)");
-    const MInstallChoices::MConfigurationChoice choice = MInstallChoices::GetFirstConfiguration(*script);
-    EXPECT_EQ(choice.ConfigurationId.ToUTF8(), "full");
-    EXPECT_EQ(choice.Setup, 0);
-    EXPECT_EQ(choice.X64, 1);
-
-    auto none = Script(R"(<install name="P"/>)");
-    const MInstallChoices::MConfigurationChoice empty = MInstallChoices::GetFirstConfiguration(*none);
-    EXPECT_TRUE(empty.ConfigurationId.IsEmpty());
-    EXPECT_EQ(empty.Setup, 1);
-    EXPECT_EQ(empty.X64, 0);
-}
-
-TEST_F(MInstallChoicesTest, TicksFollowTheFirstElementOfEachComponent)
-{
-    struct Case {
-        const char* configurations; // null: absent
-        const char* configuration;
-        const char* enabled;
-    };
-    const Case cases[] = {
-        {nullptr, "full", "1"},   {"", "full", "0"},           {"full,demo", "demo", "1"},
-        {"full,demo", "x", "0"},  {"full, demo", "demo", "0"}, {"full, demo", "full", "1"},
-        {",,FULL,", "full", "1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.configurations ? c.configurations : "<absent>") + " / " + c.configuration);
-        const std::string list
-            = c.configurations ? std::string(" configurations=\"") + c.configurations + "\"" : std::string();
-        // The second element of the same name follows the first, whatever it lists itself.
-        auto script = Script(R"(<install name="P"><files name="Docs" destination="{a}")" + list
-                             + R"(><copy destination="{a}" configurations="none"/></files>
-            <files name="docs" destination="{a}" configurations="other"/></install>)");
-        MInstallChoices::ApplyComponentTicks(*script, c.configuration, true);
-        EXPECT_EQ(Attribute(Child(*script, 0), "enabled"), c.enabled);
-        EXPECT_EQ(Attribute(Child(Child(*script, 0), 0), "enabled"), c.enabled);
-        EXPECT_EQ(Attribute(Child(*script, 1), "enabled"), c.enabled);
-    }
-}
-
-TEST_F(MInstallChoicesTest, RequiredAndForeignElementsAreDecidedBeforeTheTicks)
-{
-    auto script = Script(R"(<install name="P">
-        <files name="Core" destination="{a}" required="1" configurations=""/>
-        <files name="Win" destination="{a}" windows="0"/>
-        <files name="Opt" destination="{a}" configurations="demo"><copy name="Extra" destination="{a}" required="1"/></files>
-        </install>)");
-    MInstallChoices::ApplyComponentTicks(*script, "full", true);
-    EXPECT_EQ(Attribute(Child(*script, 0), "enabled"), "1");
-    EXPECT_EQ(Attribute(Child(*script, 1), "enabled"), "0");
-    EXPECT_EQ(Attribute(Child(*script, 2), "enabled"), "0");
-    EXPECT_EQ(Attribute(Child(Child(*script, 2), 0), "enabled"), "1");
-
-    // Without the component page every offered element stays enabled.
-    MInstallChoices::ApplyComponentTicks(*script, "full", false);
-    EXPECT_EQ(Attribute(Child(*script, 1), "enabled"), "0");
-    EXPECT_EQ(Attribute(Child(*script, 2), "enabled"), "1");
-}
-
 TEST_F(MInstallChoicesTest, ADirectoryIsAvailableWhenAnEnabledDestinationNamesItsMacroInAnyCase)
 {
     auto script = Script(R"(<install name="P">
@@ -204,31 +140,23 @@ TEST_F(MInstallChoicesTest, InitialPathTakesTheFirstCandidateThatHolds)
         w + "/installed");
 }
 
-TEST_F(MInstallChoicesTest, DefaultChoicesWriteThePathsAndRememberTheStoredOnes)
+TEST_F(MInstallChoicesTest, SavedPathsAreWrittenAbsoluteAndTheStoredOnesRemembered)
 {
     const fs::path file = MInstallChoices::GetDefaultPathsFile().ToUTF8();
     WriteBytes(file,
                "<DefaultPaths><Path id=\"other\">/kept</Path><Path id=\"data64\">/old</Path></DefaultPaths>");
     const std::string w = work.string();
     auto script = Script(R"(<install name="P">
-        <configuration id="full" name="F" x64="1"/>
-        <directory id="main" name="M" default=")"
-                         + w + R"(/main/"/>
-        <directory id="data" name="D" default=")"
-                         + w + R"(/data" StoreSystemDefaults="1"/>
-        <files name="A" destination="{main}" configurations="full"/>
-        <files name="B" destination="{data}" configurations="demo"/>
+        <directory id="main" name="M" default="/m"/>
+        <directory id="data" name="D" default="/d" StoreSystemDefaults="1"/>
         </install>)");
-    MPathMacros macros;
-    const MInstallChoices::MConfigurationChoice choice
-        = MInstallChoices::ApplyDefaultChoices(*script, macros);
-    EXPECT_EQ(choice.X64, 1);
-    EXPECT_EQ(Attribute(Child(*script, 1), "path"), w + "/main");
-    EXPECT_EQ(Attribute(Child(*script, 1), "Available"), "1");
-    EXPECT_EQ(Attribute(Child(*script, 2), "path"), w + "/data");
-    EXPECT_EQ(Attribute(Child(*script, 2), "Available"), "0");
-    EXPECT_EQ(Attribute(Child(*script, 3), "enabled"), "1");
-    EXPECT_EQ(Attribute(Child(*script, 4), "enabled"), "0");
+    const MInstallChoices::DirectoryList rows = MInstallChoices::GetDirectoryRows(*script, true);
+    MStringList paths;
+    paths.Add(MString::FromUTF8(w + "/main/"));
+    paths.Add(MString::FromUTF8(w + "/data"));
+    MInstallChoices::SaveDefaultPaths(rows, paths, true);
+    EXPECT_EQ(Attribute(Child(*script, 0), "path"), w + "/main");
+    EXPECT_EQ(Attribute(Child(*script, 1), "path"), w + "/data");
 
     MXMLItem saved;
     saved.LoadFromFile(MString::FromUTF8(file.string()));

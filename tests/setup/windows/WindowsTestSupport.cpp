@@ -1,13 +1,16 @@
 #include "tests/setup/windows/WindowsTestSupport.h"
 
+#include "controls/basic/MCheckBox.h"
 #include "foundation/resources/MLargeResourceLibrary.h"
 #include "foundation/resources/MSfx.h"
-#include "setup/install/MInstallChoices.h"
-#include "setup/install/MInstallProcessor.h"
-#include "setup/install/MRegistration.h"
-#include "setup/script/MPathMacros.h"
+#include "setup/wizard/MLicenceSetupPage.h"
+#include "setup/wizard/MSetupWindow.h"
+#include "tests/support/ui/BuiltInStyleScene.h"
 #include "ui/value/MContent.h"
 #include "ui/window/MModalAnswers.h"
+#include "ui/window/MWindows.h"
+
+#include <optional>
 
 namespace test {
 
@@ -18,16 +21,18 @@ void InstallSample()
     MSfx payload(program);
     MLargeResourceLibrary library;
     library.Open(payload);
-    MPathMacros macros;
-    MInstallChoices::ApplyDefaultChoices(library, macros);
-    MRegistration::MInstallationContext context;
-    context.Script = &library;
-    context.Library = &library;
-    context.ProgramPath = program;
-    context.Macros = &macros;
-    context.MainPath = MRegistration::PrepareDirectories(library, macros, nullptr);
-    MInstallProcessor processor;
-    MRegistration::PerformInstallation(context, processor, nullptr);
+    // The wizard's windows need a window manager; a suite without one gets a scene while it installs.
+    std::optional<BuiltInStyleScene> scene;
+    if (!MWindows::Get())
+        scene.emplace();
+    // "Next >" on every page, the licence accepted, until the installation has ended.
+    MSetupWindow wizard(library, program);
+    for (int32_t step = 0; step < 20 && !wizard.GetCurrentPage()->IsFinal; ++step) {
+        if (auto* licence = dynamic_cast<MLicenceSetupPage*>(wizard.GetCurrentPage()))
+            licence->GetAgreeBox()->SetCheckState(MValueLink(uint8_t(1)));
+        wizard.OnNext();
+    }
+    ASSERT_EQ(wizard.GetCurrentPage()->GetId().ToUTF8(), "onsuccess");
     ASSERT_TRUE(fs::exists(SampleMainPath() / "setup.state"));
 }
 

@@ -99,14 +99,18 @@ TEST_F(ChoicePages, TheConfigurationStoredByNextOrWhenThePageIsPassedOver)
         const char* after; // the page that follows
     };
     const Case cases[] = {
-        {"<configuration id=\"only\" name=\"Only\" setup=\"0\" x64=\"1\"/>", nullptr, "only", 0, 1, "directories"},
-        {"<configuration id=\"a\" name=\"A\"/><configuration id=\"b\" name=\"B\" windows=\"0\"/>", nullptr, "a", 1,
-         0, "components"},
+        {"<configuration id=\"only\" name=\"Only\" setup=\"0\" x64=\"1\"/>", nullptr, "only", 0, 1,
+         "directories"},
+        {"<configuration id=\"a\" name=\"A\"/><configuration id=\"b\" name=\"B\" windows=\"0\"/>", nullptr,
+         "a", 1, 0, "components"},
         {"<configuration id=\"a\" name=\"A\"/><configuration id=\"b\" name=\"B\"/>"
          "<configuration id=\"c\" name=\"C\" setup=\"0\">Third</configuration>",
          "c", "c", 0, 0, "directories"},
-        {"<configuration id=\"a\" name=\"A\" setup=\"0\"/><configuration id=\"b\" name=\"B\" x64=\"1\"/>", "b", "b",
-         1, 1, "components"},
+        {"<configuration id=\"a\" name=\"A\" setup=\"0\"/><configuration id=\"b\" name=\"B\" x64=\"1\"/>",
+         "b", "b", 1, 1, "components"},
+        {"<configuration id=\"win\" name=\"W\" windows=\"0\" setup=\"0\" x64=\"1\"/>"
+         "<configuration id=\"full\" name=\"F\" setup=\"0\" x64=\"1\"/>",
+         nullptr, "full", 0, 1, "directories"},
         // Nothing offered: the window keeps its defaults.
         {"<configuration id=\"a\" name=\"A\" windows=\"0\"/>", nullptr, "", 1, 0, "components"},
     };
@@ -248,6 +252,8 @@ TEST_F(ChoicePages, EightComponentsAreBoxesAndNineAListTickedByTheUser)
     }
 }
 
+// The first element of a component decides its tick for every element of
+// that name (in any case), copies included, whatever they list themselves.
 TEST_F(ChoicePages, TheConfigurationsListPresetsTheTicks)
 {
     struct Case {
@@ -256,18 +262,52 @@ TEST_F(ChoicePages, TheConfigurationsListPresetsTheTicks)
         int32_t ticked;
     };
     const Case cases[] = {
-        {"Full", "full,demo", 1}, {"demo", "full, demo", 0}, {"full", "", 0},        {"full", nullptr, 1},
-        {nullptr, "full", 0},     {nullptr, nullptr, 1},      {"demo", "full,,demo", 1},
+        {"Full", "full,demo", 1},  {"demo", "full, demo", 0}, {"full", "", 0},
+        {"full", nullptr, 1},      {nullptr, "full", 0},      {nullptr, nullptr, 1},
+        {"demo", "full,,demo", 1}, {"x", "full,demo", 0},     {"full", "full, demo", 1},
+        {"full", ",,FULL,", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.chosen ? c.chosen : "-") + " in " + (c.list ? c.list : "-"));
         std::string body = UsedFolder + "<files name=\"Part\" destination=\"{destination}\""
-            + (c.list ? std::string(" configurations=\"") + c.list + "\"" : std::string()) + "/>";
+            + (c.list ? std::string(" configurations=\"") + c.list + "\"" : std::string())
+            + "><copy destination=\"{destination}\" configurations=\"none\"/></files>"
+              "<files name=\"part\" destination=\"{destination}\" configurations=\"other\"/>";
         if (c.chosen)
             body = std::string("<configuration id=\"") + c.chosen + "\" name=\"One\"/>" + body;
         Build(body);
         wizard->OnNext();
-        EXPECT_EQ(PageOf<MComponentSetupPage>("components").GetBoxes().GetItem(0)->GetCheckState(), c.ticked);
+        auto& page = PageOf<MComponentSetupPage>("components");
+        ASSERT_EQ(page.GetBoxes().GetCount(), 1);
+        EXPECT_EQ(page.GetBoxes().GetItem(0)->GetCheckState(), c.ticked);
+        wizard->OnNext();
+        std::string enabled;
+        MInstallChoices::ForEachComponentElement(
+            *script, [&](MXMLItem& element) { enabled += Attribute(element, "enabled"); });
+        EXPECT_EQ(enabled, std::string(3, char('0' + c.ticked)));
+    }
+}
+
+// Required elements and those not for this system are decided before the
+// ticks; with the component page passed over the presets still decide.
+TEST_F(ChoicePages, RequiredAndForeignElementsAreDecidedBeforeTheTicks)
+{
+    const std::string components = UsedFolder
+        + "<files name=\"Core\" destination=\"{destination}\" required=\"1\" configurations=\"\"/>"
+          "<files name=\"Win\" destination=\"{destination}\" windows=\"0\"/>"
+          "<files name=\"Opt\" destination=\"{destination}\" configurations=\"demo\">"
+          "<copy name=\"Extra\" destination=\"{destination}\" required=\"1\"/></files>";
+    for (const char* setup : {"1", "0"}) {
+        SCOPED_TRACE(setup);
+        Build(std::string("<configuration id=\"full\" name=\"Full\" setup=\"") + setup + "\"/>" + components);
+        for (int step = 0; step < 3 && Current() != "directories"; ++step)
+            wizard->OnNext();
+        ASSERT_EQ(Current(), "directories");
+        std::string enabled;
+        MInstallChoices::ForEachComponentElement(*script, [&](MXMLItem& element) {
+            enabled += element.GetAttribute("name").ToUTF8() + "=" + Attribute(element, "enabled") + ";";
+        });
+        EXPECT_EQ(enabled, "Core=1;Win=0;Opt=0;Extra=1;");
     }
 }
 

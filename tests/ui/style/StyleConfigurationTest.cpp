@@ -1,6 +1,7 @@
 // The style configuration window on the built-in style, driven by input
 // injected through the headless window layer.
 #include "controls/basic/MButton.h"
+#include "controls/dialogs/MTexturedStyleConfiguration.h"
 #include "controls/editors/MSelector.h"
 #include "foundation/events/MEvent.h"
 #include "foundation/resources/MResourceLibrary.h"
@@ -12,7 +13,6 @@
 #include "tests/ui/style/PaintLog.h"
 #include "tests/ui/style/TexturedStyleFixture.h"
 #include "ui/control/MCaptionButton.h"
-#include "ui/style/MTexturedStyleConfiguration.h"
 #include "ui/window/MModalAnswers.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "controls/basic/MButton.h"
 #include "controls/basic/MPanel.h"
 #include "controls/basic/MTracker.h"
+#include "controls/dialogs/MStyleWizard.h"
 #include "controls/editors/MSelector.h"
 #include "foundation/app/MModule.h"
 #include "foundation/events/MEvent.h"
@@ -13,7 +14,6 @@
 #include "tests/support/ui/BuiltInStyleScene.h"
 #include "tests/support/ui/ControlWindowTest.h"
 #include "ui/control/MControlValue.h"
-#include "ui/style/MStyleWizard.h"
 #include "ui/style/MTexturedStyle.h"
 #include "ui/window/MModalAnswers.h"
 

@@ -1,4 +1,4 @@
-#include "ui/style/MTexturedStyleConfiguration.h"
+#include "controls/dialogs/MTexturedStyleConfiguration.h"
 
 #include "controls/basic/MButton.h"
 #include "controls/basic/MPanel.h"
@@ -19,8 +19,6 @@ constexpr uint8_t SingleLine = 0x18;
 
 const char* const MainColorLabels[4] = {"Background", "Title & border", "Text & shapes", "Highlights"};
 
-MString Tr(const char* text) { return TranslateText(MString(text)); }
-
 } // namespace
 
 MTexturedStyleConfiguration::MTexturedStyleConfiguration(MControl* parent, MTexturedStyle* style)
@@ -32,7 +30,7 @@ MTexturedStyleConfiguration::MTexturedStyleConfiguration(MControl* parent, MText
     auto* column = new MLayoutVertical(this);
 
     styles_ = new MStringListBox(this, MString("styles"));
-    styles_->SetCaption(Tr("Available styles"), CaptionNormal);
+    styles_->SetCaption(TranslateText("Available styles"), CaptionNormal);
     styles_->SetMinVisibleRows(8);
     styles_->SetMinClientSizeX(300);
     MStringList names;
@@ -53,12 +51,13 @@ MTexturedStyleConfiguration::MTexturedStyleConfiguration(MControl* parent, MText
     auto* ok = new MButton(this, MString("ok"), MContent(MStdIcon::Ok, 0));
     ok->SetMinClientSizeY(24);
     ok->SetModalValue(MModalValue::Ok);
-    ok->SetHelp(Tr("<name><img icon=ok> button</name> accepts the settings and closes the window."));
+    ok->SetHelp(
+        TranslateText("<name><img icon=ok> button</name> accepts the settings and closes the window."));
     buttons->AddControl(ok);
     auto* cancel = new MButton(this, MString("cancel"), MContent(MStdIcon::Cancel, 0),
                                static_cast<MBaseStyleConfiguration*>(this), &MBaseStyleConfiguration::OnCancel);
     cancel->SetMinClientSizeY(24);
-    cancel->SetHelp(Tr("<name><img icon=cancel> button</name> cancels any changes."));
+    cancel->SetHelp(TranslateText("<name><img icon=cancel> button</name> cancels any changes."));
     buttons->AddControl(cancel);
 
     UpdatePresetManager();
@@ -69,7 +68,7 @@ MTexturedStyleConfiguration::~MTexturedStyleConfiguration() = default;
 void MTexturedStyleConfiguration::BuildSizePanel()
 {
     auto* panel = new MPanel(this, MString("size"), true);
-    panel->SetCaption(Tr("Size"), CaptionNormal);
+    panel->SetCaption(TranslateText("Size"), CaptionNormal);
     panel->SetLayoutRatioY(0);
     GetCurrentLayout()->AddControl(panel);
     auto* link = new MButton(panel, MString("Link"), MContent(MStdIcon::Link, 0));
@@ -86,7 +85,7 @@ void MTexturedStyleConfiguration::BuildSizePanel()
         auto* selector = new MSelector(panel, MString(names[axis]), values[axis]);
         selector->GetSlots().Set(0, MTaggedHolder::Plain(uintptr_t(axis)));
         selector->NotifyEvents[NotifyChange].AddHandler(this, &MTexturedStyleConfiguration::OnSizeChanged);
-        panel->AddLabel(Tr(labels[axis]), selector);
+        panel->AddLabel(TranslateText(labels[axis]), selector);
         sizeSelectors_[axis] = selector;
     }
 }
@@ -94,7 +93,7 @@ void MTexturedStyleConfiguration::BuildSizePanel()
 void MTexturedStyleConfiguration::BuildColorPanel()
 {
     auto* panel = new MPanel(this, MString("colors"), true);
-    panel->SetCaption(Tr("Color settings"), CaptionNormal);
+    panel->SetCaption(TranslateText("Color settings"), CaptionNormal);
     panel->SetLayoutRatioY(0);
     GetCurrentLayout()->AddControl(panel);
     presets_.AddPresetButtons(panel, 1);
@@ -103,18 +102,21 @@ void MTexturedStyleConfiguration::BuildColorPanel()
     for (int32_t i = 0; i < 4; ++i) {
         auto* button = new MColorSelectButton(panel, "maincoloreditor" + MString::FromInt64(i),
                                               MColorLink(style_->GetMainColorPointer(i)));
-        button->SetCaption(MStringFormatter(Tr("Main color {0}")).Arg(i).ToString(), CaptionNormal);
-        button->SetHelp(Tr("<name>Color button</name> shows a color editor to configure particular color."));
+        button->SetCaption(MStringFormatter(TranslateText("Main color {0}")).Arg(i).ToString(),
+                           CaptionNormal);
+        button->SetHelp(
+            TranslateText("<name>Color button</name> shows a color editor to configure particular color."));
         button->SetMinClientSizeY(32);
         button->SetEnableSaveState(false);
         button->NotifyEvents[NotifyChange].AddHandler(static_cast<MBaseStyleConfiguration*>(this),
                                                       &MBaseStyleConfiguration::OnColorsChanged);
-        panel->AddLabel(Tr(MainColorLabels[i]), button);
+        panel->AddLabel(TranslateText(MainColorLabels[i]), button);
     }
-    auto* invert = new MCaptionButton(MString("InvertColors"), MContent(Tr("Invert"), SingleLine), true,
-                                      MValueLink(style_->GetInvertColorsPointer()));
-    invert->SetHelp(Tr("<name>Invert button</name> toggles between the normal and inverted state, where bright "
-                       "colors become dark and vice versa."));
+    auto* invert = new MCaptionButton(MString("InvertColors"), MContent(TranslateText("Invert"), SingleLine),
+                                      true, MValueLink(style_->GetInvertColorsPointer()));
+    invert->SetHelp(TranslateText(
+        "<name>Invert button</name> toggles between the normal and inverted state, where bright "
+        "colors become dark and vice versa."));
     invert->ClickEvent.AddHandler(this, &MTexturedStyleConfiguration::OnInvertClicked);
     panel->AddCaptionButton(invert);
 }
@@ -167,4 +169,12 @@ bool MTexturedStyleConfiguration::OnSizeChanged(MOnNotifyParams* params)
     }
     Apply(false);
     return true;
+}
+
+// The style opens its configuration window; defined here, beside the window.
+bool MTexturedStyle::ShowConfiguration(MControl* parent)
+{
+    MTexturedStyleConfiguration configuration(parent, this);
+    configuration.ShowModal(MControl::OwnerKeep);
+    return configuration.IsChanged();
 }

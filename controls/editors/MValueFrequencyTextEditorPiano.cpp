@@ -1,10 +1,12 @@
-#include "ui/value/MValueFrequencyTextEditorPiano.h"
+#include "controls/editors/MValueFrequencyTextEditorPiano.h"
 
 #include "controls/basic/MKnob.h"
 #include "controls/editors/MPiano.h"
 #include "foundation/text/MTranslation.h"
 #include "ui/layout/MLayoutSide.h"
 #include "ui/value/MAudioValueTexts.h"
+
+#include <cmath>
 
 
 MValueFrequencyTextEditorPiano* MValueFrequencyTextEditorPiano::CreateFor(MControl* editor, double fmin, double fmax)
@@ -60,4 +62,20 @@ void MValueFrequencyTextEditorPiano::LoadState(MXMLItem& item)
 {
     MContainer::LoadState(item);
     UpdatePianoFromText();
+}
+
+// The frequency values add the piano to their text dialog; defined here, beside it.
+void MValueFrequency::CreateTextEditorExtension(MControl* parent)
+{
+    MValueFrequencyTextEditorPiano::CreateFor(parent, GetMin(), GetMax());
+}
+
+void MValueFrequencyLinear::CreateTextEditorExtension(MControl* parent)
+{
+    MValueFrequencyTextEditorPiano::CreateFor(parent, GetMin(), GetMax());
+}
+
+void MValueFrequencyLog::CreateTextEditorExtension(MControl* parent)
+{
+    MValueFrequencyTextEditorPiano::CreateFor(parent, std::pow(10.0, GetMin()), std::pow(10.0, GetMax()));
 }

@@ -1,5 +1,10 @@
+// The textured style's caption strip: the panel and button controls of a
+// control's caption and the instance that keeps them up to date.
+
 #include "ui/style/MControlCaptionInstance.h"
 
+#include "controls/basic/MButton.h"
+#include "controls/basic/MPanel.h"
 #include "graphics/drawer/MDrawer.h"
 #include "graphics/font/MFont.h"
 #include "ui/control/MCaptionButton.h"
@@ -13,7 +18,30 @@ constexpr int32_t FlagCaptionPanelExtra = 36;
 
 } // namespace
 
-// ---- The caption panel ----
+// ---- The caption panel and its buttons ----
+
+// The panel over the caption strip: not documented, not saved, placed over the other children.
+class MTexturedStyle::ControlCaptionInstance::MCaptionPanel : public MPanel {
+public:
+    MCaptionPanel(MControl* parent, MTexturedStyle* style);
+    // The caption's width with the panel's borders and an 8-pixel gap.
+    MPoint GetContentSize() override;
+    const MCaptionElement* GetElement() const { return element_; }
+    void SetElement(const MCaptionElement* element) { element_ = element; }
+
+private:
+    MTexturedStyle* style_;
+    const MCaptionElement* element_ = nullptr;
+};
+
+class MTexturedStyle::ControlCaptionInstance::MCaptionButtonControl : public MButton {
+public:
+    MCaptionButtonControl(MCaptionPanel* panel, const MString& name, const MContent& content);
+    MCaptionPanel* GetPanel() const { return panel_; }
+
+private:
+    MCaptionPanel* panel_;
+};
 
 MTexturedStyle::ControlCaptionInstance::MCaptionPanel::MCaptionPanel(MControl* parent, MTexturedStyle* style)
     : MPanel(parent, MString("CaptionPanel"), false),
@@ -73,6 +101,8 @@ MTexturedStyle::ControlCaptionInstance::ControlCaptionInstance(MControl* control
 }
 
 MTexturedStyle::ControlCaptionInstance::~ControlCaptionInstance() { delete panel_; }
+
+MControl* MTexturedStyle::ControlCaptionInstance::GetPanel() const { return panel_; }
 
 MTexturedStyle::ControlCaptionInstance* MTexturedStyle::ControlCaptionInstance::Find(MControl* control)
 {
@@ -197,4 +227,20 @@ void MTexturedStyle::ControlCaptionInstance::OnDoubleClick(MOnClickParams*)
     if (control_->IsWindow() && (control_->GetCaptionButtons() & MControl::ButtonMaximize)
         && control_->CanResize(false) && !control_->GetLinkedControl())
         control_->ToggleMaximized();
+}
+
+// ---- A control's own caption button clicked ----
+
+// The button control's switched state goes to the caption button before its click event fires.
+void MControl::OnCaptionButtonClicked(MOnClickParams* params)
+{
+    auto* buttonControl = params ? dynamic_cast<MControl*>(params->sender) : nullptr;
+    if (!buttonControl)
+        return;
+    auto* button = buttonControl->GetSlots().Get(MCaptionButton::ControlTag).GetPointer<MCaptionButton>();
+    if (!button)
+        return;
+    if (auto* pressed = dynamic_cast<MButton*>(buttonControl))
+        button->SetSwitched(pressed->IsSwitched());
+    FireCaptionButtonClick(button);
 }

@@ -1,9 +1,9 @@
 #include "controls/editors/MPiano.h"
+#include "controls/editors/MValueFrequencyTextEditorPiano.h"
 #include "tests/support/ui/ControlWindowTest.h"
 #include "ui/control/MControlValue.h"
 #include "ui/layout/MLayout.h"
 #include "ui/value/MAudioValueTexts.h"
-#include "ui/value/MValueFrequencyTextEditorPiano.h"
 
 #include <cmath>
 

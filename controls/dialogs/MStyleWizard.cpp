@@ -1,7 +1,8 @@
-#include "ui/style/MStyleWizard.h"
+#include "controls/dialogs/MStyleWizard.h"
 
 #include "controls/basic/MPanel.h"
 #include "controls/basic/MStatic.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/editors/MSelector.h"
 #include "controls/scrolling/MTimeLine.h"
 #include "foundation/core/MException.h"
@@ -349,4 +350,19 @@ void MStyleWizard::ApplySettings()
     SetMoveToScreenCenter(true);
     if (windows)
         windows->ReapplyStyle(nullptr);
+}
+
+// The window manager runs the wizard; defined here, beside it.
+bool MWindows::RunStyleWizard()
+{
+    try {
+        MStyleWizard wizard(MString("StyleWizard"));
+        if (wizard.ShowModal(nullptr) != int32_t(MModalValue::Ok))
+            return false;
+        SaveStyleSettings(0);
+        return true;
+    } catch (const MException& e) {
+        MMessageDialogWindow::ShowError(MContent(e.GetMessage(), 0x18), nullptr);
+        return false;
+    }
 }

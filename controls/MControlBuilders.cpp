@@ -1,4 +1,4 @@
-// MControl: the builders of standard controls (the one place where ui/ makes controls/).
+// MControl: the builders of standard controls, defined beside them.
 #include "ui/control/MControl.h"
 
 #include "controls/basic/MButton.h"
