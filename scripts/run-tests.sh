@@ -6,9 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-# The compiler cache keeps objects between runs, also for a clone in another
-# folder beside this one: paths below the clone's parent are cached relative.
+# The compiler cache keeps objects between runs. Paths below the clone's parent
+# are cached relative, and the build folder is left out of the key (the line
+# tables name sources relative to it), so a clone in another folder beside this
+# one reuses the objects whose flags do not name the clone's folder.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$(pwd)")}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-10G}
 # One build tree: shared libraries, so that the many test programs do not each
 # link a copy of the framework; line tables are enough for sanitizer reports;
