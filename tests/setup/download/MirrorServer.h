@@ -7,6 +7,7 @@
 #include "tests/support/LoopbackServer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -55,7 +56,14 @@ public:
         hold_ = std::move(hold);
     }
     // The held connections that the client closed before the wait ran out.
-    int HangUps() const { return hangUps_; }
+    // Waits for the connection in hand, if any, so that a hang-up the client
+    // has just made is counted.
+    int HangUps()
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !busy_; });
+        return hangUps_;
+    }
 
     static std::string Ok(const std::string& body, bool withLength = true)
     {
@@ -72,6 +80,7 @@ private:
             const platform::SocketHandle client = platform::AcceptConnection(listener_, 50);
             if (client == platform::NoSocket)
                 continue;
+            SetBusy(true);
             std::string request;
             char buffer[4096];
             while (!LoopbackServer::IsCompleteRequest(request)) {
@@ -104,7 +113,17 @@ private:
             if (hold && hold(path) && ClientHangsUp(client))
                 ++hangUps_;
             platform::CloseSocket(client);
+            SetBusy(false);
         }
+    }
+
+    void SetBusy(bool busy)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = busy;
+        }
+        idle_.notify_all();
     }
 
     static bool ClientHangsUp(platform::SocketHandle client)
@@ -125,6 +144,8 @@ private:
     std::atomic<int> hangUps_ = 0;
     std::thread thread_;
     std::mutex mutex_;
+    std::condition_variable idle_;
+    bool busy_ = false;
     std::vector<std::string> paths_;
 };
 
