@@ -19,7 +19,10 @@ namespace test::x11 {
 
 // A second client of the same server.
 struct Connection {
-    Connection() : display(XOpenDisplay(nullptr)) {}
+    // The windows looked at belong to other clients and may go at any moment:
+    // a request about one that has gone fails (and answers "not found")
+    // instead of ending the test program in Xlib's default error handler.
+    Connection() : display(XOpenDisplay(nullptr)) { XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }); }
     ~Connection()
     {
         if (display)
