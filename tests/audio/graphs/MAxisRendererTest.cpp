@@ -135,7 +135,7 @@ TEST_F(MAxisRendererTest, HorizontalLayoutsFollowTheRule)
         EXPECT_TRUE(layout.minorLines.empty()) << "option off";
     }
 
-    // The Part's picture: 0 % flush right of the start, 100 % flush left of the end.
+    // The labels stay inside the axis: 0 % flush right of the start, 100 % flush left of the end.
     MAxisRendererPercents renderer(0, 100, 10);
     MAxisRenderer::Layout layout;
     renderer.BuildLabels(&drawer, strip, 1, layout, 10, 0, 1);

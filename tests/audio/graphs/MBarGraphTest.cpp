@@ -24,7 +24,7 @@ protected:
         editor->SetSize(MPoint(editor->GetWidth(), editor->GetHeight() + (8 - Plot().GetHeight() % 8) % 8));
         editor->Relayout();
     }
-    // The Part's geometry at the full view: both edges counted.
+    // Bar geometry at the full view: the plot's width split evenly, both edges counted.
     double BarWidth() const { return double(Plot().GetWidth()) / count; }
     int32_t BarLeft(int i) const { return Plot().x1 + int32_t(i * BarWidth()); }
     int32_t BarRight(int i) const { return BarLeft(i + 1) - 1; }
