@@ -31,7 +31,7 @@ std::string Ok(const std::string& body)
 
 std::string IndexBody()
 {
-    std::string body = "<index>";
+    std::string body = "<index product=\"bench\">";
     for (int i = 0; i < 100; ++i)
         body += "<update name=\"Offer " + std::to_string(i) + "\" size=\"" + std::to_string(1000 + i)
             + "\" filename=\"offer" + std::to_string(i) + ".zip\" time=\"2026-12-"
@@ -87,6 +87,7 @@ void UpdateCheck(benchmark::State& state)
     for (auto _ : state) {
         test::LoopbackServer server(steps);
         MXMLItem installed("install");
+        installed.SetAttribute("id", MString("bench"));
         installed.SetAttribute("mainpath", MString("/nonexistent"));
         installed.SetAttribute("time", MString("2026-12-10 00:00:00"));
         installed.SetAttribute("updateaddress", "127.0.0.1:" + MString::FromInt64(server.Port()) + "/u");

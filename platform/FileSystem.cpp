@@ -76,7 +76,7 @@ bool ResolvePath(const std::string& path, std::string& resolved)
 
 bool SetCurrentDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
 
-bool CreateDirectory(const std::string& path)
+bool CreateDirectory(const std::string& path, unsigned mode)
 {
     if (mkdir(path.c_str(), 0700) != 0)
         return false;
@@ -84,7 +84,7 @@ bool CreateDirectory(const std::string& path)
     const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    const bool set = fchmod(descriptor, 0755) == 0;
+    const bool set = fchmod(descriptor, mode) == 0;
     const int code = errno;
     close(descriptor);
     errno = code;

@@ -25,8 +25,8 @@ bool ResolvePath(const std::string& path, std::string& resolved);
 
 bool SetCurrentDirectory(const std::string& path);
 
-// A new folder with mode 0755, whatever the umask.
-bool CreateDirectory(const std::string& path);
+// A new folder with the mode given (0755 unless told), whatever the umask.
+bool CreateDirectory(const std::string& path, unsigned mode = 0755);
 // Unlinks a file or a symbolic link; the mode bits play no part.
 bool DeleteFile(const std::string& path);
 bool RemoveDirectory(const std::string& path);

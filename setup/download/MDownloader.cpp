@@ -1,31 +1,39 @@
 #include "setup/download/MDownloader.h"
 
+#include "foundation/containers/MListSort.h"
 #include "foundation/core/MException.h"
 #include "foundation/net/MHTTPStream.h"
+#include "foundation/streams/MAtomicFileStream.h"
 #include "foundation/streams/MMD5Stream.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
+#include "foundation/system/MFileSystemError.h"
 #include "foundation/system/MRandom.h"
 #include "foundation/system/MStopwatch.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
+#include "platform/FileSystem.h"
 #include "setup/modes/MSetupDialogs.h"
 #include "setup/update/MWebServer.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
 constexpr int32_t IndexRedirects = 10;
 constexpr int32_t ReadChunk = 65536;
+// The signed index and its signature, as the mirror sent them, kept in the download folder.
+constexpr const char* KeptIndex = "INDEX.ZIP";
+constexpr const char* KeptSignature = "INDEX.ZIP.sig";
 
 MString NoMirrorsText()
 {
     return TranslateText("No mirrors are available. Please check your internet connection.");
 }
 
-// The one file of the download folder that is offered to run: an "exe" with "setup" in its name.
+// A file of the download folder that may be offered to run: an "exe" with "setup" in its name.
 bool IsSetupProgramName(const MString& name)
 {
     return MFile::GetExtension(name) == "exe" && name.FindNoCase("setup") >= 0;
@@ -46,6 +54,58 @@ MString FileDigest(MStdFileStream& file)
     file.CopyTo(digest);
     digest.Finish();
     return digest.GetDigestHex();
+}
+
+// The digest of a file of the download folder, opened without following a link at its name.
+MString FileDigest(const MString& path)
+{
+    MStdFileStream file(path, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
+    return FileDigest(file);
+}
+
+void ReadKept(const MString& path, int64_t maxSize, MMemoryStream& bytes)
+{
+    MStdFileStream file(path, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
+    if (file.GetSize() > maxSize)
+        throw MException(TranslateText("The download is larger than the installer accepts."));
+    file.CopyTo(bytes);
+}
+
+void WriteKept(const MString& path, MMemoryStream& bytes)
+{
+    MAtomicFileStream file(path);
+    file.Write(bytes.GetData(), int32_t(bytes.GetSize()));
+    file.Commit();
+}
+
+[[noreturn]] void ThrowDigestMismatch(MXMLItem& file)
+{
+    throw MException(MStringFormatter(TranslateText("The downloaded file {0} does not match its digest."))
+                         .Arg(file.GetText())
+                         .ToString());
+}
+
+// The progress that the resume file records for the files of the index,
+// each paired with the saved file at its place that has its id and path.
+void TakeProgress(MXMLItem& index, MXMLItem& saved)
+{
+    index.SetAttribute("DownloadedTotal", saved.GetAttribute("DownloadedTotal", int64_t(0)));
+    for (int32_t i = 0, j = 0; i < index.GetChildCount(); ++i) {
+        MXMLItem& file = *index.GetChild(i);
+        if (file.GetName() != "File")
+            continue;
+        while (j < saved.GetChildCount() && saved.GetChild(j)->GetName() != "File")
+            ++j;
+        if (j == saved.GetChildCount())
+            return;
+        MXMLItem& record = *saved.GetChild(j++);
+        if (record.GetAttribute("ID", "") != file.GetAttribute("ID", "")
+            || record.GetText() != file.GetText())
+            continue;
+        for (const char* name : {"Finished", "NextPartIndex", "NextPartSize"})
+            if (record.HasAttribute(name))
+                file.SetAttribute(name, record.GetAttribute());
+    }
 }
 
 } // namespace
@@ -90,7 +150,7 @@ void MDownloader::Download(MStream& definition)
 {
     MXMLItem root;
     root.LoadCompressed(definition);
-    const MString id = root.GetAttribute("ID");
+    id_ = root.GetAttribute("ID");
     for (int32_t i = 0; i < root.GetChildCount(); ++i) {
         MXMLItem& mirror = *root.GetChild(i);
         if (mirror.GetName() != "Mirror")
@@ -98,14 +158,14 @@ void MDownloader::Download(MStream& definition)
         MString address = mirror.GetText();
         if (!address.IsEmpty() && address.GetChar(address.GetLength() - 1) != u'/')
             address.Append("/");
-        mirrors_.Add(address + id + "/");
+        mirrors_.Add(address + id_ + "/");
     }
     if (mirrors_.IsEmpty())
         throw MException(NoMirrorsText());
 
-    progress_ = dialogs_.OpenProgress(id + TranslateText(" downloader"),
+    progress_ = dialogs_.OpenProgress(id_ + TranslateText(" downloader"),
                                       TranslateText("Connecting the download server..."), true);
-    MFile::CreatePath(folder_);
+    OwnFolder();
     if (!LoadOrFetchState())
         return;
     for (int32_t i = 0; i < state_.GetChildCount(); ++i)
@@ -113,7 +173,8 @@ void MDownloader::Download(MStream& definition)
             MFile::CreatePath(MFile::JoinPathContained(folder_, state_.GetChild(i)->GetText()));
 
     mirror_ = MRandomIndex(mirrors_.GetCount());
-    downloaded_ = state_.GetAttribute("Downloaded", int64_t(0));
+    // Finished files count again once their digests are checked.
+    downloaded_ = 0;
     progress_->SetInfoText(TranslateText("Downloading files..."));
     progress_->SetRange(state_.GetAttribute("Size", int64_t(0)));
     progress_->SetPosition(state_.GetAttribute("DownloadedTotal", int64_t(0)));
@@ -126,29 +187,46 @@ void MDownloader::Download(MStream& definition)
     OfferSetup();
 }
 
+void MDownloader::OwnFolder()
+{
+    // Another user's folder, or one others may write, could hold their
+    // program and a resume file that marks it finished.
+    const std::string native = folder_.ToUTF8();
+    if (!platform::CreateDirectory(native, 0700) && errno != EEXIST)
+        MThrowFileSystemError("Could not create path \"{0}\".", folder_);
+    if (!platform::IsPrivateToRunner(native))
+        MThrowLinkOrForeign(folder_);
+}
+
 bool MDownloader::LoadOrFetchState()
 {
     if (MFile::Exists(statePath_)) {
         try {
-            state_.LoadCompressedFromFile(statePath_);
-            return true;
+            if (Resume())
+                return true;
         } catch (const MException&) {
-            MFile::Delete(statePath_);
+            // Damaged, or without its index: the download starts over.
         }
+        MFile::Delete(statePath_);
     }
     bool refused = false;
     for (int32_t i = 0; i < mirrors_.GetCount(); ++i) {
         try {
-            const MString address = mirrors_.GetItem(i) + "INDEX.ZIP";
-            MMemoryStream index;
-            if (!FetchBody(address, IndexRedirects, MaxIndexSize, false, index))
+            const MString address = mirrors_.GetItem(i) + KeptIndex;
+            // The index and its signature, each within its own time limit.
+            MMemoryStream index, signature;
+            if (!FetchBody(address, IndexRedirects, MaxIndexSize, Clock::now() + indexTimeLimit_, index))
                 continue;
-            if (!IsSignedByTheMaker(address, index)) {
+            if ((publicKey_
+                 && !FetchBody(address + ".sig", IndexRedirects, MSignature::SignatureSize,
+                               Clock::now() + indexTimeLimit_, signature))
+                || !IsGenuineIndex(index, signature)) {
                 refused = true;
                 continue;
             }
-            index.Rewind();
-            state_.LoadCompressed(index);
+            WriteKept(MFile::JoinPath(folder_, KeptIndex), index);
+            if (publicKey_)
+                WriteKept(MFile::JoinPath(folder_, KeptSignature), signature);
             SaveState();
             return true;
         } catch (const MException&) {
@@ -163,21 +241,44 @@ bool MDownloader::LoadOrFetchState()
         TranslateText("Could not connect to any download server. Please check your internet connection."));
 }
 
-bool MDownloader::FetchBody(const MString& address, int32_t redirects, int64_t maxSize, bool paced,
-                            MMemoryStream& body)
+bool MDownloader::Resume()
+{
+    MXMLItem saved;
+    saved.LoadCompressedFromFile(statePath_);
+    MMemoryStream index, signature;
+    ReadKept(MFile::JoinPath(folder_, KeptIndex), MaxIndexSize, index);
+    if (publicKey_)
+        ReadKept(MFile::JoinPath(folder_, KeptSignature), MSignature::SignatureSize, signature);
+    if (!IsGenuineIndex(index, signature))
+        return false;
+    TakeProgress(state_, saved);
+    return true;
+}
+
+bool MDownloader::IsGenuineIndex(MMemoryStream& index, MMemoryStream& signature)
+{
+    // Without the maker's key the index is taken as it comes: nothing it names is offered to run.
+    if (publicKey_
+        && !MSignature::Verify(index.GetData(), size_t(index.GetSize()), signature.GetData(),
+                               size_t(signature.GetSize()), *publicKey_))
+        return false;
+    index.Rewind();
+    state_.LoadCompressed(index);
+    // One product's signed index is no index of another's.
+    return !publicKey_ || state_.GetAttribute("Product", "") == id_;
+}
+
+bool MDownloader::FetchBody(const MString& address, int32_t redirects, int64_t maxSize,
+                            Clock::time_point deadline, MMemoryStream& body)
 {
     MHTTPStream http;
     // However slowly a mirror sends, the transfer ends in the time-out message;
     // Cancel is read while it waits.
-    const auto start = MHTTPStream::Clock::now();
-    http.SetDeadline(start + (paced ? partAllowance_ : indexTimeLimit_));
+    http.SetDeadline(deadline);
     http.SetCancelCheck([this] { return progress_->IsCancelled(); });
     http.GetURL(address);
     if (!http.SendRequest(redirects) || http.GetSize() > maxSize)
         return false;
-    if (paced)
-        http.SetDeadline(start + partAllowance_
-                         + MHTTPStream::TimeAtFloorRate(http.GetSize() > 0 ? http.GetSize() : maxSize));
     uint8_t buffer[ReadChunk];
     for (;;) {
         const int32_t count = http.Read(buffer, ReadChunk);
@@ -189,24 +290,24 @@ bool MDownloader::FetchBody(const MString& address, int32_t redirects, int64_t m
     }
 }
 
-bool MDownloader::IsSignedByTheMaker(const MString& address, MMemoryStream& bytes)
-{
-    if (!publicKey_)
-        return true;
-    MMemoryStream signature;
-    return FetchBody(address + ".sig", IndexRedirects, MSignature::SignatureSize, false, signature)
-        && MSignature::Verify(bytes.GetData(), size_t(bytes.GetSize()), signature.GetData(),
-                              size_t(signature.GetSize()), *publicKey_);
-}
-
 void MDownloader::SaveState() { state_.SaveCompressedToFile(statePath_, "utf-8"); }
 
 bool MDownloader::DownloadFile(MXMLItem& file)
 {
     const MString path = MFile::JoinPathContained(folder_, file.GetText());
-    if (MFile::Exists(path) && file.GetAttribute("Finished", "") == "1")
-        return true;
     const MString fileDigest = file.GetAttribute("md5");
+    if (file.GetAttribute("Finished", "") == "1") {
+        // A finished file counts while it keeps its digest; otherwise it starts again.
+        if (MFile::Exists(path)) {
+            MStdFileStream local(path, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
+            if (FileDigest(local) == fileDigest) {
+                downloaded_ += local.GetSize();
+                return true;
+            }
+        }
+        file.SetAttribute("NextPartIndex", 0);
+        file.SetAttribute("NextPartSize", int64_t(0));
+    }
     file.RemoveAttribute("Finished");
     // Parts that each match their digest but never make the file's are an
     // index fault that no new download mends: the passes are bounded.
@@ -235,13 +336,20 @@ bool MDownloader::DownloadFile(MXMLItem& file)
             if (part.GetName() != "Part" || index++ < partIndex)
                 continue;
             const MString digest = part.GetAttribute("md5");
+            // The signed index bounds the part: its bytes, the time of one
+            // attempt, and twice that for all attempts together.
+            const int64_t size = part.HasAttribute("Size") ? part.GetAttribute("Size", int64_t(-1)) : -1;
+            const int64_t maxSize = size >= 0 ? std::min(size, MaxPartSize) : MaxPartSize;
+            const Milliseconds limit
+                = partAllowance_ + MHTTPStream::TimeAtFloorRate(size >= 0 ? size : DefaultPartSize);
+            const Clock::time_point bound = Clock::now() + 2 * limit;
             const MStopwatch clock;
             MMemoryStream bytes;
             int32_t attempt = 0;
             for (;;) {
                 const MString address
                     = mirrors_.GetItem(mirror_) + file.GetAttribute("ID") + "." + part.GetText() + ".zip";
-                if (FetchPart(address, digest, bytes))
+                if (FetchPart(address, digest, maxSize, std::min(Clock::now() + limit, bound), bytes))
                     break;
                 // Cancel during a transfer ends it: the part is dropped, the parts before it stay.
                 if (progress_->IsCancelled()) {
@@ -249,7 +357,7 @@ bool MDownloader::DownloadFile(MXMLItem& file)
                     return false;
                 }
                 mirror_ = (mirror_ + 1) % mirrors_.GetCount();
-                if (++attempt >= MaxAttempts) {
+                if (++attempt >= MaxAttempts || Clock::now() >= bound) {
                     record();
                     throw MException(NoMirrorsText());
                 }
@@ -285,10 +393,7 @@ bool MDownloader::DownloadFile(MXMLItem& file)
             file.SetAttribute("NextPartIndex", 0);
             file.SetAttribute("NextPartSize", int64_t(0));
             SaveState();
-            throw MException(
-                MStringFormatter(TranslateText("The downloaded file {0} does not match its digest."))
-                    .Arg(file.GetText())
-                    .ToString());
+            ThrowDigestMismatch(file);
         }
         progress_->SetInfoText(TranslateText("Download failed, retrying..."));
         file.SetAttribute("NextPartIndex", 0);
@@ -296,11 +401,12 @@ bool MDownloader::DownloadFile(MXMLItem& file)
     }
 }
 
-bool MDownloader::FetchPart(const MString& address, const MString& digest, MMemoryStream& bytes)
+bool MDownloader::FetchPart(const MString& address, const MString& digest, int64_t maxSize,
+                            Clock::time_point deadline, MMemoryStream& bytes)
 {
     try {
         bytes.Clear();
-        return FetchBody(address, 0, MaxPartSize, true, bytes)
+        return FetchBody(address, 0, maxSize, deadline, bytes)
             && DigestOf(bytes.GetData(), bytes.GetSize()) == digest;
     } catch (const MException&) {
         return false;
@@ -322,20 +428,38 @@ void MDownloader::RecordSpeed(int64_t bytes, float seconds, int64_t downloaded)
     speedCount_ = 0;
 }
 
+MXMLItem* MDownloader::FindSetupProgram()
+{
+    MXMLItem* found = nullptr;
+    MString foundName;
+    for (int32_t i = 0; i < state_.GetChildCount(); ++i) {
+        MXMLItem& file = *state_.GetChild(i);
+        if (file.GetName() != "File")
+            continue;
+        const MString path = MFile::JoinPathContained(folder_, file.GetText());
+        const MString name = MFile::GetFileName(path);
+        if (MFile::GetDirectory(path) == folder_ && IsSetupProgramName(name)
+            && (!found || MCompareStrings(name, foundName) < 0))
+            found = &file, foundName = name;
+    }
+    return found;
+}
+
 void MDownloader::OfferSetup()
 {
-    // Without the maker's key nothing vouches for the program but the mirror: it is not offered.
-    MStringList entries;
-    if (publicKey_)
-        MFile::GetFileList(false, true, folder_, folder_, false, entries);
-    for (int32_t i = 0; i < entries.GetCount(); ++i) {
-        const MString name = MFile::GetFileName(entries.GetItem(i));
-        if (!IsSetupProgramName(name))
-            continue;
-        if (dialogs_.AskQuestion(TranslateText(
-                "The software has successfully been downloaded. Do you want to run the installer now?")))
-            MFile::Execute(MFile::JoinPath(folder_, name), nullptr, folder_, false);
+    // Only a program that the signed index names is offered, never whatever
+    // else lies in the folder; without the maker's key nothing vouches for it.
+    MXMLItem* program = publicKey_ ? FindSetupProgram() : nullptr;
+    if (!program) {
+        dialogs_.ShowInformation(TranslateText("The software has successfully been downloaded."));
         return;
     }
-    dialogs_.ShowInformation(TranslateText("The software has successfully been downloaded."));
+    if (!dialogs_.AskQuestion(TranslateText(
+            "The software has successfully been downloaded. Do you want to run the installer now?")))
+        return;
+    // Checked once more as it starts: what runs is what the index names.
+    const MString path = MFile::JoinPathContained(folder_, program->GetText());
+    if (FileDigest(path) != program->GetAttribute("md5"))
+        ThrowDigestMismatch(*program);
+    MFile::Execute(path, nullptr, folder_, false);
 }

@@ -215,6 +215,11 @@ bool MUpdateClient::LoadUpdateIndex(const std::function<bool()>& stopRequested)
     }
     if (!parsed)
         throw MException(TranslateText("Could not connect the server. Please try again later."));
+    // One product's signed index, and the packages it binds, are no offer to
+    // another: its root names the installation's product ("id", else "name").
+    const MString product = state_.GetAttribute("id", state_.GetAttribute("name", ""));
+    if (updateKey_ && (product.IsEmpty() || index_.GetAttribute("product", "") != product))
+        ThrowNotVerified();
 
     updates_.DeleteAll();
     packages_.DeleteAll();

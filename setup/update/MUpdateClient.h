@@ -63,8 +63,9 @@ public:
     void DownloadFromUpdateServer(const MString& query, MStream& output, MInstallDisplay* progress,
                                   int64_t maxSize, Milliseconds timeLimit,
                                   const std::function<bool()>& stopRequested = {});
-    // Downloads the index, checks its signature when there is a key, and lists
-    // the offers newer than the installation; false when there is none.
+    // Downloads the index, checks its signature and that its root's "product"
+    // names this installation ("id", else "name") when there is a key, and
+    // lists the offers newer than the installation; false when there is none.
     bool LoadUpdateIndex(const std::function<bool()>& stopRequested = {});
 
     // Downloads the offer and its signature, checks both and that the package

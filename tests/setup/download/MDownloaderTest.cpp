@@ -17,6 +17,8 @@
 #include <chrono>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -89,6 +91,33 @@ std::string SignedIndex(const std::string& path, const std::string& index)
     return std::string();
 }
 
+// Records as RecordingDialogs does, and runs onQuestion while a question waits for its answer.
+class Dialogs : public RecordingDialogs {
+public:
+    bool AskQuestion(const MString& text) override
+    {
+        if (onQuestion)
+            onQuestion();
+        return RecordingDialogs::AskQuestion(text);
+    }
+    std::function<void()> onQuestion;
+};
+
+// The text a started test program writes to its marker file, once it is there (empty after 10 s).
+std::string MarkerOnceWritten(const fs::path& marker)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ReadBytes(marker).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return ReadBytes(marker);
+}
+
+// A shell script that writes text to the marker file.
+std::string Script(const fs::path& marker, const std::string& text)
+{
+    return "#!/bin/sh\necho " + text + " > '" + marker.string() + "'\n";
+}
+
 // Three mirrors ("m1" to "m3") of one product on one loopback server. Each
 // request is answered by the test's handler, else from the product.
 class Downloader : public testing::Test {
@@ -104,17 +133,21 @@ protected:
         folder = work / "product-downloader";
     }
 
-    std::string Index(bool lower = false) const
+    // The index of the files for the product; an older one gives no part sizes.
+    std::string Index(bool lower = false, bool partSizes = true, const std::string& product = ProductId) const
     {
         int64_t size = 0;
-        std::string xml = "<Index Size=\"SIZE\"><Directory>bin</Directory><Directory>bin/empty</Directory>";
+        std::string xml = "<Index Product=\"" + product
+            + "\" Size=\"SIZE\"><Directory>bin</Directory><Directory>bin/empty</Directory>";
         for (const RemoteFile& file : files) {
             size += int64_t(file.Whole().size());
             const std::string digest = lower ? Lower(Md5(file.Whole())) : Md5(file.Whole());
             xml += "<File ID=\"" + file.id + "\" md5=\"" + digest + "\">" + file.path;
             for (size_t i = 0; i < file.parts.size(); ++i) {
                 const std::string part = lower ? Lower(Md5(file.parts[i])) : Md5(file.parts[i]);
-                xml += "<Part md5=\"" + part + "\">p" + std::to_string(i) + "</Part>";
+                const std::string partSize
+                    = partSizes ? " Size=\"" + std::to_string(file.parts[i].size()) + "\"" : "";
+                xml += "<Part md5=\"" + part + "\"" + partSize + ">p" + std::to_string(i) + "</Part>";
             }
             xml += "</File>";
         }
@@ -133,7 +166,7 @@ protected:
         if (at == std::string::npos)
             return MirrorServer::NotFound();
         const std::string name = path.substr(at + prefix.size());
-        if (std::string reply = SignedIndex(name, Index(lowerIndex)); !reply.empty())
+        if (std::string reply = SignedIndex(name, Index(lowerIndex, partSizes)); !reply.empty())
             return reply;
         for (const RemoteFile& file : files)
             for (size_t i = 0; i < file.parts.size(); ++i)
@@ -181,12 +214,22 @@ protected:
         return names;
     }
 
-    // A saved state of the index in which the first file records its next part.
+    // The download folder as the downloader makes it, with a folder below.
+    void MakeFolder(const fs::path& below = {})
+    {
+        fs::create_directories(folder / below);
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+
+    // A saved state of the index in which the first file records its next
+    // part, beside the signed index it was made from.
     void SaveStateWithFirstFileAt(int32_t partIndex, int64_t partSize)
     {
-        fs::create_directories(folder / "bin");
+        MakeFolder("bin");
         MXMLItem index;
         const std::string xml = Index();
+        WriteBytes(folder / "INDEX.ZIP", xml);
+        WriteBytes(folder / "INDEX.ZIP.sig", Signature(xml));
         MMemoryStream bytes;
         bytes.Write(xml.data(), int32_t(xml.size()));
         bytes.Rewind();
@@ -206,7 +249,7 @@ protected:
     void ExpectDownloaded()
     {
         for (const RemoteFile& file : files)
-            EXPECT_EQ(ReadBytes(folder / file.path), file.Whole()) << file.path;
+            EXPECT_EQ(Md5(ReadBytes(folder / file.path)), Md5(file.Whole())) << file.path;
         EXPECT_TRUE(fs::is_directory(folder / "bin" / "empty"));
     }
 
@@ -229,12 +272,13 @@ protected:
     std::vector<RemoteFile> files;
     std::function<std::string(const std::string&)> handler;
     bool lowerIndex = false;
+    bool partSizes = true;
     // The key the downloader checks the index with, and the time a part may take beyond its bytes.
     MString publicKey = TestKey(".pub");
     std::chrono::milliseconds partAllowance = std::chrono::seconds(10);
     MirrorServer server;
     fs::path work, program, folder;
-    RecordingDialogs dialogs;
+    Dialogs dialogs;
 };
 
 const char* const OfferText
@@ -250,6 +294,7 @@ TEST_F(Downloader, MirrorsAndDigestsOfTheIndex)
         // A part request that fails once on the first mirror asked.
         bool firstPartFails;
         std::vector<std::string> indexRequests;
+        bool partSizes = true;
     };
     const std::vector<Case> cases = {
         {"upper-case index", {"m1", "m2", "m3"}, false, false, {"/m1/PROD/INDEX.ZIP"}},
@@ -260,11 +305,18 @@ TEST_F(Downloader, MirrorsAndDigestsOfTheIndex)
          false,
          {"/dead1/PROD/INDEX.ZIP", "/dead2/PROD/INDEX.ZIP", "/m3/PROD/INDEX.ZIP"}},
         {"a part wrong on the first mirror", {"m1", "m2", "m3"}, false, true, {"/m1/PROD/INDEX.ZIP"}},
+        {"an older index without part sizes",
+         {"m1", "m2", "m3"},
+         false,
+         false,
+         {"/m1/PROD/INDEX.ZIP"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartAfresh();
         lowerIndex = c.lowerIndex;
+        partSizes = c.partSizes;
         bool failed = false;
         handler = [&](const std::string& path) {
             if (path.find("dead") != std::string::npos)
@@ -409,14 +461,16 @@ TEST_F(Downloader, HostilePathsAndOversizedPartsLeaveNothingOutsideTheFolder)
     const std::string tooLarge = "HTTP/1.0 200 OK\r\nContent-Length: "
         + std::to_string(MDownloader::MaxPartSize + 1) + "\r\n\r\n" + part;
     const std::vector<Case> cases = {
-        {"directory above", "<I><Directory>../escaped</Directory></I>", "error: "},
-        {"absolute directory", "<I><Directory>" + (work / "escaped").string() + "</Directory></I>",
+        {"directory above", "<I Product=\"PROD\"><Directory>../escaped</Directory></I>", "error: "},
+        {"absolute directory",
+         "<I Product=\"PROD\"><Directory>" + (work / "escaped").string() + "</Directory></I>", "error: "},
+        {"file above", "<I Product=\"PROD\"><File ID=\"A\" md5=\"" + Md5(part) + "\">../escaped</File></I>",
          "error: "},
-        {"file above", "<I><File ID=\"A\" md5=\"" + Md5(part) + "\">../escaped</File></I>", "error: "},
-        {"file through parent", "<I><File ID=\"A\" md5=\"" + Md5(part) + "\">bin/../../escaped</File></I>",
+        {"file through parent",
+         "<I Product=\"PROD\"><File ID=\"A\" md5=\"" + Md5(part) + "\">bin/../../escaped</File></I>",
          "error: "},
         {"oversized part",
-         "<I><File ID=\"BIG\" md5=\"" + Md5(part) + "\">big.bin<Part md5=\"" + Md5(part)
+         "<I Product=\"PROD\"><File ID=\"BIG\" md5=\"" + Md5(part) + "\">big.bin<Part md5=\"" + Md5(part)
              + "\">p0</Part></File></I>",
          "error: No mirrors are available. Please check your internet connection."},
     };
@@ -461,23 +515,32 @@ TEST_F(Downloader, TheIndexMustCarryTheMakersSignature)
     MSignature::PublicKey otherPublic;
     MSignature::SecretKey otherSecret;
     MSignature::GenerateKeyPair(otherPublic, otherSecret);
+    const char* const refused = "error: The download index could not be verified. Nothing was downloaded.";
+    // The maker's index for another of their products, and one that names none.
+    const std::string otherProduct = Index(false, true, "OTHER");
+    std::string noProduct = Index();
+    noProduct.erase(noProduct.find(" Product=\"PROD\""), 15);
     struct Case {
         const char* name;
+        std::string index;
         std::function<std::string()> signature; // the reply to "INDEX.ZIP.sig"
         std::string last;
     };
     const std::vector<Case> cases = {
-        {"unsigned", [] { return MirrorServer::NotFound(); },
-         "error: The download index could not be verified. Nothing was downloaded."},
-        {"forged", [&] { return MirrorServer::Ok(Signature(Index(), &otherSecret)); },
-         "error: The download index could not be verified. Nothing was downloaded."},
-        {"signed by the maker", [&] { return MirrorServer::Ok(Signature(Index())); }, OfferText},
+        {"unsigned", Index(), [] { return MirrorServer::NotFound(); }, refused},
+        {"forged", Index(), [&] { return MirrorServer::Ok(Signature(Index(), &otherSecret)); }, refused},
+        {"another product's", otherProduct, [&] { return MirrorServer::Ok(Signature(otherProduct)); },
+         refused},
+        {"naming no product", noProduct, [&] { return MirrorServer::Ok(Signature(noProduct)); }, refused},
+        {"signed by the maker", Index(), [&] { return MirrorServer::Ok(Signature(Index())); }, OfferText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartAfresh();
         handler = [&](const std::string& path) {
-            return path.ends_with("INDEX.ZIP.sig") ? c.signature() : std::string();
+            if (path.ends_with("INDEX.ZIP.sig"))
+                return c.signature();
+            return path.ends_with("INDEX.ZIP") ? MirrorServer::Ok(c.index) : std::string();
         };
         Run(Definition());
         EXPECT_EQ(dialogs.log.back(), c.last);
@@ -521,27 +584,206 @@ TEST_F(Downloader, CancelDuringAPartEndsTheDownloadAtOnce)
     EXPECT_EQ(dialogs.log.back(), "progress hidden"); // no message
 }
 
-TEST_F(Downloader, ASlowPartEndsAtItsTimeLimitAndTheNextMirrorServesIt)
+TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
 {
-    // The first request for the first part gets enough bytes to pass the
-    // receive time-out's minimum once, then nothing until the client hangs up.
+    // A held request for the first part gets its reply head and some bytes,
+    // then nothing until the client hangs up; the part's limit comes from the
+    // 3000 bytes the index names, whatever the mirror announces.
     partAllowance = std::chrono::milliseconds(300);
-    bool answered = false, holdThis = false;
-    handler = [&](const std::string& path) {
-        if (answered || !path.ends_with("F1.p0.zip"))
-            return std::string();
-        answered = holdThis = true;
-        return "HTTP/1.0 200 OK\r\nContent-Length: 8192\r\n\r\n" + std::string(4096, 'x');
+    const std::string start = files[0].parts[0].substr(0, 1000);
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool holdEvery; // else the first request only
+        int hangUps;
+        std::string last;
     };
-    server.HoldAfterReply([&](const std::string&) { return std::exchange(holdThis, false); });
-    dialogs.answers = {false};
+    const std::vector<Case> cases = {
+        {"more announced than the index names",
+         "HTTP/1.0 200 OK\r\nContent-Length: 8192\r\n\r\n" + std::string(4096, 'x'), false, 1, ""},
+        {"no length announced", "HTTP/1.0 200 OK\r\n\r\n" + start, false, 1, ""},
+        {"every attempt slow", "HTTP/1.0 200 OK\r\nContent-Length: 3000\r\n\r\n" + start, true, 2,
+         "error: No mirrors are available. Please check your internet connection."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        bool answered = false, holdThis = false;
+        handler = [&](const std::string& path) {
+            if ((answered && !c.holdEvery) || !path.ends_with("F1.p0.zip"))
+                return std::string();
+            answered = holdThis = true;
+            return c.reply;
+        };
+        server.HoldAfterReply([&](const std::string&) { return std::exchange(holdThis, false); });
+        const int hangUps = server.HangUps();
+        Run(Definition());
+        EXPECT_EQ(server.HangUps() - hangUps, c.hangUps) << "the server's wait ran out first";
+        // The attempts of one part share a bound of twice the part's limit.
+        const std::vector<std::string> parts = PartRequests();
+        ASSERT_GE(parts.size(), 2u);
+        EXPECT_EQ(parts[0].substr(3), "F1.p0.zip");
+        EXPECT_EQ(parts[1].substr(3), "F1.p0.zip");
+        if (c.last.empty()) {
+            ExpectDownloaded();
+        } else {
+            EXPECT_EQ(parts.size(), 2u);
+            EXPECT_EQ(dialogs.log.back(), c.last);
+        }
+    }
+    server.HoldAfterReply({});
+}
+
+TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
+{
+    // What another user leaves there: their program, and a resume file that
+    // marks it finished.
+    const fs::path marker = work / "marker";
+    const std::string program = Script(marker, "planted");
+    const auto plant = [&] {
+        WriteBytes(folder / "setup.exe", program);
+        fs::permissions(folder / "setup.exe", fs::perms(0755));
+        MXMLItem state;
+        const std::string xml = "<Index Size=\"" + std::to_string(program.size())
+            + "\"><File ID=\"f1\" md5=\"" + Md5(program) + "\" Finished=\"1\">setup.exe<Part md5=\""
+            + Md5(program) + "\">0</Part></File></Index>";
+        MMemoryStream bytes(xml.data(), int32_t(xml.size()));
+        state.LoadFromStream(bytes);
+        state.SaveCompressedToFile(MString::FromUTF8((folder / "downloader.dat").string()), "utf-8");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool asRoot; // the case needs the administrator to hand the folder over
+    };
+    const std::vector<Case> cases = {
+        {"another user's folder",
+         [&] {
+             fs::create_directory(folder);
+             plant();
+             ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+         },
+         true},
+        {"a folder others may write",
+         [&] {
+             fs::create_directory(folder);
+             plant();
+             fs::permissions(folder, fs::perms(0777));
+         },
+         false},
+        {"a link to a folder",
+         [&] {
+             fs::create_directory(work / "elsewhere");
+             fs::create_directory_symlink(work / "elsewhere", folder);
+             plant();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        if (c.asRoot && geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        c.make();
+        Run(Definition());
+        EXPECT_EQ(dialogs.log.back(),
+                  "error: The destination folder \"" + folder.string()
+                      + "\" is a link or belongs to another user.");
+        EXPECT_EQ(server.Paths(), std::vector<std::string> {});
+        EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(), OfferText), 0);
+    }
+
+    // A new folder is the runner's alone.
+    StartAfresh();
     Run(Definition());
-    EXPECT_EQ(server.HangUps(), 1) << "the server's wait ran out first";
     ExpectDownloaded();
-    const std::vector<std::string> parts = PartRequests();
-    ASSERT_GE(parts.size(), 2u);
-    EXPECT_EQ(parts[0].substr(3), "F1.p0.zip");
-    EXPECT_EQ(parts[1].substr(3), "F1.p0.zip");
+    struct stat info {};
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(Downloader, OnlyTheProgramThatTheSignedIndexNamesIsOffered)
+{
+    const fs::path marker = work / "marker";
+    const std::string product = "Setup Product.exe";
+    struct Case {
+        const char* name;
+        bool indexNamesAProgram;
+        // Changes the downloaded program while the question waits.
+        bool swapped;
+        std::string last;
+        std::string marker;
+    };
+    const std::vector<Case> cases = {
+        {"a program beside it that sorts first", true, false, OfferText, "started\n"},
+        {"an index without a program", false, false,
+         "information: The software has successfully been downloaded.", ""},
+        {"the program changed while the question waits", true, true,
+         "error: The downloaded file Setup Product.exe does not match its digest.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        fs::remove(marker);
+        files[1] = {c.indexNamesAProgram ? product : "readme.txt", "F2", {Script(marker, "started")}};
+        // Another program in the folder, as a download or another user may have left it.
+        MakeFolder();
+        WriteBytes(folder / "a-setup.exe", Script(marker, "wrong"));
+        fs::permissions(folder / "a-setup.exe", fs::perms(0755));
+        dialogs.answers = {true};
+        dialogs.onQuestion = [&] {
+            if (c.swapped)
+                WriteBytes(folder / product, Script(marker, "swapped"));
+        };
+        Run(Definition());
+        dialogs.onQuestion = nullptr;
+        EXPECT_EQ(dialogs.log.back(), c.last);
+        if (!c.marker.empty())
+            EXPECT_EQ(MarkerOnceWritten(marker), c.marker);
+        else
+            EXPECT_EQ(ReadBytes(marker), "");
+    }
+}
+
+TEST_F(Downloader, AResumeFileCountsOnlyBesideItsSignedIndexAndForFilesThatStillMatch)
+{
+    const std::vector<std::string> everyPart
+        = {"F1.p0.zip", "F1.p1.zip", "F1.p2.zip", "F2.p0.zip", "F2.p1.zip"};
+    struct Case {
+        const char* name;
+        std::function<void()> change; // after a whole download
+        bool indexAgain;
+        std::vector<std::string> parts;
+    };
+    const std::vector<Case> cases = {
+        {"a finished file changed since",
+         [&] {
+             std::string bytes = files[1].Whole();
+             bytes[0] ^= 1;
+             WriteBytes(folder / files[1].path, bytes);
+         },
+         false,
+         {"F2.p0.zip", "F2.p1.zip"}},
+        {"the signed index gone", [&] { fs::remove(folder / "INDEX.ZIP"); }, true, everyPart},
+        {"a kept index that the maker did not sign", [&] { WriteBytes(folder / "INDEX.ZIP", Index() + " "); },
+         true, everyPart},
+        {"nothing changed", [] {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        Run(Definition());
+        ExpectDownloaded();
+        c.change();
+        server.ClearPaths();
+        dialogs.answers = {false};
+        Run(Definition());
+        ExpectDownloaded();
+        EXPECT_EQ(PartNames(), c.parts);
+        EXPECT_EQ(server.Paths().size() - PartNames().size(), c.indexAgain ? 2u : 0u)
+            << "the index and its signature";
+        EXPECT_EQ(dialogs.log.back(), OfferText);
+    }
 }
 
 TEST_F(Downloader, ALinkPlantedAtAFileOfTheIndexIsNeverWrittenThrough)
@@ -549,9 +791,10 @@ TEST_F(Downloader, ALinkPlantedAtAFileOfTheIndexIsNeverWrittenThrough)
     const fs::path victim = work / "victim.txt";
     WriteBytes(victim, "not yours");
     files = {{"sub/data.bin", "D", {Bytes(100, 7)}}};
-    fs::create_directories(folder / "sub");
+    MakeFolder("sub");
     fs::create_symlink(victim, folder / "sub" / "data.bin");
-    const std::string index = "<Index Size=\"100\"><Directory>sub</Directory><File ID=\"D\" md5=\""
+    const std::string index
+        = "<Index Product=\"PROD\" Size=\"100\"><Directory>sub</Directory><File ID=\"D\" md5=\""
         + Md5(files[0].Whole()) + "\">sub/data.bin<Part md5=\"" + Md5(files[0].parts[0])
         + "\">p0</Part></File></Index>";
     handler = [&](const std::string& path) { return SignedIndex(path, index); };
@@ -571,10 +814,7 @@ TEST_F(Downloader, TheFirstSetupProgramIsOfferedAndStartsOnYes)
     dialogs.answers = {true};
     Run(Definition());
     EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(), OfferText), 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ReadBytes(marker).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(ReadBytes(marker), "started\n");
+    EXPECT_EQ(MarkerOnceWritten(marker), "started\n");
     struct stat info {};
     ASSERT_EQ(stat((folder / "Setup Product.exe").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);

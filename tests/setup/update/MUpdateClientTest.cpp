@@ -193,7 +193,7 @@ TEST_F(Update, IndexRequestBytes)
 
 TEST_F(Update, TheIndexListsWhatIsNewerThanTheInstallation)
 {
-    const std::string index = "<index>" + Offer("time=\"2026-12-01 12:00:00\"")
+    const std::string index = "<index product=\"sample-1\">" + Offer("time=\"2026-12-01 12:00:00\"")
         + Offer("time=\"2026-12-01 12:00:01\"") + Offer("time=\"2026-11-30 12:00:00\"")
         + Offer("time=\"2026-12-02 08:00:00\" package=\"1\"")
         + Offer("time=\"2026-12-03 08:00:00\" package=\"1\"")
@@ -244,7 +244,8 @@ TEST_F(Update, RequestFailures)
     };
     for (int i = 0; i < 5; ++i)
         cases[2].steps.push_back(Reply(redirect));
-    cases[2].steps.push_back(Reply(Ok("<index>" + Offer("time=\"2030-01-01 00:00:00\"") + "</index>")));
+    cases[2].steps.push_back(
+        Reply(Ok("<index product=\"sample-1\">" + Offer("time=\"2030-01-01 00:00:00\"") + "</index>")));
     for (int i = 0; i < 6; ++i)
         cases[3].steps.push_back(Reply(redirect));
     for (Case& c : cases) {
@@ -290,7 +291,7 @@ TEST_F(Update, APackageIsDownloadedGraftedInstalledAndRecorded)
     const auto client = Client();
     MXMLItem offers;
     Parse(offers,
-          "<index>" + Offer("time=\"2026-12-05 10:00:00\" filename=\"A.B.zip\"")
+          "<index product=\"sample-1\">" + Offer("time=\"2026-12-05 10:00:00\" filename=\"A.B.zip\"")
               + Offer("time=\"2026-12-06 10:00:00\" package=\"1\" showinfo=\"&lt;b&gt;Read me\"")
               + "</index>");
     MXMLItem& update = *offers.GetChild(0);
@@ -400,8 +401,9 @@ TEST_F(Update, WaitsForNoOtherRunOfTheProduct)
 TEST_F(Update, ARestartEndsTheProcessingAfterItsOffer)
 {
     const std::string package = ReadBytes(PackageFile);
-    const std::string index = "<index>" + Offer("time=\"2026-12-05 10:00:00\" restart=\"1\"")
-        + Offer("time=\"2026-12-06 10:00:00\"") + "</index>";
+    const std::string index = "<index product=\"sample-1\">"
+        + Offer("time=\"2026-12-05 10:00:00\" restart=\"1\"") + Offer("time=\"2026-12-06 10:00:00\"")
+        + "</index>";
     LoopbackServer server(Join({Signed(index), Signed(package)}));
     UseServer(server);
     const auto client = Client();
@@ -463,7 +465,8 @@ TEST(UpdateGraft, PairsFilesElementsByPosition)
 
 TEST_F(Update, DownloadsAreCheckedAgainstTheirSignatures)
 {
-    const std::string index = "<index>" + Offer("time=\"2030-01-01 00:00:00\"") + "</index>";
+    const std::string index
+        = "<index product=\"sample-1\">" + Offer("time=\"2030-01-01 00:00:00\"") + "</index>";
     const std::string package = ReadBytes(PackageFile);
     std::string tampered = package;
     tampered[tampered.size() / 2] ^= 1;
@@ -532,10 +535,39 @@ TEST_F(Update, DownloadsAreCheckedAgainstTheirSignatures)
     }
 }
 
+TEST_F(Update, TheSignedIndexMustNameThisProduct)
+{
+    const std::string offers = Offer("time=\"2030-01-01 00:00:00\"") + "</index>";
+    struct Case {
+        const char* label;
+        bool withId; // else the installation has only its name and "updateaddress"
+        std::string root;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"this product", true, "<index product=\"sample-1\">", "no exception"},
+        {"another product of the maker", true, "<index product=\"sample-2\">", NotVerified},
+        {"no product named", true, "<index>", NotVerified},
+        {"an installation without id, by its name", false, "<index product=\"Product\">", "no exception"},
+        {"an installation without id, another name", false, "<index product=\"sample-1\">", NotVerified},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LoopbackServer server(Signed(c.root + offers));
+        UseServer(server);
+        LoadState(c.withId ? "" : "updateaddress=\"127.0.0.1:" + std::to_string(server.Port()) + "\"");
+        if (!c.withId)
+            state.RemoveAttribute("id");
+        const auto client = Client();
+        EXPECT_EQ(ExceptionMessage([&] { client->LoadUpdateIndex(); }), c.message);
+        EXPECT_EQ(client->GetUpdates().GetCount(), c.message == NotVerified ? 0 : 1);
+    }
+}
+
 TEST_F(Update, WithoutAKeyOffersAreListedButNotInstalled)
 {
-    const std::string index
-        = "<index>" + Offer("time=\"2030-01-01 00:00:00\" execute=\"bin/tool\"") + "</index>";
+    const std::string index = "<index product=\"sample-1\">"
+        + Offer("time=\"2030-01-01 00:00:00\" execute=\"bin/tool\"") + "</index>";
     LoopbackServer server({Reply(Ok(index))});
     UseServer(server);
     const auto client = Client(false);
@@ -550,7 +582,8 @@ TEST_F(Update, WithoutAKeyOffersAreListedButNotInstalled)
 
 TEST_F(Update, AStopEndsADownloadUnderWay)
 {
-    const std::string index = "<index>" + Offer("time=\"2030-01-01 00:00:00\"") + "</index>";
+    const std::string index
+        = "<index product=\"sample-1\">" + Offer("time=\"2030-01-01 00:00:00\"") + "</index>";
     // The server takes the package request and never answers.
     LoopbackServer server(Join({Signed(index), {{ServerStep::Action::Silent, ""}}}));
     UseServer(server);

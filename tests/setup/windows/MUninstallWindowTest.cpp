@@ -287,7 +287,7 @@ TEST_F(Uninstaller, UpdateOpensTheUpdateManagerAndWithoutUpdateThereIsNoButton)
     secret.Trim();
     MSignature::SecretKey key;
     ASSERT_TRUE(MSignature::ParseHex(secret, key.data(), key.size()));
-    const std::string index = "<index/>";
+    const std::string index = "<index product=\"tarnwick-sample\"/>";
     const MSignature::Signature signature = MSignature::Sign(index.data(), index.size(), key);
     LoopbackServer server(
         {Reply(HttpOk(index)), Reply(HttpOk(std::string(signature.begin(), signature.end())))});

@@ -112,7 +112,7 @@ protected:
 TEST_F(UpdateWindow, TheSettingsPageListsTheOffersWithTheirSizesAndTheSummary)
 {
     WriteState("time=\"2026-12-01 12:00:00\"", "<package time=\"2026-12-03 08:00:00\"/>");
-    const std::string index = "<index>"
+    const std::string index = "<index product=\"sample-1\">"
         + Offer("Same", "time=\"2026-12-01 12:00:00\" size=\"1\"")
         + Offer("Fix", "time=\"2026-12-01 12:00:01\" size=\"10239\"", "First line\nsecond\r\nthird")
         + Offer("Big", "time=\"2026-12-02 08:05:09\" size=\"10240\"")
@@ -169,7 +169,8 @@ TEST_F(UpdateWindow, TheSettingsPageListsTheOffersWithTheirSizesAndTheSummary)
 
 TEST_F(UpdateWindow, OnlyPackagesNothingTickedDisablesTheProcessButton)
 {
-    LoopbackServer server(Signed("<index>" + Offer("Sounds", "time=\"2026-12-04 09:00:00\" package=\"1\"")
+    LoopbackServer server(Signed("<index product=\"sample-1\">"
+                                 + Offer("Sounds", "time=\"2026-12-04 09:00:00\" package=\"1\"")
                                  + "</index>"));
     UseServer(server);
     auto window = MakeWindow();
@@ -183,7 +184,8 @@ TEST_F(UpdateWindow, NothingNewOrNoAddressShowsItsBoxAndTheWindowIsNotRun)
 {
     {
         WriteState("time=\"2026-12-01 12:00:00\"", "<package time=\"2026-12-03 08:00:00\"/>");
-        LoopbackServer server(Signed("<index>" + Offer("Known", "time=\"2026-12-03 08:00:00\" package=\"1\"")
+        LoopbackServer server(Signed("<index product=\"sample-1\">"
+                                     + Offer("Known", "time=\"2026-12-03 08:00:00\" package=\"1\"")
                                      + Offer("Old", "time=\"2026-12-01 12:00:00\"") + "</index>"));
         UseServer(server);
         auto window = MakeWindow();
@@ -208,7 +210,8 @@ TEST_F(UpdateWindow, NothingNewOrNoAddressShowsItsBoxAndTheWindowIsNotRun)
 // The window manager's close request (Alt+F4) asks as "Exit" does: No keeps the window, Yes ends it.
 TEST_F(UpdateWindow, TheWindowManagersCloseRequestIsTheExitButton)
 {
-    LoopbackServer server(Signed("<index>" + Offer("New", "time=\"2026-12-04 09:00:00\"") + "</index>"));
+    LoopbackServer server(
+        Signed("<index product=\"sample-1\">" + Offer("New", "time=\"2026-12-04 09:00:00\"") + "</index>"));
     UseServer(server);
     auto window = MakeWindow();
     int32_t closes = 0;
@@ -228,7 +231,7 @@ TEST_F(UpdateWindow, TheWindowManagersCloseRequestIsTheExitButton)
 
 TEST_F(UpdateWindow, AStopDuringTheFirstOfThreeUpdatesEndsItsDownloadAndStartsNoOther)
 {
-    const std::string index = "<index>" + Offer("One", "time=\"2026-12-02 00:00:00\"")
+    const std::string index = "<index product=\"sample-1\">" + Offer("One", "time=\"2026-12-02 00:00:00\"")
         + Offer("Two", "time=\"2026-12-03 00:00:00\"") + Offer("Three", "time=\"2026-12-04 00:00:00\"")
         + "</index>";
     // The server holds the first package until the end of the test.
@@ -279,7 +282,7 @@ TEST_F(UpdateWindow, AnExitDuringTheIndexLoadEndsIt)
 
 TEST_F(UpdateWindow, ARestartEndsAfterItsOfferAndItsNoticeComesFirst)
 {
-    const std::string index = "<index>"
+    const std::string index = "<index product=\"sample-1\">"
         + Offer("One", "time=\"2026-12-02 00:00:00\" restart=\"1\" showinfo=\"&lt;b&gt;Read me\"")
         + Offer("Two", "time=\"2026-12-03 00:00:00\"") + "</index>";
     LoopbackServer server(Join({Signed(index), Signed(package)}));
@@ -323,7 +326,8 @@ TEST_F(UpdateWindow, FailuresEndTheProcessingInOneErrorBox)
         SCOPED_TRACE(c.label);
         boxes.clear();
         WriteState("time=\"2026-12-01 12:00:00\"", "");
-        const std::string index = "<index>" + c.offer + Offer("Two", "time=\"2026-12-03 00:00:00\"") + "</index>";
+        const std::string index = "<index product=\"sample-1\">" + c.offer
+            + Offer("Two", "time=\"2026-12-03 00:00:00\"") + "</index>";
         LoopbackServer server(Join({Signed(index), c.downloads}));
         UseServer(server);
         auto window = MakeWindow();

@@ -17,7 +17,8 @@ inline std::string GoldenSceneState(const std::string& main)
 // The update index of the update manager's golden: two updates, two packages.
 inline std::string GoldenSceneIndex()
 {
-    return "<index><update name=\"Tarnwick Sample 1.1\" time=\"2026-12-10 12:00:00\" size=\"48213\" "
+    return "<index product=\"tarnwick-sample\"><update name=\"Tarnwick Sample 1.1\" time=\"2026-12-10 "
+           "12:00:00\" size=\"48213\" "
            "filename=\"a.zip\">The program names its version.</update>"
            "<update name=\"Tarnwick Sample 1.2\" time=\"2026-12-11 09:30:00\" size=\"2150400\" "
            "filename=\"b.zip\">Faster start.\nFewer files.</update>"
