@@ -364,6 +364,15 @@ void Key(int32_t virtualKey, bool down, const std::u16string& text)
     PostLocked(*window->queue, std::move(key));
 }
 
+void Modifiers(bool shift, bool control, bool alt)
+{
+    auto lock = Lock();
+    KeyState& keys = TheCore().keys;
+    keys[VK_SHIFT] = shift;
+    keys[VK_CONTROL] = control;
+    keys[VK_MENU] = alt;
+}
+
 void FocusChanged(WindowHandle handle)
 {
     Sends sends;

@@ -21,6 +21,9 @@ void Button(MouseButton button, bool down, Point screen);
 void Wheel(int32_t delta, Point screen);
 // A key went down or up; the text is what the press typed (empty for none).
 void Key(int32_t virtualKey, bool down, const std::u16string& text);
+// The modifier keys as the system holds them now: one released while another
+// program had the keyboard is up here too.
+void Modifiers(bool shift, bool control, bool alt);
 // The system moved the keyboard focus: to one of our windows or (null) elsewhere.
 void FocusChanged(WindowHandle window);
 void CloseRequest(WindowHandle window);

@@ -81,6 +81,7 @@ X11Backend::X11Backend(Display* display)
     gc_ = XCreateGC(display_, root_, 0, nullptr);
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display_, True, &supported);
+    altMask_ = AltMask();
     XSetLocaleModifiers("");
     inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
     windowManager_ = HasWindowManager();
@@ -110,7 +111,7 @@ bool X11Backend::CreateNative(NativeWindow& record)
     XSetWindowAttributes attributes {};
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
         | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask | EnterWindowMask
-        | LeaveWindowMask;
+        | LeaveWindowMask | KeymapStateMask;
     attributes.background_pixmap = None;
     attributes.bit_gravity = NorthWestGravity;
     const Window window = XCreateWindow(
@@ -119,7 +120,8 @@ bool X11Backend::CreateNative(NativeWindow& record)
         CWEventMask | CWBackPixmap | CWBitGravity, &attributes);
     if (!window)
         return false;
-    auto* x = new X11Window {window, nullptr};
+    auto* x = new X11Window;
+    x->window = window;
     record.native = x;
     byWindow_[window] = record.handle;
 
@@ -183,9 +185,7 @@ void X11Backend::ShowNative(NativeWindow& record, bool activate)
         // Placed before it is mapped, and the hints say where: a window manager
         // takes the window where it first appears and needs no later move.
         SetPlacementHints(record);
-        XMoveResizeWindow(display_, window, record.rect.left, record.rect.top,
-                          unsigned(std::max(record.rect.Width(), 1)),
-                          unsigned(std::max(record.rect.Height(), 1)));
+        MoveResize(record);
         XMapRaised(display_, window);
         if (activate) {
             XSync(display_, False);
@@ -209,10 +209,22 @@ void X11Backend::SetPlacementHints(NativeWindow& record)
 
 void X11Backend::PlaceNative(NativeWindow& record)
 {
-    XMoveResizeWindow(display_, XOf(record), record.rect.left, record.rect.top,
-                      unsigned(std::max(record.rect.Width(), 1)),
-                      unsigned(std::max(record.rect.Height(), 1)));
+    MoveResize(record);
     XFlush(display_);
+}
+
+void X11Backend::MoveResize(NativeWindow& record)
+{
+    const Rect& r = record.rect;
+    const Rect sent {r.left, r.top, r.left + std::max(r.Width(), 1), r.top + std::max(r.Height(), 1)};
+    XMoveResizeWindow(display_, XOf(record), sent.left, sent.top, unsigned(sent.Width()),
+                      unsigned(sent.Height()));
+    if (!windowManager_)
+        return;
+    std::deque<Rect>& asked = static_cast<X11Window*>(record.native)->asked;
+    asked.push_back(sent);
+    if (asked.size() > 16)
+        asked.pop_front();
 }
 
 void X11Backend::TitleNative(NativeWindow& record)
@@ -539,8 +551,15 @@ void X11Backend::Handle(XEvent& event)
         return;
     case MappingNotify:
         // Key lookups read the client's copy of the keyboard map.
-        if (event.xmapping.request != MappingPointer)
+        if (event.xmapping.request != MappingPointer) {
             XRefreshKeyboardMapping(&event.xmapping);
+            altMask_ = AltMask();
+        }
+        return;
+    case KeymapNotify:
+        // Follows each FocusIn and EnterNotify of our windows (it names no window):
+        // a modifier released while another client had the keyboard is up here too.
+        FollowKeymap(event.xkeymap.key_vector);
         return;
     default:
         break;
@@ -559,31 +578,9 @@ void X11Backend::Handle(XEvent& event)
             static_cast<X11Window*>(record.native)->framed = event.xreparent.parent != root_;
         });
         break;
-    case ConfigureNotify: {
-        // Without a window manager only this program places its windows:
-        // every notification is an echo, and a late one would undo a newer move.
-        if (!windowManager_)
-            break;
-        // Each notification tells the geometry of its own moment, never where
-        // the window is by the time it is read. The window manager's own
-        // notifications, and those of a window that is not in a frame, give the
-        // place on the screen; inside a frame only the size is the window's.
-        const XConfigureEvent& configure = event.xconfigure;
-        Rect rect;
-        bool framed = false;
-        input::Inspect(handle, [&](NativeWindow& record) {
-            rect = record.rect;
-            framed = static_cast<X11Window*>(record.native)->framed;
-        });
-        if (configure.send_event || !framed) {
-            rect.left = configure.x;
-            rect.top = configure.y;
-        }
-        rect.right = rect.left + configure.width;
-        rect.bottom = rect.top + configure.height;
-        input::Configured(handle, rect);
+    case ConfigureNotify:
+        HandleConfigure(handle, event.xconfigure);
         break;
-    }
     case MotionNotify:
         input::PointerMove({event.xmotion.x_root, event.xmotion.y_root});
         break;
@@ -619,8 +616,73 @@ void X11Backend::Handle(XEvent& event)
     }
 }
 
+unsigned X11Backend::AltMask()
+{
+    const unsigned mask = XkbKeysymToModifiers(display_, XK_Alt_L) | XkbKeysymToModifiers(display_, XK_Alt_R);
+    return mask ? mask : Mod1Mask;
+}
+
+void X11Backend::FollowModifiers(unsigned state)
+{
+    input::Modifiers(state & ShiftMask, state & ControlMask, state & altMask_);
+}
+
+void X11Backend::FollowKeymap(const char (&keys)[32])
+{
+    bool shift = false, control = false, alt = false;
+    // Key codes start at 8; the first byte of the map is not sent.
+    for (unsigned code = 8; code < 256; ++code) {
+        if (!(keys[code / 8] & (1 << (code % 8))))
+            continue;
+        const int32_t key = VirtualKeyOf(XkbKeycodeToKeysym(display_, KeyCode(code), 0, 0));
+        shift = shift || key == VK_SHIFT;
+        control = control || key == VK_CONTROL;
+        alt = alt || key == VK_MENU;
+    }
+    input::Modifiers(shift, control, alt);
+}
+
+void X11Backend::HandleConfigure(WindowHandle handle, const XConfigureEvent& configure)
+{
+    // Without a window manager only this program places its windows: every
+    // notification is an echo, and a late one would undo a newer move.
+    if (!windowManager_)
+        return;
+    // Each notification tells the geometry of its own moment, never where the
+    // window is by the time it is read. The window manager's own
+    // notifications, and those of a window that is not in a frame, give the
+    // place on the screen; inside a frame only the size is the window's.
+    Rect rect;
+    bool stale = false;
+    input::Inspect(handle, [&](NativeWindow& record) {
+        X11Window& x = *static_cast<X11Window*>(record.native);
+        const bool placeKnown = configure.send_event || !x.framed;
+        rect = record.rect;
+        if (placeKnown) {
+            rect.left = configure.x;
+            rect.top = configure.y;
+        }
+        rect.right = rect.left + configure.width;
+        rect.bottom = rect.top + configure.height;
+        // The answer to a request that a newer one replaced is no news: taken,
+        // it would put the window back, and the program would follow it there.
+        std::deque<Rect>& asked = x.asked;
+        const auto answers = [&](const Rect& r) {
+            return r.Width() == rect.Width() && r.Height() == rect.Height()
+                && (!placeKnown || (r.left == rect.left && r.top == rect.top));
+        };
+        const auto found = std::find_if(asked.begin(), asked.end(), answers);
+        stale = found != asked.end() && std::next(found) != asked.end();
+        if (!stale)
+            asked.clear();
+    });
+    if (!stale)
+        input::Configured(handle, rect);
+}
+
 void X11Backend::HandleButton(const XButtonEvent& button)
 {
+    FollowModifiers(button.state);
     const Point at {button.x_root, button.y_root};
     const bool down = button.type == ButtonPress;
     switch (button.button) {

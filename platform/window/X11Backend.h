@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 #include <bitset>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ struct X11Window {
     XIC inputContext = nullptr;
     // Reparented by a window manager into a frame of its own.
     bool framed = false;
+    // The places asked for under a window manager whose notification has not come back yet.
+    std::deque<Rect> asked;
 };
 
 inline Window XOf(const NativeWindow& window) { return static_cast<X11Window*>(window.native)->window; }
@@ -126,6 +129,14 @@ private:
     void Handle(XEvent& event);
     void HandleButton(const XButtonEvent& button);
     void HandleKey(XKeyEvent& key);
+    void HandleConfigure(WindowHandle handle, const XConfigureEvent& configure);
+    // Moves and sizes the native window to the record's rectangle.
+    void MoveResize(NativeWindow& record);
+    // The modifier keys as the server holds them: the state of an event, or its key map.
+    void FollowModifiers(unsigned state);
+    void FollowKeymap(const char (&keys)[32]);
+    // The modifier bits that the Alt keys set.
+    unsigned AltMask();
     void HandleClientMessage(WindowHandle handle, const XClientMessageEvent& message);
     void SendDnd(Window to, Atom type, Window from, long flags, long action);
 
@@ -150,6 +161,7 @@ private:
     std::bitset<256> textOnlyKeys_;
     Cursor currentCursor_ = None;
     bool windowManager_ = false; // one ran when the display was opened
+    unsigned altMask_ = Mod1Mask;
     std::map<Window, WindowHandle> byWindow_;
     bool ownsClipboard_ = false;
     uint32_t clipboardFormat_ = 0;

@@ -95,6 +95,7 @@ void X11Backend::HandleKey(XKeyEvent& key)
     // it) are that window's.
     if (handle && !GetFocus())
         input::FocusChanged(handle);
+    FollowModifiers(key.state);
     KeySym typed = NoSymbol;
     std::string text;
     if (down) {

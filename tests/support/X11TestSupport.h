@@ -8,11 +8,17 @@
 #include "platform/Clock.h"
 #include "platform/window/WindowSystem.h"
 
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test::x11 {
@@ -144,6 +150,109 @@ public:
 private:
     Display* display_;
     KeyCode code_ = 0;
+};
+
+} // namespace test::x11
+
+namespace test::x11 {
+
+// The close request that a window manager sends for Alt+F4 or its close button.
+inline void RequestClose(Display* display, Window window)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+}
+
+// A small window manager for what only shows under one, on a connection and a
+// thread of its own. It announces itself as window managers do (so create it
+// before the window layer opens the display), grants each request when it gets
+// to it, after the program has sent its next ones, gives a newly mapped or
+// activated window the keyboard, and closes the focused window on Alt+F4,
+// holding the keyboard until Alt is up, so that the program never sees that
+// release.
+class WindowManager {
+public:
+    WindowManager() : display_(XOpenDisplay(nullptr))
+    {
+        const Window root = DefaultRootWindow(display_);
+        check_ = XCreateSimpleWindow(display_, root, -1, -1, 1, 1, 0, 0, 0);
+        XChangeProperty(display_, root, Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&check_), 1);
+        XSelectInput(display_, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        XGrabKey(display_, XKeysymToKeycode(display_, XK_F4), Mod1Mask, root, False, GrabModeAsync,
+                 GrabModeAsync);
+        XSync(display_, False);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~WindowManager()
+    {
+        stop_ = true;
+        thread_.join();
+        XDeleteProperty(display_, DefaultRootWindow(display_), Intern("_NET_SUPPORTING_WM_CHECK"));
+        XDestroyWindow(display_, check_);
+        XCloseDisplay(display_);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+private:
+    Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
+    void Serve()
+    {
+        while (!stop_) {
+            if (!XPending(display_)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            XEvent event;
+            XNextEvent(display_, &event);
+            switch (event.type) {
+            case ConfigureRequest: {
+                const XConfigureRequestEvent& request = event.xconfigurerequest;
+                XWindowChanges changes {
+                    request.x,     request.y,     request.width, request.height, request.border_width,
+                    request.above, request.detail};
+                XConfigureWindow(display_, request.window, unsigned(request.value_mask), &changes);
+                break;
+            }
+            case MapRequest:
+                XMapWindow(display_, event.xmaprequest.window);
+                XSetInputFocus(display_, event.xmaprequest.window, RevertToPointerRoot, CurrentTime);
+                break;
+            case ClientMessage:
+                if (event.xclient.message_type == Intern("_NET_ACTIVE_WINDOW"))
+                    XSetInputFocus(display_, event.xclient.window, RevertToPointerRoot, CurrentTime);
+                break;
+            case KeyPress: { // F4 with Alt held
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(display_, &focus, &revert);
+                XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync,
+                              CurrentTime);
+                RequestClose(display_, focus);
+                break;
+            }
+            case KeyRelease:
+                if (XkbKeycodeToKeysym(display_, KeyCode(event.xkey.keycode), 0, 0) == XK_Alt_L)
+                    XUngrabKeyboard(display_, CurrentTime);
+                break;
+            default:
+                break;
+            }
+            XFlush(display_);
+        }
+    }
+
+    Display* display_;
+    Window check_ = 0;
+    std::atomic<bool> stop_ {false};
+    std::thread thread_;
 };
 
 } // namespace test::x11

@@ -1,12 +1,15 @@
 // The edit on the X11 back-end (run under xvfb-run): typed text arrives as
 // characters, and Ctrl+C and Ctrl+V go through the CLIPBOARD selection that
 // another client reads and sets; a masked edit leaves the CLIPBOARD alone.
+#include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/edit/MEdit.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/ui/FlatStyle.h"
 // Its environment keeps the font engine up, which the edit's measuring needs.
 #include "tests/graphics/font/FontTestSupport.h"
 #include "ui/control/MControl.h"
+#include "ui/value/MContent.h"
 #include "ui/window/MWindowSystemMSWindows.h"
 #include "ui/window/MWindows.h"
 
@@ -268,6 +271,75 @@ TEST_F(EditX11, TypingCopyAndPasteThroughTheClipboardSelection)
             << "a masked edit leaves the CLIPBOARD to its owner";
         EXPECT_EQ(ReadClipboard(), "from elsewhere");
     }
+}
+
+// The same edit under a window manager, which is there before the window layer starts.
+class EditUnderWindowManagerX11 : public EditX11 {
+protected:
+    void SetUp() override
+    {
+        manager = std::make_unique<test::x11::WindowManager>();
+        EditX11::SetUp();
+    }
+    void TearDown() override
+    {
+        EditX11::TearDown();
+        manager.reset();
+    }
+    std::unique_ptr<test::x11::WindowManager> manager;
+};
+
+// Alt+F4 on a question over the edit: the window manager closes the box and
+// takes the Alt release, so the program never hears of it. The keyboard comes
+// back to the edit's window (by a click into the edit, or by itself) with Alt
+// up, and a letter typed there is text, not an Alt shortcut.
+TEST_F(EditUnderWindowManagerX11, TypingGoesOnAfterTheWindowManagerClosedABoxOnAltF4)
+{
+    test::Watchdog watchdog("Alt+F4 under a window manager", std::chrono::seconds(60));
+    Click(30, 30);
+    ASSERT_TRUE(PumpUntil([&] { return edit->IsFocused(); }));
+    struct Case {
+        const char* backBy;
+        bool click;
+        KeySym letter;
+    };
+    const Case cases[] = {{"a click into the edit", true, XK_x}, {"the window manager", false, XK_y}};
+    int32_t length = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.backBy);
+        std::thread user([&] {
+            test::x11::Connection keyboard;
+            Window box = 0, focus = 0;
+            int revert = 0;
+            for (int i = 0; i < 300 && (!box || focus != box); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                box = keyboard.FindByTitle("Question");
+                XGetInputFocus(keyboard.display, &focus, &revert);
+            }
+            const KeyCode alt = XKeysymToKeycode(keyboard.display, XK_Alt_L);
+            const KeyCode f4 = XKeysymToKeycode(keyboard.display, XK_F4);
+            XTestFakeKeyEvent(keyboard.display, alt, True, CurrentTime);
+            XSync(keyboard.display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the box reads Alt
+            XTestFakeKeyEvent(keyboard.display, f4, True, CurrentTime);
+            XTestFakeKeyEvent(keyboard.display, f4, False, CurrentTime);
+            XSync(keyboard.display, False);
+            for (int i = 0; i < 300 && keyboard.FindByTitle("Question"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            XTestFakeKeyEvent(keyboard.display, alt, False, CurrentTime);
+            XSync(keyboard.display, False);
+        });
+        EXPECT_FALSE(MMessageDialogWindow::AskQuestion(MContent(MString("Leave?"), 0x18), window.get(), true))
+            << "the close request answers No";
+        user.join();
+        if (c.click)
+            Click(120, 30);
+        EXPECT_TRUE(PumpUntil([&] { return edit->IsFocused() && !pw::IsKeyDown(pw::VK_MENU); }))
+            << "the keyboard is back with Alt up";
+        Type(c.letter, ++length);
+        EXPECT_EQ(edit->GetText().GetLength(), length) << "the letter was typed";
+    }
+    EXPECT_EQ(edit->GetText().ToUTF8(), "xy");
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "tests/support/X11TestSupport.h"
@@ -128,6 +129,85 @@ TEST(QuestionBoxX11, AClickOnNoAnswersItAndTheScreenMatchesHeadless)
         EXPECT_FALSE(Ask());
         user.join();
         EXPECT_EQ(mismatches, 0) << "the read-back differs from the headless rendering";
+    }
+    pw::Shutdown();
+}
+
+// Under a window manager, which answers each move and resize only after the
+// program sent its next ones: a box narrower than the quarter of the screen it
+// starts with, and a wider one, are centred on their owner, which is centred
+// on the screen.
+TEST(QuestionBoxX11, UnderAWindowManagerEveryBoxIsCentredOnItsOwner)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    test::x11::WindowManager manager;
+    if (!pw::Initialize(pw::BackendKind::X11))
+        GTEST_SKIP() << "no X display";
+    test::Watchdog watchdog("boxes under a window manager", std::chrono::seconds(60));
+    {
+        Scene scene;
+        MControl owner(nullptr, MString("owner"));
+        owner.SetAutoSaveState(false);
+        owner.SetAutoDetectMinimalSize(false);
+        owner.SetFlag(MControl::FlagGrowToMinimal, false);
+        owner.InitializeWindow(nullptr, MString("owner"), true, MPoint(0, 0), MPoint(700, 500));
+        owner.Show();
+        ASSERT_TRUE(test::x11::PumpUntil([] { return test::x11::Connection().FindByTitle("owner") != 0; }));
+        MString wide;
+        for (int i = 0; i < 12; ++i)
+            wide
+                += MString("This message is long enough to make its box wider than the quarter of the screen "
+                           "that every box starts with. ");
+        struct Case {
+            const char* title;
+            bool wide;
+            std::function<void()> show;
+        };
+        const Case cases[] = {
+            {"Information", false,
+             [&] { MMessageDialogWindow::ShowInformation(MContent(MString("Done."), 0x18), &owner); }},
+            {"Question", false,
+             [&] { MMessageDialogWindow::AskQuestion(MContent(MString("Leave?"), 0x18), &owner, true); }},
+            {"Error", true, [&] { MMessageDialogWindow::ShowError(MContent(wide, 0x18), &owner); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.title);
+            MPoint ownerCentre(-1, -1), boxCentre(-2, -2), boxSize;
+            int quarterScreen = 0;
+            // The box runs its modal loop on this thread; the other connection measures and closes it.
+            std::thread user([&] {
+                test::x11::Connection other;
+                quarterScreen = DisplayWidth(other.display, DefaultScreen(other.display)) / 4;
+                Window box = 0;
+                for (int i = 0; i < 300 && !box; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    box = other.FindByTitle(c.title);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(300)); // every answer read
+                const auto centre = [&](Window w, MPoint* size) {
+                    int x = 0, y = 0;
+                    Window child = 0;
+                    XWindowAttributes attributes {};
+                    XTranslateCoordinates(other.display, w, other.Root(), 0, 0, &x, &y, &child);
+                    XGetWindowAttributes(other.display, w, &attributes);
+                    if (size)
+                        *size = MPoint(attributes.width, attributes.height);
+                    return MPoint(x + attributes.width / 2, y + attributes.height / 2);
+                };
+                ownerCentre = centre(other.FindByTitle("owner"), nullptr);
+                if (!box)
+                    return;
+                boxCentre = centre(box, &boxSize);
+                test::x11::RequestClose(other.display, box);
+                XSync(other.display, False);
+            });
+            c.show();
+            user.join();
+            EXPECT_NEAR(boxCentre.x, ownerCentre.x, 2) << "box " << boxSize.x << " x " << boxSize.y;
+            EXPECT_NEAR(boxCentre.y, ownerCentre.y, 2) << "box " << boxSize.x << " x " << boxSize.y;
+            EXPECT_EQ(boxSize.x > quarterScreen, c.wide) << "the row's box is as wide as it says";
+        }
     }
     pw::Shutdown();
 }
