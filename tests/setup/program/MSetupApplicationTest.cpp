@@ -86,6 +86,14 @@ protected:
         WriteBytes(dir / "answers.txt", lines);
         return dir / "answers.txt";
     }
+    // A copy of the bare installer, alone in its folder: no install data beside it.
+    fs::path BareProgram()
+    {
+        fs::create_directories(dir / "bare");
+        fs::copy_file(BareInstaller, dir / "bare" / "tarnwick-setup");
+        fs::permissions(dir / "bare" / "tarnwick-setup", fs::perms::owner_all);
+        return dir / "bare" / "tarnwick-setup";
+    }
     static fs::path MainPath(const fs::path& sandbox) { return sandbox / "opt" / "Tarnwick Sample"; }
 
     fs::path dir;
@@ -229,13 +237,45 @@ TEST_F(SetupProgram, CorruptDataAnsweredNoEndsWith255AndYesInstalls)
 
 TEST_F(SetupProgram, WithoutInstallerDataTheErrorBoxSaysSo)
 {
-    fs::create_directories(dir / "bare");
-    fs::copy_file(BareInstaller, dir / "bare" / "tarnwick-setup");
-    fs::permissions(dir / "bare" / "tarnwick-setup", fs::perms::owner_all);
-    const Outcome run = Spawn(Quoted(dir / "bare" / "tarnwick-setup"), root, Answers("next key Return\n"));
+    const Outcome run = Spawn(Quoted(BareProgram()), root, Answers("next key Return\n"));
     EXPECT_EQ(run.code, ExitFailed);
     EXPECT_EQ(run.output, "modal window \"0\" \"Error\" \"There are no installer data availble. The installer is "
                           "probably corrupt, please download it again.\": key 13\n");
+}
+
+// An answer naming a button the box does not have ends the run at once,
+// naming the line, the box and its buttons, rather than in another box.
+TEST_F(SetupProgram, AnAnswerThatDoesNotFitItsBoxEndsTheRunWithExitThreeNamingBoth)
+{
+    const Outcome run = Spawn(Quoted(BareProgram()), root, Answers("# the box\nnext click Yes\n"));
+    EXPECT_EQ(run.code, ExitUnanswered);
+    EXPECT_EQ(run.output,
+              "Headless answers, line 2: \"next click Yes\" does not fit modal window \"0\" \"Error\" "
+              "\"There are no installer data availble. The installer is probably corrupt, please "
+              "download it again.\", which offers \"Close\" (Button0): exit 3\n");
+}
+
+// An answers file that cannot be read ends the run before any window, saying why.
+TEST_F(SetupProgram, AnUnreadableAnswersFileEndsTheRunWithExitThree)
+{
+    const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                              Answers("next click Next\nnext press Next\n"));
+    EXPECT_EQ(run.code, ExitUnanswered);
+    EXPECT_EQ(run.output, "Headless answers, line 2: cannot read \"next press Next\".\n");
+    const Outcome missing = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root, dir / "missing.txt");
+    EXPECT_EQ(missing.code, ExitUnanswered);
+    EXPECT_TRUE(Contains(missing.output, (dir / "missing.txt").string())) << missing.output;
+    EXPECT_FALSE(fs::exists(MainPath(root)));
+}
+
+// A window system that cannot start: a failed run, and why on standard error.
+TEST_F(SetupProgram, WithoutADisplayTheRunFailsWithExitFour)
+{
+    const Outcome run = Spawn(
+        "env TARNWICK_WINDOW_SYSTEM=x11 " + Quoted(SampleBuild / "tarnwick-sample-setup"), root, Answers(""));
+    EXPECT_EQ(run.code, ExitFailed);
+    EXPECT_EQ(run.output, "Cannot open the X display \"\".\n");
+    EXPECT_FALSE(fs::exists(MainPath(root)));
 }
 
 TEST_F(SetupProgram, DigestModeWritesTheDigestFileAndShowsTheDigest)
