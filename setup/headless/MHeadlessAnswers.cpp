@@ -9,6 +9,7 @@
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/control/MControl.h"
+#include "ui/control/MControlContent.h"
 #include "ui/value/MContent.h"
 
 #include <cstdio>
@@ -91,6 +92,40 @@ const char* KindName(MModalAnswer::Kind kind)
     return "end";
 }
 
+// "click Yes", "key 13": the answer as its line gives it, after the window.
+MString DescribeAction(const MModalAnswer& answer)
+{
+    const MString kind = KindName(answer.kind);
+    switch (answer.kind) {
+    case MModalAnswer::Kind::Click:
+        return kind + " " + answer.control;
+    case MModalAnswer::Kind::Type:
+        return kind + " " + answer.control + " " + answer.text;
+    case MModalAnswer::Kind::Key:
+    case MModalAnswer::Kind::End:
+        break;
+    }
+    return kind + " " + MString(int(answer.value));
+}
+
+// Each control below that can take the focus, as the text it shows and its id: what an answer can name.
+void DescribeOffers(MControl& control, MString& offers)
+{
+    for (MControl* child : control.GetChildren()) {
+        if (child->CanTakeFocus()) {
+            auto* content = dynamic_cast<MControlContent*>(child);
+            const MString shown = content && !content->GetContentRef().GetText().IsEmpty()
+                ? content->GetContentRef().GetText()
+                : child->GetCaption();
+            MString offer = child->GetId();
+            if (!shown.IsEmpty() && shown != offer)
+                offer = "\"" + shown + "\"" + (offer.IsEmpty() ? MString() : " (" + offer + ")");
+            offers += (offers.IsEmpty() ? "" : ", ") + offer;
+        }
+        DescribeOffers(*child, offers);
+    }
+}
+
 MString DescribeWindow(MControl& window)
 {
     MString line = "modal window \"" + window.GetId() + "\" \"" + window.GetCaption() + "\"";
@@ -133,6 +168,7 @@ std::vector<MModalAnswer> Parse(const MString& text)
             continue;
         int32_t position = 0;
         MModalAnswer answer;
+        answer.line = number;
         const MString window = NextWord(line, position);
         const MString verb = NextWord(line, position);
         answer.window = window == "next" ? MString() : window;
@@ -159,35 +195,50 @@ std::vector<MModalAnswer> Parse(const MString& text)
 
 MString DescribeAnswer(MControl& window, const MModalAnswer& answer)
 {
-    MString line = DescribeWindow(window) + ": " + KindName(answer.kind);
-    switch (answer.kind) {
-    case MModalAnswer::Kind::Click:
-        return line + " " + answer.control;
-    case MModalAnswer::Kind::Type:
-        return line + " " + answer.control + " " + answer.text;
-    case MModalAnswer::Kind::Key:
-    case MModalAnswer::Kind::End:
-        break;
-    }
-    return line + " " + MString(int(answer.value));
+    return DescribeWindow(window) + ": " + DescribeAction(answer);
 }
 
 MString DescribeUnanswered(MControl& window) { return DescribeWindow(window) + " has no answer: exit 3"; }
+
+MString DescribeMisfit(MControl& window, const MModalAnswer& answer)
+{
+    if ((answer.kind != MModalAnswer::Kind::Click && answer.kind != MModalAnswer::Kind::Type)
+        || MFindAnswerControl(&window, answer.control))
+        return MString();
+    MString offers;
+    DescribeOffers(window, offers);
+    return "Headless answers, line " + MString(int(answer.line)) + ": \""
+        + (answer.window.IsEmpty() ? MString("next") : answer.window) + " " + DescribeAction(answer)
+        + "\" does not fit " + DescribeWindow(window) + ", which offers "
+        + (offers.IsEmpty() ? MString("no control") : offers) + ": exit 3";
+}
 
 void Install()
 {
     if (pw::GetBackendKind() != pw::BackendKind::Headless)
         return;
     if (const char* file = std::getenv(FileVariable); file && *file) {
-        MStdFileStream stream(MString::FromUTF8(file), MStdFileStream::ModeRead);
-        std::string bytes(size_t(stream.GetSize()), '\0');
-        const int32_t count = stream.Read(bytes.data(), int32_t(bytes.size()));
-        bytes.resize(size_t(count > 0 ? count : 0));
-        for (const MModalAnswer& answer : Parse(MString::FromUTF8(bytes)))
-            MQueueModalAnswer(answer);
+        try {
+            MStdFileStream stream(MString::FromUTF8(file), MStdFileStream::ModeRead);
+            std::string bytes(size_t(stream.GetSize()), '\0');
+            const int32_t count = stream.Read(bytes.data(), int32_t(bytes.size()));
+            bytes.resize(size_t(count > 0 ? count : 0));
+            for (const MModalAnswer& answer : Parse(MString::FromUTF8(bytes)))
+                MQueueModalAnswer(answer);
+        } catch (const MException& error) {
+            // Without its answers the run could only wait: it ends before any window.
+            WriteError(error.GetMessage());
+            _exit(UnansweredExitCode);
+        }
     }
-    MSetModalAnswerObserver(
-        [](MControl* window, const MModalAnswer& answer) { WriteError(DescribeAnswer(*window, answer)); });
+    MSetModalAnswerObserver([](MControl* window, const MModalAnswer& answer) {
+        if (const MString misfit = DescribeMisfit(*window, answer); !misfit.IsEmpty()) {
+            WriteError(misfit);
+            // Taken further, the answer would fail inside the run and end it in a box nobody answers.
+            _exit(UnansweredExitCode);
+        }
+        WriteError(DescribeAnswer(*window, answer));
+    });
     MSetModalIdleHandler([](MControl* window) {
         // A window waiting for its worker is not waiting for an answer.
         if (MIsModalWindowWorking(window))

@@ -18,7 +18,8 @@ class MControl;
 namespace MHeadlessAnswers {
 
 constexpr const char* FileVariable = "TARNWICK_HEADLESS_ANSWERS";
-// The exit code of a run whose modal window would wait for an answer forever.
+// The exit code of a run whose modal window would wait for an answer forever,
+// or whose answer names a control the window does not have.
 constexpr int UnansweredExitCode = 3;
 
 // Throws naming the line when one cannot be read.
@@ -27,12 +28,15 @@ std::vector<MModalAnswer> Parse(const MString& text);
 // In a headless run: queues the file's answers (when the variable names
 // one), writes each answer taken to standard error with the window's id and
 // title (a message box also with its text), and ends the program with exit
-// code 3, after naming the window, when a modal window would wait with
-// nothing left to do.
+// code 3, after saying why, when the file cannot be read, or a modal window
+// would wait with nothing left to do, or its answer does not fit it.
 void Install();
 
 // The log line of an answer and the line naming an unanswered window.
 MString DescribeAnswer(MControl& window, const MModalAnswer& answer);
 MString DescribeUnanswered(MControl& window);
+// The line naming an answer that clicks or types into a control the window
+// does not have, with the controls the window offers; empty when it fits.
+MString DescribeMisfit(MControl& window, const MModalAnswer& answer);
 
 } // namespace MHeadlessAnswers

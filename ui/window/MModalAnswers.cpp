@@ -79,9 +79,7 @@ MControl* FindControlByCaption(MControl* control, const MString& caption)
 
 MControl* RequireControl(MControl* window, const MString& id)
 {
-    if (MControl* control = FindControl(window, id))
-        return control;
-    if (MControl* control = FindControlByCaption(window, id))
+    if (MControl* control = MFindAnswerControl(window, id))
         return control;
     throw MException(MString::FromUTF8("The window \"" + window->GetId().ToUTF8() + "\" has no control \""
                                        + id.ToUTF8() + "\"."));
@@ -118,6 +116,13 @@ void MClearModalAnswers()
 {
     std::lock_guard lock(answerLock);
     answers.clear();
+}
+
+MControl* MFindAnswerControl(MControl* window, const MString& name)
+{
+    if (MControl* control = FindControl(window, name))
+        return control;
+    return FindControlByCaption(window, name);
 }
 
 int32_t MCountModalAnswers()

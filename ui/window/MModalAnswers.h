@@ -23,6 +23,8 @@ struct MModalAnswer {
     int32_t value = 0;
     // Type: the text typed into the focused control.
     MString text;
+    // The line of the answers file it was read from; 0 when it came from none.
+    int32_t line = 0;
 };
 
 void MQueueModalAnswer(const MModalAnswer& answer);
@@ -38,6 +40,10 @@ void MSetModalAnswerObserver(std::function<void(MControl* window, const MModalAn
 // and an idle handler leaves it waiting.
 void MSetModalWindowWorking(MControl* window, bool working);
 bool MIsModalWindowWorking(MControl* window);
+
+// The control of the window that a Click or Type answer names: the one with
+// that id, else the first whose caption or shown text it is; null when none.
+MControl* MFindAnswerControl(MControl* window, const MString& name);
 
 // Takes the window's next answer and gives it as input to the window; false when none is queued.
 bool MApplyNextModalAnswer(MWindowSystem& system, MControl* window);

@@ -167,4 +167,24 @@ TEST_F(MHeadlessAnswersRun, AWindowLeftUnansweredEndsTheRunWithExitThree)
               "modal window \"question\" \"Question\" has no answer: exit 3\n");
 }
 
+// An answer that clicks or types into a control the window does not have
+// ends the run at once with exit 3, naming its line, the window and what it
+// offers; the answers before it are taken.
+TEST_F(MHeadlessAnswersRun, AnAnswerNamingAMissingControlEndsTheRunWithExitThree)
+{
+    for (MControl* child : window->GetChildren())
+        child->SetTabStop(true);
+    for (const char* answer : {"next click Maybe", "question type maybe text"}) {
+        SCOPED_TRACE(answer);
+        log.clear();
+        const std::string line = answer;
+        const auto [code, errors] = RunChild("question click yes\n\n" + line + "\nnext end 7\n");
+        EXPECT_EQ(code, MHeadlessAnswers::UnansweredExitCode);
+        EXPECT_EQ(errors,
+                  "modal window \"question\" \"Question\": click yes\nHeadless answers, line 3: \"" + line
+                      + "\" does not fit modal window \"question\" \"Question\", which offers yes, "
+                        "\"No\" (b2): exit 3\n");
+    }
+}
+
 } // namespace

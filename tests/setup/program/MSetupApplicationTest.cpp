@@ -3,7 +3,6 @@
 // under a time-out; the boxes are read from the standard-error log.
 #include "foundation/xml/MXMLItem.h"
 #include "setup/headless/MHeadlessAnswers.h"
-#include "setup/modes/MSetupRun.h"
 #include "tests/setup/install/InstallTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +24,13 @@ const fs::path Repository = fs::path(TARNWICK_SOURCE_DIR);
 // one of its own that trusts the sample's key).
 const fs::path DefaultInstaller = fs::path(TARNWICK_SETUP_PROGRAM);
 const fs::path BareInstaller = SampleBuild / "external" / "tarnwick-setup";
+
+// The exit codes of README.md's table by number, not by the program's names:
+// scripts rely on the numbers.
+constexpr int ExitUnanswered = 3;
+constexpr int ExitFailed = 4;
+constexpr int ExitAborted = 5;
+constexpr int ExitDeclined = 255;
 
 std::string Quoted(const std::string& text)
 {
@@ -79,6 +85,14 @@ protected:
     {
         WriteBytes(dir / "answers.txt", lines);
         return dir / "answers.txt";
+    }
+    // A copy of the bare installer, alone in its folder: no install data beside it.
+    fs::path BareProgram()
+    {
+        fs::create_directories(dir / "bare");
+        fs::copy_file(BareInstaller, dir / "bare" / "tarnwick-setup");
+        fs::permissions(dir / "bare" / "tarnwick-setup", fs::perms::owner_all);
+        return dir / "bare" / "tarnwick-setup";
     }
     static fs::path MainPath(const fs::path& sandbox) { return sandbox / "opt" / "Tarnwick Sample"; }
 
@@ -171,7 +185,7 @@ TEST_F(SetupProgram, ADamagedStateEndsInTheOuterErrorBox)
         SCOPED_TRACE(attributes);
         WriteBytes(folder / "setup.state", "<install " + attributes + " adminrights=\"0\"/>");
         const Outcome run = Spawn(Quoted(folder / "setup.exe"), root, Answers("next key Return\n"));
-        EXPECT_EQ(run.code, MSetupExitFailed);
+        EXPECT_EQ(run.code, ExitFailed);
         EXPECT_EQ(run.output,
                   "modal window \"0\" \"Error\" \"There are no installer data availble. The installer is "
                   "probably corrupt, please download it again.\": key 13\n");
@@ -182,7 +196,7 @@ TEST_F(SetupProgram, ADamagedStateEndsInTheOuterErrorBox)
 TEST_F(SetupProgram, ABoxLeftUnansweredEndsTheRunWithExitThreeNamingIt)
 {
     const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root, Answers("# nothing\n"));
-    EXPECT_EQ(run.code, MHeadlessAnswers::UnansweredExitCode);
+    EXPECT_EQ(run.code, ExitUnanswered);
     EXPECT_EQ(run.output, "modal window \"MSetupWindow\" \"Tarnwick Sample installer\" has no answer: exit 3\n");
     EXPECT_FALSE(fs::exists(MainPath(root)));
 }
@@ -192,7 +206,7 @@ TEST_F(SetupProgram, ExitingOnTheLicencePageShowsTheAbortPageAndInstallsNothing)
     const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
                               Answers("MSetupWindow click Next\nMSetupWindow click Next\nMSetupWindow click Exit\n"
                                       "next click Yes\nMSetupWindow click Exit\n"));
-    EXPECT_EQ(run.code, MSetupExitAborted) << run.output;
+    EXPECT_EQ(run.code, ExitAborted) << run.output;
     EXPECT_TRUE(Contains(run.output, "\"Question\" \"Are you sure you want to exit the installation.\": click Yes\n"))
         << run.output;
     EXPECT_FALSE(fs::exists(MainPath(root)));
@@ -210,7 +224,7 @@ TEST_F(SetupProgram, CorruptDataAnsweredNoEndsWith255AndYesInstalls)
                                  "software anyway?\"";
 
     const Outcome no = Spawn(Quoted(program / "tarnwick-setup"), root, Answers("next click No\n"));
-    EXPECT_EQ(no.code, 255);
+    EXPECT_EQ(no.code, ExitDeclined);
     EXPECT_EQ(no.output, "modal window \"1\" " + question + ": click No\n");
     EXPECT_FALSE(fs::exists(MainPath(root)));
 
@@ -223,13 +237,45 @@ TEST_F(SetupProgram, CorruptDataAnsweredNoEndsWith255AndYesInstalls)
 
 TEST_F(SetupProgram, WithoutInstallerDataTheErrorBoxSaysSo)
 {
-    fs::create_directories(dir / "bare");
-    fs::copy_file(BareInstaller, dir / "bare" / "tarnwick-setup");
-    fs::permissions(dir / "bare" / "tarnwick-setup", fs::perms::owner_all);
-    const Outcome run = Spawn(Quoted(dir / "bare" / "tarnwick-setup"), root, Answers("next key Return\n"));
-    EXPECT_EQ(run.code, MSetupExitFailed);
+    const Outcome run = Spawn(Quoted(BareProgram()), root, Answers("next key Return\n"));
+    EXPECT_EQ(run.code, ExitFailed);
     EXPECT_EQ(run.output, "modal window \"0\" \"Error\" \"There are no installer data availble. The installer is "
                           "probably corrupt, please download it again.\": key 13\n");
+}
+
+// An answer naming a button the box does not have ends the run at once,
+// naming the line, the box and its buttons, rather than in another box.
+TEST_F(SetupProgram, AnAnswerThatDoesNotFitItsBoxEndsTheRunWithExitThreeNamingBoth)
+{
+    const Outcome run = Spawn(Quoted(BareProgram()), root, Answers("# the box\nnext click Yes\n"));
+    EXPECT_EQ(run.code, ExitUnanswered);
+    EXPECT_EQ(run.output,
+              "Headless answers, line 2: \"next click Yes\" does not fit modal window \"0\" \"Error\" "
+              "\"There are no installer data availble. The installer is probably corrupt, please "
+              "download it again.\", which offers \"Close\" (Button0): exit 3\n");
+}
+
+// An answers file that cannot be read ends the run before any window, saying why.
+TEST_F(SetupProgram, AnUnreadableAnswersFileEndsTheRunWithExitThree)
+{
+    const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                              Answers("next click Next\nnext press Next\n"));
+    EXPECT_EQ(run.code, ExitUnanswered);
+    EXPECT_EQ(run.output, "Headless answers, line 2: cannot read \"next press Next\".\n");
+    const Outcome missing = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root, dir / "missing.txt");
+    EXPECT_EQ(missing.code, ExitUnanswered);
+    EXPECT_TRUE(Contains(missing.output, (dir / "missing.txt").string())) << missing.output;
+    EXPECT_FALSE(fs::exists(MainPath(root)));
+}
+
+// A window system that cannot start: a failed run, and why on standard error.
+TEST_F(SetupProgram, WithoutADisplayTheRunFailsWithExitFour)
+{
+    const Outcome run = Spawn(
+        "env TARNWICK_WINDOW_SYSTEM=x11 " + Quoted(SampleBuild / "tarnwick-sample-setup"), root, Answers(""));
+    EXPECT_EQ(run.code, ExitFailed);
+    EXPECT_EQ(run.output, "Cannot open the X display \"\".\n");
+    EXPECT_FALSE(fs::exists(MainPath(root)));
 }
 
 TEST_F(SetupProgram, DigestModeWritesTheDigestFileAndShowsTheDigest)

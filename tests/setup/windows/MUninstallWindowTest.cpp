@@ -272,6 +272,30 @@ TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
     EXPECT_FALSE(fs::exists(SampleMainPath()));
 }
 
+// The partial text names up to five of the paths that stayed and counts only those it leaves out.
+TEST(UninstallPartialText, NamesFivePathsAndCountsTheRest)
+{
+    struct Case {
+        int paths;
+        const char* more;
+    };
+    const Case cases[] = {{4, ""}, {5, ""}, {6, "and 1 more"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths);
+        MStringList undeleted;
+        std::vector<fs::path> named;
+        for (int i = 0; i < c.paths; ++i) {
+            const fs::path path = "/opt/Product/file" + std::to_string(i) + ".txt";
+            undeleted.Add(MString::FromUTF8(path.string()));
+            if (i < 5)
+                named.push_back(path);
+        }
+        EXPECT_EQ("[Information] | "
+                      + ShownText(MContent::FromSTML(MUninstallWindow::GetPartialText(undeleted), 0)),
+                  Partial(named, c.more));
+    }
+}
+
 TEST_F(Uninstaller, UpdateOpensTheUpdateManagerAndWithoutUpdateThereIsNoButton)
 {
     Install();

@@ -263,6 +263,39 @@ TEST_F(UpdateWindow, AStopDuringTheFirstOfThreeUpdatesEndsItsDownloadAndStartsNo
     EXPECT_EQ(lines[2], "GET /downloadupdate/?name=sample-1&op=getupdate&updatename=One HTTP/1.0");
 }
 
+// However many offers were installed, the total bar is full when the closing box says so.
+TEST_F(UpdateWindow, TheTotalBarIsFullWhenTheLastOfferIsInstalled)
+{
+    for (int offers : {1, 2}) {
+        SCOPED_TRACE(offers);
+        boxes.clear();
+        WriteState("time=\"2026-12-01 12:00:00\"", "");
+        std::string index = "<index>" + Offer("One", "time=\"2026-12-02 00:00:00\"");
+        std::vector<ServerStep> steps = Signed(package);
+        if (offers == 2) {
+            index += Offer("Two", "time=\"2026-12-03 00:00:00\"");
+            steps = Join({steps, Signed(package)});
+        }
+        LoopbackServer server(Join({Signed(index + "</index>"), steps}));
+        UseServer(server);
+        auto window = MakeWindow();
+        pressed = nullptr;
+        PressProcess();
+        double totalAtTheEnd = 0.0;
+        onBox = [&](MMessageDialogWindow*, const std::string&) {
+            totalAtTheEnd = window->GetTotalProgress()->GetPosition();
+            return "Button0";
+        };
+        EXPECT_EQ(Run(*window), 1);
+        EXPECT_EQ(boxes,
+                  std::vector<std::string> {"[Information] | Updates has been successfully installed."});
+        EXPECT_EQ(totalAtTheEnd, 1.0);
+        // The last offer's time is the installation's.
+        EXPECT_EQ(SavedState().GetAttribute("time").ToUTF8(),
+                  offers == 2 ? "2026-12-03 00:00:00" : "2026-12-02 00:00:00");
+    }
+}
+
 TEST_F(UpdateWindow, AnExitDuringTheIndexLoadEndsIt)
 {
     // The server takes the index request and answers nothing until the client hangs up.
