@@ -84,8 +84,8 @@ bool OpenPlace(const MInstallProcessor::MCopyOptions& options, const MString& pa
     }
     const size_t slash = full.rfind('/');
     name = full.substr(slash + 1);
-    return options.folder->OpenBelow(slash > start ? full.substr(start, slash - start) : std::string(), create,
-                                     folder);
+    return options.folder->OpenBelow(slash > start ? full.substr(start, slash - start) : std::string(),
+                                     create, folder);
 }
 
 bool IsLinkOrForeignFolder(const std::string& path)
@@ -371,15 +371,17 @@ void MInstallProcessor::OpenDestination(MXMLItem& element, bool uninstall, bool 
 
 const platform::Directory* MInstallProcessor::Destination(MXMLItem& element, bool uninstall)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        for (const auto& [held, folder] : destinations_)
-            if (held == &element)
+    const auto held = [&]() -> const platform::Directory* {
+        for (const auto& [pass, folder] : destinations_)
+            if (pass == &element)
                 return &folder;
-        // Missing at the start (made by an earlier pass, or never): opened now.
-        if (attempt == 0)
-            OpenDestination(element, uninstall, false);
-    }
-    return nullptr;
+        return nullptr;
+    };
+    if (const platform::Directory* folder = held())
+        return folder;
+    // Missing at the start (made by an earlier pass, or never): opened now.
+    OpenDestination(element, uninstall, false);
+    return held();
 }
 
 void MInstallProcessor::RefuseLinkOrForeign(const MString& folder)
@@ -529,8 +531,7 @@ void MInstallProcessor::ProcessFile(const MString& target, const MString& op, MX
     }
     Log("Creating directory " + MFile::GetDirectory(path));
     Place place;
-    place.reached
-        = TryTenTimes([&] { return OpenPlace(options, path, true, place.folder, place.name); });
+    place.reached = TryTenTimes([&] { return OpenPlace(options, path, true, place.folder, place.name); });
     const bool preset = !rewritable && path.FindNoCase("presets.") >= 0;
     if (preset && place.reached)
         RecoverPresetFile(path, place);

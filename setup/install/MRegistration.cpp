@@ -1,5 +1,6 @@
 #include "setup/install/MRegistration.h"
 
+#include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
 #include "foundation/resources/MSfx.h"
 #include "foundation/streams/MAtomicFileStream.h"
@@ -8,7 +9,6 @@
 #include "foundation/system/MRegistryKey.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
-#include "foundation/containers/MStringList.h"
 #include "foundation/xml/MXMLItem.h"
 #include "platform/Directory.h"
 #include "platform/FileSystem.h"
@@ -86,7 +86,8 @@ void AddEarlierRecords(MXMLItem& script, MXMLItem& pass, const std::vector<MInst
     std::map<std::u16string, MXMLItem*> made;
     for (const MInstallProcessor::Removal& removal : kept) {
         // Below the destination: the walk joined each name to it.
-        const MString relative = removal.target.Mid(root.GetLength() + (root.GetChar(root.GetLength() - 1) == u'/' ? 0 : 1));
+        const MString relative
+            = removal.target.Mid(root.GetLength() + (root.GetChar(root.GetLength() - 1) == u'/' ? 0 : 1));
         MXMLItem* parent = element;
         MString at = removal.target.Mid(0, removal.target.GetLength() - relative.GetLength() - 1);
         MString name;

@@ -38,8 +38,8 @@ struct MInstallationContext {
 // Before the installation: every directory whose "Available" is nonzero
 // (default 1) gets its macro ("{id}") and is created once the destinations'
 // rule has accepted it (MInstallProcessor::MakeFolder). A directory that
-// fails is handed to showError and the others are still prepared. Returns the main path: the first such directory's
-// "path", else the data folder.
+// fails is handed to showError and the others are still prepared. Returns
+// the main path: the first such directory's "path", else the data folder.
 MString PrepareDirectories(MXMLItem& script, MPathMacros& macros,
                            const std::function<void(const MString&)>& showError);
 // Stores "currentpath" (the expanded "destination") in every enabled files

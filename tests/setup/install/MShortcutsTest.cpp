@@ -187,7 +187,8 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
         bool refused; // the walk stops with the destinations' refusal
     };
     const Case cases[] = {
-        {"a link at a desktop entry", desktop / "Desk.desktop", outside / "secret", desktop / "Desk.desktop", false},
+        {"a link at a desktop entry", desktop / "Desk.desktop", outside / "secret", desktop / "Desk.desktop",
+         false},
         {"a link at a web entry", menu / "Web.desktop", outside / "secret", menu / "Web.desktop", false},
         {"a shortcut folder that is a link", menu / "Product", outside, fs::path(), true},
     };

@@ -391,7 +391,8 @@ TEST_F(SetupProgram, AnInstallationOverAnUpdatedOneLeavesNothingToTheUninstallat
     const Outcome again = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), sandbox,
                                 Repository / "data" / "sample" / "answers.txt");
     ASSERT_EQ(again.code, 0) << again.output;
-    EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"), ReadBytes(Sources / "program" / "tarnwick-sample"));
+    EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"),
+              ReadBytes(Sources / "program" / "tarnwick-sample"));
 
     const Outcome uninstall = Spawn(script + " uninstall " + Quoted(sandbox), root, dir / "unused");
     ASSERT_EQ(uninstall.code, 0) << uninstall.output;
@@ -418,16 +419,17 @@ TEST_F(SetupProgram, AFailedRunLeavesTheUninstallerOfWhatItWrote)
 {
     const fs::path main = MainPath(root);
     WriteBytes(main / "bin", "a file where the folder goes");
-    const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
-                              Answers(AnswersUpToTheInstallation(
-                                  "next click No\nnext key Return\nMSetupWindow click Exit\n")));
+    const Outcome run = Spawn(
+        Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+        Answers(AnswersUpToTheInstallation("next click No\nnext key Return\nMSetupWindow click Exit\n")));
     EXPECT_EQ(run.code, MSetupExitFailed) << run.output;
     EXPECT_TRUE(Contains(run.output, "\"Question\" \"Could not rewrite file")) << run.output;
     EXPECT_TRUE(fs::exists(main / "doc" / "readme.md"));
     EXPECT_EQ(ReadBytes(main / "setup.exe"), ReadBytes(BareInstaller));
 
-    const Outcome uninstall = Spawn(Quoted(main / "setup.exe"), root,
-                                    Answers("uninstaller click Uninstall\nnext key Return\nnext key Return\n"));
+    const Outcome uninstall
+        = Spawn(Quoted(main / "setup.exe"), root,
+                Answers("uninstaller click Uninstall\nnext key Return\nnext key Return\n"));
     EXPECT_EQ(uninstall.code, 0) << uninstall.output;
     std::vector<std::string> left;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(main))
@@ -465,8 +467,9 @@ TEST_F(SetupProgram, AnotherUsersLinkAboveAFolderOfTheInstallationTakesNothing)
         const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
                                   Answers(AnswersUpToTheInstallation(then + "MSetupWindow click Exit\n")));
         EXPECT_EQ(run.code, MSetupExitFailed) << run.output;
-        EXPECT_TRUE(Contains(run.output, "\"Error\" \"The destination folder \"" + (root / c.refused).string()
-                                             + "\" is a link or belongs to another user.\": key 13\n"))
+        EXPECT_TRUE(Contains(run.output,
+                             "\"Error\" \"The destination folder \"" + (root / c.refused).string()
+                                 + "\" is a link or belongs to another user.\": key 13\n"))
             << run.output;
         EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
     }

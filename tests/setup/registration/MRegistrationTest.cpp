@@ -460,7 +460,9 @@ TEST_F(Registration, AFailedInstallationLeavesTheUninstallerOfWhatItWrote)
     WriteBytes(main / "bin", "a file where the folder goes");
     WriteBytes(main / "mine.txt", "the user's");
     Answer(Cases[0]);
-    EXPECT_EQ(ExceptionMessage([&] { Install(); }).rfind("File \"" + (main / "bin/tarnwick-sample").string() + "\" could not be created.", 0), 0u);
+    const std::string notCreated
+        = "File \"" + (main / "bin/tarnwick-sample").string() + "\" could not be created.";
+    EXPECT_EQ(ExceptionMessage([&] { Install(); }).rfind(notCreated, 0), 0u);
     ASSERT_EQ(display.questions.size(), 1u);
     EXPECT_TRUE(fs::exists(main / "doc/readme.md"));
     EXPECT_TRUE(fs::exists(work / "Shared/text/readme.txt"));
@@ -507,7 +509,8 @@ TEST_F(Registration, DirectoriesAreCheckedBeforeTheyAreMade)
     ASSERT_EQ(errors.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(errors[i],
-                  "The destination folder \"" + refused[i].string() + "\" is a link or belongs to another user.");
+                  "The destination folder \"" + refused[i].string()
+                      + "\" is a link or belongs to another user.");
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
