@@ -261,6 +261,12 @@ std::vector<MInstallProcessor::PassRemovals> MInstallProcessor::ListRemovals(MXM
         if (!GetFlag(*files, "uninstall"))
             continue;
         for (MXMLItem* pass : Passes(*files)) {
+            // A destination that a removal would refuse lists nothing.
+            try {
+                CheckDestination(*pass, true);
+            } catch (const MException&) {
+                continue;
+            }
             passes.emplace_back(pass, std::vector<Removal>());
             listing_ = &passes.back().second;
             MCopyOptions options = PassOptions(*pass, true);

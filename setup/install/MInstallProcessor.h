@@ -63,7 +63,8 @@ public:
                              bool uninstall);
     void ProcessFileTree(MString destination, MXMLItem& tree, bool rewritable, MCopyOptions& options);
     // What an uninstallation of the root would delete, pass by pass, without
-    // touching the disk or the log.
+    // touching the disk or the log; a pass whose destination it would refuse
+    // lists nothing.
     std::vector<PassRemovals> ListRemovals(MXMLItem& root);
     // Called once the destinations are checked and made, before the first
     // file, and after each files element, so the caller can record the run.

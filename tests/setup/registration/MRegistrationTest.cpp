@@ -417,8 +417,22 @@ TEST_F(Registration, AnInstallationOverAnEarlierOneKeepsTheRecordsOfWhatItPlaced
         note->SetAttribute("op", MString("create"));
         state.SaveToFile(MString::FromUTF8((main / "setup.state").string()), false, "utf-8");
     };
+    // A record that no removal would follow: it is not carried over.
+    const auto damage = [&] {
+        MXMLItem state;
+        state.LoadFromFile(MString::FromUTF8((main / "setup.state").string()));
+        MXMLItem* damaged = new MXMLItem(&state, "files");
+        damaged->SetAttribute("name", MString("Damaged"));
+        damaged->SetAttribute("enabled", 1);
+        damaged->SetAttribute("currentpath", MString("relative/folder"));
+        MXMLItem* file = new MXMLItem(damaged, "file");
+        file->SetAttribute("name", MString("a.txt"));
+        file->SetAttribute("op", MString("create"));
+        state.SaveToFile(MString::FromUTF8((main / "setup.state").string()), false, "utf-8");
+    };
     const Case cases[] = {
         {"an update's files", update, Cases[0], "Shared"},
+        {"a damaged record", damage, Cases[0], "Shared"},
         {"the documentation left out", [] {}, Cases[1], "Shared"},
         {"the documentation left out after an update", update, Cases[1], "Shared"},
         {"another shared folder", [] {}, Cases[0], "Shared elsewhere"},
