@@ -80,8 +80,9 @@ TEST(Directory, MakeFollowsOnlyWhatExistsAboveAndHoldsWhatItMade)
         int error;
     };
     const Case cases[] = {
-        {"real", true, 0},          {"above/new/deeper", true, 0}, {"at", false, ENOTDIR},
-        {"file/below", false, ENOTDIR}, {"new/one", true, 0},
+        {"real", true, 0},      {"above/new/deeper", true, 0},
+        {"at", false, ENOTDIR}, {"file/below", false, ENOTDIR},
+        {"new/one", true, 0},
     };
     for (const Case& c : cases) {
         platform::Directory folder;
