@@ -112,7 +112,8 @@ protected:
 TEST_F(UpdateWindow, TheSettingsPageListsTheOffersWithTheirSizesAndTheSummary)
 {
     WriteState("time=\"2026-12-01 12:00:00\"", "<package time=\"2026-12-03 08:00:00\"/>");
-    const std::string index = "<index>" + Offer("Same", "time=\"2026-12-01 12:00:00\" size=\"1\"")
+    const std::string index = "<index>"
+        + Offer("Same", "time=\"2026-12-01 12:00:00\" size=\"1\"")
         + Offer("Fix", "time=\"2026-12-01 12:00:01\" size=\"10239\"", "First line\nsecond\r\nthird")
         + Offer("Big", "time=\"2026-12-02 08:05:09\" size=\"10240\"")
         + Offer("Known", "time=\"2026-12-03 08:00:00\" package=\"1\" size=\"5\"")
@@ -168,8 +169,8 @@ TEST_F(UpdateWindow, TheSettingsPageListsTheOffersWithTheirSizesAndTheSummary)
 
 TEST_F(UpdateWindow, OnlyPackagesNothingTickedDisablesTheProcessButton)
 {
-    LoopbackServer server(
-        Signed("<index>" + Offer("Sounds", "time=\"2026-12-04 09:00:00\" package=\"1\"") + "</index>"));
+    LoopbackServer server(Signed("<index>" + Offer("Sounds", "time=\"2026-12-04 09:00:00\" package=\"1\"")
+                                 + "</index>"));
     UseServer(server);
     auto window = MakeWindow();
     window->Show();
@@ -322,8 +323,7 @@ TEST_F(UpdateWindow, FailuresEndTheProcessingInOneErrorBox)
         SCOPED_TRACE(c.label);
         boxes.clear();
         WriteState("time=\"2026-12-01 12:00:00\"", "");
-        const std::string index
-            = "<index>" + c.offer + Offer("Two", "time=\"2026-12-03 00:00:00\"") + "</index>";
+        const std::string index = "<index>" + c.offer + Offer("Two", "time=\"2026-12-03 00:00:00\"") + "</index>";
         LoopbackServer server(Join({Signed(index), c.downloads}));
         UseServer(server);
         auto window = MakeWindow();
