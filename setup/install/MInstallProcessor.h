@@ -57,8 +57,10 @@ public:
     void Log(const MString& line);
     static MString GetLogPath();
     // Counts, then processes every enabled files element and copy of the
-    // root. The library is not used in uninstall mode; the display may be
-    // null. Throws when the work has to stop; files written stay.
+    // root; files elements marked "earlier" (records kept from an earlier
+    // installation) only in uninstall mode, and before the others. The
+    // library is not used in uninstall mode; the display may be null.
+    // Throws when the work has to stop; files written stay.
     void PerformInstallation(MXMLItem& root, MLargeResourceLibrary* library, MInstallDisplay* display,
                              bool uninstall);
     void ProcessFileTree(MString destination, MXMLItem& tree, bool rewritable, MCopyOptions& options);
