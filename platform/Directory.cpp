@@ -115,6 +115,31 @@ bool Directory::Open(const std::string& path)
     return descriptor_ >= 0;
 }
 
+bool Directory::Make(const std::string& path)
+{
+    // The longest part of path that exists; what follows it is made below.
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/')
+        --end;
+    struct stat info;
+    size_t existing = end;
+    while (existing > 0 && lstat(path.substr(0, existing).c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            return false;
+        const size_t slash = path.rfind('/', existing - 1);
+        existing = slash == std::string::npos ? 0 : slash;
+    }
+    if (existing == end)
+        return Open(path.substr(0, end));
+    const std::string base = existing == 0 ? (path[0] == '/' ? "/" : ".") : path.substr(0, existing);
+    Directory above;
+    above.descriptor_ = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (above.descriptor_ < 0)
+        return false;
+    const size_t start = existing + (path[existing] == '/' ? 1 : 0);
+    return above.OpenBelow(path.substr(start, end - start), true, *this);
+}
+
 bool Directory::OpenBelow(const std::string& relative, bool create, Directory& folder) const
 {
     int current = dup(descriptor_);
@@ -150,6 +175,14 @@ void Directory::Close()
     if (descriptor_ >= 0)
         close(descriptor_);
     descriptor_ = -1;
+}
+
+bool Directory::IsFolderAt(const std::string& path) const
+{
+    struct stat named;
+    struct stat held;
+    return stat(path.c_str(), &named) == 0 && fstat(descriptor_, &held) == 0 && named.st_dev == held.st_dev
+        && named.st_ino == held.st_ino;
 }
 
 Directory::Kind Directory::KindOf(const std::string& name) const

@@ -23,6 +23,11 @@ public:
     // The folder at path; a link at the path itself is refused, the folders
     // above it are followed.
     bool Open(const std::string& path);
+    // The folder at path, made with its missing parents (mode 0755) when
+    // needed: the deepest folder that exists is opened as named (the links
+    // above it followed, a link at path itself refused), and every folder
+    // below it is made and opened by descriptor, never through a link.
+    bool Make(const std::string& path);
     // The folder at a relative path below this one ("a/b"), each component
     // opened without following a link; missing ones are made (mode 0755)
     // when create is set.
@@ -31,6 +36,8 @@ public:
     bool IsOpen() const { return descriptor_ >= 0; }
     int Descriptor() const { return descriptor_; }
 
+    // The folder that path names now (links followed) is this one.
+    bool IsFolderAt(const std::string& path) const;
     Kind KindOf(const std::string& name) const;
     // Flushes everything written to the file system that holds this folder.
     bool SyncFileSystem() const;

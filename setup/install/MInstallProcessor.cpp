@@ -60,15 +60,17 @@ bool TryTenTimes(Step step)
     return false;
 }
 
-// The folder that holds path, opened by descriptor from the pass's root down,
-// and the last name of path. No component from the root on is followed when
-// it is a link, so nothing is written, deleted or re-moded outside the root
-// however its folders are swapped meanwhile. False (errno set) when a
-// component is a link, is missing and not to be made, or path is not below root.
-bool OpenPlace(const MString& root, const MString& path, bool create, platform::Directory& folder,
-               std::string& name)
+// The folder that holds path, opened by descriptor from the pass's
+// destination (held since its check) down, and the last name of path. No
+// component below the destination is followed when it is a link, and nothing
+// above it is looked up again, so nothing is written, deleted or re-moded
+// outside the destination however its folders are swapped meanwhile. False
+// (errno set) when a component is a link, is missing and not to be made, or
+// path is not below the destination.
+bool OpenPlace(const MInstallProcessor::MCopyOptions& options, const MString& path, bool create,
+               platform::Directory& folder, std::string& name)
 {
-    const std::string base = root.ToUTF8();
+    const std::string base = options.root.ToUTF8();
     const std::string full = path.ToUTF8();
     const size_t start = base.size() + (base.empty() || base.back() != '/' ? 1 : 0);
     if (base.empty() || full.size() <= start || full.compare(0, base.size(), base) != 0
@@ -76,21 +78,19 @@ bool OpenPlace(const MString& root, const MString& path, bool create, platform::
         errno = EXDEV;
         return false;
     }
+    if (!options.folder) {
+        errno = ENOENT;
+        return false;
+    }
     const size_t slash = full.rfind('/');
     name = full.substr(slash + 1);
-    platform::Directory top;
-    return top.Open(base)
-        && top.OpenBelow(slash > start ? full.substr(start, slash - start) : std::string(), create, folder);
+    return options.folder->OpenBelow(slash > start ? full.substr(start, slash - start) : std::string(),
+                                     create, folder);
 }
 
-// The files of a pass are flushed together at its end, not one by one: each
-// has replaced its old version whole, and the journal that follows must not
-// describe more than the disk holds.
-void FlushToDisk(const MString& destination)
+bool IsLinkOrForeignFolder(const std::string& path)
 {
-    platform::Directory folder;
-    if (folder.Open(destination.ToUTF8()))
-        folder.SyncFileSystem();
+    return platform::IsLinkOrForeign(path) || platform::IsReachedThroughForeignLink(path);
 }
 
 // A destination must be an absolute folder with every macro expanded; one
@@ -111,7 +111,7 @@ void CheckDestination(MXMLItem& element, bool uninstall)
     std::string resolved;
     const bool exists = platform::ResolvePath(native, resolved);
     const MString recorded = element.GetAttribute("resolvedpath", "");
-    if (platform::IsLinkOrForeign(native) || platform::IsReachedThroughForeignLink(native)
+    if (IsLinkOrForeignFolder(native)
         || (uninstall && exists && !recorded.IsEmpty()
             && MString::FromUTF8(resolved).ToUTF16() != recorded.ToUTF16()))
         MThrowLinkOrForeign(path);
@@ -156,6 +156,8 @@ MString MInstallProcessor::GetLogPath()
 
 void MInstallProcessor::Log(const MString& line)
 {
+    if (listing_)
+        return;
     // A processor that never works leaves the last run's log as it is.
     if (!logStarted_) {
         logStarted_ = true;
@@ -194,7 +196,17 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
 
     display_->SetStatusText(TranslateText("Checking installation..."));
     display_->ProcessPendingMessages();
-    EachDestination(root, [&](MXMLItem& element) { CheckDestination(element, uninstall); });
+    // Every destination is refused before anything is made; each is then
+    // made or opened, checked again, and held for the rest of the run.
+    struct DestinationsEnd {
+        MInstallProcessor& processor;
+        ~DestinationsEnd() { processor.destinations_.clear(); }
+    } destinationsEnd {*this};
+    destinations_.clear();
+    EachDestination(root, uninstall, [&](MXMLItem& element) { CheckDestination(element, uninstall); });
+    EachDestination(root, uninstall, [&](MXMLItem& element) {
+        OpenDestination(element, uninstall, !uninstall && GetFlag(element, "createpath"));
+    });
     CountFiles(root, uninstall);
     if (journal_)
         journal_();
@@ -202,57 +214,74 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
     display_->ProcessPendingMessages();
 
     Log("Performing installation");
-    MXMLItemIterator elements(&root, "files");
-    while (MXMLItem* element = elements.Next()) {
+    for (MXMLItem* element : FilesElements(root, uninstall)) {
         MXMLItem& files = *element;
         if (uninstall && !GetFlag(files, "uninstall"))
             continue;
         // A tree that is not rewritable (the user's presets) stays with its folders.
         const bool keptOnPurpose = !GetFlag(files, "rewritable");
-        if (GetFlag(files, "enabled")) {
-            const MString destination = GetText(files, "currentpath");
-            Log("Initiating install to " + destination);
-            MCopyOptions options;
-            options.uninstall = uninstall;
-            options.ignoreSubdirectories = GetFlag(files, "ignoresubdirs") && destination.Find(u'.') < 0;
-            options.root = destination;
+        for (MXMLItem* pass : Passes(files)) {
+            MCopyOptions options = PassOptions(*pass, uninstall);
+            const MString destination = options.root;
+            if (pass == &files)
+                Log("Initiating install to " + destination);
+            options.folder = Destination(*pass, uninstall);
             ProcessFileTree(destination, files, true, options);
-            if (!uninstall)
-                FlushToDisk(destination);
-            if (uninstall && GetFlag(files, "createpath") && !keptOnPurpose) {
-                Log("Deleting directory " + destination);
-                RemoveDestination(destination);
+            // The files of a pass are flushed together at its end, not one by
+            // one: each has replaced its old version whole, and the journal
+            // that follows must not describe more than the disk holds.
+            if (!uninstall && options.folder)
+                options.folder->SyncFileSystem();
+            if (uninstall && GetFlag(*pass, "createpath") && !keptOnPurpose) {
+                if (pass == &files)
+                    Log("Deleting directory " + destination);
+                RemoveDestination(destination, options.folder);
             }
-        }
-        MXMLItemIterator copies(&files, "copy");
-        while (MXMLItem* item = copies.Next()) {
-            MXMLItem& copy = *item;
-            if (!GetFlag(copy, "enabled") || !GetFlag(copy, "windows"))
-                continue;
-            const MString destination = GetText(copy, "currentpath");
-            MCopyOptions options;
-            options.uninstall = uninstall;
-            options.ignoreSubdirectories = GetFlag(copy, "ignoresubdirs") && destination.Find(u'.') < 0;
-            options.root = destination;
-            MXMLItemIterator extensions(&copy, "extension");
-            while (MXMLItem* extension = extensions.Next()) {
-                options.sourceExtensions.Add(GetText(*extension, "src"));
-                options.destinationExtensions.Add(GetText(*extension, "dst"));
-            }
-            ProcessFileTree(destination, files, true, options);
-            if (!uninstall)
-                FlushToDisk(destination);
-            if (uninstall && GetFlag(copy, "createpath") && !keptOnPurpose)
-                RemoveDestination(destination);
         }
         if (journal_)
             journal_();
     }
 }
 
-void MInstallProcessor::RemoveDestination(const MString& destination)
+std::vector<MInstallProcessor::PassRemovals> MInstallProcessor::ListRemovals(MXMLItem& root)
+{
+    std::vector<PassRemovals> passes;
+    MInstallDisplay* const display = display_;
+    display_ = &silentDisplay;
+    struct ListingEnd {
+        MInstallProcessor& processor;
+        MInstallDisplay* display;
+        ~ListingEnd()
+        {
+            processor.listing_ = nullptr;
+            processor.display_ = display;
+        }
+    } listingEnd {*this, display};
+    for (MXMLItem* files : FilesElements(root, true)) {
+        if (!GetFlag(*files, "uninstall"))
+            continue;
+        for (MXMLItem* pass : Passes(*files)) {
+            // A destination that a removal would refuse lists nothing.
+            try {
+                CheckDestination(*pass, true);
+            } catch (const MException&) {
+                continue;
+            }
+            passes.emplace_back(pass, std::vector<Removal>());
+            listing_ = &passes.back().second;
+            MCopyOptions options = PassOptions(*pass, true);
+            ProcessFileTree(options.root, *files, true, options);
+        }
+    }
+    return passes;
+}
+
+void MInstallProcessor::RemoveDestination(const MString& destination, const platform::Directory* folder)
 {
     try {
+        // Only the folder that was checked: not one that a link put in its place since.
+        if (folder && !folder->IsFolderAt(destination.ToUTF8()))
+            MThrowLinkOrForeign(destination);
         MFile::RemoveDirectory(destination);
     } catch (const MException&) {
         undeleted_.Add(destination);
@@ -273,10 +302,54 @@ void MInstallProcessor::RetryDestinationRemovals()
     leftDestinations_.Clear();
 }
 
-void MInstallProcessor::EachDestination(MXMLItem& root, const std::function<void(MXMLItem&)>& visit)
+std::vector<MXMLItem*> MInstallProcessor::FilesElements(MXMLItem& root, bool uninstall)
 {
+    // An installation writes nothing for the records kept from an earlier
+    // one; a removal takes them first, so that the folders they share with
+    // the current records are empty when those are removed.
+    std::vector<MXMLItem*> earlier;
+    std::vector<MXMLItem*> current;
     MXMLItemIterator elements(&root, "files");
-    while (MXMLItem* files = elements.Next()) {
+    while (MXMLItem* files = elements.Next())
+        (GetFlag(*files, "earlier") ? earlier : current).push_back(files);
+    if (!uninstall)
+        return current;
+    earlier.insert(earlier.end(), current.begin(), current.end());
+    return earlier;
+}
+
+std::vector<MXMLItem*> MInstallProcessor::Passes(MXMLItem& files)
+{
+    std::vector<MXMLItem*> passes;
+    if (GetFlag(files, "enabled"))
+        passes.push_back(&files);
+    MXMLItemIterator copies(&files, "copy");
+    while (MXMLItem* copy = copies.Next())
+        if (GetFlag(*copy, "enabled") && GetFlag(*copy, "windows"))
+            passes.push_back(copy);
+    return passes;
+}
+
+MInstallProcessor::MCopyOptions MInstallProcessor::PassOptions(MXMLItem& pass, bool uninstall)
+{
+    MCopyOptions options;
+    options.uninstall = uninstall;
+    options.root = GetText(pass, "currentpath");
+    options.ignoreSubdirectories = GetFlag(pass, "ignoresubdirs") && options.root.Find(u'.') < 0;
+    if (pass.GetName() == "copy") {
+        MXMLItemIterator extensions(&pass, "extension");
+        while (MXMLItem* extension = extensions.Next()) {
+            options.sourceExtensions.Add(GetText(*extension, "src"));
+            options.destinationExtensions.Add(GetText(*extension, "dst"));
+        }
+    }
+    return options;
+}
+
+void MInstallProcessor::EachDestination(MXMLItem& root, bool uninstall,
+                                        const std::function<void(MXMLItem&)>& visit)
+{
+    for (MXMLItem* files : FilesElements(root, uninstall)) {
         if (GetFlag(*files, "enabled"))
             visit(*files);
         MXMLItemIterator copies(files, "copy");
@@ -286,10 +359,59 @@ void MInstallProcessor::EachDestination(MXMLItem& root, const std::function<void
     }
 }
 
+void MInstallProcessor::OpenDestination(MXMLItem& element, bool uninstall, bool create)
+{
+    const MString path = GetText(element, "currentpath");
+    platform::Directory folder;
+    if (!(create ? folder.Make(path.ToUTF8()) : folder.Open(path.ToUTF8()))) {
+        if (create)
+            MThrowFileSystemError("Could not create path \"{0}\".", path);
+        return; // missing: its pass finds nothing to reach
+    }
+    // Checked again now that it exists, and the folder held is the one checked.
+    CheckDestination(element, uninstall);
+    if (!folder.IsFolderAt(path.ToUTF8()))
+        MThrowLinkOrForeign(path);
+    destinations_.emplace_back(&element, std::move(folder));
+}
+
+const platform::Directory* MInstallProcessor::Destination(MXMLItem& element, bool uninstall)
+{
+    const auto held = [&]() -> const platform::Directory* {
+        for (const auto& [pass, folder] : destinations_)
+            if (pass == &element)
+                return &folder;
+        return nullptr;
+    };
+    if (const platform::Directory* folder = held())
+        return folder;
+    // Missing at the start (made by an earlier pass, or never): opened now.
+    OpenDestination(element, uninstall, false);
+    return held();
+}
+
+void MInstallProcessor::RefuseLinkOrForeign(const MString& folder)
+{
+    if (IsLinkOrForeignFolder(MFile::MakeAbsolutePath(folder).ToUTF8()))
+        MThrowLinkOrForeign(folder);
+}
+
+platform::Directory MInstallProcessor::MakeFolder(const MString& folder)
+{
+    RefuseLinkOrForeign(folder);
+    const std::string native = MFile::MakeAbsolutePath(folder).ToUTF8();
+    platform::Directory made;
+    if (!made.Make(native))
+        MThrowFileSystemError("Could not create path \"{0}\".", folder);
+    RefuseLinkOrForeign(folder);
+    if (!made.IsFolderAt(native))
+        MThrowLinkOrForeign(folder);
+    return made;
+}
+
 void MInstallProcessor::CountFiles(MXMLItem& root, bool uninstall)
 {
-    MXMLItemIterator elements(&root, "files");
-    while (MXMLItem* element = elements.Next()) {
+    for (MXMLItem* element : FilesElements(root, uninstall)) {
         MXMLItem& files = *element;
         MXMLItem::ItemList collected;
         files.CollectSubItems("file", collected);
@@ -307,28 +429,9 @@ void MInstallProcessor::CountFiles(MXMLItem& root, bool uninstall)
             if (op == "create" || op == "update")
                 bytes += uint64_t(GetText(file, "filesize").ToInt64());
         }
-        if (GetFlag(files, "enabled")) {
-            if (!uninstall && GetFlag(files, "createpath")) {
-                MFile::CreatePath(GetText(files, "currentpath"));
-                CheckDestination(files, false);
-            }
-            totalFiles_ += count;
-            totalBytes_ += bytes;
-        }
-        MXMLItemIterator copies(&files, "copy");
-        while (MXMLItem* item = copies.Next()) {
-            MXMLItem& copy = *item;
-            if (!GetFlag(copy, "enabled"))
-                continue;
-            if (!uninstall && GetFlag(copy, "createpath")) {
-                MFile::CreatePath(GetText(copy, "currentpath"));
-                CheckDestination(copy, false);
-            }
-            if (GetFlag(copy, "windows")) {
-                totalFiles_ += count;
-                totalBytes_ += bytes;
-            }
-        }
+        const size_t passes = Passes(files).size();
+        totalFiles_ += count * int32_t(passes);
+        totalBytes_ += bytes * passes;
     }
 }
 
@@ -358,7 +461,7 @@ void MInstallProcessor::ProcessFileTree(MString destination, MXMLItem& tree, boo
         // Names come from the script: they must stay below the destination.
         const MString target = MFile::JoinPathContained(destination, name);
         const MString userData = MFile::GetSystemPath(1);
-        if (destination == userData)
+        if (destination == userData && !listing_)
             MigrateUserData(userData);
         const MString op = GetText(child, "op");
         itemSize_ = itemBytesDone_ = 0;
@@ -388,7 +491,7 @@ void MInstallProcessor::ProcessDirectory(const MString& destination, const MStri
         TryTenTimes([&] {
             platform::Directory folder;
             std::string name;
-            return OpenPlace(options.root, target + "/.", true, folder, name);
+            return OpenPlace(options, target + "/.", true, folder, name);
         });
     }
     ProcessFileTree(target, child, rewritable, options);
@@ -399,9 +502,13 @@ void MInstallProcessor::ProcessDirectory(const MString& destination, const MStri
         else
             ShowFileLine("deleting directory {0} ({1} of {2})", target);
         Log("Deleting directory " + target);
+        if (listing_) {
+            listing_->push_back({target, true});
+            return;
+        }
         platform::Directory folder;
         std::string entry;
-        if (!OpenPlace(options.root, target, false, folder, entry)) {
+        if (!OpenPlace(options, target, false, folder, entry)) {
             if (errno != ENOENT)
                 undeleted_.Add(target); // behind a link: not ours to remove
         } else if (folder.KindOf(entry) != platform::Directory::Kind::Missing
@@ -430,8 +537,7 @@ void MInstallProcessor::ProcessFile(const MString& target, const MString& op, MX
     }
     Log("Creating directory " + MFile::GetDirectory(path));
     Place place;
-    place.reached
-        = TryTenTimes([&] { return OpenPlace(options.root, path, true, place.folder, place.name); });
+    place.reached = TryTenTimes([&] { return OpenPlace(options, path, true, place.folder, place.name); });
     const bool preset = !rewritable && path.FindNoCase("presets.") >= 0;
     if (preset && place.reached)
         RecoverPresetFile(path, place);
@@ -460,9 +566,13 @@ void MInstallProcessor::DeleteFile(const MString& target, bool rewritable, const
     ++filesDone_;
     if (!rewritable)
         return;
+    if (listing_) {
+        listing_->push_back({target, false});
+        return;
+    }
     platform::Directory folder;
     std::string name;
-    if (!OpenPlace(options.root, target, false, folder, name)) {
+    if (!OpenPlace(options, target, false, folder, name)) {
         // What lies behind a link below the destination was not installed here.
         if (errno != ENOENT) {
             Log("Deleting file " + target);
@@ -489,7 +599,7 @@ void MInstallProcessor::WriteFile(const MString& target, bool existed, MXMLItem&
             // Never through a link: neither one on the way to the target nor
             // one at it, which the rename replaces instead.
             if (!place.reached)
-                place.reached = OpenPlace(options.root, target, true, place.folder, place.name);
+                place.reached = OpenPlace(options, target, true, place.folder, place.name);
             using Kind = platform::Directory::Kind;
             const Kind kind = place.reached ? place.folder.KindOf(place.name) : Kind::Missing;
             // A folder or a device at the target cannot be replaced by a file.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MInstallDisplay;
@@ -18,8 +19,9 @@ class MXMLItem;
 // preset files, deletes what the script marks, and in uninstall mode removes
 // what it installed. Every step goes to "InstallerLog.txt" in the user data
 // folder, started afresh by the processor's first line; the log before it is
-// kept as "InstallerLog.old.txt". Files are reached by descriptor from each
-// pass's destination and replaced whole, never through a link.
+// kept as "InstallerLog.old.txt". Each pass's destination is opened once,
+// when it has been checked, and its files are reached by descriptor from
+// there and replaced whole, never through a link.
 class MInstallProcessor {
 public:
     // Built once for each pass over a files or copy element.
@@ -31,7 +33,18 @@ public:
         // The pass's destination: nothing is written or deleted through a
         // symbolic link below it.
         MString root;
+        // The destination as opened once after its check (null when it is
+        // missing): every file of the pass is reached from it.
+        const platform::Directory* folder = nullptr;
     };
+
+    // One entry that an uninstallation would delete, in the order it would.
+    struct Removal {
+        MString target;
+        bool folder = false;
+    };
+    // The entries of one pass: a files element or one of its copies.
+    using PassRemovals = std::pair<MXMLItem*, std::vector<Removal>>;
 
     static constexpr int32_t ChunkSize = 1048576;
 
@@ -44,11 +57,17 @@ public:
     void Log(const MString& line);
     static MString GetLogPath();
     // Counts, then processes every enabled files element and copy of the
-    // root. The library is not used in uninstall mode; the display may be
-    // null. Throws when the work has to stop; files written stay.
+    // root; files elements marked "earlier" (records kept from an earlier
+    // installation) only in uninstall mode, and before the others. The
+    // library is not used in uninstall mode; the display may be null.
+    // Throws when the work has to stop; files written stay.
     void PerformInstallation(MXMLItem& root, MLargeResourceLibrary* library, MInstallDisplay* display,
                              bool uninstall);
     void ProcessFileTree(MString destination, MXMLItem& tree, bool rewritable, MCopyOptions& options);
+    // What an uninstallation of the root would delete, pass by pass, without
+    // touching the disk or the log; a pass whose destination it would refuse
+    // lists nothing.
+    std::vector<PassRemovals> ListRemovals(MXMLItem& root);
     // Called once the destinations are checked and made, before the first
     // file, and after each files element, so the caller can record the run.
     void SetJournal(std::function<void()> journal) { journal_ = std::move(journal); }
@@ -62,6 +81,16 @@ public:
     // of them; those that are gone now no longer count.
     void RetryDestinationRemovals();
 
+    // The rule for every folder the installation writes into: one that is a
+    // link, is reached through another user's link, or (for the
+    // administrator) belongs to another user is refused with "The destination
+    // folder \"{0}\" is a link or belongs to another user.".
+    static void RefuseLinkOrForeign(const MString& folder);
+    // The folder refused as above, else made with its missing parents by
+    // descriptor and checked again; "Could not create path \"{0}\"." when it
+    // cannot be made.
+    static platform::Directory MakeFolder(const MString& folder);
+
 private:
     // The folder of one target, opened by descriptor, and the target's name in it.
     struct Place {
@@ -70,7 +99,14 @@ private:
         bool reached = false;
     };
 
-    static void EachDestination(MXMLItem& root, const std::function<void(MXMLItem&)>& visit);
+    // The files elements a run walks, in its order.
+    static std::vector<MXMLItem*> FilesElements(MXMLItem& root, bool uninstall);
+    // The element itself when enabled, then its enabled copies for this system.
+    static std::vector<MXMLItem*> Passes(MXMLItem& files);
+    static MCopyOptions PassOptions(MXMLItem& pass, bool uninstall);
+    static void EachDestination(MXMLItem& root, bool uninstall, const std::function<void(MXMLItem&)>& visit);
+    void OpenDestination(MXMLItem& element, bool uninstall, bool create);
+    const platform::Directory* Destination(MXMLItem& element, bool uninstall);
     void CountFiles(MXMLItem& root, bool uninstall);
     void ProcessDirectory(const MString& destination, const MString& target, const MString& name,
                           const MString& op, MXMLItem& child, bool rewritable, MCopyOptions& options);
@@ -82,7 +118,7 @@ private:
     void RecoverPresetFile(const MString& target, Place& place);
     void MergePresetFile(const MString& target, MXMLItem& element, Place& place);
     void MigrateUserData(const MString& userData);
-    void RemoveDestination(const MString& destination);
+    void RemoveDestination(const MString& destination, const platform::Directory* folder);
     void ShowFileLine(const char* pattern, const MString& target);
     void ShowTotalStep();
 
@@ -100,4 +136,6 @@ private:
     std::function<void()> journal_;
     MStringList undeleted_;
     MStringList leftDestinations_; // destinations in undeleted_ that may empty later
+    std::vector<std::pair<const MXMLItem*, platform::Directory>> destinations_; // of the run
+    std::vector<Removal>* listing_ = nullptr; // set while ListRemovals walks
 };

@@ -1,5 +1,6 @@
 #include "setup/install/MRegistration.h"
 
+#include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
 #include "foundation/resources/MSfx.h"
 #include "foundation/streams/MAtomicFileStream.h"
@@ -18,7 +19,11 @@
 #include "setup/script/MPathMacros.h"
 #include "setup/update/MWebServer.h"
 
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace MInstallScript;
 
@@ -57,6 +62,89 @@ void SetCurrentPath(MXMLItem& element, const MPathMacros& macros)
         element.SetAttribute("currentpath", macros.Expand(GetText(element, "destination")));
 }
 
+// A files element, marked as records of an earlier installation, that
+// removes what one pass of it placed: every name as it was written (copies
+// and flattening already applied), below the pass's destination. Folders
+// that the current installation records as well are not removed here, only
+// named on the way (as in "guide/start.md"), so they are removed once,
+// after everything in them.
+void AddEarlierRecords(MXMLItem& script, MXMLItem& pass, const std::vector<MInstallProcessor::Removal>& kept)
+{
+    MXMLItem* element = new MXMLItem(&script, "files");
+    element->SetAttribute("name", GetText(pass, "name"));
+    element->SetAttribute("earlier", 1);
+    element->SetAttribute("enabled", 1);
+    const MString root = GetText(pass, "currentpath");
+    element->SetAttribute("currentpath", root);
+    if (pass.HasAttribute("resolvedpath"))
+        element->SetAttribute("resolvedpath", pass.GetAttribute());
+    element->SetAttribute("createpath", GetFlag(pass, "createpath") ? 1 : 0);
+    std::set<std::u16string> folders;
+    for (const MInstallProcessor::Removal& removal : kept)
+        if (removal.folder)
+            folders.insert(removal.target.ToUTF16());
+    std::map<std::u16string, MXMLItem*> made;
+    for (const MInstallProcessor::Removal& removal : kept) {
+        // Below the destination: the walk joined each name to it.
+        const MString relative
+            = removal.target.Mid(root.GetLength() + (root.GetChar(root.GetLength() - 1) == u'/' ? 0 : 1));
+        MXMLItem* parent = element;
+        MString at = removal.target.Mid(0, removal.target.GetLength() - relative.GetLength() - 1);
+        MString name;
+        const MStringList parts = relative.Split(u'/');
+        for (int32_t i = 0; i < parts.GetCount(); ++i) {
+            at = at + "/" + parts.GetItem(i);
+            name = name.IsEmpty() ? parts.GetItem(i) : name + "/" + parts.GetItem(i);
+            const bool last = i + 1 == parts.GetCount();
+            if (last && !removal.folder) {
+                MXMLItem* file = new MXMLItem(parent, "file");
+                file->SetAttribute("name", name);
+                file->SetAttribute("op", MString("leave"));
+            } else if (folders.count(at.ToUTF16())) {
+                MXMLItem*& folder = made[at.ToUTF16()];
+                if (!folder) {
+                    folder = new MXMLItem(parent, "dir");
+                    folder->SetAttribute("name", name);
+                    folder->SetAttribute("op", MString("leave"));
+                }
+                parent = folder;
+                name = MString();
+            }
+        }
+    }
+}
+
+// An installation into a main path that holds this product's state keeps
+// the records of what the earlier installation and its updates placed and
+// this one does not record itself, so the uninstallation still removes all
+// of it. A state that is missing, damaged, of another product or that
+// another user could have written is not followed.
+void KeepEarlierRecords(MXMLItem& script, const MString& mainPath, MInstallProcessor& processor)
+{
+    MXMLItem earlier;
+    try {
+        if (!platform::EntryExists(MFile::JoinPath(mainPath, StateFileName).ToUTF8()))
+            return;
+        LoadState(mainPath, earlier);
+        if (GetUninstallKeyName(earlier, false) != GetUninstallKeyName(script, false))
+            return;
+        std::set<std::u16string> current;
+        for (const auto& [pass, removals] : processor.ListRemovals(script))
+            for (const MInstallProcessor::Removal& removal : removals)
+                current.insert(removal.target.ToUTF16());
+        for (auto& [pass, removals] : processor.ListRemovals(earlier)) {
+            std::vector<MInstallProcessor::Removal> kept;
+            for (MInstallProcessor::Removal& removal : removals)
+                if (!current.count(removal.target.ToUTF16()))
+                    kept.push_back(std::move(removal));
+            if (!kept.empty())
+                AddEarlierRecords(script, *pass, kept);
+        }
+    } catch (const MException& error) {
+        processor.Log("The earlier installation's records are not kept: " + error.GetMessage());
+    }
+}
+
 } // namespace
 
 void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights)
@@ -85,7 +173,7 @@ MString PrepareDirectories(MXMLItem& script, MPathMacros& macros,
                 mainPath = path;
             first = false;
             macros.Add(directory.GetAttribute("id"), path);
-            MFile::CreatePath(path);
+            MInstallProcessor::MakeFolder(path);
         } catch (const MException& error) {
             if (showError)
                 showError(error.GetMessage());
@@ -158,7 +246,7 @@ void RemoveUninstallEntry(MXMLItem& state)
 
 void SaveState(MXMLItem& script, const MString& mainPath, int32_t adminRights)
 {
-    MFile::CreatePath(mainPath);
+    MInstallProcessor::MakeFolder(mainPath);
     script.SetAttribute("mainpath", mainPath);
     script.SetAttribute("adminrights", int(adminRights));
     script.SaveToFile(MFile::JoinPath(mainPath, StateFileName), false, "utf-8");
@@ -171,9 +259,20 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
     SetDestinations(script, *context.Macros);
     platform::RunLock lock;
     LockProduct(lock, script, context.AdminRights);
-    // The state is saved before the first file and after each element, so an
-    // interrupted run leaves a state that an uninstallation or a new run follows.
-    auto journal = [&] { SaveState(script, context.MainPath, context.AdminRights); };
+    KeepEarlierRecords(script, context.MainPath, processor);
+    // The bare setup program and the state come before the first file, and
+    // the state is saved again after each element: an interrupted or failed
+    // run leaves the uninstaller beside a state that lists what was written.
+    const MString setupExePath = MFile::JoinPath(context.MainPath, SetupFileName);
+    bool setupWritten = false;
+    auto journal = [&] {
+        if (!setupWritten) {
+            MInstallProcessor::MakeFolder(context.MainPath);
+            WriteSetupProgram(context.ProgramPath, setupExePath);
+            setupWritten = true;
+        }
+        SaveState(script, context.MainPath, context.AdminRights);
+    };
     processor.SetJournal(journal);
     struct JournalEnd {
         MInstallProcessor& processor;
@@ -182,9 +281,9 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
     processor.PerformInstallation(script, context.Library, display, false);
     if (display)
         display->ProcessPendingMessages();
-    context.SetupExePath = MFile::JoinPath(context.MainPath, SetupFileName);
-    WriteSetupProgram(context.ProgramPath, context.SetupExePath);
-    // The state exists before the entry that points at it.
+    context.SetupExePath = setupExePath;
+    // The entry, the system's record of a finished installation, still comes
+    // after the last file; the state exists before the entry that points at it.
     journal();
     WriteUninstallEntry(script, context.SetupExePath);
     ShowStatus(display, "Creating shortcuts...");

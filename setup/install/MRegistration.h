@@ -36,9 +36,10 @@ struct MInstallationContext {
 };
 
 // Before the installation: every directory whose "Available" is nonzero
-// (default 1) gets its macro ("{id}") and is created. A directory that fails is handed to showError and the
-// others are still prepared. Returns the main path: the first such directory's
-// "path", else the data folder.
+// (default 1) gets its macro ("{id}") and is created once the destinations'
+// rule has accepted it (MInstallProcessor::MakeFolder). A directory that
+// fails is handed to showError and the others are still prepared. Returns
+// the main path: the first such directory's "path", else the data folder.
 MString PrepareDirectories(MXMLItem& script, MPathMacros& macros,
                            const std::function<void(const MString&)>& showError);
 // Stores "currentpath" (the expanded "destination") in every enabled files
@@ -58,14 +59,18 @@ void RemoveUninstallEntry(MXMLItem& state);
 // running." while another installer, uninstaller or update holds it.
 void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights);
 // Adds "mainpath" and "adminrights" and saves the root in the main path
-// (made when missing), replacing the old state whole.
+// (made when missing, under the destinations' rule), replacing the old state whole.
 void SaveState(MXMLItem& script, const MString& mainPath, int32_t adminRights);
 
-// Destinations, processor, setup program, state, uninstall entry, shortcuts
-// and state again, in that order, under the product's run lock ("Another
-// installation of {0} is running." while another run holds it); the state is
-// also saved before the first file and after each files element. Throws at
-// the first step that fails.
+// Destinations, setup program and state, processor, state, uninstall entry,
+// shortcuts and state again, in that order, under the product's run lock
+// ("Another installation of {0} is running." while another run holds it);
+// the setup program and the state come before the first file, and the state
+// is saved again after each files element. Over this product's state in the
+// main path, the new state keeps (as files elements marked "earlier") the
+// records of what the earlier one lists and this installation does not, so
+// the uninstallation removes those as well. Throws at the first step that
+// fails.
 void PerformInstallation(MInstallationContext& context, MInstallProcessor& processor,
                          MInstallDisplay* display);
 

@@ -4,6 +4,7 @@
 #include "foundation/system/MFile.h"
 #include "foundation/xml/MXMLItem.h"
 #include "foundation/xml/MXMLItemIterator.h"
+#include "setup/install/MInstallProcessor.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
 
@@ -44,10 +45,17 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
         if (destination.IsEmpty() || (!MFile::Exists(destination) && !MFile::IsURL(destination)))
             continue;
         const MString link = LinkPath(shortcut, base, desktop);
+        // A start-menu folder that is a link or another user's stops the walk,
+        // as such a destination stops the installation.
+        if (!GetFlag(shortcut, "desktop"))
+            MInstallProcessor::RefuseLinkOrForeign(base);
         try {
-            // The start menu's folder may not exist yet; a desktop is the user's own.
-            if (!GetFlag(shortcut, "desktop"))
-                MFile::CreatePath(base);
+            // The start menu's folder may not exist yet; the desktop is never
+            // made, and one that is refused takes no link.
+            if (GetFlag(shortcut, "desktop"))
+                MInstallProcessor::RefuseLinkOrForeign(desktop);
+            else
+                MInstallProcessor::MakeFolder(base);
             MFile::CreateShortcut(arguments, shortcut.GetText(), destination, link);
         } catch (const MException&) {
             // One link that cannot be made does not stop the others.
@@ -57,7 +65,8 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
     while (MXMLItem* folderItem = folders.Next()) {
         MXMLItem& folder = *folderItem;
         const MString path = MFile::JoinPathContained(base, GetText(folder, "name"));
-        MFile::CreatePath(path);
+        MInstallProcessor::RefuseLinkOrForeign(base);
+        MInstallProcessor::MakeFolder(path);
         CreateShortcuts(path, desktop, folder, macros, mainPath);
     }
 }
@@ -68,6 +77,8 @@ void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
     while (MXMLItem* shortcutItem = shortcuts.Next()) {
         MXMLItem& shortcut = *shortcutItem;
         try {
+            // Nothing is deleted in a folder that is a link or another user's.
+            MInstallProcessor::RefuseLinkOrForeign(GetFlag(shortcut, "desktop") ? desktop : base);
             MFile::DeleteShortcut(LinkPath(shortcut, base, desktop));
         } catch (const MException&) {
             // Already gone, or not ours to delete.
@@ -79,6 +90,7 @@ void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
         const MString path = MFile::JoinPathContained(base, GetText(folder, "name"));
         RemoveShortcuts(path, desktop, folder);
         try {
+            MInstallProcessor::RefuseLinkOrForeign(path);
             MFile::RemoveDirectory(path);
         } catch (const MException&) {
             // Still holds something else: it stays.

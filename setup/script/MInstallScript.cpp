@@ -59,6 +59,7 @@ const Attribute attributes[] = {
     {"directory", "Available", Fallback::Value, "1"},
     {"directory", "path", Fallback::Required, nullptr},
     {"files", "name", Fallback::Required, nullptr},
+    {"files", "earlier", Fallback::Value, "0"}, // records kept from an earlier installation
     {"copy", "name", Fallback::NameOfFiles, nullptr},
     {"*", "destination", Fallback::Required, nullptr},
     {"*", "path", Fallback::Required, nullptr},

@@ -68,11 +68,12 @@ void RepairRecordedPaths(MXMLItem& files, const MString& mainPath)
     }
 }
 
+// The records an installation kept from an earlier one pair with nothing.
 std::vector<MXMLItem*> FilesElements(MXMLItem& root)
 {
     std::vector<MXMLItem*> list;
     for (int32_t i = 0; i < root.GetChildCount(); ++i)
-        if (root.GetChild(i)->GetName() == "files")
+        if (root.GetChild(i)->GetName() == "files" && !GetFlag(*root.GetChild(i), "earlier"))
             list.push_back(root.GetChild(i));
     return list;
 }

@@ -62,6 +62,52 @@ TEST(Directory, EveryComponentBelowTheFolderIsOpenedWithoutFollowingALink)
     EXPECT_FALSE(linked.Open((root / "root-link").string())) << "a link as the folder itself";
 }
 
+// Make opens the deepest folder that exists as named (a link above it
+// followed, one at the path refused) and makes the rest by descriptor; the
+// folder it holds stays the one made when the path is swapped for a link.
+TEST(Directory, MakeFollowsOnlyWhatExistsAboveAndHoldsWhatItMade)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    fs::create_directories(root / "real");
+    fs::create_directories(root / "outside");
+    fs::create_directory_symlink(root / "real", root / "above");
+    fs::create_directory_symlink(root / "outside", root / "at");
+    std::ofstream(root / "file") << "x";
+    struct Case {
+        const char* path;
+        bool made;
+        int error;
+    };
+    const Case cases[] = {
+        {"real", true, 0},      {"above/new/deeper", true, 0},
+        {"at", false, ENOTDIR}, {"file/below", false, ENOTDIR},
+        {"new/one", true, 0},
+    };
+    for (const Case& c : cases) {
+        platform::Directory folder;
+        errno = 0;
+        EXPECT_EQ(folder.Make((root / c.path).string()), c.made) << c.path;
+        if (c.made)
+            EXPECT_TRUE(folder.IsFolderAt((root / c.path).string())) << c.path;
+        else
+            EXPECT_EQ(errno, c.error) << c.path;
+    }
+    EXPECT_EQ(ModeOf(root / "real/new/deeper"), fs::perms(0755));
+    EXPECT_TRUE(fs::is_empty(root / "outside"));
+
+    platform::Directory held;
+    ASSERT_TRUE(held.Make((root / "held/place").string()));
+    fs::rename(root / "held", root / "held-moved");
+    fs::create_directory_symlink(root / "outside", root / "held");
+    fs::create_directories(root / "outside/place");
+    EXPECT_FALSE(held.IsFolderAt((root / "held/place").string()));
+    platform::Directory below;
+    ASSERT_TRUE(held.OpenBelow("sub", true, below));
+    EXPECT_TRUE(fs::is_directory(root / "held-moved/place/sub"));
+    EXPECT_TRUE(fs::is_empty(root / "outside/place"));
+}
+
 TEST(Directory, AReplacementFileTouchesTheOldFileOnlyByItsRename)
 {
     test::TempDir dir;

@@ -315,6 +315,44 @@ TEST_F(Processor, FoldersSwappedForLinksNeverLeadOutside)
     canaryBefore = Snapshot(canary);
 }
 
+// A folder above the destination swapped for a link once the destinations
+// are checked (when the run records itself first): the files go to the
+// folder that was checked, and the link's target receives or loses nothing.
+TEST_F(Processor, AFolderAboveTheDestinationSwappedAfterTheCheckLeadsNowhere)
+{
+    const fs::path above = work / "above";
+    const fs::path moved = work / "above-moved";
+    const fs::path elsewhere = work / "elsewhere";
+    for (const bool uninstall : {false, true}) {
+        SCOPED_TRACE(uninstall ? "uninstall" : "install");
+        fs::remove_all(elsewhere);
+        WriteBytes(elsewhere / "dest/one.txt", "not installed here");
+        fs::create_directories(elsewhere / "dest/docs");
+        const auto before = Snapshot(elsewhere);
+        Enable("Main", above / "dest");
+        MInstallProcessor processor;
+        bool swapped = false;
+        processor.SetJournal([&] {
+            if (swapped)
+                return;
+            fs::rename(above, moved);
+            fs::create_directory_symlink(elsewhere, above);
+            swapped = true;
+        });
+        processor.PerformInstallation(payload.library, uninstall ? nullptr : &payload.library, &display,
+                                      uninstall);
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(Snapshot(elsewhere), before);
+        if (uninstall)
+            EXPECT_TRUE(fs::is_empty(moved / "dest"));
+        else
+            EXPECT_EQ(ReadBytes(moved / "dest/docs/deep/blob.bin"), Source("src/blob.bin"));
+        // Back in place for the next run.
+        fs::remove(above);
+        fs::rename(moved, above);
+    }
+}
+
 TEST_F(Processor, APlantedLinkOrARelativeDestinationIsRefusedBeforeAnyWrite)
 {
     struct Case {

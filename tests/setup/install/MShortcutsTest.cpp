@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -182,18 +184,24 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
         fs::path planted; // a link to the outside file or folder
         fs::path to;
         fs::path entry; // the entry that must be a regular file of mode 0644, or empty
+        bool refused; // the walk stops with the destinations' refusal
     };
     const Case cases[] = {
-        {"a link at a desktop entry", desktop / "Desk.desktop", outside / "secret", desktop / "Desk.desktop"},
-        {"a link at a web entry", menu / "Web.desktop", outside / "secret", menu / "Web.desktop"},
-        {"a shortcut folder that is a link", menu / "Product", outside, fs::path()},
+        {"a link at a desktop entry", desktop / "Desk.desktop", outside / "secret", desktop / "Desk.desktop",
+         false},
+        {"a link at a web entry", menu / "Web.desktop", outside / "secret", menu / "Web.desktop", false},
+        {"a shortcut folder that is a link", menu / "Product", outside, fs::path(), true},
     };
     for (const Case& c : cases) {
         fs::remove_all(menu);
         fs::create_directories(menu);
         fs::remove(c.planted);
         fs::create_symlink(c.to, c.planted);
-        Create(script);
+        EXPECT_EQ(ExceptionMessage([&] { Create(script); }),
+                  c.refused ? "The destination folder \"" + c.planted.string()
+                          + "\" is a link or belongs to another user."
+                            : "no exception")
+            << c.label;
         EXPECT_EQ(ReadBytes(outside / "secret"), "root only") << c.label;
         EXPECT_EQ(NamesIn(outside), std::vector<std::string> {"secret"}) << c.label;
         EXPECT_EQ(fs::status(outside / "secret").permissions(), fs::perms(0600)) << c.label;
@@ -211,6 +219,70 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
     fs::create_directory_symlink(outside, menu / "Product");
     Remove(script);
     EXPECT_EQ(ReadBytes(outside / "Program.desktop"), "someone else's entry");
+}
+
+// Every shortcut folder follows the destinations' rule: one that is reached
+// through another user's link or (for the administrator) belongs to another
+// user stops the walk before anything is made or written there; a desktop
+// refused so takes no link.
+TEST_F(Shortcuts, FoldersOfOtherUsersOrBehindTheirLinksAreRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's folders are made as the administrator";
+    const fs::path elsewhere = root / "elsewhere";
+    MXMLItem script;
+    Parse(script, R"(<install>
+        <shortcut name="Top" destination="{destination}/bin/program"/>
+        <shortcut name="Desk" destination="{destination}/bin/program" desktop="1"/>
+        <shortcutdirectory name="Product">
+            <shortcut name="Program" destination="{destination}/bin/program"/>
+        </shortcutdirectory>
+    </install>)");
+    // Another user's link or folder at a place of the walk.
+    const auto theirLink = [&](const fs::path& at) {
+        fs::remove_all(at);
+        fs::create_directory_symlink(elsewhere, at);
+        ASSERT_EQ(lchown(at.c_str(), 65534, 65534), 0);
+    };
+    const auto theirFolder = [&](const fs::path& at) {
+        fs::create_directories(at);
+        ASSERT_EQ(chown(at.c_str(), 65534, 65534), 0);
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> plant;
+        fs::path refused; // the folder named by the refusal, or empty
+    };
+    const Case cases[] = {
+        {"another user's link as the start menu", [&] { theirLink(menu); }, menu},
+        {"a start menu of another user", [&] { theirFolder(menu); }, menu},
+        {"a shortcut folder of another user", [&] { theirFolder(menu / "Product"); }, menu / "Product"},
+        {"another user's link at the desktop", [&] { theirLink(desktop); }, fs::path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(menu);
+        fs::remove_all(desktop);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        fs::create_directories(desktop);
+        c.plant();
+        EXPECT_EQ(ExceptionMessage([&] { Create(script); }),
+                  c.refused.empty() ? std::string("no exception")
+                                    : "The destination folder \"" + c.refused.string()
+                          + "\" is a link or belongs to another user.");
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+        if (!c.refused.empty())
+            EXPECT_FALSE(fs::exists(menu / "Product/Program.desktop"));
+        else
+            EXPECT_TRUE(fs::exists(menu / "Product/Program.desktop"));
+        // The removal deletes nothing there either.
+        WriteBytes(elsewhere / "Desk.desktop", "someone else's");
+        WriteBytes(elsewhere / "Top.desktop", "someone else's");
+        Remove(script);
+        EXPECT_EQ(ReadBytes(elsewhere / "Desk.desktop"), "someone else's");
+        EXPECT_EQ(ReadBytes(elsewhere / "Top.desktop"), "someone else's");
+    }
 }
 
 TEST_F(Shortcuts, AMissingStartMenuFolderIsMadeForTopLevelShortcuts)

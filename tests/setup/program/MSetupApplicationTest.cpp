@@ -11,6 +11,7 @@
 #include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -417,6 +418,107 @@ TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
     EXPECT_FALSE(fs::exists(sandbox / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));
     EXPECT_FALSE(Contains(ReadBytes(sandbox / "var" / "lib" / "Tarnwick" / "Registry.xml"), "UninstallString"));
     fs::remove_all(sandbox);
+}
+
+// The README's install and update, then the sample installed again with its
+// answers (the same version over the update), then the uninstallation: the
+// update's files are removed as well, and nothing is reported as left behind.
+TEST_F(SetupProgram, AnInstallationOverAnUpdatedOneLeavesNothingToTheUninstallation)
+{
+    const std::string script = "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
+        + Quoted((Repository / "scripts" / "run-installer.sh").string());
+    const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
+    ASSERT_FALSE(sandbox.empty());
+    const fs::path main = MainPath(sandbox);
+    const Outcome update = Spawn(script + " update " + Quoted(sandbox), root, dir / "unused");
+    ASSERT_EQ(update.code, 0) << update.output;
+    ASSERT_TRUE(fs::exists(main / "changes.txt"));
+
+    const Outcome again = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), sandbox,
+                                Repository / "data" / "sample" / "answers.txt");
+    ASSERT_EQ(again.code, 0) << again.output;
+    EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"),
+              ReadBytes(Sources / "program" / "tarnwick-sample"));
+
+    const Outcome uninstall = Spawn(script + " uninstall " + Quoted(sandbox), root, dir / "unused");
+    ASSERT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_TRUE(
+        Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
+        << uninstall.output;
+    EXPECT_FALSE(fs::exists(main));
+    EXPECT_FALSE(fs::exists(sandbox / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
+    fs::remove_all(sandbox);
+}
+
+// The sample's answers up to the processing page, then the given ones.
+std::string AnswersUpToTheInstallation(const std::string& then)
+{
+    std::string answers = ReadBytes(Repository / "data" / "sample" / "answers.txt");
+    answers.erase(answers.rfind("MSetupWindow click Exit\n"));
+    return answers + then;
+}
+
+// A file where the sample's program folder goes and "No" to the rewrite
+// question: the failed run leaves the bare installer beside its state, and
+// that uninstalls what the run wrote and nothing else.
+TEST_F(SetupProgram, AFailedRunLeavesTheUninstallerOfWhatItWrote)
+{
+    const fs::path main = MainPath(root);
+    WriteBytes(main / "bin", "a file where the folder goes");
+    const Outcome run = Spawn(
+        Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+        Answers(AnswersUpToTheInstallation("next click No\nnext key Return\nMSetupWindow click Exit\n")));
+    EXPECT_EQ(run.code, MSetupExitFailed) << run.output;
+    EXPECT_TRUE(Contains(run.output, "\"Question\" \"Could not rewrite file")) << run.output;
+    EXPECT_TRUE(fs::exists(main / "doc" / "readme.md"));
+    EXPECT_EQ(ReadBytes(main / "setup.exe"), ReadBytes(BareInstaller));
+
+    const Outcome uninstall
+        = Spawn(Quoted(main / "setup.exe"), root,
+                Answers("uninstaller click Uninstall\nnext key Return\nnext key Return\n"));
+    EXPECT_EQ(uninstall.code, 0) << uninstall.output;
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(main))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string> {"bin"});
+    EXPECT_EQ(ReadBytes(main / "bin"), "a file where the folder goes");
+    EXPECT_FALSE(fs::exists(root / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
+}
+
+// Another user's link on the way to a folder the installer makes: the
+// installation stops with the destinations' refusal, and nothing lands where
+// the link points.
+TEST_F(SetupProgram, AnotherUsersLinkAboveAFolderOfTheInstallationTakesNothing)
+{
+    struct Case {
+        const char* label;
+        const char* linked; // below the sandbox root
+        const char* refused; // the folder the first box names
+        int boxes;
+    };
+    const Case cases[] = {
+        {"the shortcut folders", "usr/local/share", "usr/local/share/applications", 1},
+        {"the program folder", "opt", "opt/Tarnwick Sample", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root);
+        fs::create_directories((root / c.linked).parent_path());
+        fs::create_directories(root / "elsewhere");
+        fs::create_directory_symlink(root / "elsewhere", root / c.linked);
+        ASSERT_EQ(lchown((root / c.linked).c_str(), 65534, 65534), 0);
+        std::string then;
+        for (int i = 0; i < c.boxes; ++i)
+            then += "next key Return\n";
+        const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                                  Answers(AnswersUpToTheInstallation(then + "MSetupWindow click Exit\n")));
+        EXPECT_EQ(run.code, MSetupExitFailed) << run.output;
+        EXPECT_TRUE(Contains(run.output,
+                             "\"Error\" \"The destination folder \"" + (root / c.refused).string()
+                                 + "\" is a link or belongs to another user.\": key 13\n"))
+            << run.output;
+        EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+    }
 }
 
 // The installer that a test build configures by default trusts no committed

@@ -85,32 +85,34 @@ protected:
         EXPECT_EQ(Snapshot(canary), canaryBefore) << "the canary tree changed";
     }
 
-    void Answer(const Answers& answers)
+    void Answer(const Answers& answers, MXMLItem* script = nullptr, const char* sharedName = "Shared")
     {
-        MXMLItem* destination = library.FindSubItem("directory", "id", "destination");
+        MXMLItem& answered = script ? *script : library;
+        MXMLItem* destination = answered.FindSubItem("directory", "id", "destination");
         destination->SetAttribute("Available", 1);
         destination->SetAttribute("path", MString::FromUTF8((work / "Sample").string()));
-        MXMLItem* shared = library.FindSubItem("directory", "id", "shared");
+        MXMLItem* shared = answered.FindSubItem("directory", "id", "shared");
         shared->SetAttribute("Available", answers.sharedAvailable ? 1 : 0);
         if (answers.sharedAvailable)
-            shared->SetAttribute("path", MString::FromUTF8((work / "Shared").string()));
-        library.FindSubItem("files", "name", "Program")->SetAttribute("enabled", 1);
-        MXMLItem* docs = library.FindSubItem("files", "name", "Documentation");
+            shared->SetAttribute("path", MString::FromUTF8((work / sharedName).string()));
+        answered.FindSubItem("files", "name", "Program")->SetAttribute("enabled", 1);
+        MXMLItem* docs = answered.FindSubItem("files", "name", "Documentation");
         docs->SetAttribute("enabled", answers.documentation ? 1 : 0);
         docs->GetSubItem("copy")->SetAttribute("enabled",
                                                answers.documentation && answers.sharedAvailable ? 1 : 0);
-        library.FindSubItem("files", "name", "Presets")->SetAttribute("enabled", 1);
+        answered.FindSubItem("files", "name", "Presets")->SetAttribute("enabled", 1);
         adminRights = answers.adminRights;
     }
 
-    void Install()
+    void Install(MLargeResourceLibrary* script = nullptr)
     {
+        MLargeResourceLibrary& installed = script ? *script : library;
         macros.Create(true);
         for (const auto& [id, value] : extraMacros)
             macros.Add(id, value);
-        const MString mainPath = MRegistration::PrepareDirectories(library, macros, nullptr);
-        context.Script = &library;
-        context.Library = &library;
+        const MString mainPath = MRegistration::PrepareDirectories(installed, macros, nullptr);
+        context.Script = &installed;
+        context.Library = &installed;
         context.ProgramPath = MString::FromUTF8(Program.string());
         context.MainPath = mainPath;
         context.Macros = &macros;
@@ -383,6 +385,147 @@ TEST_F(Registration, AReinstallMergesChangedPresetsAndKeepsUserFiles)
     EXPECT_NE(merged.FindSubItem("preset", "name", "Default"), nullptr);
     EXPECT_EQ(ReadBytes(work / "Sample/doc/my notes.txt"), "kept");
     EXPECT_EQ(ReadBytes(work / "Sample/setup.exe"), StubBytes());
+}
+
+// The sample installed, then (after something changed its installation) installed
+// again into the same main path, then removed: nothing the product placed is left.
+TEST_F(Registration, AnInstallationOverAnEarlierOneKeepsTheRecordsOfWhatItPlaced)
+{
+    const fs::path main = work / "Sample";
+    struct Case {
+        const char* label;
+        std::function<void()> between; // after the first installation
+        Answers again;
+        const char* sharedAgain;
+    };
+    // What an update does: a file placed and recorded in the Program element.
+    const auto update = [&] {
+        WriteBytes(main / "changes.txt", "the update's notes");
+        fs::create_directories(main / "notes");
+        WriteBytes(main / "notes/1.1.txt", "more notes");
+        MXMLItem state;
+        state.LoadFromFile(MString::FromUTF8((main / "setup.state").string()));
+        MXMLItem& program = *state.FindSubItem("files", "name", "Program");
+        MXMLItem* changes = new MXMLItem(&program, "file");
+        changes->SetAttribute("name", MString("changes.txt"));
+        changes->SetAttribute("op", MString("create"));
+        MXMLItem* notes = new MXMLItem(&program, "dir");
+        notes->SetAttribute("name", MString("notes"));
+        notes->SetAttribute("op", MString("create"));
+        MXMLItem* note = new MXMLItem(notes, "file");
+        note->SetAttribute("name", MString("1.1.txt"));
+        note->SetAttribute("op", MString("create"));
+        state.SaveToFile(MString::FromUTF8((main / "setup.state").string()), false, "utf-8");
+    };
+    // A record that no removal would follow: it is not carried over.
+    const auto damage = [&] {
+        MXMLItem state;
+        state.LoadFromFile(MString::FromUTF8((main / "setup.state").string()));
+        MXMLItem* damaged = new MXMLItem(&state, "files");
+        damaged->SetAttribute("name", MString("Damaged"));
+        damaged->SetAttribute("enabled", 1);
+        damaged->SetAttribute("currentpath", MString("relative/folder"));
+        MXMLItem* file = new MXMLItem(damaged, "file");
+        file->SetAttribute("name", MString("a.txt"));
+        file->SetAttribute("op", MString("create"));
+        state.SaveToFile(MString::FromUTF8((main / "setup.state").string()), false, "utf-8");
+    };
+    const Case cases[] = {
+        {"an update's files", update, Cases[0], "Shared"},
+        {"a damaged record", damage, Cases[0], "Shared"},
+        {"the documentation left out", [] {}, Cases[1], "Shared"},
+        {"the documentation left out after an update", update, Cases[1], "Shared"},
+        {"another shared folder", [] {}, Cases[0], "Shared elsewhere"},
+        {"the same answers", [] {}, Cases[0], "Shared"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        Answer(Cases[0]);
+        Install();
+        c.between();
+        const std::string placed = ReadBytes(main / "setup.state");
+
+        MSfx program(MString::FromUTF8(Program.string()));
+        MLargeResourceLibrary again;
+        again.Open(program);
+        Answer(c.again, &again, c.sharedAgain);
+        Install(&again);
+        EXPECT_EQ(ReadBytes(main / "bin/tarnwick-sample"), ReadBytes(Sources / "program/tarnwick-sample"));
+        if (std::string(c.label) == "the same answers") {
+            EXPECT_EQ(ReadBytes(main / "setup.state"), placed) << "nothing to keep";
+        }
+        std::vector<std::string> errors;
+        EXPECT_EQ(Uninstall(&errors), 0);
+        EXPECT_TRUE(errors.empty());
+        EXPECT_FALSE(fs::exists(main));
+        EXPECT_FALSE(fs::exists(work / "Shared/text"));
+        EXPECT_FALSE(fs::exists(work / "Shared elsewhere/text"));
+    }
+}
+
+// A file stands where the program's folder goes, and "No" to the rewrite
+// question ends the run: the bare setup program beside the state removes
+// what was written, and only that.
+TEST_F(Registration, AFailedInstallationLeavesTheUninstallerOfWhatItWrote)
+{
+    const fs::path main = work / "Sample";
+    WriteBytes(main / "bin", "a file where the folder goes");
+    WriteBytes(main / "mine.txt", "the user's");
+    Answer(Cases[0]);
+    const std::string notCreated
+        = "File \"" + (main / "bin/tarnwick-sample").string() + "\" could not be created.";
+    EXPECT_EQ(ExceptionMessage([&] { Install(); }).rfind(notCreated, 0), 0u);
+    ASSERT_EQ(display.questions.size(), 1u);
+    EXPECT_TRUE(fs::exists(main / "doc/readme.md"));
+    EXPECT_TRUE(fs::exists(work / "Shared/text/readme.txt"));
+    EXPECT_EQ(ReadBytes(main / "setup.exe"), StubBytes());
+    EXPECT_EQ(fs::status(main / "setup.exe").permissions() & fs::perms::all, fs::perms(0755));
+    // The entry is made for a finished installation only.
+    MRegistryKey key;
+    EXPECT_NE(ExceptionMessage([&] { key.Open(HKEY_LOCAL_MACHINE, EntryPath); }), "no exception");
+
+    std::vector<std::string> errors;
+    Uninstall(&errors);
+    EXPECT_EQ(errors.size(), 1u) << "the missing entry is reported";
+    std::map<std::string, std::string> left;
+    left[(main / "bin").string()] = "a file where the folder goes";
+    left[(main / "mine.txt").string()] = "the user's";
+    EXPECT_EQ(Snapshot(main), left);
+    EXPECT_FALSE(fs::exists(work / "Shared/text"));
+}
+
+// Another user's link or folder at or above a chosen directory: refused
+// before anything is made, and the link's target gets nothing.
+TEST_F(Registration, DirectoriesAreCheckedBeforeTheyAreMade)
+{
+    const fs::path elsewhere = work / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, work / "theirs-link");
+    ASSERT_EQ(lchown((work / "theirs-link").c_str(), 65534, 65534), 0);
+    fs::create_directories(work / "theirs");
+    ASSERT_EQ(chown((work / "theirs").c_str(), 65534, 65534), 0);
+    fs::create_directory_symlink(elsewhere, work / "my-link");
+    const fs::path refused[] = {work / "theirs-link/Product", work / "theirs", work / "my-link"};
+    std::string text = "<install>";
+    for (const fs::path& path : refused)
+        text += "<directory id=\"d\" path=\"" + path.string() + "\"/>";
+    text += "</install>";
+    MXMLItem script;
+    MMemoryStream xml;
+    xml.Write(text.data(), int32_t(text.size()));
+    xml.Rewind();
+    script.LoadFromStream(xml);
+    std::vector<std::string> errors;
+    MRegistration::PrepareDirectories(script, macros,
+                                      [&](const MString& message) { errors.push_back(message.ToUTF8()); });
+    ASSERT_EQ(errors.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(errors[i],
+                  "The destination folder \"" + refused[i].string()
+                      + "\" is a link or belongs to another user.");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 TEST_F(Registration, DirectoriesArePreparedOneByOne)

@@ -215,7 +215,7 @@ TEST_F(SetupPages, TheRewriteQuestionAnsweredYesNoOrIgnore)
         const char* answer;
         const char* endsOn;
         bool fileWritten;
-        bool setupWritten;
+        bool finished; // the wizard's SetupExePath is set
     };
     const Case cases[] = {
         {"Yes", "onsuccess", true, true}, // the folder in the way is removed before the second try
@@ -247,8 +247,9 @@ TEST_F(SetupPages, TheRewriteQuestionAnsweredYesNoOrIgnore)
             << run.trace[2];
         EXPECT_EQ(run.trace.back().substr(0, run.trace.back().find(' ')), c.endsOn);
         EXPECT_EQ(fs::is_regular_file(MainPath() / "one.txt"), c.fileWritten);
-        EXPECT_EQ(fs::is_regular_file(MainPath() / "setup.exe"), c.setupWritten);
-        EXPECT_EQ(run.setupExePath.empty(), !c.setupWritten);
+        // The bare setup program comes before the first file: a failed run leaves its uninstaller.
+        EXPECT_TRUE(fs::is_regular_file(MainPath() / "setup.exe"));
+        EXPECT_EQ(run.setupExePath.empty(), !c.finished);
     }
 }
 
