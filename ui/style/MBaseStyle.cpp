@@ -29,6 +29,9 @@ constexpr int32_t scaledY[] = {8, 10, 19, 21, 22};
 // The largest icon size at factor 1 that a definition may ask for.
 constexpr int MaxIconSizeBase = 64;
 
+// The largest extra spacing between characters, in pixels either way.
+constexpr double MaxCharSpacing = 64;
+
 // The system fonts tried when every named face and the font item failed.
 const char* const fallbackFaces[]
     = {"Arial",        "Tahoma",         "Geneva",       "MS Serif", "New York",
@@ -71,12 +74,15 @@ bool UsesWindowBorders(MControl* control) { return control->GetFlag(MControl::Fl
 
 } // namespace
 
+double MBoundStyleNumber(double value, double low, double high, double fallback)
+{
+    return std::isnan(value) ? fallback : std::clamp(value, low, high);
+}
+
 double MBoundSizeFactor(double factor)
 {
-    if (std::isnan(factor))
-        return 1.0;
-    return std::clamp(factor, MStyleSizeSteps[0] * 0.01,
-                      MStyleSizeSteps[std::size(MStyleSizeSteps) - 1] * 0.01);
+    return MBoundStyleNumber(factor, MStyleSizeSteps[0] * 0.01,
+                             MStyleSizeSteps[std::size(MStyleSizeSteps) - 1] * 0.01, 1.0);
 }
 
 MBaseStyle::MBaseStyle()
@@ -425,7 +431,8 @@ void MBaseStyle::ParseFont(MXMLItem& fonts, int32_t id)
                 break;
         }
     }
-    font.SetCharSpacing(float(element->GetAttribute(MString("spacebetweenchars"), 0.0)));
+    font.SetCharSpacing(float(MBoundStyleNumber(element->GetAttribute(MString("spacebetweenchars"), 0.0),
+                                                -MaxCharSpacing, MaxCharSpacing, 0.0)));
     font.SetVerticalShift(element->GetAttribute(MString("verticalshift"), 0));
     font.SetVerticalSpace(element->GetAttribute(MString("verticalspace"), 0));
 }

@@ -11,6 +11,9 @@
 
 // The size choices of the style configuration, in percent.
 inline constexpr int32_t MStyleSizeSteps[] = {80, 90, 100, 120, 140, 160, 180, 200, 250};
+// A number read from an editable style file, kept to [low, high]; NaN gives the
+// fallback. So no hand-edited value reaches a conversion to an integer unbounded.
+double MBoundStyleNumber(double value, double low, double high, double fallback);
 // A size factor ("ResizeX", "ResizeY") read from a file, kept to the range of
 // the size choices; NaN counts as 1.0.
 double MBoundSizeFactor(double factor);
