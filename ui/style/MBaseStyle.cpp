@@ -197,31 +197,40 @@ void MBaseStyle::LoadStdBitmap(MBitmap& bitmap, const MString& id, bool scale)
 
 // --- Settings ------------------------------------------------------------------
 
+bool MBaseStyle::ReadColorScheme(MXMLItem& settings, MXMLItem& scheme)
+{
+    if (settings.GetAttribute(MString("SetDefaultColors"), 0) == 0
+        || !settings.HasAttribute(MString("ColorScheme")))
+        return false;
+    MBaseStylePresetManager presets;
+    presets.SetOwnerStyle(this);
+    presets.SetStyleName(settings.GetAttribute(MString("Style"), MString()));
+    MXMLItem document;
+    if (!presets.LoadPresetDocument(document))
+        return false;
+    MXMLItem* preset = nullptr;
+    try {
+        preset = &presets.GetPresetAt(document,
+                                      settings.GetAttribute(MString("ColorScheme"), MString()).ToInt());
+    } catch (const MException&) {
+        return false; // a scheme beyond the last preset keeps the definition's colours
+    }
+    MPresetManagerBase::DecodeStoredPreset(*preset, scheme);
+    return true;
+}
+
 void MBaseStyle::LoadSettings(MXMLItem& settings)
 {
     MXMLItem& root = GetResources();
+    MXMLItem scheme;
+    const bool schemeChosen = ReadColorScheme(settings, scheme); // a damaged one fails before any change
     root.SetAttribute(MString("ResizeX"), MBoundSizeFactor(settings.GetAttribute(MString("ResizeX"), 1.0)));
     root.SetAttribute(MString("ResizeY"), MBoundSizeFactor(settings.GetAttribute(MString("ResizeY"), 1.0)));
     colorScheme_ = settings.GetAttribute(MString("ColorScheme"), MString()).ToInt();
     if (settings.GetAttribute(MString("SetDefaultColors"), 0) != 0) {
         // The definition's own colours stay unless a colour scheme replaces them.
-        if (!settings.HasAttribute(MString("ColorScheme")))
-            return;
-        MBaseStylePresetManager presets;
-        presets.SetOwnerStyle(this);
-        presets.SetStyleName(settings.GetAttribute(MString("Style"), MString()));
-        MXMLItem document;
-        if (!presets.LoadPresetDocument(document))
-            return;
-        MXMLItem* preset = nullptr;
-        try {
-            preset = &presets.GetPresetAt(document, colorScheme_);
-        } catch (const MException&) {
-            return; // a scheme beyond the last preset keeps the definition's colours
-        }
-        MXMLItem decoded;
-        MPresetManagerBase::DecodeStoredPreset(*preset, decoded);
-        root.MergeFrom(decoded);
+        if (schemeChosen)
+            root.MergeFrom(scheme);
         return;
     }
     root.SetAttribute(MString("InvertColors"), settings.GetAttribute(MString("InvertColors"), 0));

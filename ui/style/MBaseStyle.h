@@ -44,6 +44,10 @@ public:
     // scheme preset) into the definition's root; ParseStyle applies them.
     void LoadSettings(MXMLItem& settings) override;
     void SaveSettings(MXMLItem& settings) override;
+    // The decoded preset that the settings choose as colour scheme ("SetDefaultColors" not 0
+    // and the "ColorScheme" position in the preset file of the style "Style"); false when they
+    // choose none or the file has no such preset. A preset that cannot be decoded throws.
+    bool ReadColorScheme(MXMLItem& settings, MXMLItem& scheme);
     void ParseStyle(MWindows* owner) override;
     // The configuration window, shown modally; true when a change was applied.
     bool ShowConfiguration(MControl* parent) override;
