@@ -184,13 +184,11 @@ MChar MKeyboardControl::ApplyCaps(MChar key) const
     if (!autoCaps_ || !targetEdit_)
         return capsLock_ ? key : key.ToLowerAscii();
     const MString text = targetEdit_->GetText();
-    int32_t position = targetEdit_->GetCursorPos();
-    if (targetEdit_->HasSelection()) {
-        int32_t from = 0;
-        int32_t to = 0;
-        targetEdit_->GetSelection(from, to);
-        position = from - 1;
-    }
+    int32_t from = 0;
+    int32_t to = 0;
+    targetEdit_->GetSelection(from, to);
+    // A key replaces the range that the edit deletes; without one it goes in at the cursor.
+    const int32_t position = from >= 0 ? from - 1 : targetEdit_->GetCursorPos();
     for (int32_t p = std::min(position, text.GetLength() - 1); p >= 0; --p) {
         const MChar c = text.GetChar(p);
         if (c.Code() < 128 && c.IsLetterOrDigit())

@@ -171,15 +171,8 @@ MStyleWizard::MStyleWizard(const MString& name)
         windows->EnsureWindowFitsTheScreen(this, MPoint(0, 0));
     if (windows)
         windows->BuildStyleSettings(settings_);
-    const MString chosen = settings_.GetAttribute(MString("Style"), MString());
-    for (int32_t i = 0; i < styleNames_.GetCount(); ++i)
-        if (SameText(styleNames_.GetItem(i), chosen)) {
-            styleSelector_->SetSelectedIndex(i, false);
-            break;
-        }
     presets_.SetOwnerStyle(&BaseStyleOf(this));
-    UpdateColorSchemes();
-    colorSchemeSelector_->SetSelectedIndex(settings_.GetAttribute(MString("ColorScheme"), 0), false);
+    SelectStyleAndScheme();
     size_.SetIndex(MGetSizeStep(settings_.GetAttribute(MString("ResizeX"), 1.0)));
     sizeSelector_->Actualise();
     editorModeSelector_->SetSelectedIndex(MGetWindowsSwitches().editorMode, false);
@@ -304,13 +297,37 @@ void MStyleWizard::UpdateColorSchemes()
     colorSchemeSelector_->Relayout();
 }
 
+void MStyleWizard::SelectStyleAndScheme()
+{
+    const MString chosen = settings_.GetAttribute(MString("Style"), MString());
+    int32_t index = -1;
+    for (int32_t i = 0; i < styleNames_.GetCount() && index < 0; ++i)
+        if (SameText(styleNames_.GetItem(i), chosen))
+            index = i;
+    styleSelector_->SetSelectedIndex(index, false);
+    UpdateColorSchemes();
+    colorSchemeSelector_->SetSelectedIndex(settings_.GetAttribute(MString("ColorScheme"), 0), false);
+}
+
 bool MStyleWizard::OnStyleChanged(MOnNotifyParams*)
 {
+    MXMLItem applied;
+    applied.Assign(settings_);
     if (const MString name = GetSelectedStyleName(); !name.IsEmpty())
         settings_.SetAttribute(MString("Style"), name);
     UpdateColorSchemes();
     settings_.SetAttribute(MString("SetDefaultColors"), 1);
     settings_.SetAttribute(MString("ColorScheme"), std::max(0, colorSchemeSelector_->GetSelectedIndex()));
+    MXMLItem scheme;
+    try {
+        BaseStyleOf(this).ReadColorScheme(settings_, scheme);
+    } catch (const MException& e) {
+        // A scheme that cannot be decoded changes nothing: the choices go back to those applied.
+        settings_.Assign(applied);
+        SelectStyleAndScheme();
+        MMessageDialogWindow::ShowError(MContent(e.GetMessage(), SingleLine), this);
+        return true;
+    }
     ApplySettings();
     return true;
 }

@@ -46,6 +46,8 @@ private:
     void BuildSizePage(MXMLItem& demonstration);
     void BuildEditorModePage();
     void AddDemonstration(MControl* page, MXMLItem& demonstration);
+    // The style and colour scheme that the settings name, without notification.
+    void SelectStyleAndScheme();
 
     MXMLItem settings_;
     MStringList styleNames_;

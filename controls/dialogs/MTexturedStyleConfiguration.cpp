@@ -2,9 +2,11 @@
 
 #include "controls/basic/MButton.h"
 #include "controls/basic/MPanel.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/editors/MColorButton.h"
 #include "controls/editors/MSelector.h"
 #include "foundation/containers/MStringList.h"
+#include "foundation/core/MException.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "ui/control/MCaptionButton.h"
@@ -37,11 +39,7 @@ MTexturedStyleConfiguration::MTexturedStyleConfiguration(MControl* parent, MText
     style->GetStyleList(names);
     for (int32_t i = 0; i < names.GetCount(); ++i)
         styles_->AddItem(new MStringListBoxItem(names.GetItem(i)));
-    for (int32_t i = 0; i < names.GetCount(); ++i)
-        if (names.GetItem(i) == style->GetCurrentStyleName()) {
-            styles_->SelectItem(i, false);
-            break;
-        }
+    SelectCurrentStyle();
     styles_->OnSelectionChanged.AddHandler(this, &MTexturedStyleConfiguration::OnStyleSelected);
     column->AddControl(styles_);
 
@@ -123,6 +121,16 @@ void MTexturedStyleConfiguration::BuildColorPanel()
 
 void MTexturedStyleConfiguration::OnInvertClicked(MOnItemParams<MCaptionButton*>*) { OnColorsChanged(); }
 
+void MTexturedStyleConfiguration::SelectCurrentStyle()
+{
+    const MString current = static_cast<MTexturedStyle*>(style_)->GetCurrentStyleName();
+    for (int32_t i = 0; i < styles_->GetItemCount(); ++i)
+        if (styles_->GetItem(i)->GetText() == current) {
+            styles_->SelectItem(i, false);
+            break;
+        }
+}
+
 void MTexturedStyleConfiguration::UpdatePresetManager()
 {
     if (MStringListBoxItem* row = styles_->GetSelectedItem())
@@ -140,6 +148,15 @@ void MTexturedStyleConfiguration::Apply(bool styleChanged)
     settings.SetAttribute(MString("ResizeY"), MGetSizeStepFactor(sizeY_->GetIndex()));
     if (styleChanged)
         settings.SetAttribute(MString("SetDefaultColors"), MString("1"));
+    MXMLItem scheme;
+    try {
+        style_->ReadColorScheme(settings, scheme);
+    } catch (const MException& e) {
+        // A colour scheme that cannot be decoded changes nothing: the style in force stays chosen.
+        SelectCurrentStyle();
+        MMessageDialogWindow::ShowError(MContent(e.GetMessage(), SingleLine), this);
+        return;
+    }
     PrepareStyleChange();
     if (row)
         style_->LoadSettings(settings);

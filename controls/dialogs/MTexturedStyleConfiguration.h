@@ -33,6 +33,8 @@ public:
     bool IsLinked() const { return link_ != 0; }
 
 private:
+    // The row of the style in force, without notification.
+    void SelectCurrentStyle();
     void BuildSizePanel();
     void BuildColorPanel();
     void OnInvertClicked(MOnItemParams<MCaptionButton*>* params);

@@ -309,11 +309,12 @@ void MEdit::GetSelection(int32_t& from, int32_t& to) const
     from = to = -1;
     if (selectionEnd_ < 0)
         return;
-    // Only the end is cut at the text: a range that starts at or after the end selects nothing.
-    const int32_t first = std::max(std::min(anchor_, selectionEnd_), 0);
+    // Only the end is cut at the text; a start before 0 stays, and deleting or copying such a
+    // range does nothing. A range that holds no character of the text selects nothing.
+    const int32_t first = std::min(anchor_, selectionEnd_);
     const int32_t last
         = std::min(int32_t(std::max<int64_t>(anchor_, selectionEnd_) - 1), text_.GetLength() - 1);
-    if (first <= last) {
+    if (first <= last && last >= 0) {
         from = first;
         to = last;
     }
@@ -380,7 +381,7 @@ void MEdit::DeleteSelection()
     int32_t from = 0;
     int32_t to = 0;
     GetSelection(from, to);
-    if (from < 0) {
+    if (from < 0) { // nothing selected, or a range starting before the text: the text stays
         ClearSelection();
         return;
     }

@@ -92,7 +92,8 @@ public:
     int32_t GetCursorPos() const;
     void SetCursorPos(int32_t position);
     bool HasSelection() const;
-    // The inclusive range of selected characters; -1, -1 when none is selected.
+    // The inclusive range of selected characters, its end cut at the text; -1, -1 when none is
+    // selected. A start before 0 is kept: such a range is neither deleted nor copied.
     void GetSelection(int32_t& from, int32_t& to) const;
     // An end equal to the anchor is no selection.
     void SetSelection(int32_t anchor, int32_t end);

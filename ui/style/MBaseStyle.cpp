@@ -29,6 +29,9 @@ constexpr int32_t scaledY[] = {8, 10, 19, 21, 22};
 // The largest icon size at factor 1 that a definition may ask for.
 constexpr int MaxIconSizeBase = 64;
 
+// The largest extra spacing between characters, in pixels either way.
+constexpr double MaxCharSpacing = 64;
+
 // The system fonts tried when every named face and the font item failed.
 const char* const fallbackFaces[]
     = {"Arial",        "Tahoma",         "Geneva",       "MS Serif", "New York",
@@ -71,12 +74,15 @@ bool UsesWindowBorders(MControl* control) { return control->GetFlag(MControl::Fl
 
 } // namespace
 
+double MBoundStyleNumber(double value, double low, double high, double fallback)
+{
+    return std::isnan(value) ? fallback : std::clamp(value, low, high);
+}
+
 double MBoundSizeFactor(double factor)
 {
-    if (std::isnan(factor))
-        return 1.0;
-    return std::clamp(factor, MStyleSizeSteps[0] * 0.01,
-                      MStyleSizeSteps[std::size(MStyleSizeSteps) - 1] * 0.01);
+    return MBoundStyleNumber(factor, MStyleSizeSteps[0] * 0.01,
+                             MStyleSizeSteps[std::size(MStyleSizeSteps) - 1] * 0.01, 1.0);
 }
 
 MBaseStyle::MBaseStyle()
@@ -191,31 +197,40 @@ void MBaseStyle::LoadStdBitmap(MBitmap& bitmap, const MString& id, bool scale)
 
 // --- Settings ------------------------------------------------------------------
 
+bool MBaseStyle::ReadColorScheme(MXMLItem& settings, MXMLItem& scheme)
+{
+    if (settings.GetAttribute(MString("SetDefaultColors"), 0) == 0
+        || !settings.HasAttribute(MString("ColorScheme")))
+        return false;
+    MBaseStylePresetManager presets;
+    presets.SetOwnerStyle(this);
+    presets.SetStyleName(settings.GetAttribute(MString("Style"), MString()));
+    MXMLItem document;
+    if (!presets.LoadPresetDocument(document))
+        return false;
+    MXMLItem* preset = nullptr;
+    try {
+        preset = &presets.GetPresetAt(document,
+                                      settings.GetAttribute(MString("ColorScheme"), MString()).ToInt());
+    } catch (const MException&) {
+        return false; // a scheme beyond the last preset keeps the definition's colours
+    }
+    MPresetManagerBase::DecodeStoredPreset(*preset, scheme);
+    return true;
+}
+
 void MBaseStyle::LoadSettings(MXMLItem& settings)
 {
     MXMLItem& root = GetResources();
+    MXMLItem scheme;
+    const bool schemeChosen = ReadColorScheme(settings, scheme); // a damaged one fails before any change
     root.SetAttribute(MString("ResizeX"), MBoundSizeFactor(settings.GetAttribute(MString("ResizeX"), 1.0)));
     root.SetAttribute(MString("ResizeY"), MBoundSizeFactor(settings.GetAttribute(MString("ResizeY"), 1.0)));
     colorScheme_ = settings.GetAttribute(MString("ColorScheme"), MString()).ToInt();
     if (settings.GetAttribute(MString("SetDefaultColors"), 0) != 0) {
         // The definition's own colours stay unless a colour scheme replaces them.
-        if (!settings.HasAttribute(MString("ColorScheme")))
-            return;
-        MBaseStylePresetManager presets;
-        presets.SetOwnerStyle(this);
-        presets.SetStyleName(settings.GetAttribute(MString("Style"), MString()));
-        MXMLItem document;
-        if (!presets.LoadPresetDocument(document))
-            return;
-        MXMLItem* preset = nullptr;
-        try {
-            preset = &presets.GetPresetAt(document, colorScheme_);
-        } catch (const MException&) {
-            return; // a scheme beyond the last preset keeps the definition's colours
-        }
-        MXMLItem decoded;
-        MPresetManagerBase::DecodeStoredPreset(*preset, decoded);
-        root.MergeFrom(decoded);
+        if (schemeChosen)
+            root.MergeFrom(scheme);
         return;
     }
     root.SetAttribute(MString("InvertColors"), settings.GetAttribute(MString("InvertColors"), 0));
@@ -425,7 +440,8 @@ void MBaseStyle::ParseFont(MXMLItem& fonts, int32_t id)
                 break;
         }
     }
-    font.SetCharSpacing(float(element->GetAttribute(MString("spacebetweenchars"), 0.0)));
+    font.SetCharSpacing(float(MBoundStyleNumber(element->GetAttribute(MString("spacebetweenchars"), 0.0),
+                                                -MaxCharSpacing, MaxCharSpacing, 0.0)));
     font.SetVerticalShift(element->GetAttribute(MString("verticalshift"), 0));
     font.SetVerticalSpace(element->GetAttribute(MString("verticalspace"), 0));
 }

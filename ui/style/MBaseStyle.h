@@ -11,6 +11,9 @@
 
 // The size choices of the style configuration, in percent.
 inline constexpr int32_t MStyleSizeSteps[] = {80, 90, 100, 120, 140, 160, 180, 200, 250};
+// A number read from an editable style file, kept to [low, high]; NaN gives the
+// fallback. So no hand-edited value reaches a conversion to an integer unbounded.
+double MBoundStyleNumber(double value, double low, double high, double fallback);
 // A size factor ("ResizeX", "ResizeY") read from a file, kept to the range of
 // the size choices; NaN counts as 1.0.
 double MBoundSizeFactor(double factor);
@@ -41,6 +44,10 @@ public:
     // scheme preset) into the definition's root; ParseStyle applies them.
     void LoadSettings(MXMLItem& settings) override;
     void SaveSettings(MXMLItem& settings) override;
+    // The decoded preset that the settings choose as colour scheme ("SetDefaultColors" not 0
+    // and the "ColorScheme" position in the preset file of the style "Style"); false when they
+    // choose none or the file has no such preset. A preset that cannot be decoded throws.
+    bool ReadColorScheme(MXMLItem& settings, MXMLItem& scheme);
     void ParseStyle(MWindows* owner) override;
     // The configuration window, shown modally; true when a change was applied.
     bool ShowConfiguration(MControl* parent) override;

@@ -57,7 +57,14 @@ void MBaseStylePresetManagerBase::FillPresetEntries(MXMLItem& document, std::vec
         if (int64_t(entries.size()) >= maximum)
             return;
         MXMLItem decoded;
-        MPresetManagerBase::DecodeStoredPreset(*preset, decoded);
+        try {
+            MPresetManagerBase::DecodeStoredPreset(*preset, decoded);
+        } catch (const MException&) {
+            // Damaged data: listed all the same, with four transparent cells.
+            decoded.Clear();
+            for (int32_t i = 0; i < 4; ++i)
+                decoded.SetAttribute("MainColor" + MString::FromInt64(i), MString("00000000"));
+        }
         MContent entry(preset->GetAttribute(MString("name"), MString()), 0x18);
         GetPresetPreview(&decoded, entry);
         entries.push_back(entry);

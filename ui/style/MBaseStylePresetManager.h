@@ -27,7 +27,7 @@ public:
     // Appends an entry per top-level preset of the document, in order, while
     // fewer than maximum are listed: the preset's name (one line) with the
     // preview of its colours, read from the decoded preset when it is stored
-    // compressed.
+    // compressed; a preset that cannot be decoded previews blank.
     void FillPresetEntries(MXMLItem& document, std::vector<MContent>& entries, int32_t maximum);
     // The top-level preset at the position among the document's presets;
     // beyond the last, "Preset hasn't been found.". It may be compressed.

@@ -1,6 +1,7 @@
 #include "ui/style/MStyleElements.h"
 
 #include "foundation/containers/MEnumNameTable.h"
+#include "foundation/core/MNumeric.h"
 #include "foundation/resources/MResourceLibrary.h"
 #include "foundation/xml/MXMLItem.h"
 #include "foundation/xml/MXMLItemIterator.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -141,7 +143,7 @@ void MStyleTexture::Read(MXMLItem& e, const MTextureAttributes& defaults, MBaseS
     const auto saturation = e.GetAttribute(MString("changesaturation"), 0.0f);
     const auto multiply = e.GetAttribute(MString("multiplysaturation"), 1.0f);
     if (std::fabs(saturation) > 1e-20f || std::fabs(multiply - 1.0f) > 1e-20f)
-        bitmap.AdjustSaturation(int32_t(saturation), multiply);
+        bitmap.AdjustSaturation(MTruncateToInt(saturation), multiply);
     for (int32_t i = 0; i < 4; ++i)
         if (const uint8_t amount = attributes.changeColorToMain[i]) {
             bitmap.Colorize(style.GetEffectiveMainColor(i).WithScaledAlpha(amount),
@@ -419,8 +421,10 @@ void MRotaryElement::Read(MXMLItem& e, MBaseStyle& style)
     selector.Clear();
     if (MXMLItem* child = e.FindSubItem(MString("selector")))
         selector.Read(*child, style);
-    baseAngle = e.GetAttribute(MString("baseangle"), 0.785398163397);
-    selectorRatio = e.GetAttribute(MString("selectorratio"), 0.5);
+    // The gap beside the bottom from none to the whole turn; the selector from the centre to the rim.
+    baseAngle = MBoundStyleNumber(e.GetAttribute(MString("baseangle"), 0.785398163397), 0.0, std::numbers::pi,
+                                  0.785398163397);
+    selectorRatio = MBoundStyleNumber(e.GetAttribute(MString("selectorratio"), 0.5), 0.0, 1.0, 0.5);
     enableValueButton = ReadByte(e, "enablevaluebutton", 0);
     enablePointer = ReadByte(e, "enablepointer", 0);
     enableMultiImage = ReadByte(e, "enablemultiimage", 0);

@@ -119,6 +119,7 @@ TEST_F(MKeyboardControlTest, AutoCaps)
         {"ab. cd", 4, {0, -1}, u'q'}, // the walk starts at the character after
                                       // the caret
         {"ab. cd", 6, {4, 6}, u'Q'}, // a selection starts the walk before it
+        {"word ab", 5, {-4, 40}, u'q'}, // a range starting before 0 stays: the key goes to the cursor
     };
     for (const Case& c : cases) {
         MEdit* edit = MakeEdit(c.text);
@@ -127,7 +128,7 @@ TEST_F(MKeyboardControlTest, AutoCaps)
         MKeyboardControl* keyboard = Keyboard(edit);
         ClickKey(Find(keyboard, "Q"));
         const MString text = edit->GetText();
-        const int32_t at = c.selection.second >= 0 ? c.selection.first : c.cursor;
+        const int32_t at = c.selection.second >= 0 && c.selection.first >= 0 ? c.selection.first : c.cursor;
         EXPECT_EQ(text.GetChar(at).Code(), c.want) << c.text << " at " << c.cursor;
         delete keyboard;
         delete edit;

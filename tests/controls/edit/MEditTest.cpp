@@ -240,6 +240,66 @@ TEST_F(MEditTest, AnEmptySelectionSelectsNothing)
         }
 }
 
+// Only the end of a range is cut at the text. A range that starts before 0 is kept
+// as it is, and deleting or copying it does nothing: the text and the clipboard stay,
+// and what is typed goes in at the cursor.
+TEST_F(MEditTest, ARangeStartingBeforeTheTextDeletesAndCopiesNothing)
+{
+    const struct {
+        const char* what;
+        std::function<MEdit*()> make;
+        std::pair<int32_t, int32_t> selection;
+    } ranges[] = {
+        {"SetSelection(-4, 40)",
+         [&] {
+             MEdit* edit = MakeEdit("abc");
+             edit->SetCursorPos(1);
+             edit->SetSelection(-4, 40);
+             return edit;
+         },
+         {-4, 2}},
+        {"SetSelection(-4, 2)",
+         [&] {
+             MEdit* edit = MakeEdit("abc");
+             edit->SetCursorPos(1);
+             edit->SetSelection(-4, 2);
+             return edit;
+         },
+         {-4, 1}},
+        {"selectionstart -4, selectionend 40",
+         [&] { return Loaded("text=\"abc\" cursorpos=\"1\" selectionstart=\"-4\" selectionend=\"40\""); },
+         {-4, 2}},
+    };
+    const struct {
+        const char* what;
+        std::function<void(MEdit*)> act;
+        const char* want;
+    } actions[] = {
+        {"Delete", [](MEdit* edit) { Key(edit, pw::VK_DELETE); }, "abc"},
+        {"Backspace", [](MEdit* edit) { Key(edit, pw::VK_BACK); }, "abc"},
+        {"Copy", [](MEdit* edit) { Key(edit, 'C', Ctrl); }, "abc"},
+        {"Cut", [](MEdit* edit) { edit->OnContextMenuChoice(MEdit::ContextCut); }, "abc"},
+        {"typing xy", [](MEdit* edit) { Type(edit, u"xy"); }, "axybc"},
+        {"pasting", [](MEdit* edit) { Key(edit, 'V', Ctrl); }, "akeptbc"},
+    };
+    for (const auto& range : ranges)
+        for (const auto& action : actions) {
+            SCOPED_TRACE(std::string(range.what) + ", then " + action.what);
+            MClipboard::SetText(MString("kept"));
+            MEdit* edit = range.make();
+            EXPECT_EQ(Selection(edit), range.selection) << "the start before 0 stays";
+            action.act(edit);
+            EXPECT_EQ(Text(edit), action.want);
+            EXPECT_EQ(MClipboard::GetText().ToUTF8(), "kept");
+            delete edit;
+        }
+    // A range that ends at or before the text's start holds no character.
+    MEdit* edit = MakeEdit("abc");
+    edit->SetSelection(-4, 0);
+    EXPECT_EQ(Selection(edit), std::make_pair(-1, -1));
+    delete edit;
+}
+
 TEST_F(MEditTest, BackspaceDeleteAndEnter)
 {
     MEdit* edit = MakeEdit("abcd");

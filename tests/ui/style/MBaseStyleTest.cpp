@@ -94,6 +94,28 @@ TEST_F(MBaseStyleTest, SizeFactorsOfTheDefinitionStayWithinTheSizeSteps)
     }
 }
 
+// A hand-edited character spacing stays within 64 pixels either way, so every
+// glyph's advance stays a number of pixels that text widths can add up.
+TEST_F(MBaseStyleTest, CharacterSpacingOfTheDefinitionStaysBounded)
+{
+    MXMLItem* small = Definition().GetSubItem(MString("fonts"))->GetSubItem(MString("small"));
+    MFont* font = base.GetFont(MStdFont::Small, nullptr, MDrawState());
+    small->SetAttribute(MString("spacebetweenchars"), MString("0"));
+    base.ParseStyle(nullptr);
+    const int32_t advance = font->GetTextWidth(MString("a"));
+    const struct {
+        const char* text;
+        float spacing;
+    } cases[] = {{"1e999", 64}, {"-1e999", -64}, {"1e300", 64}, {"-1e300", -64}, {"100", 64},
+                 {"-100", -64}, {"-5", -5},      {"3", 3},      {"nan", 0}};
+    for (const auto& c : cases) {
+        small->SetAttribute(MString("spacebetweenchars"), MString(c.text));
+        base.ParseStyle(nullptr);
+        EXPECT_EQ(font->GetCharSpacing(), c.spacing) << c.text;
+        EXPECT_EQ(font->GetTextWidth(MString("a")), advance + int32_t(c.spacing)) << c.text;
+    }
+}
+
 TEST_F(MBaseStyleTest, SecondParseAtDoubleSizeScalesOnlyWhatFollowsThatAxis)
 {
     base.ParseStyle(nullptr);

@@ -57,6 +57,25 @@ TEST_F(MStyleElementsTest, AttributesInheritFromImageElementStateAndSet)
     EXPECT_TRUE(set.states[MImageSet::Focused].textures.empty());
 }
 
+// A hand-edited saturation change far beyond the byte range saturates or greys
+// the texture like the largest change would.
+TEST_F(MStyleElementsTest, EndlessSaturationChangesStayBounded)
+{
+    const struct {
+        const char* change;
+        uint8_t saturation;
+    } cases[] = {{"0", 170}, {"1e999", 255}, {"1e300", 255}, {"-1e999", 0}, {"-1e300", 0}};
+    for (const auto& c : cases) {
+        test::TexturedStyleUnderTest edited;
+        edited.Parse(std::string(R"(<button><image><normal><image id="strip" changesaturation=")") + c.change
+                     + R"("/></normal></image></button>)");
+        const MStyleState& normal = edited.GetButton(false).image.states[MImageSet::Normal];
+        uint8_t h = 0, s = 0, v = 0;
+        normal.textures[0]->bitmap.GetPixel(0, 0).GetHSV(h, s, v);
+        EXPECT_EQ(s, c.saturation) << c.change;
+    }
+}
+
 TEST_F(MStyleElementsTest, MinimalSizeRaisedAboveTwiceTheCorner)
 {
     style.Parse(R"(<button><image><normal><image id="small" hcorner="6" minw="10" vcorner="1" minh="5"/>

@@ -373,6 +373,38 @@ TEST_F(MTexturedStyleTest, RotarySelectorAnglesWithBaseQuarterPi)
     }
 }
 
+// A hand-edited ratio keeps the selector between the knob's centre and its rim,
+// and an endless base angle stays within a turn.
+TEST_F(MTexturedStyleTest, RotarySelectorRatioAndAngleStayBounded)
+{
+    const struct {
+        const char* attributes;
+        const char* selector; // at value 0.5: straight up from the centre (19, 19)
+    } cases[] = {
+        {R"(selectorratio="0.5")", "BitBlt 17,7,20,10"},
+        {R"(selectorratio="1")", "BitBlt 17,-3,20,0"},
+        {R"(selectorratio="0")", "BitBlt 17,17,20,20"},
+        {R"(selectorratio="-3")", "BitBlt 17,17,20,20"},
+        {R"(selectorratio="2")", "BitBlt 17,-3,20,0"},
+        {R"(selectorratio="1e300")", "BitBlt 17,-3,20,0"},
+        {R"(selectorratio="1e999")", "BitBlt 17,-3,20,0"},
+        {R"(selectorratio="-1e999")", "BitBlt 17,17,20,20"},
+        {R"(baseangle="1e999")", "BitBlt 17,7,20,10"},
+        {R"(baseangle="-1e999")", "BitBlt 17,7,20,10"},
+    };
+    for (const auto& c : cases) {
+        test::TexturedStyleUnderTest edited;
+        edited.Parse(std::string(R"(<knob enablepointer="1" )") + c.attributes
+                     + R"(><image><normal><image id="knob"/></normal></image>
+          <selector><normal><image id="small"/></normal></selector></knob>)");
+        Probe knob(&root, Type::Knob, MPoint(40, 40));
+        test::PaintLog drawer(40, 40);
+        edited.PaintRotary(&knob, drawer, 0.5);
+        ASSERT_EQ(drawer.log.size(), 2u) << drawer.Joined();
+        EXPECT_EQ(drawer.log[1].rfind(c.selector, 0), 0u) << c.attributes << "\n" << drawer.Joined();
+    }
+}
+
 TEST_F(MTexturedStyleTest, KnobSquareFollowsScaleY)
 {
     const struct {

@@ -1,6 +1,8 @@
 // The style configuration window on the built-in style, driven by input
 // injected through the headless window layer.
 #include "controls/basic/MButton.h"
+#include "controls/basic/MStatic.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/dialogs/MTexturedStyleConfiguration.h"
 #include "controls/editors/MSelector.h"
 #include "foundation/events/MEvent.h"
@@ -11,8 +13,10 @@
 #include "tests/support/ui/BuiltInStyleScene.h"
 #include "tests/support/ui/ControlWindowTest.h"
 #include "tests/ui/style/PaintLog.h"
+#include "tests/ui/style/StyleFixture.h"
 #include "tests/ui/style/TexturedStyleFixture.h"
 #include "ui/control/MCaptionButton.h"
+#include "ui/style/MBaseStylePresetManager.h"
 #include "ui/window/MModalAnswers.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +58,15 @@ protected:
         Style().LoadSettings(settings);
         Style().ParseStyle(&scene.Windows());
     }
-    ~StyleConfigurationTest() override { MSetModalIdleHandler(nullptr); }
+    ~StyleConfigurationTest() override
+    {
+        MSetModalIdleHandler(nullptr);
+        for (const char* style : {"Minimalistic", "Other"}) {
+            MBaseStylePresetManager presets;
+            presets.SetStyleName(MString(style));
+            fs::remove(fs::path(presets.GetPresetFilePath().ToUTF8()));
+        }
+    }
 
     MTexturedStyle& Style() { return *static_cast<MTexturedStyle*>(scene.Windows().GetStyle()); }
     void Show(MControl* window)
@@ -144,6 +156,44 @@ TEST_F(StyleConfigurationTest, AnotherStyleBringsItsOwnColours)
     EXPECT_EQ(Style().GetCurrentStyleName().ToUTF8(), "Other");
     EXPECT_EQ(Hex(Style().GetMainColor(0)), otherColor);
     EXPECT_EQ(configuration.GetPresets().GetId().ToUTF8(), "StyleSettings_Other");
+}
+
+// The scheme in force is the second one; the second of "Other" cannot be
+// decoded: choosing "Other" says why in a box and changes nothing.
+TEST_F(StyleConfigurationTest, AStyleWhoseColourSchemeIsDamagedChangesNothing)
+{
+    test::WriteColorSchemes("Minimalistic",
+                            "<preset name=\"A\" MainColor0=\"101010FF\"/>"
+                            "<preset name=\"B\" MainColor0=\"202020FF\"/>",
+                            false);
+    test::WriteColorSchemes("Other",
+                            "<preset name=\"A\" MainColor0=\"303030FF\"/>"
+                            "<preset name=\"Damaged\" MainColor0=\"404040FF\"/>",
+                            true, 1);
+    MXMLItem settings;
+    settings.SetAttribute(MString("Style"), MString("Minimalistic"));
+    settings.SetAttribute(MString("SetDefaultColors"), MString("1"));
+    settings.SetAttribute(MString("ColorScheme"), MString("1"));
+    Style().LoadSettings(settings);
+    Style().ParseStyle(&scene.Windows());
+    ASSERT_EQ(Hex(Style().GetMainColor(0)), "202020FF");
+
+    MTexturedStyleConfiguration configuration(nullptr, &Style());
+    Show(&configuration);
+    MStringListBox* list = configuration.GetStylesList();
+    std::string shown;
+    MSetModalAnswerObserver([&](MControl* dialog, const MModalAnswer&) {
+        if (auto* box = dynamic_cast<MMessageDialogWindow*>(dialog))
+            shown = box->GetTextStatic()->GetContent().GetText().ToUTF8();
+    });
+    test::AnswerEnd("", MModalValue::Ok);
+    ClickRow(list, "Other");
+    MSetModalAnswerObserver(nullptr);
+    EXPECT_EQ(shown, "Source compressed stream has invalid content.");
+    EXPECT_EQ(Style().GetCurrentStyleName().ToUTF8(), "Minimalistic");
+    EXPECT_EQ(Hex(Style().GetMainColor(0)), "202020FF");
+    EXPECT_EQ(list->GetSelectedItem()->GetText().ToUTF8(), "Minimalistic");
+    EXPECT_FALSE(configuration.IsChanged());
 }
 
 TEST_F(StyleConfigurationTest, CancelRestoresWhatWasInForceAndStillAnswersChanged)

@@ -1,7 +1,11 @@
 #include "tests/ui/style/StyleFixture.h"
 
+#include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MFile.h"
+#include "foundation/xml/MXMLItem.h"
 #include "graphics/bitmap/MBitmap.h"
+#include "presets/files/MPresetManagerBase.h"
+#include "ui/style/MBaseStylePresetManager.h"
 #include "ui/value/MGuiNames.h"
 
 #include <functional>
@@ -16,6 +20,27 @@ void WritePNG(const std::filesystem::path& path, int32_t width, int32_t height,
         for (int32_t x = 0; x < width; ++x)
             *image.GetPixelAddress(x, y) = pixel(x, y);
     image.SavePNG(MString::FromUTF8(path.string()));
+}
+
+void WriteColorSchemes(const std::string& style, const std::string& presets, bool compressed, int32_t damaged)
+{
+    MBaseStylePresetManager manager;
+    manager.SetStyleName(MString::FromUTF8(style));
+    const MString path = manager.GetPresetFilePath();
+    std::filesystem::create_directories(std::filesystem::path(path.ToUTF8()).parent_path());
+    const std::string text = "<?xml version=\"1.0\"?><StyleSettings_" + style + "presets>" + presets
+        + "</StyleSettings_" + style + "presets>";
+    MMemoryStream stream(text.data(), int32_t(text.size()));
+    MXMLItem document;
+    document.LoadFromStream(stream);
+    if (compressed)
+        MPresetManagerBase::CompressPresets(document);
+    if (damaged >= 0) {
+        MXMLItem& preset = *document.GetChild(damaged);
+        const MString data = preset.GetText();
+        preset.SetText(data.Mid(0, 20) + "FF" + data.Mid(22));
+    }
+    document.SaveToFile(path, false, MString("utf-8"));
 }
 
 StyleSources::StyleSources() : folder_(dir_.Path() / "sources")

@@ -53,6 +53,12 @@ private:
 const std::filesystem::path& PackedStyle();
 const StyleSources& Sources();
 
+// Writes the style's colour-scheme file (StyleSettings_<style>presets.xml) with the
+// presets (XML elements), stored compressed as the preset window stores named ones
+// when asked; the preset at the position "damaged" then gets a byte of its data changed.
+void WriteColorSchemes(const std::string& style, const std::string& presets, bool compressed,
+                       int32_t damaged = -1);
+
 inline void LoadStyleFile(MBaseStyle& style, const std::filesystem::path& path)
 {
     MStdFileStream file(MString::FromUTF8(path.string()), MStdFileStream::ModeRead);

@@ -2,17 +2,21 @@
 // the headless window layer.
 #include "controls/basic/MButton.h"
 #include "controls/basic/MPanel.h"
+#include "controls/basic/MStatic.h"
 #include "controls/basic/MTracker.h"
+#include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/dialogs/MStyleWizard.h"
 #include "controls/editors/MSelector.h"
 #include "foundation/app/MModule.h"
 #include "foundation/events/MEvent.h"
+#include "graphics/bitmap/MBitmap.h"
 #include "platform/window/Headless.h"
 #include "presets/files/MPresetManagerBase.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/BuiltInStyleScene.h"
 #include "tests/support/ui/ControlWindowTest.h"
+#include "tests/ui/style/StyleFixture.h"
 #include "ui/control/MControlValue.h"
 #include "ui/style/MTexturedStyle.h"
 #include "ui/window/MModalAnswers.h"
@@ -151,19 +155,10 @@ TEST_F(StyleWizardTest, ColourSchemesOfTheChosenStyle)
     for (const bool compressed : {false, true}) {
         SCOPED_TRACE(compressed ? "compressed" : "plain");
         UseStyle("S0");
-        fs::create_directories(PresetFile("S2").parent_path());
-        test::WriteFile(PresetFile("S2"),
-                        "<?xml version=\"1.0\"?><StyleSettings_S2presets>"
-                        "<preset name=\"Warm\" MainColor0=\"804020FF\"/>"
-                        "<preset name=\"Cold\" MainColor0=\"204080FF\"/>"
-                        "</StyleSettings_S2presets>");
-        if (compressed) {
-            const MString path = MString::FromUTF8(PresetFile("S2").string());
-            MXMLItem document;
-            document.LoadFromFile(path);
-            ASSERT_EQ(MPresetManagerBase::CompressPresets(document), 2);
-            document.SaveToFile(path, false, MString("utf-8"));
-        }
+        test::WriteColorSchemes("S2",
+                                "<preset name=\"Warm\" MainColor0=\"804020FF\"/>"
+                                "<preset name=\"Cold\" MainColor0=\"204080FF\"/>",
+                                compressed);
         MStyleWizard wizard(MString("StyleWizard"));
         Show(&wizard);
         GoToPage(wizard, 1);
@@ -202,6 +197,57 @@ TEST_F(StyleWizardTest, ColourSchemesOfTheChosenStyle)
         EXPECT_EQ(wizard.GetSettings().GetAttribute(MString("ColorScheme"), -1), 0);
         EXPECT_EQ(Style().GetCurrentStyleName().ToUTF8(), "S5");
     }
+}
+
+// A colour scheme whose data cannot be decoded is listed with a blank preview;
+// choosing it says why in a box and changes nothing, and the others still apply.
+TEST_F(StyleWizardTest, ADamagedColourSchemeIsListedAndChangesNothing)
+{
+    test::WriteColorSchemes("S2",
+                            "<preset name=\"Warm\" MainColor0=\"804020FF\"/>"
+                            "<preset name=\"Damaged\" MainColor0=\"FF0000FF\"/>"
+                            "<preset name=\"Cold\" MainColor0=\"204080FF\"/>",
+                            true, 1);
+    UseStyle("S2");
+    const std::string colour = Style().GetMainColor(0).ToString().ToUTF8();
+
+    MStyleWizard wizard(MString("StyleWizard")); // lists the schemes of the style in force
+    Show(&wizard);
+    GoToPage(wizard, 1);
+    MSelector* schemes = wizard.GetColorSchemeSelector();
+    ASSERT_EQ(schemes->GetItemCount(), 3);
+    MBaseStylePresetManager presets;
+    presets.SetOwnerStyle(&Style());
+    presets.SetStyleName(MString("S2"));
+    MXMLItem document;
+    ASSERT_TRUE(presets.LoadPresetDocument(document));
+    std::vector<MContent> entries;
+    presets.FillPresetEntries(document, entries, 3);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].GetText().ToUTF8(), "Damaged");
+    const auto* blank = static_cast<const MBitmap*>(entries[1].GetData().image);
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->GetSize(), static_cast<const MBitmap*>(entries[0].GetData().image)->GetSize());
+    EXPECT_EQ(blank->GetPixel(0, 0).ToString().ToUTF8(), "00000000");
+
+    std::string shown;
+    MSetModalAnswerObserver([&](MControl* dialog, const MModalAnswer&) {
+        if (auto* box = dynamic_cast<MMessageDialogWindow*>(dialog))
+            shown = box->GetTextStatic()->GetContent().GetText().ToUTF8();
+    });
+    test::AnswerEnd("", MModalValue::Ok);
+    Click(schemes, ItemCentre(schemes, 1));
+    MSetModalAnswerObserver(nullptr);
+    EXPECT_EQ(shown, "Source compressed stream has invalid content.");
+    EXPECT_EQ(schemes->GetSelectedIndex(), 0) << "the scheme in force stays chosen";
+    EXPECT_FALSE(wizard.GetSettings().HasAttribute(MString("SetDefaultColors")));
+    EXPECT_EQ(Style().GetMainColor(0).ToString().ToUTF8(), colour);
+    EXPECT_EQ(Style().GetCurrentStyleName().ToUTF8(), "S2");
+
+    pw::headless::GetClock().Advance(1000); // a new click, not the second of a double-click
+    Click(schemes, ItemCentre(schemes, 2));
+    EXPECT_EQ(wizard.GetSettings().GetAttribute(MString("ColorScheme"), -1), 2);
+    EXPECT_EQ(Style().GetMainColor(0).ToString().ToUTF8(), "204080FF");
 }
 
 TEST_F(StyleWizardTest, DemonstrationControlsOfOneValueFollowEachOther)
