@@ -468,7 +468,7 @@ TEST_F(SetupProgram, AFailedRunLeavesTheUninstallerOfWhatItWrote)
     const Outcome run = Spawn(
         Quoted(SampleBuild / "tarnwick-sample-setup"), root,
         Answers(AnswersUpToTheInstallation("next click No\nnext key Return\nMSetupWindow click Exit\n")));
-    EXPECT_EQ(run.code, MSetupExitFailed) << run.output;
+    EXPECT_EQ(run.code, ExitFailed) << run.output;
     EXPECT_TRUE(Contains(run.output, "\"Question\" \"Could not rewrite file")) << run.output;
     EXPECT_TRUE(fs::exists(main / "doc" / "readme.md"));
     EXPECT_EQ(ReadBytes(main / "setup.exe"), ReadBytes(BareInstaller));
@@ -512,7 +512,7 @@ TEST_F(SetupProgram, AnotherUsersLinkAboveAFolderOfTheInstallationTakesNothing)
             then += "next key Return\n";
         const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
                                   Answers(AnswersUpToTheInstallation(then + "MSetupWindow click Exit\n")));
-        EXPECT_EQ(run.code, MSetupExitFailed) << run.output;
+        EXPECT_EQ(run.code, ExitFailed) << run.output;
         EXPECT_TRUE(Contains(run.output,
                              "\"Error\" \"The destination folder \"" + (root / c.refused).string()
                                  + "\" is a link or belongs to another user.\": key 13\n"))
