@@ -270,7 +270,7 @@ TEST_F(UpdateWindow, TheTotalBarIsFullWhenTheLastOfferIsInstalled)
         SCOPED_TRACE(offers);
         boxes.clear();
         WriteState("time=\"2026-12-01 12:00:00\"", "");
-        std::string index = "<index>" + Offer("One", "time=\"2026-12-02 00:00:00\"");
+        std::string index = "<index product=\"sample-1\">" + Offer("One", "time=\"2026-12-02 00:00:00\"");
         std::vector<ServerStep> steps = Signed(package);
         if (offers == 2) {
             index += Offer("Two", "time=\"2026-12-03 00:00:00\"");
