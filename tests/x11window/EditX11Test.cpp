@@ -328,6 +328,16 @@ TEST_F(EditUnderWindowManagerX11, TypingGoesOnAfterTheWindowManagerClosedABoxOnA
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             XTestFakeKeyEvent(keyboard.display, alt, False, CurrentTime);
             XSync(keyboard.display, False);
+            // The window manager lets the keyboard go once it has read the release;
+            // a letter typed before then would be its own.
+            for (int i = 0; i < 300
+                 && XGrabKeyboard(keyboard.display, keyboard.Root(), False, GrabModeAsync, GrabModeAsync,
+                                  CurrentTime)
+                     != GrabSuccess;
+                 ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            XUngrabKeyboard(keyboard.display, CurrentTime);
+            XSync(keyboard.display, False);
         });
         EXPECT_FALSE(MMessageDialogWindow::AskQuestion(MContent(MString("Leave?"), 0x18), window.get(), true))
             << "the close request answers No";
