@@ -366,6 +366,13 @@ TEST_F(SetupProgram, ASecondAnswersFileChoosesTheQuickConfigurationAndTypesTheFo
     EXPECT_EQ(ReadBytes(userData / "notes.txt"), "mine");
 }
 
+// The README's main command run on the sample's build of this test tree.
+std::string SampleRunInstallerScript()
+{
+    return "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
+        + Quoted((Repository / "scripts" / "run-installer.sh").string());
+}
+
 // The README's main command on the sample's build, headless: its sandbox root (empty when it failed).
 fs::path InstallWithTheReadmeCommand(const std::string& script, const fs::path& root, const fs::path& unused)
 {
@@ -382,8 +389,7 @@ fs::path InstallWithTheReadmeCommand(const std::string& script, const fs::path& 
 // update from the sample's update server, then the uninstallation.
 TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
 {
-    const std::string script = "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
-        + Quoted((Repository / "scripts" / "run-installer.sh").string());
+    const std::string script = SampleRunInstallerScript();
     const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
     ASSERT_FALSE(sandbox.empty());
     const fs::path main = MainPath(sandbox);
@@ -425,8 +431,7 @@ TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
 // update's files are removed as well, and nothing is reported as left behind.
 TEST_F(SetupProgram, AnInstallationOverAnUpdatedOneLeavesNothingToTheUninstallation)
 {
-    const std::string script = "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
-        + Quoted((Repository / "scripts" / "run-installer.sh").string());
+    const std::string script = SampleRunInstallerScript();
     const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
     ASSERT_FALSE(sandbox.empty());
     const fs::path main = MainPath(sandbox);
@@ -525,8 +530,7 @@ TEST_F(SetupProgram, AnotherUsersLinkAboveAFolderOfTheInstallationTakesNothing)
 // key: an update signed with the sample's public secret is refused.
 TEST_F(SetupProgram, TheDefaultInstallerRefusesAnUpdateSignedWithTheSampleKey)
 {
-    const std::string script = "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
-        + Quoted((Repository / "scripts" / "run-installer.sh").string());
+    const std::string script = SampleRunInstallerScript();
     const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
     ASSERT_FALSE(sandbox.empty());
     const fs::path main = MainPath(sandbox);
