@@ -39,7 +39,7 @@ public:
     }
     // The digest mode opens no directory dialog and no window.
     bool ChooseDirectory(const MString&, const MString&, MString&) override { return false; }
-    void RunUninstaller() override {}
+    bool RunUninstaller() override { return true; }
     void RunUpdateManager() override {}
     void RunUpdatePackage(MXMLItem&, MStream&) override {}
 };

@@ -52,8 +52,10 @@ std::string CreateTemporaryFileBeside(const std::string& target)
                 continue;
             return std::string();
         }
-        // Set on the descriptor, so the umask plays no part.
-        fchmod(fd, hasTarget ? existing.st_mode & 07777 : 0644);
+        // Set on the descriptor, so the umask plays no part. The old file
+        // lends its mode only as far as the new one stays the writer's: no
+        // group or other write, no set-id or sticky bit.
+        fchmod(fd, hasTarget ? existing.st_mode & 0755 : 0644);
         close(fd);
         return name;
     }

@@ -9,7 +9,8 @@ namespace platform {
 
 // Creates a new, empty file with a unique name in the folder of target and
 // returns its path; empty (errno set) when none can be created. The file has
-// mode 0644, or the permissions of target when target exists.
+// mode 0644, or the permissions of target when target exists, without write
+// for group and others and without the set-id and sticky bits.
 std::string CreateTemporaryFileBeside(const std::string& target);
 
 // Flushes the temporary file to disk and renames it over target, then flushes

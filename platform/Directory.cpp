@@ -30,6 +30,15 @@ void CloseKeepingError(int descriptor)
 int OpenFolderAt(int at, const std::string& name, bool create)
 {
     int descriptor = openat(at, name.c_str(), FolderFlags);
+    if (descriptor < 0 && errno == ENOTDIR) {
+        // The system says ENOTDIR for a link as for a file: a link is told apart.
+        struct stat info;
+        if (fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+            errno = ELOOP;
+        else
+            errno = ENOTDIR;
+        return -1;
+    }
     if (descriptor >= 0 || errno != ENOENT || !create)
         return descriptor;
     if (mkdirat(at, name.c_str(), 0700) != 0 && errno != EEXIST)

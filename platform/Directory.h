@@ -4,9 +4,10 @@
 #include <string>
 
 // Work inside a folder held by its descriptor. Every step below it names one
-// component and never follows a symbolic link (ENOTDIR or ELOOP), so a folder that
-// is swapped for a link after a check cannot lead the work elsewhere. Calls
-// that fail return false and leave the reason in errno.
+// component and never follows a symbolic link (ELOOP; ENOTDIR when a component
+// is neither folder nor link), so a folder that is swapped for a link after a
+// check cannot lead the work elsewhere. Calls that fail return false and leave
+// the reason in errno.
 namespace platform {
 
 class Directory {

@@ -198,10 +198,19 @@ bool IsPrivateToRunner(const std::string& path)
         && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool IsLinkOrForeign(const std::string& path)
+FolderRefusal CheckFolder(const std::string& path, bool privateFolder)
 {
+    if (IsReachedThroughForeignLink(path))
+        return FolderRefusal::ForeignLink;
     struct stat info;
-    return StatLink(path, info) && (S_ISLNK(info.st_mode) || (geteuid() == 0 && info.st_uid != 0));
+    if (!StatFollow(path, info) || !S_ISDIR(info.st_mode))
+        return FolderRefusal::None;
+    if (info.st_uid != geteuid() && info.st_uid != 0)
+        return FolderRefusal::ForeignOwner;
+    // The sticky bit keeps others from replacing what they did not make (as in /tmp).
+    const bool othersWrite = privateFolder ? (info.st_mode & (S_IWGRP | S_IWOTH)) != 0
+                                           : (info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0;
+    return othersWrite ? FolderRefusal::WritableByOthers : FolderRefusal::None;
 }
 
 bool IsReachedThroughForeignLink(const std::string& path)

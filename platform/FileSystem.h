@@ -60,8 +60,14 @@ bool HasAdministratorRights();
 // The entry itself is no link, belongs to the effective user or to user id 0,
 // and neither its group nor others may write it: no other user can have made it.
 bool IsPrivateToRunner(const std::string& path);
-// The entry is a symbolic link or, for the administrator, belongs to another user.
-bool IsLinkOrForeign(const std::string& path);
+// Why a folder is not the runner's to write into.
+enum class FolderRefusal { None, ForeignLink, ForeignOwner, WritableByOthers };
+// The folder at path, its links followed: refused when a link of another user
+// lies on the way (IsReachedThroughForeignLink), when it belongs to neither
+// the effective user nor user id 0, or when others may write it without the
+// sticky bit; a private folder also when its group may write it, sticky or
+// not. A path that does not exist, or is no folder, is judged by its links only.
+FolderRefusal CheckFolder(const std::string& path, bool privateFolder = false);
 // A symbolic link that belongs to neither the effective user nor user id 0
 // lies on the way to the absolute path (the path itself included); the links
 // of those two are followed as the system follows them. The walk ends at the

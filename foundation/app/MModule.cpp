@@ -201,7 +201,7 @@ MString MModule::GetDataPath_User(const MString& subPath, bool fallBack)
     const MString path = MFile::MakeAbsolutePath(MFile::JoinPath(MFile::GetSystemPath(1), subPath));
     // Whatever is written there must not land where another user's link points.
     if (platform::IsReachedThroughForeignLink(path.ToUTF8()))
-        MThrowLinkOrForeign(path);
+        MThrowForeignLink(path);
     if (!MFile::DirectoryExists(path)) {
         if (fallBack)
             return GetDataPath_Global(subPath);

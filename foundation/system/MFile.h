@@ -151,7 +151,8 @@ public:
     // Never fails; the empty address does nothing.
     static void ExecuteWWW(const MString& address);
     // A desktop entry at link + ".desktop": a launcher of the target program, or
-    // a link to the target address.
+    // a link to the target address. Its folder must pass MRefuseUntrustedFolder,
+    // for this and for the removal below.
     static void CreateShortcut(const MString& arguments, const MString& description, const MString& target,
                                const MString& link);
     // Removes link + ".url" when it exists, else link + ".desktop".

@@ -1,9 +1,11 @@
 #include "foundation/system/MFileSystemError.h"
 
 #include "foundation/core/MException.h"
+#include "foundation/system/MFile.h"
 #include "foundation/system/MSystemError.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -25,7 +27,26 @@ void MThrowFileError(const char* pattern, const MString& first, const MString& s
     throw MException(FormatMessage(pattern, first, second));
 }
 
-void MThrowLinkOrForeign(const MString& folder)
+void MRefuseUntrustedFolder(const MString& folder, bool privateFolder)
 {
-    MThrowFileError("The destination folder \"{0}\" is a link or belongs to another user.", folder);
+    switch (platform::CheckFolder(MFile::MakeAbsolutePath(folder).ToUTF8(), privateFolder)) {
+    case platform::FolderRefusal::None:
+        return;
+    case platform::FolderRefusal::ForeignLink:
+        MThrowForeignLink(folder);
+    case platform::FolderRefusal::ForeignOwner:
+        MThrowFileError("The destination folder \"{0}\" belongs to another user.", folder);
+    case platform::FolderRefusal::WritableByOthers:
+        MThrowFileError("The destination folder \"{0}\" may be written by other users.", folder);
+    }
+}
+
+void MThrowForeignLink(const MString& folder)
+{
+    MThrowFileError("The destination folder \"{0}\" is reached through another user's link.", folder);
+}
+
+void MThrowFolderMoved(const MString& folder)
+{
+    MThrowFileError("The destination folder \"{0}\" now leads elsewhere.", folder);
 }

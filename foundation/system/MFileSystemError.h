@@ -12,6 +12,11 @@
 [[noreturn]] void MThrowFileError(const char* pattern, const MString& first,
                                   const MString& second = MString());
 
-// "The destination folder \"{0}\" is a link or belongs to another user.": a
-// folder that would lead what is written there elsewhere.
-[[noreturn]] void MThrowLinkOrForeign(const MString& folder);
+// Throws why a folder is not the runner's to write into (platform::CheckFolder,
+// the path made absolute): another user's link on the way, another user's
+// folder, or one that others may write ("private": its group as well).
+void MRefuseUntrustedFolder(const MString& folder, bool privateFolder = false);
+// The refusal of another user's link on the way to the folder.
+[[noreturn]] void MThrowForeignLink(const MString& folder);
+// A folder that is no longer the one that was checked (or installed to).
+[[noreturn]] void MThrowFolderMoved(const MString& folder);

@@ -23,6 +23,20 @@ bool OpenWithDesktop(const MString& file, const std::string& directory, bool wai
     return platform::SpawnProcess("xdg-open", {"xdg-open", file.ToUTF8()}, true, wait, exitCode, directory);
 }
 
+// The path by which a shortcut's entry is written or deleted: its folder with
+// the links followed while they are the runner's or root's (the folder is
+// refused as every folder the installer writes into, MRefuseUntrustedFolder),
+// and the entry's own name, which is never followed.
+std::string EntryPath(const MString& file)
+{
+    const MString folder = MFile::GetDirectory(file);
+    MRefuseUntrustedFolder(folder);
+    std::string resolved;
+    if (!platform::ResolvePath(folder.ToUTF8(), resolved))
+        return file.ToUTF8();
+    return resolved + "/" + MFile::GetFileName(file).ToUTF8();
+}
+
 // A string value of a desktop entry: backslash and the control characters
 // escaped, a leading blank kept.
 std::string EntryValue(const MString& text)
@@ -159,19 +173,19 @@ void MFile::CreateShortcut(const MString& arguments, const MString& description,
                            const MString& link)
 {
     // Written beside the entry and renamed over it: a link planted at the
-    // entry or its folder is never written through.
+    // entry is never written through, nor another user's at its folder.
     const MString file = link + ".desktop";
     if (IsURL(target)) {
         const std::string entry = "[Desktop Entry]\nType=Link\nName=" + EntryValue(GetFileName(link))
             + "\nURL=" + EntryValue(target) + "\n";
-        if (!platform::ReplaceFileContents(file.ToUTF8(), entry, 0644))
+        if (!platform::ReplaceFileContents(EntryPath(file), entry, 0644))
             MThrowFileNotCreated(file);
         return;
     }
     if (!Exists(target))
         MThrowFileError("Could not resolve path {0}.", target);
     const MString program = MakeAbsolutePath(target);
-    if (!platform::ReplaceFileContents(file.ToUTF8(), ProgramEntry(arguments, description, program, link),
+    if (!platform::ReplaceFileContents(EntryPath(file), ProgramEntry(arguments, description, program, link),
                                        0644))
         MThrowFileSystemError("Could not create file link at \"{0}\" to \"{1}\".", file, program);
 }
@@ -180,9 +194,10 @@ void MFile::DeleteShortcut(const MString& link)
 {
     const MString webLink = link + ".url";
     const MString file = Exists(webLink) ? webLink : link + ".desktop";
-    // In the folder opened without following a link: a shortcut folder
-    // swapped for a link cannot have an outside file deleted.
+    // In the folder opened by descriptor: another user's link at a shortcut
+    // folder cannot have an outside file deleted.
+    const MString entry = MString::FromUTF8(EntryPath(file));
     platform::Directory folder;
-    if (!folder.Open(GetDirectory(file).ToUTF8()) || !folder.DeleteFile(GetFileName(file).ToUTF8()))
+    if (!folder.Open(GetDirectory(entry).ToUTF8()) || !folder.DeleteFile(GetFileName(entry).ToUTF8()))
         MThrowFileSystemError("Could not delete file \"{0}\".", file);
 }

@@ -194,8 +194,7 @@ void MDownloader::OwnFolder()
     const std::string native = folder_.ToUTF8();
     if (!platform::CreateDirectory(native, 0700) && errno != EEXIST)
         MThrowFileSystemError("Could not create path \"{0}\".", folder_);
-    if (!platform::IsPrivateToRunner(native))
-        MThrowLinkOrForeign(folder_);
+    MRefuseUntrustedFolder(folder_, true);
 }
 
 bool MDownloader::LoadOrFetchState()

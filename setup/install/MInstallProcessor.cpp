@@ -43,8 +43,12 @@ SilentDisplay silentDisplay;
 
 const char* Flag(bool value) { return value ? "1" : "0"; }
 
-// A link on the way is no passing state: it ends the element at once.
+// A link or a file on the way is no passing state: it ends the element at once.
 bool IsLinkRefusal(int error) { return error == ENOTDIR || error == ELOOP; }
+
+// What OpenPlace could not reach for a removal is not there: a part of the way
+// is missing or is no folder (a link on the way is another matter).
+bool IsAbsent(int error) { return error == ENOENT || error == ENOTDIR; }
 
 // Ten attempts 100 ms apart; after the last failure the caller goes on.
 template <typename Step>
@@ -88,16 +92,22 @@ bool OpenPlace(const MInstallProcessor::MCopyOptions& options, const MString& pa
                                      create, folder);
 }
 
-bool IsLinkOrForeignFolder(const std::string& path)
+// The folder at path, made with its parents when asked. Its links were
+// checked (MRefuseUntrustedFolder), so one at the path itself is followed as
+// those above it are; the caller checks that the folder held is the one the
+// path names.
+bool OpenFolder(platform::Directory& folder, const std::string& path, bool create)
 {
-    return platform::IsLinkOrForeign(path) || platform::IsReachedThroughForeignLink(path);
+    std::string resolved;
+    const std::string& at = platform::ResolvePath(path, resolved) ? resolved : path;
+    return create ? folder.Make(at) : folder.Open(at);
 }
 
-// A destination must be an absolute folder with every macro expanded; one
-// that is a link, that another user's link leads to, or (for the
-// administrator) that belongs to another user, would take the files
-// elsewhere. An uninstallation also refuses a destination that resolves
-// elsewhere than it did when the files were installed.
+// A destination must be an absolute folder with every macro expanded, and
+// the runner's to write into (no other user's link on the way, nor another
+// user's folder, nor one that others may write). An uninstallation also
+// refuses a destination that resolves elsewhere than it did when the files
+// were installed.
 void CheckDestination(MXMLItem& element, bool uninstall)
 {
     const MString path = GetText(element, "currentpath");
@@ -111,10 +121,10 @@ void CheckDestination(MXMLItem& element, bool uninstall)
     std::string resolved;
     const bool exists = platform::ResolvePath(native, resolved);
     const MString recorded = element.GetAttribute("resolvedpath", "");
-    if (IsLinkOrForeignFolder(native)
-        || (uninstall && exists && !recorded.IsEmpty()
-            && MString::FromUTF8(resolved).ToUTF16() != recorded.ToUTF16()))
-        MThrowLinkOrForeign(path);
+    MRefuseUntrustedFolder(path);
+    if (uninstall && exists && !recorded.IsEmpty()
+        && MString::FromUTF8(resolved).ToUTF16() != recorded.ToUTF16())
+        MThrowFolderMoved(path);
     if (!uninstall && exists)
         element.SetAttribute("resolvedpath", MString::FromUTF8(resolved));
 }
@@ -193,6 +203,7 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
     totalFiles_ = filesDone_ = 0;
     undeleted_.Clear();
     leftDestinations_.Clear();
+    processing_ = false;
 
     display_->SetStatusText(TranslateText("Checking installation..."));
     display_->ProcessPendingMessages();
@@ -213,6 +224,7 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
     display_->SetStatusText(TranslateText("Copying files..."));
     display_->ProcessPendingMessages();
 
+    processing_ = true;
     Log("Performing installation");
     for (MXMLItem* element : FilesElements(root, uninstall)) {
         MXMLItem& files = *element;
@@ -278,12 +290,15 @@ std::vector<MInstallProcessor::PassRemovals> MInstallProcessor::ListRemovals(MXM
 
 void MInstallProcessor::RemoveDestination(const MString& destination, const platform::Directory* folder)
 {
-    try {
-        // Only the folder that was checked: not one that a link put in its place since.
-        if (folder && !folder->IsFolderAt(destination.ToUTF8()))
-            MThrowLinkOrForeign(destination);
-        MFile::RemoveDirectory(destination);
-    } catch (const MException&) {
+    const std::string native = destination.ToUTF8();
+    if (!platform::EntryExists(native))
+        return; // already gone
+    // The user's link that led the files elsewhere stays with its folder.
+    if (platform::IsSymbolicLink(native))
+        return;
+    // Only the folder that was checked: not one that a link put in its place since.
+    if ((folder && !folder->IsFolderAt(native)) || !platform::RemoveDirectory(native)) {
+        // It may still hold the caller's own files (RetryDestinationRemovals).
         undeleted_.Add(destination);
         leftDestinations_.Add(destination);
     }
@@ -293,13 +308,29 @@ void MInstallProcessor::RetryDestinationRemovals()
 {
     for (int32_t i = 0; i < leftDestinations_.GetCount(); ++i) {
         const MString& destination = leftDestinations_.GetItem(i);
-        if (platform::EntryExists(destination.ToUTF8()) && !platform::RemoveDirectory(destination.ToUTF8()))
-            continue;
         for (int32_t j = undeleted_.GetCount() - 1; j >= 0; --j)
             if (undeleted_.GetItem(j) == destination)
                 undeleted_.RemoveAt(j);
+        const std::string native = destination.ToUTF8();
+        if (platform::EntryExists(native) && !platform::RemoveDirectory(native))
+            KeepFolder(destination, errno);
     }
     leftDestinations_.Clear();
+}
+
+void MInstallProcessor::KeepFolder(const MString& folder, int error)
+{
+    // A folder that stays only because it holds what the installation did not
+    // place is no failure; one that holds what could not be deleted is.
+    const MString below = folder + "/";
+    bool holdsUndeleted = false;
+    for (int32_t i = 0; i < undeleted_.GetCount() && !holdsUndeleted; ++i)
+        holdsUndeleted = undeleted_.GetItem(i).Mid(0, below.GetLength()).ToUTF16() == below.ToUTF16();
+    if ((error == ENOTEMPTY || error == EEXIST) && !holdsUndeleted) {
+        Log("Keeping directory " + folder + ": it holds what the installation did not place");
+        return;
+    }
+    undeleted_.Add(folder);
 }
 
 std::vector<MXMLItem*> MInstallProcessor::FilesElements(MXMLItem& root, bool uninstall)
@@ -363,7 +394,7 @@ void MInstallProcessor::OpenDestination(MXMLItem& element, bool uninstall, bool 
 {
     const MString path = GetText(element, "currentpath");
     platform::Directory folder;
-    if (!(create ? folder.Make(path.ToUTF8()) : folder.Open(path.ToUTF8()))) {
+    if (!OpenFolder(folder, path.ToUTF8(), create)) {
         if (create)
             MThrowFileSystemError("Could not create path \"{0}\".", path);
         return; // missing: its pass finds nothing to reach
@@ -371,7 +402,7 @@ void MInstallProcessor::OpenDestination(MXMLItem& element, bool uninstall, bool 
     // Checked again now that it exists, and the folder held is the one checked.
     CheckDestination(element, uninstall);
     if (!folder.IsFolderAt(path.ToUTF8()))
-        MThrowLinkOrForeign(path);
+        MThrowFolderMoved(path);
     destinations_.emplace_back(&element, std::move(folder));
 }
 
@@ -390,22 +421,16 @@ const platform::Directory* MInstallProcessor::Destination(MXMLItem& element, boo
     return held();
 }
 
-void MInstallProcessor::RefuseLinkOrForeign(const MString& folder)
-{
-    if (IsLinkOrForeignFolder(MFile::MakeAbsolutePath(folder).ToUTF8()))
-        MThrowLinkOrForeign(folder);
-}
-
 platform::Directory MInstallProcessor::MakeFolder(const MString& folder)
 {
-    RefuseLinkOrForeign(folder);
+    MRefuseUntrustedFolder(folder);
     const std::string native = MFile::MakeAbsolutePath(folder).ToUTF8();
     platform::Directory made;
-    if (!made.Make(native))
+    if (!OpenFolder(made, native, true))
         MThrowFileSystemError("Could not create path \"{0}\".", folder);
-    RefuseLinkOrForeign(folder);
+    MRefuseUntrustedFolder(folder);
     if (!made.IsFolderAt(native))
-        MThrowLinkOrForeign(folder);
+        MThrowFolderMoved(folder);
     return made;
 }
 
@@ -509,12 +534,12 @@ void MInstallProcessor::ProcessDirectory(const MString& destination, const MStri
         platform::Directory folder;
         std::string entry;
         if (!OpenPlace(options, target, false, folder, entry)) {
-            if (errno != ENOENT)
+            if (!IsAbsent(errno))
                 undeleted_.Add(target); // behind a link: not ours to remove
-        } else if (folder.KindOf(entry) != platform::Directory::Kind::Missing
-                   && !folder.RemoveFolder(entry)) {
-            undeleted_.Add(target);
+        } else if (folder.KindOf(entry) == platform::Directory::Kind::Folder && !folder.RemoveFolder(entry)) {
+            KeepFolder(target, errno);
         }
+        // Anything but a folder at its name (a file, a link) was not made as this folder: it stays.
     }
 }
 
@@ -574,7 +599,7 @@ void MInstallProcessor::DeleteFile(const MString& target, bool rewritable, const
     std::string name;
     if (!OpenPlace(options, target, false, folder, name)) {
         // What lies behind a link below the destination was not installed here.
-        if (errno != ENOENT) {
+        if (!IsAbsent(errno)) {
             Log("Deleting file " + target);
             undeleted_.Add(target);
         }

@@ -72,7 +72,13 @@ public:
     // file, and after each files element, so the caller can record the run.
     void SetJournal(std::function<void()> journal) { journal_ = std::move(journal); }
 
-    // What could not be deleted in the last run, in the order met (and what the caller added).
+    // The last run got past its checks and started on the files; an
+    // uninstallation that threw before that has removed nothing.
+    bool HasBegunProcessing() const { return processing_; }
+    // What could not be deleted in the last run, in the order met (and what
+    // the caller added). What is not there counts as deleted, and a folder
+    // that stays only because it holds what the installation did not place
+    // is not counted (its log line says so).
     const MStringList& GetUndeleted() const { return undeleted_; }
     int32_t GetErrorCount() const { return undeleted_.GetCount(); }
     void AddError(const MString& what) { undeleted_.Add(what); }
@@ -81,14 +87,12 @@ public:
     // of them; those that are gone now no longer count.
     void RetryDestinationRemovals();
 
-    // The rule for every folder the installation writes into: one that is a
-    // link, is reached through another user's link, or (for the
-    // administrator) belongs to another user is refused with "The destination
-    // folder \"{0}\" is a link or belongs to another user.".
-    static void RefuseLinkOrForeign(const MString& folder);
-    // The folder refused as above, else made with its missing parents by
-    // descriptor and checked again; "Could not create path \"{0}\"." when it
-    // cannot be made.
+    // Every folder the installation writes into follows one rule
+    // (MRefuseUntrustedFolder): its links are followed while they are the
+    // runner's or root's, and it is refused when another user's link leads
+    // there, when it is another user's, or when others may write it. Made
+    // with its missing parents by descriptor and checked again; "Could not
+    // create path \"{0}\"." when it cannot be made.
     static platform::Directory MakeFolder(const MString& folder);
 
 private:
@@ -119,6 +123,9 @@ private:
     void MergePresetFile(const MString& target, MXMLItem& element, Place& place);
     void MigrateUserData(const MString& userData);
     void RemoveDestination(const MString& destination, const platform::Directory* folder);
+    // Counts a folder whose removal failed with error, unless it stays only
+    // for what the installation did not place.
+    void KeepFolder(const MString& folder, int error);
     void ShowFileLine(const char* pattern, const MString& target);
     void ShowTotalStep();
 
@@ -133,6 +140,7 @@ private:
     MInstallDisplay* display_ = nullptr;
     std::FILE* log_ = nullptr; // null when the log could not be created
     bool logStarted_ = false;
+    bool processing_ = false;
     std::function<void()> journal_;
     MStringList undeleted_;
     MStringList leftDestinations_; // destinations in undeleted_ that may empty later

@@ -10,6 +10,7 @@
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
+#include "foundation/xml/MXMLItemIterator.h"
 #include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "setup/install/MInstallDisplay.h"
@@ -30,6 +31,10 @@ using namespace MInstallScript;
 namespace MRegistration {
 
 namespace {
+
+// Of "setup.state": 0 when no uninstall entry belongs to the installation
+// (a run that failed before writing one); missing in states that predate it.
+constexpr const char* EntryAttribute = "uninstallentry";
 
 // System folders of the shortcuts, for all users or for the current one.
 enum : int { AllStartMenuPrograms = 9, UserStartMenuPrograms = 10, AllStartMenu = 7, UserStartMenu = 8 };
@@ -114,11 +119,79 @@ void AddEarlierRecords(MXMLItem& script, MXMLItem& pass, const std::vector<MInst
     }
 }
 
-// An installation into a main path that holds this product's state keeps
+// Where the uninstall entry would say the product is installed.
+MString InstallLocation(const MString& mainPath)
+{
+    return MFile::GetDirectory(MFile::JoinPath(mainPath, SetupFileName));
+}
+
+// This product's uninstall entry names the main path: a finished
+// installation (or update) of it lives there.
+bool IsRegisteredAt(MXMLItem& script, const MString& mainPath)
+{
+    try {
+        MRegistryKey key;
+        key.Open(HKEY_LOCAL_MACHINE, MString(UninstallKey) + "\\" + GetUninstallKeyName(script, false));
+        return key.GetValue("InstallLocation").ToUTF16() == InstallLocation(mainPath).ToUTF16();
+    } catch (const MException&) {
+        return false;
+    }
+}
+
+std::u16string FolderKey(MString path)
+{
+    while (path.GetLength() > 1 && path.GetChar(path.GetLength() - 1) == u'/')
+        path = path.Mid(0, path.GetLength() - 1);
+    return path.ToUTF16();
+}
+
+// The folders this product chose: the path of each available directory, of
+// this installation and (for the directories this script still defines) of
+// the earlier one, and this installation's destinations.
+std::vector<std::u16string> ProductFolders(MXMLItem& script, MXMLItem& earlier)
+{
+    std::vector<std::u16string> folders;
+    std::set<std::u16string> ids;
+    for (MXMLItem* root : {&script, &earlier}) {
+        MXMLItemIterator directories(root, "directory");
+        while (MXMLItem* directory = directories.Next()) {
+            const MString id = GetText(*directory, "id");
+            if (root == &script)
+                ids.insert(id.ToUTF16());
+            if (GetFlag(*directory, "Available") && directory->HasAttribute("path")
+                && ids.count(id.ToUTF16()))
+                folders.push_back(FolderKey(directory->GetAttribute()));
+        }
+    }
+    MXMLItemIterator elements(&script, "files");
+    while (MXMLItem* files = elements.Next()) {
+        if (GetFlag(*files, "enabled"))
+            folders.push_back(FolderKey(GetText(*files, "currentpath")));
+        MXMLItemIterator copies(files, "copy");
+        while (MXMLItem* copy = copies.Next())
+            if (GetFlag(*copy, "enabled"))
+                folders.push_back(FolderKey(GetText(*copy, "currentpath")));
+    }
+    return folders;
+}
+
+bool IsAtOrBelow(const MString& path, const std::vector<std::u16string>& folders)
+{
+    const std::u16string at = FolderKey(path);
+    for (const std::u16string& folder : folders)
+        if (!folder.empty()
+            && (at == folder
+                || (at.size() > folder.size() && at.compare(0, folder.size(), folder) == 0
+                    && (folder.back() == u'/' || at[folder.size()] == u'/'))))
+            return true;
+    return false;
+}
+
+// An installation into a main path where this product is registered keeps
 // the records of what the earlier installation and its updates placed and
 // this one does not record itself, so the uninstallation still removes all
-// of it. A state that is missing, damaged, of another product or that
-// another user could have written is not followed.
+// of it. Only a state of this product that no other user could have written
+// is followed, and only its records in this product's folders are kept.
 void KeepEarlierRecords(MXMLItem& script, const MString& mainPath, MInstallProcessor& processor)
 {
     MXMLItem earlier;
@@ -128,11 +201,17 @@ void KeepEarlierRecords(MXMLItem& script, const MString& mainPath, MInstallProce
         LoadState(mainPath, earlier);
         if (GetUninstallKeyName(earlier, false) != GetUninstallKeyName(script, false))
             return;
+        const std::vector<std::u16string> folders = ProductFolders(script, earlier);
         std::set<std::u16string> current;
         for (const auto& [pass, removals] : processor.ListRemovals(script))
             for (const MInstallProcessor::Removal& removal : removals)
                 current.insert(removal.target.ToUTF16());
         for (auto& [pass, removals] : processor.ListRemovals(earlier)) {
+            if (!IsAtOrBelow(GetText(*pass, "currentpath"), folders)) {
+                processor.Log("The earlier record of " + GetText(*pass, "currentpath")
+                              + " is not kept: it lies outside the product's folders");
+                continue;
+            }
             std::vector<MInstallProcessor::Removal> kept;
             for (MInstallProcessor::Removal& removal : removals)
                 if (!current.count(removal.target.ToUTF16()))
@@ -259,7 +338,14 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
     SetDestinations(script, *context.Macros);
     platform::RunLock lock;
     LockProduct(lock, script, context.AdminRights);
-    KeepEarlierRecords(script, context.MainPath, processor);
+    context.ProductLocked = true;
+    // The state says whether there is an entry for its uninstallation to
+    // remove: the earlier one at this main path, or this run's once it is
+    // about to be written.
+    const bool registered = IsRegisteredAt(script, context.MainPath);
+    if (registered)
+        KeepEarlierRecords(script, context.MainPath, processor);
+    script.SetAttribute(EntryAttribute, registered ? 1 : 0);
     // The bare setup program and the state come before the first file, and
     // the state is saved again after each element: an interrupted or failed
     // run leaves the uninstaller beside a state that lists what was written.
@@ -283,7 +369,9 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
         display->ProcessPendingMessages();
     context.SetupExePath = setupExePath;
     // The entry, the system's record of a finished installation, still comes
-    // after the last file; the state exists before the entry that points at it.
+    // after the last file; the state exists before the entry that points at
+    // it, and says that there is one.
+    script.SetAttribute(EntryAttribute, 1);
     journal();
     WriteUninstallEntry(script, context.SetupExePath);
     ShowStatus(display, "Creating shortcuts...");
@@ -331,8 +419,10 @@ void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInsta
         }
     }
 
+    // A run that failed before its entry (and over no earlier one) left none to remove.
     try {
-        RemoveUninstallEntry(state);
+        if (state.GetAttribute(EntryAttribute, 1) != 0)
+            RemoveUninstallEntry(state);
     } catch (const MException& error) {
         if (showError)
             showError(error.GetMessage());

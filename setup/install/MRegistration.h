@@ -33,6 +33,9 @@ struct MInstallationContext {
     const MPathMacros* Macros = nullptr;
     int32_t AdminRights = 1;
     MString SetupExePath; // set by the sequence
+    // Set by the sequence once it holds the product's run lock: a run refused
+    // there has touched nothing, the log included.
+    bool ProductLocked = false;
 };
 
 // Before the installation: every directory whose "Available" is nonzero
@@ -66,11 +69,12 @@ void SaveState(MXMLItem& script, const MString& mainPath, int32_t adminRights);
 // shortcuts and state again, in that order, under the product's run lock
 // ("Another installation of {0} is running." while another run holds it);
 // the setup program and the state come before the first file, and the state
-// is saved again after each files element. Over this product's state in the
-// main path, the new state keeps (as files elements marked "earlier") the
-// records of what the earlier one lists and this installation does not, so
-// the uninstallation removes those as well. Throws at the first step that
-// fails.
+// is saved again after each files element. Where this product's uninstall
+// entry names the main path, the new state keeps (as files elements marked
+// "earlier") the records of what the earlier state lists in the product's
+// folders and this installation does not, so the uninstallation removes
+// those as well. The state says whether an uninstall entry belongs to it.
+// Throws at the first step that fails.
 void PerformInstallation(MInstallationContext& context, MInstallProcessor& processor,
                          MInstallDisplay* display);
 
@@ -78,11 +82,13 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
 // folder that another user could have written, is refused, whoever runs it.
 void LoadState(const MString& directory, MXMLItem& state);
 // The removal recorded in the state: files, shortcuts (with the start menu
-// as fallback), the uninstall entry, the state file and the setup program;
-// then the destinations that held those are removed after all. A failing
-// entry is handed to showError and the removal goes on; what could not be
-// deleted is kept by the processor and listed in the log. Runs under the
-// product's run lock as well.
+// as fallback), the uninstall entry (unless the state says there is none),
+// the state file and the setup program; then the destinations that held
+// those are removed after all. A failing entry is handed to showError and the
+// removal goes on; what could not be deleted is kept by the processor and
+// listed in the log. Runs under the product's run lock as well; a refusal
+// there, or of a destination, throws before anything is removed
+// (MInstallProcessor::HasBegunProcessing is still false).
 void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
                            const std::function<void(const MString&)>& showError);
 

@@ -2,6 +2,7 @@
 
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
+#include "foundation/system/MFileSystemError.h"
 #include "foundation/xml/MXMLItem.h"
 #include "foundation/xml/MXMLItemIterator.h"
 #include "setup/install/MInstallProcessor.h"
@@ -45,15 +46,15 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
         if (destination.IsEmpty() || (!MFile::Exists(destination) && !MFile::IsURL(destination)))
             continue;
         const MString link = LinkPath(shortcut, base, desktop);
-        // A start-menu folder that is a link or another user's stops the walk,
-        // as such a destination stops the installation.
+        // A start-menu folder that is not the runner's to write into stops
+        // the walk, as such a destination stops the installation.
         if (!GetFlag(shortcut, "desktop"))
-            MInstallProcessor::RefuseLinkOrForeign(base);
+            MRefuseUntrustedFolder(base);
         try {
             // The start menu's folder may not exist yet; the desktop is never
             // made, and one that is refused takes no link.
             if (GetFlag(shortcut, "desktop"))
-                MInstallProcessor::RefuseLinkOrForeign(desktop);
+                MRefuseUntrustedFolder(desktop);
             else
                 MInstallProcessor::MakeFolder(base);
             MFile::CreateShortcut(arguments, shortcut.GetText(), destination, link);
@@ -65,7 +66,7 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
     while (MXMLItem* folderItem = folders.Next()) {
         MXMLItem& folder = *folderItem;
         const MString path = MFile::JoinPathContained(base, GetText(folder, "name"));
-        MInstallProcessor::RefuseLinkOrForeign(base);
+        MRefuseUntrustedFolder(base);
         MInstallProcessor::MakeFolder(path);
         CreateShortcuts(path, desktop, folder, macros, mainPath);
     }
@@ -77,8 +78,8 @@ void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
     while (MXMLItem* shortcutItem = shortcuts.Next()) {
         MXMLItem& shortcut = *shortcutItem;
         try {
-            // Nothing is deleted in a folder that is a link or another user's.
-            MInstallProcessor::RefuseLinkOrForeign(GetFlag(shortcut, "desktop") ? desktop : base);
+            // Nothing is deleted in a folder that is not the runner's.
+            MRefuseUntrustedFolder(GetFlag(shortcut, "desktop") ? desktop : base);
             MFile::DeleteShortcut(LinkPath(shortcut, base, desktop));
         } catch (const MException&) {
             // Already gone, or not ours to delete.
@@ -90,7 +91,7 @@ void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
         const MString path = MFile::JoinPathContained(base, GetText(folder, "name"));
         RemoveShortcuts(path, desktop, folder);
         try {
-            MInstallProcessor::RefuseLinkOrForeign(path);
+            MRefuseUntrustedFolder(path);
             MFile::RemoveDirectory(path);
         } catch (const MException&) {
             // Still holds something else: it stays.

@@ -13,13 +13,13 @@ namespace MShortcuts {
 
 // Creates the links and folders below the element. A link that cannot be
 // made is skipped; a missing or refused name, a missing destination, a folder
-// that cannot be created and a start-menu folder that is a link or another
-// user's (the destinations' rule) throw. A desktop refused so takes no link.
+// that cannot be created and a start-menu folder that the destinations' rule
+// refuses (MRefuseUntrustedFolder) throw. A desktop refused so takes no link.
 void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
                      const MPathMacros& macros, const MString& mainPath);
 // Deletes the links again and removes the folders that have become empty;
 // a missing or refused folder name throws, everything else is skipped, and
-// nothing is deleted in a folder that is a link or another user's.
+// nothing is deleted in a folder that the same rule refuses.
 void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element);
 
 } // namespace MShortcuts

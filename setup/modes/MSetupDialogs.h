@@ -45,8 +45,9 @@ public:
     virtual bool ChooseDirectory(const MString& settingsName, const MString& title, MString& path) = 0;
 
     // The installed copy's windows, run modally for the installation in the
-    // current directory; failures are the windows' to show.
-    virtual void RunUninstaller() = 0;
+    // current directory; failures are the windows' to show. The uninstaller
+    // is false when it could remove nothing (MUninstallWindow::Run).
+    virtual bool RunUninstaller() = 0;
     virtual void RunUpdateManager() = 0;
     // The update manager for the package that data carries (an update program's own payload).
     virtual void RunUpdatePackage(MXMLItem& package, MStream& data) = 0;

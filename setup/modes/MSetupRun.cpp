@@ -60,8 +60,7 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         case MSetupMode::Digest:
             break;
         case MSetupMode::Uninstaller:
-            dialogs.RunUninstaller();
-            return 0;
+            return dialogs.RunUninstaller() ? 0 : MSetupExitFailed;
         case MSetupMode::UpdateManager:
             dialogs.RunUpdateManager();
             return 0;

@@ -81,7 +81,7 @@ std::unique_ptr<MSetupProgress> MSetupWindowDialogs::OpenProgress(const MString&
     return std::make_unique<ProgressWindow>(title, info, cancelButton);
 }
 
-void MSetupWindowDialogs::RunUninstaller() { MUninstallWindow::Run(); }
+bool MSetupWindowDialogs::RunUninstaller() { return MUninstallWindow::Run(); }
 
 void MSetupWindowDialogs::RunUpdateManager()
 {

@@ -15,7 +15,7 @@ public:
     std::unique_ptr<MSetupProgress> OpenProgress(const MString& title, const MString& info,
                                                  bool cancelButton) override;
     bool ChooseDirectory(const MString& settingsName, const MString& title, MString& path) override;
-    void RunUninstaller() override;
+    bool RunUninstaller() override;
     // A failure of the update manager is shown in the error box.
     void RunUpdateManager() override;
     void RunUpdatePackage(MXMLItem& package, MStream& data) override;

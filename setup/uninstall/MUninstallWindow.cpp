@@ -61,6 +61,7 @@ MUninstallWindow::MUninstallWindow() : MWindow(nullptr, MString("uninstaller"), 
                          : TranslateText("Sorry. The software definition file has not been found."),
                      0),
             nullptr);
+        failed_ = true;
         EndModal(1);
         return;
     }
@@ -70,11 +71,12 @@ MUninstallWindow::MUninstallWindow() : MWindow(nullptr, MString("uninstaller"), 
 
 MUninstallWindow::~MUninstallWindow() = default;
 
-void MUninstallWindow::Run()
+bool MUninstallWindow::Run()
 {
     MUninstallWindow window;
     if (window.IsStateLoaded())
         window.ShowModal(OwnerKeep);
+    return !window.HasFailed();
 }
 
 void MUninstallWindow::Build()
@@ -216,13 +218,24 @@ bool MUninstallWindow::OnUninstall(MOnClickParams*)
         updateButton_->SetEnabled(false);
     cancelButton_->SetEnabled(false);
     ProcessPendingMessages();
+    bool stopped = false;
     try {
         PerformUninstallation();
-    } catch (const MException&) {
-        // The completion message follows; errors counted so far make it the partial one.
+    } catch (const MException& error) {
+        // Refused before anything was removed (another run holds the
+        // product, a destination is refused): the reason, and nothing changed.
+        if (!processor_.HasBegunProcessing()) {
+            MMessageDialogWindow::ShowError(BoxText(error.GetMessage()), this);
+            failed_ = true;
+            EndModal(1);
+            return true;
+        }
+        // Stopped on the way: the completion message says that some files stay.
+        processor_.Log("Uninstallation stopped: " + error.GetMessage());
+        stopped = true;
     }
     totalProgressBar_->SetRange(0.0, 1.0, 1.0);
-    if (processor_.GetErrorCount() > 0)
+    if (stopped || processor_.GetErrorCount() > 0)
         MMessageDialogWindow::ShowInformation(
             MContent::FromSTML(GetPartialText(processor_.GetUndeleted()), 0), this);
     else

@@ -33,7 +33,10 @@ public:
     ~MUninstallWindow() override;
 
     // Constructs the window and, when the state was read, runs it modally.
-    static void Run();
+    // False when nothing could be removed: the state was missing, unreadable
+    // or refused, or the removal stopped before it began (another run holds
+    // the product); the box has said why.
+    static bool Run();
 
     bool OnUninstall(MOnClickParams*);
     bool OnUpdate(MOnClickParams*);
@@ -52,6 +55,7 @@ public:
     void SetNoteTimeLimit(std::chrono::milliseconds limit) { noteTimeLimit_ = limit; }
 
     bool IsStateLoaded() const { return stateLoaded_; }
+    bool HasFailed() const { return failed_; }
     MStatic* GetInfoText() const { return infoText_; }
     MProgressBar* GetTotalProgressBar() const { return totalProgressBar_; }
     MMultiLineEdit* GetCommentsEdit() const { return commentsEdit_; }
@@ -79,5 +83,6 @@ private:
     MString productName_;
     MXMLItem stateRoot_;
     bool stateLoaded_ = false;
+    bool failed_ = false;
     std::chrono::milliseconds noteTimeLimit_ = NoteTimeLimit;
 };

@@ -78,8 +78,10 @@ void MProcessingSetupPage::OnPageShown()
             MControlInstallDisplay display(InfoText, FileInfoText, FileProgressBar, TotalProgressBar);
             MRegistration::PerformInstallation(context, processor, &display);
         } catch (const MException& error) {
-            // The error page sends the user to the log, which ends with the reason.
-            processor.Log("Installation failed: " + error.GetMessage());
+            // The error page sends the user to the log, which ends with the
+            // reason; a run refused by another one's lock leaves the logs to it.
+            if (context.ProductLocked)
+                processor.Log("Installation failed: " + error.GetMessage());
             ShowErrorOver(this, error.GetMessage());
             next = window.ErrorPage;
         }

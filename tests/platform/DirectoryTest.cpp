@@ -35,6 +35,7 @@ TEST(Directory, EveryComponentBelowTheFolderIsOpenedWithoutFollowingALink)
     fs::create_directories(root / "outside");
     fs::create_directory_symlink(root / "outside", root / "a/link");
     fs::create_directory_symlink(root / "a", root / "root-link");
+    WriteText(root / "a/file", "not a folder");
 
     platform::Directory top;
     ASSERT_TRUE(top.Open((root / "a").string()));
@@ -44,9 +45,16 @@ TEST(Directory, EveryComponentBelowTheFolderIsOpenedWithoutFollowingALink)
         bool opens;
         int error;
     };
+    // A link says ELOOP and a file ENOTDIR: a removal takes what stands behind a file as absent.
     const Case cases[] = {
-        {"b", false, true, 0},         {"link", false, false, ENOTDIR},   {"link/x", true, false, ENOTDIR},
-        {"new/deeper", true, true, 0}, {"missing", false, false, ENOENT}, {"../a", false, false, EINVAL},
+        {"b", false, true, 0},
+        {"link", false, false, ELOOP},
+        {"link/x", true, false, ELOOP},
+        {"file", false, false, ENOTDIR},
+        {"file/x", true, false, ENOTDIR},
+        {"new/deeper", true, true, 0},
+        {"missing", false, false, ENOENT},
+        {"../a", false, false, EINVAL},
     };
     for (const Case& c : cases) {
         platform::Directory folder;

@@ -126,3 +126,60 @@ TEST(FileSystem, OnlyAnotherUsersLinkOnTheWayCounts)
     for (const Case& c : cases)
         EXPECT_EQ(platform::IsReachedThroughForeignLink((root / c.path).string()), c.foreign) << c.path;
 }
+
+// The folder a link leads to is judged, whoever's link it is; another user's
+// link on the way is refused before that.
+TEST(FileSystem, AFolderToWriteIntoIsTheRunnersOrRootsAndOthersMayNotWriteIt)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    struct Folder {
+        const char* name;
+        fs::perms mode;
+        bool theirs;
+    };
+    const Folder folders[] = {
+        {"own", fs::perms(0755), false},      {"group", fs::perms(0775), false},
+        {"everyone", fs::perms(0777), false}, {"sticky", fs::perms(01777), false},
+        {"theirs", fs::perms(0755), true},
+    };
+    for (const Folder& f : folders) {
+        fs::create_directory(root / f.name);
+        fs::permissions(root / f.name, f.mode);
+        if (f.theirs && chown((root / f.name).c_str(), 65534, 65534) != 0)
+            GTEST_SKIP() << "folders cannot be given to another user here";
+    }
+    fs::create_directory_symlink(root / "own", root / "own-link");
+    fs::create_directory_symlink(root / "everyone", root / "link-to-everyone");
+    fs::create_directory_symlink(root / "theirs", root / "link-to-theirs");
+    fs::create_directory_symlink(root / "own", root / "their-link");
+    ASSERT_EQ(lchown((root / "their-link").c_str(), 65534, 65534), 0);
+    WriteText(root / "file", "x");
+
+    using R = platform::FolderRefusal;
+    struct Case {
+        const char* path;
+        R shared; // a folder the installer writes into
+        R privateFolder; // the runner's own folder
+    };
+    const Case cases[] = {
+        {"own", R::None, R::None},
+        {"group", R::None, R::WritableByOthers},
+        {"everyone", R::WritableByOthers, R::WritableByOthers},
+        {"sticky", R::None, R::WritableByOthers},
+        {"theirs", R::ForeignOwner, R::ForeignOwner},
+        {"own-link", R::None, R::None},
+        {"own-link/missing/deeper", R::None, R::None},
+        {"link-to-everyone", R::WritableByOthers, R::WritableByOthers},
+        {"link-to-theirs", R::ForeignOwner, R::ForeignOwner},
+        {"their-link", R::ForeignLink, R::ForeignLink},
+        {"their-link/missing", R::ForeignLink, R::ForeignLink},
+        {"missing", R::None, R::None},
+        {"file", R::None, R::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::CheckFolder((root / c.path).string()), c.shared) << c.path;
+        EXPECT_EQ(platform::CheckFolder((root / c.path).string(), true), c.privateFolder)
+            << c.path << " (private)";
+    }
+}

@@ -51,6 +51,32 @@ TEST(MAtomicFileStream, CommitReplacesTheFileWhole)
     EXPECT_EQ(fs::status(fresh).permissions(), fs::status(usual).permissions());
 }
 
+// The replaced file lends its mode only as far as the new one stays the
+// writer's: a file that others could write (and so could have planted) does
+// not hand that on, nor a set-id or sticky bit.
+TEST(MAtomicFileStream, TheNewFileKeepsTheOldModeWithoutWritesOfOthersOrSetIdBits)
+{
+    test::TempDir dir;
+    const fs::path path = dir.Path() / "setup.state";
+    const struct {
+        fs::perms old;
+        fs::perms kept;
+    } cases[] = {
+        {fs::perms(0600), fs::perms(0600)},  {fs::perms(0644), fs::perms(0644)},
+        {fs::perms(0755), fs::perms(0755)},  {fs::perms(0666), fs::perms(0644)},
+        {fs::perms(0660), fs::perms(0640)},  {fs::perms(06777), fs::perms(0755)},
+        {fs::perms(01622), fs::perms(0600)},
+    };
+    for (const auto& c : cases) {
+        WriteFile(path, "old");
+        fs::permissions(path, c.old);
+        MAtomicFileStream file(PathText(path));
+        file.Write("new", 3);
+        file.Commit();
+        EXPECT_EQ(fs::status(path).permissions(), c.kept) << std::oct << unsigned(c.old);
+    }
+}
+
 TEST(MAtomicFileStream, WithoutCommitTheOldFileStays)
 {
     test::TempDir dir;

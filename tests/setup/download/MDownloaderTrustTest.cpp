@@ -129,6 +129,7 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
         const char* name;
         std::function<void()> make;
         bool asRoot; // the case needs the administrator to hand the folder over
+        const char* reason;
     };
     const std::vector<Case> cases = {
         {"another user's folder",
@@ -137,21 +138,31 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
              plant();
              ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
          },
-         true},
+         true, "belongs to another user."},
         {"a folder others may write",
          [&] {
              fs::create_directory(folder);
              plant();
              fs::permissions(folder, fs::perms(0777));
          },
-         false},
-        {"a link to a folder",
+         false, "may be written by other users."},
+        {"the runner's link to another user's folder",
          [&] {
              fs::create_directory(work / "elsewhere");
              fs::create_directory_symlink(work / "elsewhere", folder);
              plant();
+             ASSERT_EQ(chown((work / "elsewhere").c_str(), 65534, 65534), 0);
          },
-         false},
+         true, "belongs to another user."},
+        {"another user's link to the runner's folder",
+         [&] {
+             fs::create_directory(work / "elsewhere");
+             fs::permissions(work / "elsewhere", fs::perms(0700));
+             fs::create_directory_symlink(work / "elsewhere", folder);
+             plant();
+             ASSERT_EQ(lchown(folder.c_str(), 65534, 65534), 0);
+         },
+         true, "is reached through another user's link."},
     };
     for (const Case& c : cases) {
         if (c.asRoot && geteuid() != 0)
@@ -161,11 +172,22 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
         c.make();
         Run(Definition());
         EXPECT_EQ(dialogs.log.back(),
-                  "error: The destination folder \"" + folder.string()
-                      + "\" is a link or belongs to another user.");
+                  "error: The destination folder \"" + folder.string() + "\" " + c.reason);
         EXPECT_EQ(server.Paths(), std::vector<std::string> {});
         EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(), OfferText), 0);
+        fs::remove_all(work / "elsewhere");
     }
+
+    // The runner's own link to a private folder of theirs is followed.
+    StartAfresh();
+    fs::create_directory(work / "elsewhere");
+    fs::permissions(work / "elsewhere", fs::perms(0700));
+    fs::create_directory_symlink(work / "elsewhere", folder);
+    Run(Definition());
+    ExpectDownloaded();
+    EXPECT_TRUE(fs::exists(work / "elsewhere/downloader.dat"));
+    fs::remove(folder);
+    fs::remove_all(work / "elsewhere");
 
     // A new folder is the runner's alone.
     StartAfresh();

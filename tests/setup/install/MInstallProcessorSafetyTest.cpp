@@ -361,26 +361,35 @@ TEST_F(Processor, APlantedLinkOrARelativeDestinationIsRefusedBeforeAnyWrite)
         const char* message; // with {0} for the destination
     };
     const Case cases[] = {
-        {"a link at the destination",
+        {"the installer's link to another user's folder",
          [&] {
-             fs::create_directory_symlink(canary, work / "link");
+             fs::create_directories(work / "theirs-too");
+             chown((work / "theirs-too").c_str(), 65534, 65534);
+             fs::create_directory_symlink(work / "theirs-too", work / "link");
              return work / "link";
          },
-         "The destination folder \"{0}\" is a link or belongs to another user."},
+         "The destination folder \"{0}\" belongs to another user."},
         {"a destination owned by another user",
          [&] {
              fs::create_directories(work / "theirs");
              chown((work / "theirs").c_str(), 65534, 65534);
              return work / "theirs";
          },
-         "The destination folder \"{0}\" is a link or belongs to another user."},
+         "The destination folder \"{0}\" belongs to another user."},
+        {"a destination others may write",
+         [&] {
+             fs::create_directories(work / "open");
+             fs::permissions(work / "open", fs::perms(0777));
+             return work / "open";
+         },
+         "The destination folder \"{0}\" may be written by other users."},
         {"another user's link above the destination",
          [&] {
              fs::create_directory_symlink(canary, work / "theirs-link");
              lchown((work / "theirs-link").c_str(), 65534, 65534);
              return work / "theirs-link" / "inst";
          },
-         "The destination folder \"{0}\" is a link or belongs to another user."},
+         "The destination folder \"{0}\" is reached through another user's link."},
         {"an unknown macro", [&] { return fs::path("{destnation}/extra"); },
          "The destination \"{0}\" of Main is not an absolute folder."},
         {"a relative folder", [&] { return fs::path("relative/extra"); },
@@ -410,15 +419,25 @@ TEST_F(Processor, APlantedLinkOrARelativeDestinationIsRefusedBeforeAnyWrite)
                                MString::FromUTF8((work / "elsewhere/..").string() + "/moved-away"));
     EXPECT_EQ(ExceptionMessage([&] { Run(true); }),
               "The destination folder \"" + (work / "elsewhere/..").string()
-                  + "/moved-away\" is a link or belongs to another user.");
+                  + "/moved-away\" now leads elsewhere.");
     EXPECT_TRUE(fs::exists(work / "moved-away/one.txt"));
 
-    // A link of the installing user above the destination (a system layout such as /opt) is followed.
+    // A link of the installing user above the destination (a system layout
+    // such as /opt) or at it (a folder the user keeps elsewhere) is followed,
+    // there and back.
     fs::create_directories(work / "real-place");
     fs::create_directory_symlink(work / "real-place", work / "mine");
-    Enable("Main", work / "mine" / "inst");
-    EXPECT_EQ(ExceptionMessage([&] { Run(); }), "no exception");
-    EXPECT_TRUE(fs::exists(work / "real-place/inst/one.txt"));
+    for (const fs::path& destination : {work / "mine" / "inst", work / "mine"}) {
+        SCOPED_TRACE(destination.string());
+        Enable("Main", destination);
+        EXPECT_EQ(ExceptionMessage([&] { Run(); }), "no exception");
+        const fs::path placed = work / "real-place" / destination.lexically_relative(work / "mine");
+        EXPECT_TRUE(fs::exists(placed / "one.txt"));
+        EXPECT_EQ(ExceptionMessage([&] { Run(true); }), "no exception");
+        EXPECT_EQ(errors, 0) << "the user's link is no failure";
+        EXPECT_FALSE(fs::exists(placed / "one.txt"));
+        EXPECT_TRUE(fs::is_symlink(work / "mine"));
+    }
 }
 
 TEST_F(Processor, AnotherUsersLinkAtTheUserDataFolderTakesNoFile)
@@ -442,7 +461,8 @@ TEST_F(Processor, AnotherUsersLinkAtTheUserDataFolderTakesNoFile)
         EXPECT_FALSE(fs::exists(elsewhere / "InstallerLog.txt")) << "the log went through the link";
     }
     EXPECT_EQ(ExceptionMessage([] { MModule::GetDataPath_User(MString(), false); }),
-              "The destination folder \"" + UserData().string() + "\" is a link or belongs to another user.");
+              "The destination folder \"" + UserData().string()
+                  + "\" is reached through another user's link.");
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 

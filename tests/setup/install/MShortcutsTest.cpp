@@ -24,6 +24,15 @@ void Parse(MXMLItem& root, const std::string& xml)
     root.LoadFromStream(stream);
 }
 
+// A link in the start menu, one on the desktop and one in a folder of its own.
+const char* const EveryPlace = R"(<install>
+    <shortcut name="Top" destination="{destination}/bin/program"/>
+    <shortcut name="Desk" destination="{destination}/bin/program" desktop="1"/>
+    <shortcutdirectory name="Product">
+        <shortcut name="Program" destination="{destination}/bin/program"/>
+    </shortcutdirectory>
+</install>)";
+
 class Shortcuts : public testing::Test {
 protected:
     void SetUp() override
@@ -184,22 +193,25 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
         fs::path planted; // a link to the outside file or folder
         fs::path to;
         fs::path entry; // the entry that must be a regular file of mode 0644, or empty
-        bool refused; // the walk stops with the destinations' refusal
+        bool refused; // another user's link: the walk stops with the destinations' refusal
     };
     const Case cases[] = {
         {"a link at a desktop entry", desktop / "Desk.desktop", outside / "secret", desktop / "Desk.desktop",
          false},
         {"a link at a web entry", menu / "Web.desktop", outside / "secret", menu / "Web.desktop", false},
-        {"a shortcut folder that is a link", menu / "Product", outside, fs::path(), true},
+        {"another user's link as a shortcut folder", menu / "Product", outside, fs::path(), true},
     };
     for (const Case& c : cases) {
         fs::remove_all(menu);
         fs::create_directories(menu);
+        fs::permissions(menu, fs::perms(0755)); // not left open to others by the umask
         fs::remove(c.planted);
         fs::create_symlink(c.to, c.planted);
+        if (c.refused && lchown(c.planted.c_str(), 65534, 65534) != 0)
+            continue; // links are given to another user by the administrator only
         EXPECT_EQ(ExceptionMessage([&] { Create(script); }),
                   c.refused ? "The destination folder \"" + c.planted.string()
-                          + "\" is a link or belongs to another user."
+                          + "\" is reached through another user's link."
                             : "no exception")
             << c.label;
         EXPECT_EQ(ReadBytes(outside / "secret"), "root only") << c.label;
@@ -213,30 +225,31 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
     }
     umask(saved);
 
-    // Removing through a shortcut folder that became a link deletes nothing outside.
+    // Removing through a shortcut folder that became another user's link deletes nothing outside.
     WriteBytes(outside / "Program.desktop", "someone else's entry");
     fs::remove_all(menu / "Product");
     fs::create_directory_symlink(outside, menu / "Product");
+    if (lchown((menu / "Product").c_str(), 65534, 65534) != 0)
+        return;
     Remove(script);
     EXPECT_EQ(ReadBytes(outside / "Program.desktop"), "someone else's entry");
 }
 
 // Every shortcut folder follows the destinations' rule: one that is reached
-// through another user's link or (for the administrator) belongs to another
-// user stops the walk before anything is made or written there; a desktop
-// refused so takes no link.
+// through another user's link, belongs to another user or that others may
+// write stops the walk before anything is made or written there (with or
+// without a shortcut folder in the script); a desktop refused so takes no link.
 TEST_F(Shortcuts, FoldersOfOtherUsersOrBehindTheirLinksAreRefused)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "another user's folders are made as the administrator";
     const fs::path elsewhere = root / "elsewhere";
-    MXMLItem script;
-    Parse(script, R"(<install>
+    MXMLItem withFolder;
+    Parse(withFolder, EveryPlace);
+    MXMLItem topLevelOnly;
+    Parse(topLevelOnly, R"(<install>
         <shortcut name="Top" destination="{destination}/bin/program"/>
         <shortcut name="Desk" destination="{destination}/bin/program" desktop="1"/>
-        <shortcutdirectory name="Product">
-            <shortcut name="Program" destination="{destination}/bin/program"/>
-        </shortcutdirectory>
     </install>)");
     // Another user's link or folder at a place of the walk.
     const auto theirLink = [&](const fs::path& at) {
@@ -248,41 +261,81 @@ TEST_F(Shortcuts, FoldersOfOtherUsersOrBehindTheirLinksAreRefused)
         fs::create_directories(at);
         ASSERT_EQ(chown(at.c_str(), 65534, 65534), 0);
     };
+    const auto openFolder = [&](const fs::path& at) {
+        fs::create_directories(at);
+        fs::permissions(at, fs::perms(0777));
+    };
+    const std::string theirs = "\" belongs to another user.";
+    const std::string behindTheirLink = "\" is reached through another user's link.";
     struct Case {
         const char* label;
         std::function<void()> plant;
         fs::path refused; // the folder named by the refusal, or empty
+        std::string reason;
     };
     const Case cases[] = {
-        {"another user's link as the start menu", [&] { theirLink(menu); }, menu},
-        {"a start menu of another user", [&] { theirFolder(menu); }, menu},
-        {"a shortcut folder of another user", [&] { theirFolder(menu / "Product"); }, menu / "Product"},
-        {"another user's link at the desktop", [&] { theirLink(desktop); }, fs::path()},
+        {"another user's link as the start menu", [&] { theirLink(menu); }, menu, behindTheirLink},
+        {"a start menu of another user", [&] { theirFolder(menu); }, menu, theirs},
+        {"a start menu others may write", [&] { openFolder(menu); }, menu,
+         "\" may be written by other users."},
+        {"a shortcut folder of another user", [&] { theirFolder(menu / "Product"); }, menu / "Product",
+         theirs},
+        {"another user's link at the desktop", [&] { theirLink(desktop); }, fs::path(), ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        fs::remove_all(menu);
-        fs::remove_all(desktop);
-        fs::remove_all(elsewhere);
-        fs::create_directories(elsewhere);
-        fs::create_directories(desktop);
-        c.plant();
-        EXPECT_EQ(ExceptionMessage([&] { Create(script); }),
-                  c.refused.empty() ? std::string("no exception")
-                                    : "The destination folder \"" + c.refused.string()
-                          + "\" is a link or belongs to another user.");
-        EXPECT_TRUE(fs::is_empty(elsewhere));
-        if (!c.refused.empty())
-            EXPECT_FALSE(fs::exists(menu / "Product/Program.desktop"));
-        else
-            EXPECT_TRUE(fs::exists(menu / "Product/Program.desktop"));
-        // The removal deletes nothing there either.
-        WriteBytes(elsewhere / "Desk.desktop", "someone else's");
-        WriteBytes(elsewhere / "Top.desktop", "someone else's");
-        Remove(script);
-        EXPECT_EQ(ReadBytes(elsewhere / "Desk.desktop"), "someone else's");
-        EXPECT_EQ(ReadBytes(elsewhere / "Top.desktop"), "someone else's");
+    for (MXMLItem* script : {&withFolder, &topLevelOnly}) {
+        const bool folderToo = script == &withFolder;
+        for (const Case& c : cases) {
+            if (!folderToo && c.refused == menu / "Product")
+                continue;
+            SCOPED_TRACE(std::string(c.label) + (folderToo ? "" : ", top-level shortcuts only"));
+            fs::remove_all(menu);
+            fs::remove_all(desktop);
+            fs::remove_all(elsewhere);
+            fs::create_directories(elsewhere);
+            fs::create_directories(desktop);
+            c.plant();
+            EXPECT_EQ(ExceptionMessage([&] { Create(*script); }),
+                      c.refused.empty() ? std::string("no exception")
+                                        : "The destination folder \"" + c.refused.string() + c.reason);
+            EXPECT_TRUE(fs::is_empty(elsewhere));
+            if (!c.refused.empty()) {
+                EXPECT_FALSE(fs::exists(menu / "Product/Program.desktop"));
+            } else if (folderToo) {
+                EXPECT_TRUE(fs::exists(menu / "Product/Program.desktop"));
+            }
+            // The removal deletes nothing there either.
+            WriteBytes(elsewhere / "Desk.desktop", "someone else's");
+            WriteBytes(elsewhere / "Top.desktop", "someone else's");
+            Remove(*script);
+            EXPECT_EQ(ReadBytes(elsewhere / "Desk.desktop"), "someone else's");
+            EXPECT_EQ(ReadBytes(elsewhere / "Top.desktop"), "someone else's");
+        }
     }
+}
+
+// Folders the user keeps elsewhere behind links of their own (the start menu,
+// the desktop) take the shortcuts through those links, and give them back.
+TEST_F(Shortcuts, TheUsersOwnLinksAreFollowed)
+{
+    MXMLItem script;
+    Parse(script, EveryPlace);
+    const fs::path keptMenu = root / "kept/menu";
+    const fs::path keptDesktop = root / "kept/desktop";
+    fs::remove_all(menu);
+    fs::remove_all(desktop);
+    fs::create_directories(keptMenu);
+    fs::create_directories(keptDesktop);
+    fs::create_directory_symlink(keptMenu, menu);
+    fs::create_directory_symlink(keptDesktop, desktop);
+    EXPECT_EQ(ExceptionMessage([&] { Create(script); }), "no exception");
+    EXPECT_TRUE(fs::is_regular_file(keptMenu / "Top.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(keptMenu / "Product/Program.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(keptDesktop / "Desk.desktop"));
+    Remove(script);
+    EXPECT_TRUE(fs::is_empty(keptMenu));
+    EXPECT_TRUE(fs::is_empty(keptDesktop));
+    EXPECT_TRUE(fs::is_symlink(menu));
+    EXPECT_TRUE(fs::is_symlink(desktop));
 }
 
 TEST_F(Shortcuts, AMissingStartMenuFolderIsMadeForTopLevelShortcuts)

@@ -74,7 +74,11 @@ public:
         directories.pop_front();
         return true;
     }
-    void RunUninstaller() override { log.push_back("window: uninstaller"); }
+    bool RunUninstaller() override
+    {
+        log.push_back("window: uninstaller");
+        return true;
+    }
     void RunUpdateManager() override { log.push_back("window: update manager"); }
     void RunUpdatePackage(MXMLItem& package, MStream&) override
     {

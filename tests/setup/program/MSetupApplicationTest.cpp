@@ -2,6 +2,7 @@
 // sandbox root on the headless window layer, answered from an answers file,
 // under a time-out; the boxes are read from the standard-error log.
 #include "foundation/xml/MXMLItem.h"
+#include "platform/Directory.h"
 #include "setup/headless/MHeadlessAnswers.h"
 #include "tests/setup/install/InstallTestSupport.h"
 
@@ -478,16 +479,119 @@ TEST_F(SetupProgram, AFailedRunLeavesTheUninstallerOfWhatItWrote)
     EXPECT_TRUE(fs::exists(main / "doc" / "readme.md"));
     EXPECT_EQ(ReadBytes(main / "setup.exe"), ReadBytes(BareInstaller));
 
+    // The run wrote no uninstall entry, so none is missed; the user's file
+    // (and the folder that holds it) is no failure, nor what was never written.
     const Outcome uninstall
-        = Spawn(Quoted(main / "setup.exe"), root,
-                Answers("uninstaller click Uninstall\nnext key Return\nnext key Return\n"));
+        = Spawn(Quoted(main / "setup.exe"), root, Answers("uninstaller click Uninstall\nnext key Return\n"));
     EXPECT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_EQ(uninstall.output,
+              "modal window \"uninstaller\" \"Uninstaller\": click Uninstall\n"
+              "modal window \"0\" \"Information\" \"Uninstallation has been completed.\": key 13\n");
     std::vector<std::string> left;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(main))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string> {"bin"});
     EXPECT_EQ(ReadBytes(main / "bin"), "a file where the folder goes");
     EXPECT_FALSE(fs::exists(root / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
+}
+
+// The product's run lock, as another installer or uninstaller of it holds it.
+bool HoldTheProductLock(platform::RunLock& lock, const fs::path& sandbox)
+{
+    fs::create_directories(sandbox / "var" / "lib" / "Tarnwick");
+    return lock.TryLock((sandbox / "var" / "lib" / "Tarnwick" / "Tarnwick Sample.lock").string());
+}
+
+// An uninstaller that can remove nothing (another run holds the product, or
+// its state is refused) says why in an error box, changes nothing, the log
+// included, and ends as a failed run.
+TEST_F(SetupProgram, AnUninstallerThatCanRemoveNothingSaysWhyAndExitsFour)
+{
+    const Outcome install = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                                  Repository / "data" / "sample" / "answers.txt");
+    ASSERT_EQ(install.code, 0) << install.output;
+    const fs::path main = MainPath(root);
+    const fs::path log = root / "home" / ".local" / "share" / "Tarnwick" / "InstallerLog.txt";
+    platform::RunLock lock;
+    struct Case {
+        const char* label;
+        std::function<void()> before;
+        const char* answers;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"another run holds the product", [&] { ASSERT_TRUE(HoldTheProductLock(lock, root)); },
+         "uninstaller click Uninstall\nnext key Return\n",
+         "\"Error\" \"Another installation of Tarnwick Sample is running.\": key 13\n"},
+        {"a state others may write", [&] { fs::permissions(main / "setup.state", fs::perms(0666)); },
+         "next key Return\n",
+         "\"Error\" \"The software definition file could have been changed by another user. Nothing has "
+         "been removed.\": key 13\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.before();
+        const std::string logBefore = ReadBytes(log);
+        const Outcome uninstall = Spawn(Quoted(main / "setup.exe"), root, Answers(c.answers));
+        EXPECT_EQ(uninstall.code, ExitFailed) << uninstall.output;
+        EXPECT_TRUE(Contains(uninstall.output, c.shown)) << uninstall.output;
+        EXPECT_FALSE(Contains(uninstall.output, "Uninstallation has been completed.")) << uninstall.output;
+        ExpectSampleInstalled(root);
+        EXPECT_EQ(ReadBytes(log), logBefore);
+        lock.Unlock();
+        fs::permissions(main / "setup.state", fs::perms(0644));
+    }
+}
+
+// A second installer of the product, refused while the first one runs,
+// leaves that one's log and the log before it as they are.
+TEST_F(SetupProgram, ARefusedSecondInstallationLeavesTheLogsOfTheRunningOne)
+{
+    const fs::path logs = root / "home" / ".local" / "share" / "Tarnwick";
+    WriteBytes(logs / "InstallerLog.txt", "the running installation's lines\n");
+    WriteBytes(logs / "InstallerLog.old.txt", "the run before\n");
+    platform::RunLock lock;
+    ASSERT_TRUE(HoldTheProductLock(lock, root));
+    const Outcome run
+        = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                Answers(AnswersUpToTheInstallation("next key Return\nMSetupWindow click Exit\n")));
+    EXPECT_EQ(run.code, ExitFailed) << run.output;
+    EXPECT_TRUE(Contains(run.output, "\"Error\" \"Another installation of Tarnwick Sample is running.\""))
+        << run.output;
+    EXPECT_EQ(ReadBytes(logs / "InstallerLog.txt"), "the running installation's lines\n");
+    EXPECT_EQ(ReadBytes(logs / "InstallerLog.old.txt"), "the run before\n");
+    EXPECT_FALSE(fs::exists(MainPath(root) / "bin"));
+}
+
+// The user's own links at the start menu and the desktop (folders kept
+// elsewhere) take the shortcuts, and the uninstallation takes them back.
+TEST_F(SetupProgram, TheUsersOwnLinksAtTheStartMenuAndTheDesktopAreFollowed)
+{
+    const fs::path menu = root / "usr" / "local" / "share" / "applications";
+    const fs::path desktop = root / "home" / "Desktop";
+    fs::create_directories(root / "apps");
+    fs::create_directories(root / "desk");
+    fs::create_directories(menu.parent_path());
+    fs::create_directories(desktop.parent_path());
+    fs::create_directory_symlink(root / "apps", menu);
+    fs::create_directory_symlink(root / "desk", desktop);
+    const Outcome install = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                                  Repository / "data" / "sample" / "answers.txt");
+    ASSERT_EQ(install.code, 0) << install.output;
+    ExpectSampleInstalled(root);
+    EXPECT_TRUE(fs::is_regular_file(root / "apps" / "Tarnwick Sample" / "Tarnwick Sample.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(root / "desk" / "Tarnwick Sample.desktop"));
+
+    const Outcome uninstall = Spawn(Quoted(MainPath(root) / "setup.exe"), root,
+                                    Answers("uninstaller click Uninstall\nnext key Return\n"));
+    EXPECT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_TRUE(
+        Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
+        << uninstall.output;
+    EXPECT_TRUE(fs::is_empty(root / "apps"));
+    EXPECT_TRUE(fs::is_empty(root / "desk"));
+    EXPECT_TRUE(fs::is_symlink(menu));
+    EXPECT_TRUE(fs::is_symlink(desktop));
 }
 
 // Another user's link on the way to a folder the installer makes: the
@@ -520,7 +624,7 @@ TEST_F(SetupProgram, AnotherUsersLinkAboveAFolderOfTheInstallationTakesNothing)
         EXPECT_EQ(run.code, ExitFailed) << run.output;
         EXPECT_TRUE(Contains(run.output,
                              "\"Error\" \"The destination folder \"" + (root / c.refused).string()
-                                 + "\" is a link or belongs to another user.\": key 13\n"))
+                                 + "\" is reached through another user's link.\": key 13\n"))
             << run.output;
         EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
     }

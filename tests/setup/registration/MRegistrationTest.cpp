@@ -259,9 +259,10 @@ TEST_F(Registration, RemovalKeepsWhatIsNotItsOwn)
     MRegistryKey::DeleteKey(key.GetHandle(), "Tarnwick Sample");
 
     std::vector<std::string> errors;
-    EXPECT_GT(Uninstall(&errors), 0);
+    EXPECT_EQ(Uninstall(&errors), 0) << "folders that stay for the user's notes are no failure";
     EXPECT_EQ(errors, std::vector<std::string> {"Cannot delete registry key Tarnwick Sample."});
     EXPECT_EQ(ReadBytes(main / "doc/guide/notes.txt"), "the user's own notes");
+    EXPECT_EQ(Snapshot(main).size(), 3u) << "doc, doc/guide and the notes";
     EXPECT_TRUE(fs::exists(folder / "Another product.desktop"));
     EXPECT_FALSE(fs::exists(folder / "Tarnwick Sample.desktop"));
     EXPECT_FALSE(fs::exists(main / "bin/tarnwick-sample"));
@@ -398,14 +399,19 @@ TEST_F(Registration, AnInstallationOverAnEarlierOneKeepsTheRecordsOfWhatItPlaced
         Answers again;
         const char* sharedAgain;
     };
-    // What an update does: a file placed and recorded in the Program element.
+    // What an update does: files placed and recorded in the Program element,
+    // one of them in a folder that the installation records as well.
     const auto update = [&] {
         WriteBytes(main / "changes.txt", "the update's notes");
         fs::create_directories(main / "notes");
         WriteBytes(main / "notes/1.1.txt", "more notes");
+        WriteBytes(main / "bin/helper.txt", "the update's helper");
         MXMLItem state;
         state.LoadFromFile(MString::FromUTF8((main / "setup.state").string()));
         MXMLItem& program = *state.FindSubItem("files", "name", "Program");
+        MXMLItem* helper = new MXMLItem(program.FindSubItem("dir", "name", "bin"), "file");
+        helper->SetAttribute("name", MString("helper.txt"));
+        helper->SetAttribute("op", MString("create"));
         MXMLItem* changes = new MXMLItem(&program, "file");
         changes->SetAttribute("name", MString("changes.txt"));
         changes->SetAttribute("op", MString("create"));
@@ -465,6 +471,96 @@ TEST_F(Registration, AnInstallationOverAnEarlierOneKeepsTheRecordsOfWhatItPlaced
     }
 }
 
+// A files element of a state that records one file in the folder.
+void AddRecord(MXMLItem& state, const char* name, const fs::path& folder, const char* file)
+{
+    MXMLItem* files = new MXMLItem(&state, "files");
+    files->SetAttribute("name", MString(name));
+    files->SetAttribute("enabled", 1);
+    files->SetAttribute("currentpath", MString::FromUTF8(folder.string()));
+    files->SetAttribute("destination", MString::FromUTF8(folder.string()));
+    MXMLItem* record = new MXMLItem(files, "file");
+    record->SetAttribute("name", MString(file));
+    record->SetAttribute("op", MString("create"));
+}
+
+// A "setup.state" in the main path that no installation of this product
+// wrote, or that another user could have changed, lends the reinstallation
+// no records; a trusted one lends only those in the product's own folders.
+// The user's file in the main path and a file outside the product stay
+// through the reinstallation and its uninstallation.
+TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
+{
+    const fs::path main = work / "Sample";
+    const fs::path outside = work / "etc";
+    const std::string statePath = (main / "setup.state").string();
+    struct Case {
+        const char* label;
+        bool installedBefore; // this product installed and registered there first
+        std::function<void(MXMLItem&)> plant; // changes the state found in the main path
+        std::function<void()> afterSaving; // changes its file, or nothing
+        bool userFileRecorded; // the state lists the user's file in the main path too
+        bool asRoot;
+    };
+    const auto planted = [&](MXMLItem& state) {
+        state.SetAttribute("name", MString("Tarnwick Sample"));
+        state.SetAttribute("id", MString("tarnwick-sample"));
+    };
+    const auto unchanged = [](MXMLItem&) {};
+    const Case cases[] = {
+        {"a state that no installation wrote", false, planted, nullptr, true, false},
+        {"another product's state", true,
+         [](MXMLItem& state) { state.SetAttribute("name", MString("Other")); }, nullptr, true, false},
+        {"a state another user could have written", true, unchanged,
+         [&] { ASSERT_EQ(chown(statePath.c_str(), 65534, 65534), 0); }, true, true},
+        {"a state others may write", true, unchanged, [&] { fs::permissions(statePath, fs::perms(0666)); },
+         true, false},
+        {"this product's state with a record outside its folders", true, unchanged, nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        if (c.asRoot && geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        Answer(Cases[0]);
+        fs::create_directories(main);
+        if (c.installedBefore)
+            Install();
+        WriteBytes(outside / "important.conf", "keep");
+        WriteBytes(main / "mine.txt", "the user's");
+        MXMLItem state(MString("install"));
+        if (c.installedBefore)
+            state.LoadFromFile(MString::FromUTF8(statePath));
+        AddRecord(state, "Planted", outside, "important.conf");
+        if (c.userFileRecorded)
+            AddRecord(state, "Mine", main, "mine.txt");
+        c.plant(state);
+        state.SaveToFile(MString::FromUTF8(statePath), false, "utf-8");
+        if (c.afterSaving)
+            c.afterSaving();
+
+        MSfx program(MString::FromUTF8(Program.string()));
+        MLargeResourceLibrary again;
+        again.Open(program);
+        Answer(Cases[0], &again);
+        Install(&again);
+        const std::string written = ReadBytes(main / "setup.state");
+        EXPECT_EQ(written.find("important.conf"), std::string::npos);
+        EXPECT_EQ(written.find("mine.txt"), std::string::npos);
+        EXPECT_EQ(fs::status(main / "setup.state").permissions(), fs::perms(0644))
+            << "only its writer may write it";
+
+        std::vector<std::string> errors;
+        EXPECT_EQ(Uninstall(&errors), 0) << "the main path stays for the user's file only";
+        EXPECT_EQ(errors, std::vector<std::string> {});
+        EXPECT_EQ(ReadBytes(outside / "important.conf"), "keep");
+        EXPECT_EQ(ReadBytes(main / "mine.txt"), "the user's");
+        EXPECT_FALSE(fs::exists(main / "bin"));
+        EXPECT_FALSE(fs::exists(main / "setup.state"));
+    }
+}
+
 // A file stands where the program's folder goes, and "No" to the rewrite
 // question ends the run: the bare setup program beside the state removes
 // what was written, and only that.
@@ -486,9 +582,12 @@ TEST_F(Registration, AFailedInstallationLeavesTheUninstallerOfWhatItWrote)
     MRegistryKey key;
     EXPECT_NE(ExceptionMessage([&] { key.Open(HKEY_LOCAL_MACHINE, EntryPath); }), "no exception");
 
+    // No entry was written, so none is removed; the user's files and the
+    // folder that holds them stay without counting as failures, and what was
+    // never written counts as gone.
     std::vector<std::string> errors;
-    Uninstall(&errors);
-    EXPECT_EQ(errors.size(), 1u) << "the missing entry is reported";
+    EXPECT_EQ(Uninstall(&errors), 0);
+    EXPECT_EQ(errors, std::vector<std::string> {});
     std::map<std::string, std::string> left;
     left[(main / "bin").string()] = "a file where the folder goes";
     left[(main / "mine.txt").string()] = "the user's";
@@ -507,10 +606,16 @@ TEST_F(Registration, DirectoriesAreCheckedBeforeTheyAreMade)
     fs::create_directories(work / "theirs");
     ASSERT_EQ(chown((work / "theirs").c_str(), 65534, 65534), 0);
     fs::create_directory_symlink(elsewhere, work / "my-link");
-    const fs::path refused[] = {work / "theirs-link/Product", work / "theirs", work / "my-link"};
+    fs::create_directories(work / "open");
+    fs::permissions(work / "open", fs::perms(0777));
+    const fs::path refused[] = {work / "theirs-link/Product", work / "theirs", work / "open"};
+    const std::string reasons[] = {"is reached through another user's link.", "belongs to another user.",
+                                   "may be written by other users."};
     std::string text = "<install>";
     for (const fs::path& path : refused)
         text += "<directory id=\"d\" path=\"" + path.string() + "\"/>";
+    // The installing user's own link is followed.
+    text += "<directory id=\"mine\" path=\"" + (work / "my-link").string() + "\"/>";
     text += "</install>";
     MXMLItem script;
     MMemoryStream xml;
@@ -522,10 +627,9 @@ TEST_F(Registration, DirectoriesAreCheckedBeforeTheyAreMade)
                                       [&](const MString& message) { errors.push_back(message.ToUTF8()); });
     ASSERT_EQ(errors.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(errors[i],
-                  "The destination folder \"" + refused[i].string()
-                      + "\" is a link or belongs to another user.");
+        EXPECT_EQ(errors[i], "The destination folder \"" + refused[i].string() + "\" " + reasons[i]);
     EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_EQ(macros.Expand("{mine}").ToUTF8(), (work / "my-link").string());
 }
 
 TEST_F(Registration, DirectoriesArePreparedOneByOne)

@@ -8,6 +8,7 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MDateTime.h"
 #include "foundation/system/MFile.h"
+#include "platform/Directory.h"
 #include "platform/Socket.h"
 #include "setup/install/MRegistration.h"
 #include "setup/update/MWebServer.h"
@@ -336,14 +337,51 @@ TEST_F(Uninstaller, WithoutAStateOnlyItsBoxShows)
 {
     fs::current_path(work);
     Answer({}, "", "Uninstall");
-    MUninstallWindow::Run();
+    EXPECT_FALSE(MUninstallWindow::Run()) << "nothing could be removed";
     EXPECT_EQ(shownWindow, nullptr);
     EXPECT_EQ(boxes, std::vector<std::string> {"[Error] | Sorry. The software definition file has not been found."});
     WriteBytes(work / "setup.state", "<not xml");
     boxes.clear();
-    MUninstallWindow::Run();
+    EXPECT_FALSE(MUninstallWindow::Run());
     EXPECT_EQ(shownWindow, nullptr);
     EXPECT_EQ(boxes, std::vector<std::string> {"[Error] | Sorry. The software definition file has not been found."});
+}
+
+} // namespace
+
+namespace {
+
+// A removal that cannot begin (another run holds the product) shows why and
+// changes nothing; one that stops on the way ends with the completion message
+// that says files stay.
+TEST_F(Uninstaller, ARemovalThatCannotBeginSaysWhyAndOneStoppedOnTheWaySaysWhatStays)
+{
+    Install();
+    const auto installed = Snapshot(SampleMainPath());
+    platform::RunLock other;
+    ASSERT_TRUE(other.TryLock(MFile::JoinPath(MFile::GetSystemPath(0), "Tarnwick Sample.lock").ToUTF8()));
+    Answer({}, "", "Uninstall");
+    EXPECT_FALSE(MUninstallWindow::Run());
+    EXPECT_EQ(boxes,
+              std::vector<std::string> {"[Error] | Another installation of Tarnwick Sample is running."});
+    EXPECT_EQ(Snapshot(SampleMainPath()), installed);
+    EXPECT_TRUE(SampleEntryExists());
+    other.Unlock();
+
+    // A record without its operation ends the removal after the documentation is gone.
+    MXMLItem state = State();
+    state.FindSubItem("files", "name", "Program")
+        ->GetSubItem("dir")
+        ->GetSubItem("file")
+        ->RemoveAttribute("op");
+    state.SaveToFile(MString::FromUTF8((SampleMainPath() / "setup.state").string()), false, "utf-8");
+    boxes.clear();
+    Answer({}, "", "Uninstall");
+    EXPECT_TRUE(MUninstallWindow::Run());
+    EXPECT_EQ(boxes, std::vector<std::string> {Partial({}, "")});
+    EXPECT_FALSE(fs::exists(SampleMainPath() / "doc"));
+    EXPECT_TRUE(fs::exists(SampleMainPath() / "bin" / "tarnwick-sample"));
+    EXPECT_TRUE(fs::exists(SampleMainPath() / "setup.state"));
 }
 
 } // namespace
