@@ -254,6 +254,26 @@ TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
     server.HoldAfterReply({});
 }
 
+// However large a size the signed index states for a part, the part has a
+// time limit (that of the bytes accepted) and downloads within it.
+TEST_F(Downloader, AnyPartSizeInTheIndexGivesThePartATimeLimit)
+{
+    const std::string stated = " Size=\"" + std::to_string(files[0].parts[0].size()) + "\"";
+    for (const char* size : {"9223372036854775807", "4611686018427387904", "100000000000000"}) {
+        SCOPED_TRACE(size);
+        StartAfresh();
+        std::string index = Index();
+        index.replace(index.find(stated), stated.size(), std::string(" Size=\"") + size + "\"");
+        handler = [&](const std::string& path) { return SignedIndex(path, index); };
+        Run(Definition());
+        ExpectDownloaded();
+        EXPECT_EQ(
+            PartNames(),
+            (std::vector<std::string> {"F1.p0.zip", "F1.p1.zip", "F1.p2.zip", "F2.p0.zip", "F2.p1.zip"}));
+        EXPECT_EQ(dialogs.log.back(), OfferText);
+    }
+}
+
 TEST_F(Downloader, TheFirstSetupProgramIsOfferedAndStartsOnYes)
 {
     // Sorted by name, "Setup Product.exe" comes before "setup-z.exe"; the
