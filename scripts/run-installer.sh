@@ -57,7 +57,7 @@ exit_meaning() {
   case "$1" in
   0) ;;
   3) echo " (a headless window found no answer)" ;;
-  4) echo " (the installation failed)" ;;
+  4) echo " (the installation or the download failed)" ;;
   5) echo " (the installation was left before it was done)" ;;
   255) echo " (corrupt install data declined)" ;;
   esac

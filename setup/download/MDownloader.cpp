@@ -135,15 +135,17 @@ MString MDownloader::GetDownloadFolder(const MString& programPath)
     return folder == programPath ? programPath + ".download" : folder;
 }
 
-void MDownloader::Run(MStream& definition)
+bool MDownloader::Run(MStream& definition)
 {
     try {
         Download(definition);
     } catch (const MException& error) {
         progress_.reset();
         dialogs_.ShowError(error.GetMessage());
+        return false;
     }
     progress_.reset();
+    return true;
 }
 
 void MDownloader::Download(MStream& definition)

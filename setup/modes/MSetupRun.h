@@ -26,7 +26,8 @@ struct MSetupSources {
 // without an answer, MHeadlessAnswers::UnansweredExitCode).
 enum MSetupExitCode : int32_t {
     MSetupExitDeclined = -1, // the user declined to install corrupt data (255 to the caller)
-    MSetupExitFailed = 4, // the error page, a wizard that could not be built, or no usable data
+    // The error page, a wizard that could not be built, no usable data, or a download that failed.
+    MSetupExitFailed = 4,
     MSetupExitAborted = 5, // the user left the wizard before it installed
 };
 

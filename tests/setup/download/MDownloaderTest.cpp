@@ -50,7 +50,7 @@ TEST_F(Downloader, MirrorsAndDigestsOfTheIndex)
             return std::string();
         };
         const int32_t start = StartMirror();
-        Run(Definition(c.mirrors));
+        EXPECT_TRUE(Run(Definition(c.mirrors)));
         ExpectDownloaded();
         EXPECT_EQ(dialogs.log.back(), OfferText);
 
@@ -89,7 +89,7 @@ TEST_F(Downloader, CancelSavesTheStateAndTheNextRunResumesAtTheFollowingPart)
 {
     // Cancel is pressed once the second part is written (the first position is the start's).
     dialogs.cancelAfter = 3;
-    Run(Definition());
+    EXPECT_TRUE(Run(Definition())) << "a cancelled download has not failed";
     EXPECT_EQ(PartRequests().size(), 2u);
     EXPECT_EQ(ReadBytes(folder / files[0].path), files[0].parts[0] + files[0].parts[1]);
     MXMLItem state = State();
@@ -173,11 +173,11 @@ TEST_F(Downloader, AFileShorterThanItsRecordedPartsStartsAgainAtOnce)
 
 TEST_F(Downloader, MissingMirrorsAndIndexAreShownAsErrors)
 {
-    Run("<Downloader ID=\"PROD\"/>");
+    EXPECT_FALSE(Run("<Downloader ID=\"PROD\"/>"));
     EXPECT_EQ(dialogs.log.back(), "error: No mirrors are available. Please check your internet connection.");
     dialogs.log.clear();
     handler = [](const std::string&) { return MirrorServer::NotFound(); };
-    Run(Definition());
+    EXPECT_FALSE(Run(Definition()));
     EXPECT_EQ(dialogs.log.back(),
               "error: Could not connect to any download server. Please check your internet connection.");
     EXPECT_EQ(server.Paths().size(), 3u);
@@ -194,7 +194,7 @@ TEST_F(Downloader, CancelDuringAPartEndsTheDownloadAtOnce)
         return "HTTP/1.0 200 OK\r\nContent-Length: 2500\r\n\r\n" + files[0].parts[1].substr(0, 1000);
     };
     server.HoldAfterReply([](const std::string& path) { return path.ends_with("F1.p1.zip"); });
-    Run(Definition());
+    EXPECT_TRUE(Run(Definition())) << "a cancelled download has not failed";
     EXPECT_EQ(server.HangUps(), 1) << "the server's wait ran out first";
     EXPECT_EQ(PartRequests().size(), 2u);
     EXPECT_EQ(ReadBytes(folder / files[0].path), files[0].parts[0]);

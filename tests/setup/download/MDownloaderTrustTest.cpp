@@ -87,9 +87,9 @@ TEST_F(Downloader, TheIndexMustCarryTheMakersSignature)
                 return c.signature();
             return path.ends_with("INDEX.ZIP") ? MirrorServer::Ok(c.index) : std::string();
         };
-        Run(Definition());
-        EXPECT_EQ(dialogs.log.back(), c.last);
         const bool good = c.last == OfferText;
+        EXPECT_EQ(Run(Definition()), good);
+        EXPECT_EQ(dialogs.log.back(), c.last);
         EXPECT_EQ(PartRequests().size(), good ? 5u : 0u) << "parts asked for only after the check";
         EXPECT_EQ(fs::exists(folder / "downloader.dat"), good);
     }
@@ -159,7 +159,7 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
         SCOPED_TRACE(c.name);
         StartAfresh();
         c.make();
-        Run(Definition());
+        EXPECT_FALSE(Run(Definition()));
         EXPECT_EQ(dialogs.log.back(),
                   "error: The destination folder \"" + folder.string()
                       + "\" is a link or belongs to another user.");
