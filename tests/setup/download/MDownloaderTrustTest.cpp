@@ -125,6 +125,14 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
         state.LoadFromStream(bytes);
         state.SaveCompressedToFile(MString::FromUTF8((folder / "downloader.dat").string()), "utf-8");
     };
+    // The runner's own folder, planted, with a mode that lets others write.
+    const auto plantedWithMode = [&](fs::perms mode) {
+        return [&, mode] {
+            fs::create_directory(folder);
+            plant();
+            fs::permissions(folder, mode);
+        };
+    };
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -138,13 +146,8 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
              ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
          },
          true},
-        {"a folder others may write",
-         [&] {
-             fs::create_directory(folder);
-             plant();
-             fs::permissions(folder, fs::perms(0777));
-         },
-         false},
+        {"a folder others may write", plantedWithMode(fs::perms(0777)), false},
+        {"a folder its group may write", plantedWithMode(fs::perms(0770)), false},
         {"a link to a folder",
          [&] {
              fs::create_directory(work / "elsewhere");
