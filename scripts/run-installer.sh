@@ -56,8 +56,8 @@ run_in_sandbox() {
 exit_meaning() {
   case "$1" in
   0) ;;
-  3) echo " (a headless window found no answer)" ;;
-  4) echo " (the installation failed)" ;;
+  3) echo " (a headless window found no answer, or the answers file could not be read)" ;;
+  4) echo " (the installation or the download failed)" ;;
   5) echo " (the installation was left before it was done)" ;;
   255) echo " (corrupt install data declined)" ;;
   esac

@@ -66,7 +66,21 @@ void MSocketStream::SetTimeouts(int32_t connectMs, int32_t receiveMs)
 
 std::chrono::milliseconds MSocketStream::TimeAtFloorRate(int64_t bytes)
 {
-    return std::chrono::milliseconds(std::max<int64_t>(bytes, 0) * 1000 / FloorBytesPerSecond);
+    // Divided before it is multiplied, so that no size overflows.
+    const int64_t size = std::max<int64_t>(bytes, 0);
+    return std::chrono::milliseconds(size / FloorBytesPerSecond * 1000
+                                     + size % FloorBytesPerSecond * 1000 / FloorBytesPerSecond);
+}
+
+MSocketStream::Clock::time_point MSocketStream::DeadlineAfter(std::chrono::milliseconds limit)
+{
+    const Clock::time_point now = Clock::now();
+    if (limit <= std::chrono::milliseconds::zero())
+        return now;
+    // Compared in milliseconds: converting the limit to the clock's unit could overflow.
+    if (limit >= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now))
+        return Clock::time_point::max();
+    return now + limit;
 }
 
 int32_t MSocketStream::WaitBeforeDeadline(int64_t limitMs)

@@ -22,8 +22,12 @@ public:
     static constexpr int64_t FloorBytesPerSecond = 16384;
     using Clock = std::chrono::steady_clock;
 
-    // The time a transfer of that many bytes may take at the floor rate.
+    // The time a transfer of that many bytes may take at the floor rate; exact
+    // for every size, none overflows.
     static std::chrono::milliseconds TimeAtFloorRate(int64_t bytes);
+    // The moment that long from now, for SetDeadline; a limit beyond the
+    // clock's range gives its end, which means no deadline.
+    static Clock::time_point DeadlineAfter(std::chrono::milliseconds limit);
 
     MSocketStream() = default;
     ~MSocketStream() override;

@@ -13,19 +13,37 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 namespace platform::window {
 
-BackendKind GetConfiguredBackendKind()
+namespace {
+
+// The back-end that TARNWICK_WINDOW_SYSTEM names, if it names one.
+std::optional<BackendKind> ChosenBackendKind()
 {
     const char* chosen = std::getenv("TARNWICK_WINDOW_SYSTEM");
     if (chosen && std::string(chosen) == "headless")
         return BackendKind::Headless;
     if (chosen && std::string(chosen) == "x11")
         return BackendKind::X11;
-    const char* display = std::getenv("DISPLAY");
-    return display && *display ? BackendKind::X11 : BackendKind::Headless;
+    return std::nullopt;
 }
+
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+} // namespace
+
+BackendKind GetConfiguredBackendKind()
+{
+    return ChosenBackendKind().value_or(HasDisplay() ? BackendKind::X11 : BackendKind::Headless);
+}
+
+bool IsHeadlessForWantOfDisplay() { return !ChosenBackendKind() && !HasDisplay(); }
 
 namespace core {
 

@@ -31,6 +31,9 @@ std::string GetStartErrorText();
 BackendKind GetBackendKind();
 // What the environment chooses, without starting anything.
 BackendKind GetConfiguredBackendKind();
+// True when the environment chooses headless only because there is no display:
+// TARNWICK_WINDOW_SYSTEM names no back-end and DISPLAY is unset or empty.
+bool IsHeadlessForWantOfDisplay();
 // Destroys every window, timer and queue without sending anything and closes
 // the back-end; the next use starts again.
 void Shutdown();

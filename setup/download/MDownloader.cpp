@@ -135,15 +135,17 @@ MString MDownloader::GetDownloadFolder(const MString& programPath)
     return folder == programPath ? programPath + ".download" : folder;
 }
 
-void MDownloader::Run(MStream& definition)
+bool MDownloader::Run(MStream& definition)
 {
     try {
         Download(definition);
     } catch (const MException& error) {
         progress_.reset();
         dialogs_.ShowError(error.GetMessage());
+        return false;
     }
     progress_.reset();
+    return true;
 }
 
 void MDownloader::Download(MStream& definition)
@@ -214,11 +216,12 @@ bool MDownloader::LoadOrFetchState()
             const MString address = mirrors_.GetItem(i) + KeptIndex;
             // The index and its signature, each within its own time limit.
             MMemoryStream index, signature;
-            if (!FetchBody(address, IndexRedirects, MaxIndexSize, Clock::now() + indexTimeLimit_, index))
+            if (!FetchBody(address, IndexRedirects, MaxIndexSize, MHTTPStream::DeadlineAfter(indexTimeLimit_),
+                           index))
                 continue;
             if ((publicKey_
                  && !FetchBody(address + ".sig", IndexRedirects, MSignature::SignatureSize,
-                               Clock::now() + indexTimeLimit_, signature))
+                               MHTTPStream::DeadlineAfter(indexTimeLimit_), signature))
                 || !IsGenuineIndex(index, signature)) {
                 refused = true;
                 continue;
@@ -336,19 +339,21 @@ bool MDownloader::DownloadFile(MXMLItem& file)
                 continue;
             const MString digest = part.GetAttribute("md5");
             // The signed index bounds the part: its bytes, the time of one
-            // attempt, and twice that for all attempts together.
+            // attempt, and twice that for all attempts together. The time
+            // follows the bytes accepted, not whatever size the index states.
             const int64_t size = part.HasAttribute("Size") ? part.GetAttribute("Size", int64_t(-1)) : -1;
             const int64_t maxSize = size >= 0 ? std::min(size, MaxPartSize) : MaxPartSize;
             const Milliseconds limit
-                = partAllowance_ + MHTTPStream::TimeAtFloorRate(size >= 0 ? size : DefaultPartSize);
-            const Clock::time_point bound = Clock::now() + 2 * limit;
+                = partAllowance_ + MHTTPStream::TimeAtFloorRate(size >= 0 ? maxSize : DefaultPartSize);
+            const Clock::time_point bound = MHTTPStream::DeadlineAfter(2 * limit);
             const MStopwatch clock;
             MMemoryStream bytes;
             int32_t attempt = 0;
             for (;;) {
                 const MString address
                     = mirrors_.GetItem(mirror_) + file.GetAttribute("ID") + "." + part.GetText() + ".zip";
-                if (FetchPart(address, digest, maxSize, std::min(Clock::now() + limit, bound), bytes))
+                if (FetchPart(address, digest, maxSize, std::min(MHTTPStream::DeadlineAfter(limit), bound),
+                              bytes))
                     break;
                 // Cancel during a transfer ends it: the part is dropped, the parts before it stay.
                 if (progress_->IsCancelled()) {

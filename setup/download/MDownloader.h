@@ -51,8 +51,8 @@ public:
     void SetTimeLimits(Milliseconds index, Milliseconds partAllowance);
 
     // The whole mode: returns when the download is finished, cancelled or
-    // failed (a failure is shown in the error box).
-    void Run(MStream& definition);
+    // failed; false when it failed (the failure shown in the error box).
+    bool Run(MStream& definition);
 
     // The program's path without its extension (".download" appended when
     // it has none).

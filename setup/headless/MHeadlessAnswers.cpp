@@ -5,7 +5,7 @@
 #include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/edit/MEdit.h"
 #include "foundation/core/MException.h"
-#include "foundation/streams/MStdFileStream.h"
+#include "foundation/system/MFileSystemError.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowSystem.h"
 #include "ui/control/MControl.h"
@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace pw = platform::window;
@@ -141,6 +142,26 @@ MString DescribeWindow(MControl& window)
     return line;
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The answers file's bytes. A file that cannot be read (missing, a folder,
+// not readable) is named with the variable and the system's reason.
+std::string ReadAnswersFile(const char* path)
+{
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rbe"));
+    std::string bytes;
+    char buffer[4096];
+    for (size_t count = 0; file && (count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+        bytes.append(buffer, count);
+    // Thrown while the file is open, so that closing it cannot change the reason.
+    if (!file || std::ferror(file.get()))
+        MThrowFileSystemError("Headless answers: the file \"{0}\" that {1} names could not be read.",
+                              MString::FromUTF8(path), MString::FromLiteral(FileVariable));
+    return bytes;
+}
+
 void WriteError(const MString& line)
 {
     const std::string bytes = line.ToUTF8() + "\n";
@@ -198,7 +219,16 @@ MString DescribeAnswer(MControl& window, const MModalAnswer& answer)
     return DescribeWindow(window) + ": " + DescribeAction(answer);
 }
 
-MString DescribeUnanswered(MControl& window) { return DescribeWindow(window) + " has no answer: exit 3"; }
+MString DescribeUnanswered(MControl& window, bool withoutDisplay)
+{
+    // Run without a display and without answers, the program was most likely
+    // not meant to run headless: the line says that first.
+    const MString cause = withoutDisplay
+        ? MString("No display was found (DISPLAY is not set): the run is headless without answers (")
+            + FileVariable + " names no file), and "
+        : MString();
+    return cause + DescribeWindow(window) + " has no answer: exit 3";
+}
 
 MString DescribeMisfit(MControl& window, const MModalAnswer& answer)
 {
@@ -217,13 +247,11 @@ void Install()
 {
     if (pw::GetBackendKind() != pw::BackendKind::Headless)
         return;
-    if (const char* file = std::getenv(FileVariable); file && *file) {
+    const char* file = std::getenv(FileVariable);
+    const bool answered = file && *file;
+    if (answered) {
         try {
-            MStdFileStream stream(MString::FromUTF8(file), MStdFileStream::ModeRead);
-            std::string bytes(size_t(stream.GetSize()), '\0');
-            const int32_t count = stream.Read(bytes.data(), int32_t(bytes.size()));
-            bytes.resize(size_t(count > 0 ? count : 0));
-            for (const MModalAnswer& answer : Parse(MString::FromUTF8(bytes)))
+            for (const MModalAnswer& answer : Parse(MString::FromUTF8(ReadAnswersFile(file))))
                 MQueueModalAnswer(answer);
         } catch (const MException& error) {
             // Without its answers the run could only wait: it ends before any window.
@@ -239,11 +267,11 @@ void Install()
         }
         WriteError(DescribeAnswer(*window, answer));
     });
-    MSetModalIdleHandler([](MControl* window) {
+    MSetModalIdleHandler([withoutDisplay = !answered && pw::IsHeadlessForWantOfDisplay()](MControl* window) {
         // A window waiting for its worker is not waiting for an answer.
         if (MIsModalWindowWorking(window))
             return;
-        WriteError(DescribeUnanswered(*window));
+        WriteError(DescribeUnanswered(*window, withoutDisplay));
         // Nothing else can end the loop: the run ends here rather than hang.
         _exit(UnansweredExitCode);
     });

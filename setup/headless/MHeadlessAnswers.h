@@ -28,13 +28,15 @@ std::vector<MModalAnswer> Parse(const MString& text);
 // In a headless run: queues the file's answers (when the variable names
 // one), writes each answer taken to standard error with the window's id and
 // title (a message box also with its text), and ends the program with exit
-// code 3, after saying why, when the file cannot be read, or a modal window
-// would wait with nothing left to do, or its answer does not fit it.
+// code 3, after saying why, when the file cannot be read (with the system's
+// reason), or a modal window would wait with nothing left to do, or its
+// answer does not fit it.
 void Install();
 
-// The log line of an answer and the line naming an unanswered window.
+// The log line of an answer and the line naming an unanswered window; in a
+// run headless for want of a display and without answers, that line says so first.
 MString DescribeAnswer(MControl& window, const MModalAnswer& answer);
-MString DescribeUnanswered(MControl& window);
+MString DescribeUnanswered(MControl& window, bool withoutDisplay = false);
 // The line naming an answer that clicks or types into a control the window
 // does not have, with the controls the window offers; empty when it fits.
 MString DescribeMisfit(MControl& window, const MModalAnswer& answer);

@@ -88,8 +88,7 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         } catch (const MException&) {
             // Not a library: the data is a downloader definition.
             data->Seek(0, MSeekBegin);
-            MDownloader(programPath, dialogs).Run(*data);
-            return 0;
+            return MDownloader(programPath, dialogs).Run(*data) ? 0 : MSetupExitFailed;
         }
         // A wizard failure is shown by the wizard; only a library that
         // cannot be opened goes to the downloader.

@@ -26,8 +26,9 @@ struct MSetupSources {
 // without an answer, MHeadlessAnswers::UnansweredExitCode).
 enum MSetupExitCode : int32_t {
     MSetupExitDeclined = -1, // the user declined to install corrupt data (255 to the caller)
-    // The error page, a wizard that could not be built, no usable data, or an
-    // uninstaller that could remove nothing (a refused state, another run).
+    // The error page, a wizard that could not be built, no usable data, a
+    // download that failed, or an uninstaller that could remove nothing (a
+    // refused state, another run).
     MSetupExitFailed = 4,
     MSetupExitAborted = 5, // the user left the wizard before it installed
 };

@@ -144,7 +144,7 @@ void MUpdateClient::DownloadFromUpdateServer(const MString& query, MStream& outp
     MHTTPStream::SplitURL(server_, host, unusedPath, port);
     MHTTPStream http;
     // However slowly the server sends, the transfer ends in the time-out message.
-    http.SetDeadline(MHTTPStream::Clock::now() + timeLimit);
+    http.SetDeadline(MHTTPStream::DeadlineAfter(timeLimit));
     stopped_ = false;
     if (stopRequested)
         http.SetCancelCheck([this, &stopRequested] { return stopped_ = stopRequested(); });

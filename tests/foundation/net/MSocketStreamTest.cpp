@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -131,6 +132,42 @@ TEST(SocketStream, SocketResultMapping)
 {
     EXPECT_EQ(MSocketResult(0), -1) << "a closed peer";
     EXPECT_EQ(MSocketResult(17), 17);
+}
+
+// Sizes come from data (an index, an offer): every one gives its time, and a
+// time beyond the clock's range gives no deadline rather than one in the past.
+TEST(SocketStream, TransferTimesHoldForEverySize)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        int64_t bytes;
+        int64_t ms;
+    };
+    const Case cases[] = {
+        {-1, 0},
+        {0, 0},
+        {16383, 999},
+        {16384, 1000},
+        {int64_t(100000000000000), int64_t(6103515625000)},
+        {int64_t(1) << 62, int64_t(281474976710656000)},
+        {INT64_MAX, int64_t(562949953421311999)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MSocketStream::TimeAtFloorRate(c.bytes).count(), c.ms) << c.bytes << " bytes";
+
+    using Clock = MSocketStream::Clock;
+    const Clock::time_point before = Clock::now();
+    const Clock::time_point now = MSocketStream::DeadlineAfter(milliseconds(0));
+    const Clock::time_point passed = MSocketStream::DeadlineAfter(milliseconds(-5));
+    const Clock::time_point second = MSocketStream::DeadlineAfter(milliseconds(1000));
+    const Clock::time_point after = Clock::now();
+    EXPECT_GE(now, before);
+    EXPECT_LE(passed, after);
+    EXPECT_GE(second, before + milliseconds(1000));
+    EXPECT_LE(second, after + milliseconds(1000));
+    for (const milliseconds far : {2 * MSocketStream::TimeAtFloorRate(int64_t(100000000000000)),
+                                   MSocketStream::TimeAtFloorRate(INT64_MAX), milliseconds::max()})
+        EXPECT_EQ(MSocketStream::DeadlineAfter(far), Clock::time_point::max()) << far.count() << " ms";
 }
 
 TEST(TCPClient, ConnectToAClosedPortThrowsTheConnectMessage)

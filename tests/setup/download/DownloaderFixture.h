@@ -186,7 +186,8 @@ protected:
     }
     std::string Definition() const { return Definition({"m1", "m2/", "m3"}); }
 
-    void Run(const std::string& definition)
+    // False when the download failed.
+    bool Run(const std::string& definition)
     {
         MMemoryStream stream;
         stream.Write(definition.data(), int32_t(definition.size()));
@@ -194,7 +195,7 @@ protected:
         MDownloader downloader(MString::FromUTF8(program.string()), dialogs);
         downloader.SetPublicKey(publicKey);
         downloader.SetTimeLimits(std::chrono::seconds(10), partAllowance);
-        downloader.Run(stream);
+        return downloader.Run(stream);
     }
 
     // The mirror and the name of each part request, in order.

@@ -1,6 +1,8 @@
 // The downloader's ordinary runs: mirrors, digests, resuming, cancelling, time limits.
 #include "tests/setup/download/DownloaderFixture.h"
 
+#include "foundation/net/MHTTPStream.h"
+
 namespace {
 
 using namespace test;
@@ -50,7 +52,7 @@ TEST_F(Downloader, MirrorsAndDigestsOfTheIndex)
             return std::string();
         };
         const int32_t start = StartMirror();
-        Run(Definition(c.mirrors));
+        EXPECT_TRUE(Run(Definition(c.mirrors)));
         ExpectDownloaded();
         EXPECT_EQ(dialogs.log.back(), OfferText);
 
@@ -89,7 +91,7 @@ TEST_F(Downloader, CancelSavesTheStateAndTheNextRunResumesAtTheFollowingPart)
 {
     // Cancel is pressed once the second part is written (the first position is the start's).
     dialogs.cancelAfter = 3;
-    Run(Definition());
+    EXPECT_TRUE(Run(Definition())) << "a cancelled download has not failed";
     EXPECT_EQ(PartRequests().size(), 2u);
     EXPECT_EQ(ReadBytes(folder / files[0].path), files[0].parts[0] + files[0].parts[1]);
     MXMLItem state = State();
@@ -173,11 +175,11 @@ TEST_F(Downloader, AFileShorterThanItsRecordedPartsStartsAgainAtOnce)
 
 TEST_F(Downloader, MissingMirrorsAndIndexAreShownAsErrors)
 {
-    Run("<Downloader ID=\"PROD\"/>");
+    EXPECT_FALSE(Run("<Downloader ID=\"PROD\"/>"));
     EXPECT_EQ(dialogs.log.back(), "error: No mirrors are available. Please check your internet connection.");
     dialogs.log.clear();
     handler = [](const std::string&) { return MirrorServer::NotFound(); };
-    Run(Definition());
+    EXPECT_FALSE(Run(Definition()));
     EXPECT_EQ(dialogs.log.back(),
               "error: Could not connect to any download server. Please check your internet connection.");
     EXPECT_EQ(server.Paths().size(), 3u);
@@ -194,7 +196,7 @@ TEST_F(Downloader, CancelDuringAPartEndsTheDownloadAtOnce)
         return "HTTP/1.0 200 OK\r\nContent-Length: 2500\r\n\r\n" + files[0].parts[1].substr(0, 1000);
     };
     server.HoldAfterReply([](const std::string& path) { return path.ends_with("F1.p1.zip"); });
-    Run(Definition());
+    EXPECT_TRUE(Run(Definition())) << "a cancelled download has not failed";
     EXPECT_EQ(server.HangUps(), 1) << "the server's wait ran out first";
     EXPECT_EQ(PartRequests().size(), 2u);
     EXPECT_EQ(ReadBytes(folder / files[0].path), files[0].parts[0]);
@@ -208,59 +210,104 @@ TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
 {
     // A held request for the first part gets its reply head and some bytes,
     // then nothing until the client hangs up; the part's limit comes from the
-    // 3000 bytes the index names, whatever the mirror announces.
-    partAllowance = std::chrono::milliseconds(300);
+    // 3000 bytes the index names, whatever the mirror announces. Requests
+    // refused at once may come before the held ones.
+    using std::chrono::milliseconds;
     const std::string start = files[0].parts[0].substr(0, 1000);
+    const std::string slow = "HTTP/1.0 200 OK\r\nContent-Length: 3000\r\n\r\n" + start;
+    const std::string noMirror = "error: No mirrors are available. Please check your internet connection.";
     struct Case {
         const char* name;
         std::string reply;
         bool holdEvery; // else the first request only
         int hangUps;
         std::string last;
+        int refusedFirst = 0; // requests answered "not found" before the first held one
+        // The first attempt is refused at once, well before the part's limit,
+        // which is long here so that reading to it would show.
+        bool endsAtOnce = false;
+        milliseconds allowance {300};
     };
     const std::vector<Case> cases = {
         {"more announced than the index names",
-         "HTTP/1.0 200 OK\r\nContent-Length: 8192\r\n\r\n" + std::string(4096, 'x'), false, 1, ""},
+         "HTTP/1.0 200 OK\r\nContent-Length: 8192\r\n\r\n" + std::string(4096, 'x'), false, 1, "", 0, true,
+         milliseconds(3000)},
         {"no length announced", "HTTP/1.0 200 OK\r\n\r\n" + start, false, 1, ""},
-        {"every attempt slow", "HTTP/1.0 200 OK\r\nContent-Length: 3000\r\n\r\n" + start, true, 2,
-         "error: No mirrors are available. Please check your internet connection."},
+        {"every attempt slow", slow, true, 2, noMirror},
+        {"slow after attempts that fail at once", slow, true, 2, noMirror, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartAfresh();
+        partAllowance = c.allowance;
+        const milliseconds limit = c.allowance + MHTTPStream::TimeAtFloorRate(3000);
         bool answered = false, holdThis = false;
+        std::vector<std::chrono::steady_clock::time_point> asked;
         handler = [&](const std::string& path) {
-            if ((answered && !c.holdEvery) || !path.ends_with("F1.p0.zip"))
+            if (!path.ends_with("F1.p0.zip"))
+                return std::string();
+            asked.push_back(std::chrono::steady_clock::now());
+            if (int(asked.size()) <= c.refusedFirst)
+                return MirrorServer::NotFound();
+            if (answered && !c.holdEvery)
                 return std::string();
             answered = holdThis = true;
             return c.reply;
         };
         server.HoldAfterReply([&](const std::string&) { return std::exchange(holdThis, false); });
         const int hangUps = server.HangUps();
-        Run(Definition());
-        EXPECT_EQ(server.HangUps() - hangUps, c.hangUps) << "the server's wait ran out first";
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run(Definition()), c.last.empty());
         // The attempts of one part share a bound of twice the part's limit.
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, 2 * limit + std::chrono::seconds(1));
+        EXPECT_EQ(server.HangUps() - hangUps, c.hangUps) << "the server's wait ran out first";
         const std::vector<std::string> parts = PartRequests();
-        ASSERT_GE(parts.size(), 2u);
-        EXPECT_EQ(parts[0].substr(3), "F1.p0.zip");
-        EXPECT_EQ(parts[1].substr(3), "F1.p0.zip");
+        ASSERT_GE(parts.size(), size_t(c.refusedFirst) + 2);
+        for (size_t i = 0; i < size_t(c.refusedFirst) + 2; ++i)
+            EXPECT_EQ(parts[i].substr(3), "F1.p0.zip") << i;
+        if (c.endsAtOnce) {
+            ASSERT_GE(asked.size(), 2u);
+            EXPECT_LT(asked[1] - asked[0], limit / 2) << "the over-long reply was read on";
+        }
         if (c.last.empty()) {
             ExpectDownloaded();
         } else {
-            EXPECT_EQ(parts.size(), 2u);
+            EXPECT_EQ(parts.size(), size_t(c.refusedFirst) + 2);
             EXPECT_EQ(dialogs.log.back(), c.last);
         }
     }
     server.HoldAfterReply({});
 }
 
+// However large a size the signed index states for a part, the part has a
+// time limit (that of the bytes accepted) and downloads within it.
+TEST_F(Downloader, AnyPartSizeInTheIndexGivesThePartATimeLimit)
+{
+    const std::string stated = " Size=\"" + std::to_string(files[0].parts[0].size()) + "\"";
+    for (const char* size : {"9223372036854775807", "4611686018427387904", "100000000000000"}) {
+        SCOPED_TRACE(size);
+        StartAfresh();
+        std::string index = Index();
+        index.replace(index.find(stated), stated.size(), std::string(" Size=\"") + size + "\"");
+        handler = [&](const std::string& path) { return SignedIndex(path, index); };
+        Run(Definition());
+        ExpectDownloaded();
+        EXPECT_EQ(
+            PartNames(),
+            (std::vector<std::string> {"F1.p0.zip", "F1.p1.zip", "F1.p2.zip", "F2.p0.zip", "F2.p1.zip"}));
+        EXPECT_EQ(dialogs.log.back(), OfferText);
+    }
+}
+
 TEST_F(Downloader, TheFirstSetupProgramIsOfferedAndStartsOnYes)
 {
     // Sorted by name, "Setup Product.exe" comes before "setup-z.exe"; the
-    // first runs and leaves a marker.
+    // first runs and leaves a marker. "Aa-setup.exe" sorts before both, but
+    // the index names it in a folder below: it is not offered.
     const fs::path marker = work / "marker";
     files[1].parts = {"#!/bin/sh\necho started > '" + marker.string() + "'\n"};
     files.push_back({"setup-z.exe", "F3", {"#!/bin/sh\necho wrong > '" + marker.string() + "'\n"}});
+    files.push_back({"bin/Aa-setup.exe", "F4", {Script(marker, "below")}});
     dialogs.answers = {true};
     Run(Definition());
     EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(), OfferText), 1);

@@ -87,9 +87,9 @@ TEST_F(Downloader, TheIndexMustCarryTheMakersSignature)
                 return c.signature();
             return path.ends_with("INDEX.ZIP") ? MirrorServer::Ok(c.index) : std::string();
         };
-        Run(Definition());
-        EXPECT_EQ(dialogs.log.back(), c.last);
         const bool good = c.last == OfferText;
+        EXPECT_EQ(Run(Definition()), good);
+        EXPECT_EQ(dialogs.log.back(), c.last);
         EXPECT_EQ(PartRequests().size(), good ? 5u : 0u) << "parts asked for only after the check";
         EXPECT_EQ(fs::exists(folder / "downloader.dat"), good);
     }
@@ -125,6 +125,14 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
         state.LoadFromStream(bytes);
         state.SaveCompressedToFile(MString::FromUTF8((folder / "downloader.dat").string()), "utf-8");
     };
+    // The runner's own folder, planted, with a mode that lets others write.
+    const auto plantedWithMode = [&](fs::perms mode) {
+        return [&, mode] {
+            fs::create_directory(folder);
+            plant();
+            fs::permissions(folder, mode);
+        };
+    };
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -139,13 +147,10 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
              ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
          },
          true, "belongs to another user."},
-        {"a folder others may write",
-         [&] {
-             fs::create_directory(folder);
-             plant();
-             fs::permissions(folder, fs::perms(0777));
-         },
-         false, "may be written by other users."},
+        {"a folder others may write", plantedWithMode(fs::perms(0777)), false,
+         "may be written by other users."},
+        {"a folder its group may write", plantedWithMode(fs::perms(0770)), false,
+         "may be written by other users."},
         {"the runner's link to another user's folder",
          [&] {
              fs::create_directory(work / "elsewhere");
@@ -170,7 +175,7 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
         SCOPED_TRACE(c.name);
         StartAfresh();
         c.make();
-        Run(Definition());
+        EXPECT_FALSE(Run(Definition()));
         EXPECT_EQ(dialogs.log.back(),
                   "error: The destination folder \"" + folder.string() + "\" " + c.reason);
         EXPECT_EQ(server.Paths(), std::vector<std::string> {});
@@ -183,7 +188,7 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
     fs::create_directory(work / "elsewhere");
     fs::permissions(work / "elsewhere", fs::perms(0700));
     fs::create_directory_symlink(work / "elsewhere", folder);
-    Run(Definition());
+    EXPECT_TRUE(Run(Definition()));
     ExpectDownloaded();
     EXPECT_TRUE(fs::exists(work / "elsewhere/downloader.dat"));
     fs::remove(folder);

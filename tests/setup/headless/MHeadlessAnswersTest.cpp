@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -95,14 +97,20 @@ protected:
     // standard error in a file; the child's exit code and what it wrote.
     std::pair<int, std::string> RunChild(const std::string& answers)
     {
-        const fs::path dir = SandboxRoot() / "headless";
-        fs::create_directories(dir);
-        WriteBytes(dir / "answers.txt", answers);
-        const fs::path errors = dir / "stderr.txt";
+        WriteBytes(Dir() / "answers.txt", answers);
+        return RunChildWithFile(Dir() / "answers.txt");
+    }
+    // The same with the file the variable names; run as another user than
+    // root when asked (the administrator reads every file).
+    std::pair<int, std::string> RunChildWithFile(const fs::path& answers, bool notRoot = false)
+    {
+        const fs::path errors = Dir() / "stderr.txt";
         const int code = InChild([&] {
-            EnvironmentScope env(MHeadlessAnswers::FileVariable, (dir / "answers.txt").string());
+            EnvironmentScope env(MHeadlessAnswers::FileVariable, answers.string());
             const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fd, 2);
+            if (notRoot && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(99);
             MHeadlessAnswers::Install();
             system->RunModalLoop(window.get());
             std::fprintf(stderr, "clicked yes:%ld b2:%ld\n", Presses("yes"), Presses("b2"));
@@ -111,6 +119,13 @@ protected:
             _exit(0);
         });
         return {code, ReadBytes(errors)};
+    }
+
+    static fs::path Dir()
+    {
+        const fs::path dir = SandboxRoot() / "headless";
+        fs::create_directories(dir);
+        return dir;
     }
 
     // Left-button presses the control received.
@@ -165,6 +180,36 @@ TEST_F(MHeadlessAnswersRun, AWindowLeftUnansweredEndsTheRunWithExitThree)
     EXPECT_EQ(errors,
               "modal window \"question\" \"Question\": click yes\n"
               "modal window \"question\" \"Question\" has no answer: exit 3\n");
+}
+
+// An answers file that cannot be read ends the run before any window, naming
+// the file, the variable and the system's reason.
+TEST_F(MHeadlessAnswersRun, AnAnswersFileThatCannotBeReadIsNamedWithTheReason)
+{
+    const fs::path unreadable = Dir() / "unreadable.txt";
+    WriteBytes(unreadable, "question click yes\n");
+    fs::permissions(unreadable, fs::perms::none);
+    struct Case {
+        const char* name;
+        fs::path file;
+        int error;
+        bool notRoot = false;
+    };
+    const Case cases[] = {
+        {"missing", Dir() / "missing.txt", ENOENT},
+        {"a folder", Dir(), EISDIR},
+        {"not readable", unreadable, EACCES, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [code, errors] = RunChildWithFile(c.file, c.notRoot);
+        EXPECT_EQ(code, MHeadlessAnswers::UnansweredExitCode);
+        const std::string start = "Headless answers: the file \"" + c.file.string() + "\" that "
+            + MHeadlessAnswers::FileVariable + " names could not be read.";
+        EXPECT_TRUE(errors.starts_with(start)) << errors;
+        EXPECT_NE(errors.find(std::strerror(c.error)), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
 }
 
 // An answer that clicks or types into a control the window does not have

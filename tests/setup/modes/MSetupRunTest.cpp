@@ -1,9 +1,12 @@
 #include "setup/modes/MSetupRun.h"
 
+#include "foundation/crypto/MSignature.h"
 #include "foundation/resources/MSfx.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MFile.h"
 #include "setup/modes/MSetupModes.h"
+#include "setup/update/MWebServer.h"
+#include "tests/setup/download/MirrorServer.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/setup/modes/ModesTestSupport.h"
 #include "tests/setup/modes/RecordingDialogs.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -136,11 +140,55 @@ TEST_F(SetupRun, WithoutDataTheFixedTextAndADefinitionGoesToTheDownloader)
     EXPECT_EQ(Run(program), MSetupExitFailed);
     EXPECT_EQ(dialogs.log, std::vector<std::string> {"error: " + MNoInstallerDataText().ToUTF8()});
 
-    // "setup.dat" that is no library is a downloader definition.
-    WriteBytes(work / "setup.dat", "<Downloader ID=\"PROD\"/>");
-    dialogs.log.clear();
-    EXPECT_EQ(Run(program), 0);
-    EXPECT_EQ(dialogs.log.back(), "error: No mirrors are available. Please check your internet connection.");
+    // "setup.dat" that is no library is a downloader definition: a download
+    // that ends in its error box is a failed run, a cancelled or finished one is not.
+    MirrorServer server([](const std::string& path) {
+        return path == "/m/PROD/INDEX.ZIP" ? MirrorServer::Ok("<Index Product=\"PROD\"/>")
+                                           : MirrorServer::NotFound();
+    });
+    MSignature::PublicKey otherKey;
+    MSignature::SecretKey otherSecret;
+    MSignature::GenerateKeyPair(otherKey, otherSecret);
+    const MString programKey = MWebServer::GetUpdatePublicKey();
+    const fs::path folder = work / "setup.download";
+    struct Case {
+        const char* name;
+        const char* mirror; // none without a name
+        std::function<void()> prepare;
+        int32_t code;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"no mirror", "", [] {}, MSetupExitFailed,
+         "error: No mirrors are available. Please check your internet connection."},
+        {"no mirror left", "none", [] {}, MSetupExitFailed,
+         "error: Could not connect to any download server. Please check your internet connection."},
+        {"a folder others may write", "m",
+         [&] {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms(0777));
+         },
+         MSetupExitFailed, "error: "},
+        {"an index that cannot be verified", "m",
+         [&] { MWebServer::SetUpdatePublicKey(MSignature::ToHex(otherKey.data(), otherKey.size())); },
+         MSetupExitFailed, "error: The download index could not be verified. Nothing was downloaded."},
+        {"cancelled", "m", [&] { dialogs.cancelNow = true; }, 0, "progress hidden"},
+        {"finished", "m", [] {}, 0, "information: The software has successfully been downloaded."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        dialogs.log.clear();
+        dialogs.cancelNow = false;
+        c.prepare();
+        WriteBytes(work / "setup.dat",
+                   std::string("<Downloader ID=\"PROD\">")
+                       + (*c.mirror ? "<Mirror>" + server.Address(c.mirror) + "</Mirror>" : "")
+                       + "</Downloader>");
+        EXPECT_EQ(Run(program), c.code);
+        MWebServer::SetUpdatePublicKey(programKey);
+        EXPECT_EQ(dialogs.log.back().substr(0, c.last.size()), c.last) << dialogs.log.back();
+    }
 }
 
 } // namespace

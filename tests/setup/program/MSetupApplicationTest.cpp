@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -257,26 +260,63 @@ TEST_F(SetupProgram, AnAnswerThatDoesNotFitItsBoxEndsTheRunWithExitThreeNamingBo
               "download it again.\", which offers \"Close\" (Button0): exit 3\n");
 }
 
-// An answers file that cannot be read ends the run before any window, saying why.
+// An answers file that cannot be read ends the run before any window, saying
+// why: the line it cannot read, or the file, the variable and the system's reason.
 TEST_F(SetupProgram, AnUnreadableAnswersFileEndsTheRunWithExitThree)
 {
-    const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
-                              Answers("next click Next\nnext press Next\n"));
-    EXPECT_EQ(run.code, ExitUnanswered);
-    EXPECT_EQ(run.output, "Headless answers, line 2: cannot read \"next press Next\".\n");
-    const Outcome missing = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root, dir / "missing.txt");
-    EXPECT_EQ(missing.code, ExitUnanswered);
-    EXPECT_TRUE(Contains(missing.output, (dir / "missing.txt").string())) << missing.output;
+    const auto cannotRead = [](const fs::path& file) {
+        return "Headless answers: the file \"" + file.string()
+            + "\" that TARNWICK_HEADLESS_ANSWERS names could not be read.";
+    };
+    struct Case {
+        const char* name;
+        fs::path file;
+        std::string start;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a line it cannot read", Answers("next click Next\nnext press Next\n"),
+         "Headless answers, line 2: cannot read \"next press Next\".\n", ""},
+        {"missing", dir / "missing.txt", cannotRead(dir / "missing.txt"), std::strerror(ENOENT)},
+        {"a folder", dir, cannotRead(dir), std::strerror(EISDIR)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root, c.file);
+        EXPECT_EQ(run.code, ExitUnanswered);
+        EXPECT_TRUE(run.output.starts_with(c.start)) << run.output;
+        EXPECT_TRUE(Contains(run.output, c.reason)) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
     EXPECT_FALSE(fs::exists(MainPath(root)));
 }
 
-// A window system that cannot start: a failed run, and why on standard error.
-TEST_F(SetupProgram, WithoutADisplayTheRunFailsWithExitFour)
+// Without a display: x11 asked for cannot start, a failed run; nothing asked
+// for runs headless, and without answers its first window ends it, saying so.
+TEST_F(SetupProgram, WithoutADisplayTheRunSaysWhy)
 {
-    const Outcome run = Spawn(
-        "env TARNWICK_WINDOW_SYSTEM=x11 " + Quoted(SampleBuild / "tarnwick-sample-setup"), root, Answers(""));
-    EXPECT_EQ(run.code, ExitFailed);
-    EXPECT_EQ(run.output, "Cannot open the X display \"\".\n");
+    struct Case {
+        const char* name;
+        const char* environment;
+        int code;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"x11 asked for", "TARNWICK_WINDOW_SYSTEM=x11", ExitFailed, "Cannot open the X display \"\".\n"},
+        {"nothing asked for, no answers", "-u TARNWICK_WINDOW_SYSTEM -u TARNWICK_HEADLESS_ANSWERS",
+         ExitUnanswered,
+         "No display was found (DISPLAY is not set): the run is headless without answers "
+         "(TARNWICK_HEADLESS_ANSWERS names no file), and modal window \"MSetupWindow\" \"Tarnwick Sample "
+         "installer\" has no answer: exit 3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run
+            = Spawn(std::string("env ") + c.environment + " " + Quoted(SampleBuild / "tarnwick-sample-setup"),
+                    root, Answers(""));
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.output, c.output);
+    }
     EXPECT_FALSE(fs::exists(MainPath(root)));
 }
 
