@@ -36,6 +36,17 @@ struct Connection {
     }
     Window Root() const { return DefaultRootWindow(display); }
 
+    // The screen as the window layer reports it while no window manager
+    // publishes a work area: one monitor, all of it work area. Given to the
+    // headless layer, it lays windows out as they come out on this server.
+    platform::window::MonitorInfo Screen() const
+    {
+        const int screen = DefaultScreen(display);
+        const platform::window::Rect all {0, 0, DisplayWidth(display, screen),
+                                          DisplayHeight(display, screen)};
+        return {all, all, true};
+    }
+
     // How many pixels of the screen rectangle differ in colour from the
     // expected BGRA pixels (row by row); -1 when it cannot be read.
     int CountMismatches(int left, int top, int width, int height, const std::vector<uint32_t>& expected) const
