@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -183,13 +184,13 @@ inline void RequestClose(Display* display, Window window)
 // A small window manager for what only shows under one, on a connection and a
 // thread of its own. It announces itself as window managers do (so create it
 // before the window layer opens the display), grants each request when it gets
-// to it, after the program has sent its next ones, gives a newly mapped or
-// activated window the keyboard, and closes the focused window on Alt+F4,
-// holding the keyboard until Alt is up, so that the program never sees that
-// release.
+// to it, after the program has sent its next ones (a width above its limit, when
+// it has one, as the limit), gives a newly mapped or activated window the
+// keyboard, and closes the focused window on Alt+F4, holding the keyboard until
+// Alt is up, so that the program never sees that release.
 class WindowManager {
 public:
-    WindowManager() : display_(XOpenDisplay(nullptr))
+    explicit WindowManager(int widthLimit = 0) : display_(XOpenDisplay(nullptr)), widthLimit_(widthLimit)
     {
         const Window root = DefaultRootWindow(display_);
         check_ = XCreateSimpleWindow(display_, root, -1, -1, 1, 1, 0, 0, 0);
@@ -226,8 +227,9 @@ private:
             switch (event.type) {
             case ConfigureRequest: {
                 const XConfigureRequestEvent& request = event.xconfigurerequest;
+                const int width = widthLimit_ > 0 ? std::min(request.width, widthLimit_) : request.width;
                 XWindowChanges changes {
-                    request.x,     request.y,     request.width, request.height, request.border_width,
+                    request.x,     request.y,     width, request.height, request.border_width,
                     request.above, request.detail};
                 XConfigureWindow(display_, request.window, unsigned(request.value_mask), &changes);
                 break;
@@ -261,6 +263,7 @@ private:
     }
 
     Display* display_;
+    const int widthLimit_;
     Window check_ = 0;
     std::atomic<bool> stop_ {false};
     std::thread thread_;
