@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -35,6 +36,17 @@ struct Connection {
             XCloseDisplay(display);
     }
     Window Root() const { return DefaultRootWindow(display); }
+
+    // The screen as the window layer reports it while no window manager
+    // publishes a work area: one monitor, all of it work area. Given to the
+    // headless layer, it lays windows out as they come out on this server.
+    platform::window::MonitorInfo Screen() const
+    {
+        const int screen = DefaultScreen(display);
+        const platform::window::Rect all {0, 0, DisplayWidth(display, screen),
+                                          DisplayHeight(display, screen)};
+        return {all, all, true};
+    }
 
     // How many pixels of the screen rectangle differ in colour from the
     // expected BGRA pixels (row by row); -1 when it cannot be read.
@@ -172,13 +184,13 @@ inline void RequestClose(Display* display, Window window)
 // A small window manager for what only shows under one, on a connection and a
 // thread of its own. It announces itself as window managers do (so create it
 // before the window layer opens the display), grants each request when it gets
-// to it, after the program has sent its next ones, gives a newly mapped or
-// activated window the keyboard, and closes the focused window on Alt+F4,
-// holding the keyboard until Alt is up, so that the program never sees that
-// release.
+// to it, after the program has sent its next ones (a width above its limit, when
+// it has one, as the limit), gives a newly mapped or activated window the
+// keyboard, and closes the focused window on Alt+F4, holding the keyboard until
+// Alt is up, so that the program never sees that release.
 class WindowManager {
 public:
-    WindowManager() : display_(XOpenDisplay(nullptr))
+    explicit WindowManager(int widthLimit = 0) : display_(XOpenDisplay(nullptr)), widthLimit_(widthLimit)
     {
         const Window root = DefaultRootWindow(display_);
         check_ = XCreateSimpleWindow(display_, root, -1, -1, 1, 1, 0, 0, 0);
@@ -215,8 +227,9 @@ private:
             switch (event.type) {
             case ConfigureRequest: {
                 const XConfigureRequestEvent& request = event.xconfigurerequest;
+                const int width = widthLimit_ > 0 ? std::min(request.width, widthLimit_) : request.width;
                 XWindowChanges changes {
-                    request.x,     request.y,     request.width, request.height, request.border_width,
+                    request.x,     request.y,     width, request.height, request.border_width,
                     request.above, request.detail};
                 XConfigureWindow(display_, request.window, unsigned(request.value_mask), &changes);
                 break;
@@ -250,6 +263,7 @@ private:
     }
 
     Display* display_;
+    const int widthLimit_;
     Window check_ = 0;
     std::atomic<bool> stop_ {false};
     std::thread thread_;

@@ -62,8 +62,9 @@ struct FileDialogScene {
     pw::WindowHandle ticker = nullptr;
 };
 
-// Where the bar and the file-name field lie, as the headless layer lays the dialog out. The work areas
-// of the two layers differ in height only: the bar is measured from the top, the field from the bottom.
+// Where the bar and the file-name field lie, as the headless layer lays the dialog out on a screen
+// of the server's size (the dialog's size follows the work area): the bar from the top, the field
+// from the bottom.
 struct FileDialogGeometry {
     MPoint bar;
     int32_t fieldFromBottom = 0;
@@ -81,7 +82,9 @@ std::unique_ptr<MFileDialog> MakeFileDialog(const test::SandboxDir& dir, const M
 
 FileDialogGeometry HeadlessFileDialogGeometry(const test::SandboxDir& dir, const MFileFilter& filter)
 {
+    const pw::MonitorInfo screen = test::x11::Connection().Screen();
     EXPECT_TRUE(pw::Initialize(pw::BackendKind::Headless));
+    pw::headless::SetMonitors({screen});
     FileDialogGeometry g;
     {
         FileDialogScene scene;

@@ -57,9 +57,12 @@ struct Rendering {
     std::vector<uint32_t> pixels;
 };
 
+// A box's size follows the work area, so the headless screen is the server's.
 Rendering HeadlessRendering()
 {
+    const pw::MonitorInfo screen = test::x11::Connection().Screen();
     EXPECT_TRUE(pw::Initialize(pw::BackendKind::Headless));
+    pw::headless::SetMonitors({screen});
     Rendering r;
     {
         Scene scene;
@@ -154,11 +157,14 @@ TEST(QuestionBoxX11, UnderAWindowManagerEveryBoxIsCentredOnItsOwner)
         owner.InitializeWindow(nullptr, MString("owner"), true, MPoint(0, 0), MPoint(700, 500));
         owner.Show();
         ASSERT_TRUE(test::x11::PumpUntil([] { return test::x11::Connection().FindByTitle("owner") != 0; }));
-        MString wide;
-        for (int i = 0; i < 12; ++i)
-            wide
-                += MString("This message is long enough to make its box wider than the quarter of the screen "
-                           "that every box starts with. ");
+        // The wide box names a path wider than a third of the screen: one word, which
+        // no box breaks, so the box is wider than the quarter it starts with whatever
+        // the screen's size and proportions (the flat style's letters advance 5 pixels).
+        const int32_t quarterScreen = test::x11::Connection().Screen().monitor.Width() / 4;
+        MString path;
+        while (path.GetLength() * 5 < 4 * quarterScreen / 3)
+            path += MString("/folder");
+        const MString wide = MString("Cannot write the file ") + path + MString(".");
         struct Case {
             const char* title;
             bool wide;
@@ -174,11 +180,9 @@ TEST(QuestionBoxX11, UnderAWindowManagerEveryBoxIsCentredOnItsOwner)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.title);
             MPoint ownerCentre(-1, -1), boxCentre(-2, -2), boxSize;
-            int quarterScreen = 0;
             // The box runs its modal loop on this thread; the other connection measures and closes it.
             std::thread user([&] {
                 test::x11::Connection other;
-                quarterScreen = DisplayWidth(other.display, DefaultScreen(other.display)) / 4;
                 Window box = 0;
                 for (int i = 0; i < 300 && !box; ++i) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));

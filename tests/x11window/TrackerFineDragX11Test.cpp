@@ -57,6 +57,8 @@ struct TrackerScene {
     MTracker* tracker = nullptr;
 };
 
+// Ctrl goes down before the press, while the window has the keyboard or while
+// another client has it: then only the press itself says that Ctrl is held.
 TEST(TrackerFineDragX11, CtrlDragStepsByTheDistanceAndHoldsThePointer)
 {
     if (!std::getenv("DISPLAY"))
@@ -66,11 +68,26 @@ TEST(TrackerFineDragX11, CtrlDragStepsByTheDistanceAndHoldsThePointer)
     test::Watchdog watchdog("the tracker's fine drag on X11", std::chrono::seconds(30));
     static test::x11::Connection& other = *new test::x11::Connection;
     ASSERT_TRUE(other.display);
-    {
+    struct Case {
+        const char* keyboard;
+        bool elsewhere;
+    };
+    for (const Case& c :
+         {Case {"the keyboard with the window", false}, Case {"the keyboard with another client", true}}) {
+        SCOPED_TRACE(c.keyboard);
         TrackerScene scene;
         scene.window->Show();
         ASSERT_TRUE(PumpUntil([&] { return other.FindByTitle("trackerdrag") != 0; }));
         PumpUntil([] { return false; }, 100);
+        Window away = 0;
+        if (c.elsewhere) {
+            away = XCreateSimpleWindow(other.display, other.Root(), 0, 0, 50, 50, 0, 0, 0);
+            XMapWindow(other.display, away);
+            XSync(other.display, False);
+            XSetInputFocus(other.display, away, RevertToParent, CurrentTime);
+            XSync(other.display, False);
+            ASSERT_TRUE(PumpUntil([&] { return !scene.window->GetFlag(MControl::FlagActive); }));
+        }
 
         const MPoint anchor = scene.tracker->GetOriginInWindow() + MPoint(60, 10);
         const KeyCode ctrl = XKeysymToKeycode(other.display, XK_Control_L);
@@ -78,7 +95,9 @@ TEST(TrackerFineDragX11, CtrlDragStepsByTheDistanceAndHoldsThePointer)
         XTestFakeKeyEvent(other.display, ctrl, True, CurrentTime);
         XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
         XSync(other.display, False);
-        ASSERT_TRUE(PumpUntil([&] { return scene.tracker->GetFlag(MTracker::FlagFineDrag); }));
+        // Not asserted: the row goes on, so that Ctrl and the button are released for the cases after it.
+        EXPECT_TRUE(PumpUntil([&] { return scene.tracker->GetFlag(MTracker::FlagFineDrag); }))
+            << "the press saw Ctrl";
 
         // 25 pixels up: 25 steps of the value.
         Number reference(MValueBinding<int>(500), 0, 1000);
@@ -102,6 +121,9 @@ TEST(TrackerFineDragX11, CtrlDragStepsByTheDistanceAndHoldsThePointer)
         XTestFakeKeyEvent(other.display, ctrl, False, CurrentTime);
         XSync(other.display, False);
         EXPECT_TRUE(PumpUntil([&] { return !scene.tracker->GetFlag(MTracker::FlagFineDrag); }));
+        if (away)
+            XDestroyWindow(other.display, away);
+        XSync(other.display, False);
     }
     pw::Shutdown();
 }

@@ -118,6 +118,59 @@ protected:
     static inline bool usedOpenGL = false;
 };
 
+constexpr int WidthLimit = 240;
+
+// The same under a window manager that grants no window more than a width of its own.
+// Its cases come first: after the GLX case the display stays open, and the
+// window layer sees no window manager that starts later.
+class X11WindowSystemUnderANarrowingWindowManager : public X11WindowSystem {
+protected:
+    void SetUp() override
+    {
+        if (usedOpenGL)
+            GTEST_SKIP() << "the display stays open after OpenGL: a window manager started now goes unseen";
+        manager = std::make_unique<test::x11::WindowManager>(WidthLimit);
+        X11WindowSystem::SetUp();
+    }
+    void TearDown() override
+    {
+        X11WindowSystem::TearDown();
+        manager.reset();
+    }
+    std::unique_ptr<test::x11::WindowManager> manager;
+};
+
+// The window manager answers a wider request with its limit, which the program
+// never asked for: the window takes that width, as the server shows it, also
+// when the answer to an earlier request comes first.
+TEST_F(X11WindowSystemUnderANarrowingWindowManager, AWindowTakesTheNarrowerWidthItIsGiven)
+{
+    struct Case {
+        const char* asked;
+        std::vector<int32_t> widths;
+    };
+    const Case cases[] = {
+        {"one width above the limit", {400}},
+        {"a width within the limit, then one above it", {200, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        MakeWindow("narrowed");
+        const Window shown = other.FindByTitle("narrowed");
+        const auto shownWidth = [&] {
+            XWindowAttributes attributes {};
+            XGetWindowAttributes(other.display, shown, &attributes);
+            return attributes.width;
+        };
+        for (int32_t width : c.widths)
+            window->SetSize(MPoint(width, 100));
+        EXPECT_TRUE(PumpUntil([&] {
+            return window->GetSize().x == WidthLimit && shownWidth() == WidthLimit;
+        })) << "the window is "
+            << window->GetSize().x << " wide, on the screen " << shownWidth();
+    }
+}
+
 TEST_F(X11WindowSystem, ReadBackEqualsTheBackBuffer)
 {
     MakeWindow("readback");
