@@ -6,6 +6,7 @@
 #include "graphics/bitmap/MBitmap.h"
 #include "setup/modes/MSetupRun.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/setup/modes/CorruptQuestionRendering.h"
 #include "tests/setup/windows/SetupWindowsGoldenScene.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/X11TestSupport.h"
@@ -74,13 +75,13 @@ int Wait(pid_t pid)
     return -1;
 }
 
-// The pixels of the screen's rectangle that differ in RGB from the golden image (all when the sizes differ),
-// the corners outside the window's shape and a part covered by another window left out.
-int32_t DiffersFromGolden(Display* display, Window root, int x, int y, const XWindowAttributes& box,
-                          const char* golden, const MRect& covered = MRect(0, 0, -1, -1))
+// The pixels of the screen's rectangle that differ in RGB from the expected image (all when the sizes
+// differ), the corners outside the window's shape and a part covered by another window left out. What
+// the screen showed is kept under the name given when they differ.
+int32_t DiffersFrom(Display* display, Window root, int x, int y, const XWindowAttributes& box,
+                    const MBitmap& expected, const std::string& name,
+                    const MRect& covered = MRect(0, 0, -1, -1))
 {
-    MBitmap expected;
-    expected.LoadPNG(MString::FromUTF8(std::string(TARNWICK_TEST_DATA "/") + golden));
     if (expected.GetWidth() != box.width || expected.GetHeight() != box.height)
         return box.width * box.height;
     XImage* image = XGetImage(display, root, x, y, unsigned(box.width), unsigned(box.height), AllPlanes, ZPixmap);
@@ -101,8 +102,17 @@ int32_t DiffersFromGolden(Display* display, Window root, int x, int y, const XWi
     XDestroyImage(image);
     // What the screen showed, kept to compare by eye.
     if (differ)
-        shown.SavePNG(MString::FromUTF8("/tmp/tarnwick-x11-" + fs::path(golden).filename().string()));
+        shown.SavePNG(MString::FromUTF8("/tmp/tarnwick-x11-" + name));
     return differ;
+}
+
+// The same against the golden image of that name below the test data folder.
+int32_t DiffersFromGolden(Display* display, Window root, int x, int y, const XWindowAttributes& box,
+                          const char* golden, const MRect& covered = MRect(0, 0, -1, -1))
+{
+    MBitmap expected;
+    expected.LoadPNG(MString::FromUTF8(std::string(TARNWICK_TEST_DATA "/") + golden));
+    return DiffersFrom(display, root, x, y, box, expected, fs::path(golden).filename().string(), covered);
 }
 
 // Polls `find` every 100 ms until it answers a window or `tries` run out.
@@ -118,10 +128,11 @@ Window WaitForWindow(Find find, int tries)
 }
 
 // Clicks the box's button at the fraction of its width, in the button row at
-// the bottom; with a golden image, first counts the box's pixels that differ
-// from it (waiting up to 5 s for the first paint to match). A click that only
-// activated the box is repeated until the box goes away.
-bool ClickBox(const char* title, double fraction, const char* golden = nullptr, int32_t* differing = nullptr)
+// the bottom; with an expected image, first counts the box's pixels that
+// differ from it (waiting up to 5 s for the first paint to match). A click that
+// only activated the box is repeated until the box goes away.
+bool ClickBox(const char* title, double fraction, const MBitmap* expected = nullptr,
+              int32_t* differing = nullptr)
 {
     x11::Connection user;
     const Window box = WaitForWindow([&] { return user.FindByTitle(title); }, 600);
@@ -136,9 +147,9 @@ bool ClickBox(const char* title, double fraction, const char* golden = nullptr, 
         XSync(user.display, False);
     };
     locate();
-    if (golden) {
+    if (expected) {
         for (int i = 0; i < 50; ++i) {
-            *differing = DiffersFromGolden(user.display, user.Root(), x, y, attributes, golden);
+            *differing = DiffersFrom(user.display, user.Root(), x, y, attributes, *expected, "box.png");
             if (*differing == 0)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -360,10 +371,13 @@ TEST_F(SetupProgramX11, TheCorruptQuestionAnsweredNoEndsWith255)
         fs::copy_file(SampleBuild / "external" / name, program / name);
     fs::permissions(program / "tarnwick-setup", fs::perms::owner_all);
     WriteBytes(program / "setup.dat.md5", std::string(32, '0') + "\n");
+    // The box's size follows the screen: it is rendered headless on one of the X server's size.
+    const CorruptQuestionRendering expected = RenderCorruptQuestion(x11::Connection().Screen());
+    ASSERT_NE(expected.shown, nullptr);
     const pid_t pid = Start(program / "tarnwick-setup", root, dir / "stderr.txt");
     int32_t differing = -1;
     // "No", the right one of two; the box looks as its headless rendering does.
-    EXPECT_TRUE(ClickBox("Question", 0.75, "setup/golden/corrupt_question.png", &differing));
+    EXPECT_TRUE(ClickBox("Question", 0.75, expected.shown.get(), &differing));
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(Wait(pid), 255) << ReadBytes(dir / "stderr.txt");
     EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
