@@ -14,12 +14,34 @@
 #include "ui/layout/MLayoutSide.h"
 #include "ui/style/MTexturedStyle.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int32_t CaptionNormal = int32_t(MCaptionType::Normal);
 constexpr uint8_t SingleLine = 0x18;
 
 const char* const MainColorLabels[4] = {"Background", "Title & border", "Text & shapes", "Highlights"};
+
+using StylePresets = MPresetManagerT<MBaseStylePresetManagerBase>;
+using PresetClick = void (StylePresets::*)(MOnItemParams<MCaptionButton*>*);
+
+// The preset manager's caption buttons that load a scheme at once (the presets
+// button with Ctrl held), with the manager's handlers.
+const std::pair<const char*, PresetClick> LoadingPresetButtons[] = {
+    {"PresetsButton", &StylePresets::OnPresetsButtonClick},
+    {"PresetPrevious", &StylePresets::OnPreviousPresetClick},
+    {"PresetNext", &StylePresets::OnNextPresetClick},
+    {"PresetRandom", &StylePresets::OnRandomPresetClick},
+};
+
+PresetClick FindPresetClick(const MString& button)
+{
+    for (const auto& [name, handler] : LoadingPresetButtons)
+        if (button == MString(name))
+            return handler;
+    return nullptr;
+}
 
 } // namespace
 
@@ -95,6 +117,12 @@ void MTexturedStyleConfiguration::BuildColorPanel()
     panel->SetLayoutRatioY(0);
     GetCurrentLayout()->AddControl(panel);
     presets_.AddPresetButtons(panel, 1);
+    // Those that load a scheme at once run through this window, which shows a failure in a box.
+    for (MCaptionButton* button : panel->GetOwnCaptionButtons())
+        if (FindPresetClick(button->GetName())) {
+            button->ClickEvent.RemoveTarget(static_cast<StylePresets*>(&presets_));
+            button->ClickEvent.AddHandler(this, &MTexturedStyleConfiguration::OnPresetButtonClick);
+        }
     NotifyEvents[NotifyChange].ForwardFrom(presets_.PresetAppliedEvent);
     new MLayoutGrid(panel, 4);
     for (int32_t i = 0; i < 4; ++i) {
@@ -120,6 +148,16 @@ void MTexturedStyleConfiguration::BuildColorPanel()
 }
 
 void MTexturedStyleConfiguration::OnInvertClicked(MOnItemParams<MCaptionButton*>*) { OnColorsChanged(); }
+
+void MTexturedStyleConfiguration::OnPresetButtonClick(MOnItemParams<MCaptionButton*>* params)
+{
+    try {
+        (presets_.*FindPresetClick(params->item->GetName()))(params);
+    } catch (const MException& e) {
+        // A scheme that cannot be decoded fails before anything is applied.
+        MMessageDialogWindow::ShowError(MContent(e.GetMessage(), SingleLine), this);
+    }
+}
 
 void MTexturedStyleConfiguration::SelectCurrentStyle()
 {

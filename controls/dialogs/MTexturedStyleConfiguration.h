@@ -38,6 +38,8 @@ private:
     void BuildSizePanel();
     void BuildColorPanel();
     void OnInvertClicked(MOnItemParams<MCaptionButton*>* params);
+    // The preset buttons that load a scheme at once; their failures are shown in a box.
+    void OnPresetButtonClick(MOnItemParams<MCaptionButton*>* params);
 
     MStringListBox* styles_ = nullptr;
     std::unique_ptr<MValueList> sizeX_;

@@ -221,16 +221,22 @@ bool MBaseStyle::ReadColorScheme(MXMLItem& settings, MXMLItem& scheme)
 
 void MBaseStyle::LoadSettings(MXMLItem& settings)
 {
-    MXMLItem& root = GetResources();
+    GetResources(); // without a library nothing is read
     MXMLItem scheme;
     const bool schemeChosen = ReadColorScheme(settings, scheme); // a damaged one fails before any change
+    WriteSettings(settings, schemeChosen ? &scheme : nullptr);
+}
+
+void MBaseStyle::WriteSettings(MXMLItem& settings, const MXMLItem* scheme)
+{
+    MXMLItem& root = GetResources();
     root.SetAttribute(MString("ResizeX"), MBoundSizeFactor(settings.GetAttribute(MString("ResizeX"), 1.0)));
     root.SetAttribute(MString("ResizeY"), MBoundSizeFactor(settings.GetAttribute(MString("ResizeY"), 1.0)));
     colorScheme_ = settings.GetAttribute(MString("ColorScheme"), MString()).ToInt();
     if (settings.GetAttribute(MString("SetDefaultColors"), 0) != 0) {
         // The definition's own colours stay unless a colour scheme replaces them.
-        if (schemeChosen)
-            root.MergeFrom(scheme);
+        if (scheme)
+            root.MergeFrom(*scheme);
         return;
     }
     root.SetAttribute(MString("InvertColors"), settings.GetAttribute(MString("InvertColors"), 0));

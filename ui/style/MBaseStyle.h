@@ -110,6 +110,8 @@ public:
     void LoadStdBitmap(MBitmap& bitmap, const MString& id, bool scale);
 
 protected:
+    // LoadSettings once the colour scheme has been read (null: none chosen).
+    void WriteSettings(MXMLItem& settings, const MXMLItem* scheme);
     // The unscaled font size of the element: height 12 and width 0 without "height".
     void ReadFontSize(MXMLItem& element, double factor, double& height, double& width);
 

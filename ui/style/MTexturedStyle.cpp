@@ -105,6 +105,8 @@ void MTexturedStyle::LoadFirstStyleFile(const MString& folder)
 
 void MTexturedStyle::LoadSettings(MXMLItem& settings)
 {
+    MXMLItem scheme;
+    const bool schemeChosen = ReadColorScheme(settings, scheme); // a damaged one fails before any change
     const MString folder = GetStylesDirectory();
     currentStyleName_ = settings.GetAttribute(MString("Style"), MString());
     if (currentStyleName_.IsEmpty())
@@ -122,7 +124,7 @@ void MTexturedStyle::LoadSettings(MXMLItem& settings)
             LoadFirstStyleFile(folder);
         }
     }
-    MBaseStyle::LoadSettings(settings);
+    WriteSettings(settings, schemeChosen ? &scheme : nullptr);
 }
 
 void MTexturedStyle::SaveSettings(MXMLItem& settings)

@@ -40,7 +40,8 @@ public:
     ~MTexturedStyle() override;
 
     void GetClassInfo(MStyleClassInfo& info) override;
-    // Chooses a style file and loads it; the caller parses it afterwards.
+    // Chooses a style file and loads it; the caller parses it afterwards. A
+    // colour scheme that cannot be decoded throws before anything changes.
     void LoadSettings(MXMLItem& settings) override;
     void SaveSettings(MXMLItem& settings) override;
     void ParseStyle(MWindows* owner) override;

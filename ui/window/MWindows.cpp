@@ -10,6 +10,7 @@
 #include "ui/control/MControlInvalidator.h"
 #include "foundation/resources/MResourceLibrary.h"
 #include "foundation/text/MTranslation.h"
+#include "ui/style/MBaseStyle.h"
 #include "ui/style/MTexturedStyle.h"
 #include "ui/value/MGuiNames.h"
 #include "ui/window/MWindowSystemMSWindows.h"
@@ -23,6 +24,24 @@
 namespace {
 
 MWindows* globalWindows = nullptr;
+
+// Start-up settings naming a colour scheme that cannot be decoded leave it out,
+// so the style keeps its own colours and the program still starts; the reason
+// goes to standard error.
+void LoadStartupSettings(MStyle& style, MXMLItem& settings)
+{
+    if (auto* base = dynamic_cast<MBaseStyle*>(&style)) {
+        MXMLItem scheme;
+        try {
+            base->ReadColorScheme(settings, scheme);
+        } catch (const MException& e) {
+            std::fprintf(stderr, "Style settings: colour scheme left out: %s\n",
+                         e.GetMessage().ToUTF8().c_str());
+            settings.RemoveAttribute(MString("ColorScheme"));
+        }
+    }
+    style.LoadSettings(settings);
+}
 
 } // namespace
 
@@ -138,11 +157,11 @@ void MWindows::LoadStyle()
     try {
         LoadStyleSettings(settings);
         MGetWindowsSwitches().editorMode = MReadEditorMode(settings, MString("EditorMode"));
-        style_->LoadSettings(settings);
+        LoadStartupSettings(*style_, settings);
         SetStyleWizardSwitch(false);
     } catch (const MException&) {
         styleSettingsSource_ = -1;
-        style_->LoadSettings(settings);
+        LoadStartupSettings(*style_, settings);
     }
     style_->ParseStyle(this);
 }

@@ -3,7 +3,9 @@
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ui/RecordingWindowSystem.h"
+#include "tests/ui/style/StyleFixture.h"
 #include "tests/ui/style/TexturedStyleFixture.h"
+#include "ui/style/MBaseStylePresetManager.h"
 #include "ui/window/MWindows.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,13 @@ protected:
             settings.SetAttribute(MString("Style"), MString(styleAttribute));
         style.LoadSettings(settings);
         return style.GetCurrentStyleName().ToUTF8();
+    }
+
+    static void RemoveColorSchemes(const char* name)
+    {
+        MBaseStylePresetManager presets;
+        presets.SetStyleName(MString(name));
+        fs::remove(fs::path(presets.GetPresetFilePath().ToUTF8()));
     }
 
     test::TempDir dir;
@@ -116,14 +125,41 @@ TEST_F(MTexturedStyleLoadingTest, FirstStyleFileThenFirstResourceFile)
     EXPECT_EQ(Load(), "Plain");
 }
 
-TEST_F(MTexturedStyleLoadingTest, FailureKeepsThePreviousLibrary)
+// A load that fails leaves the library and the settings written into it as they were.
+TEST_F(MTexturedStyleLoadingTest, FailureKeepsThePreviousLibraryAndSettings)
 {
-    AddStyle("Only.mstyle");
-    EXPECT_EQ(Load(), "Only");
-    MResourceLibrary* before = &style.GetResources();
-    fs::remove(folder / "Only.mstyle");
-    EXPECT_EQ(test::ExceptionMessage([&] { Load(); }), "No styles are available. Please reinstall the software.");
-    EXPECT_EQ(&style.GetResources(), before);
+    struct Case {
+        const char* what;
+        bool removeStyle;
+        bool damagedScheme;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no style file left", true, false, "No styles are available. Please reinstall the software."},
+        {"a colour scheme that cannot be decoded", false, true,
+         "Source compressed stream has invalid content."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddStyle("Only.mstyle");
+        MXMLItem settings;
+        settings.SetAttribute(MString("Style"), MString("Only"));
+        settings.SetAttribute(MString("ResizeX"), MString("1.4"));
+        style.LoadSettings(settings);
+        MResourceLibrary* before = &style.GetResources();
+        if (c.removeStyle)
+            fs::remove(folder / "Only.mstyle");
+        if (c.damagedScheme)
+            test::WriteColorSchemes("Only", "<preset name=\"Red\" MainColor0=\"FF0000FF\"/>", true, 0);
+        settings.SetAttribute(MString("ResizeX"), MString("2"));
+        settings.SetAttribute(MString("SetDefaultColors"), MString("1"));
+        settings.SetAttribute(MString("ColorScheme"), MString("0"));
+        EXPECT_EQ(test::ExceptionMessage([&] { style.LoadSettings(settings); }), c.message);
+        EXPECT_EQ(&style.GetResources(), before);
+        EXPECT_DOUBLE_EQ(style.GetResources().GetAttribute(MString("ResizeX"), 0.0), 1.4);
+        fs::remove(folder / "Only.mstyle");
+        RemoveColorSchemes("Only");
+    }
 }
 
 TEST_F(MTexturedStyleLoadingTest, SaveSettingsWritesTheStyleName)

@@ -3,9 +3,12 @@
 #include "foundation/system/MFile.h"
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/font/MFontEngine.h"
-#include "tests/support/ExceptionMessage.h"
-#include "tests/ui/style/TexturedStyleFixture.h"
 #include "platform/window/WindowSystem.h"
+#include "tests/support/ExceptionMessage.h"
+#include "tests/ui/style/PaintLog.h"
+#include "tests/ui/style/StyleFixture.h"
+#include "tests/ui/style/TexturedStyleFixture.h"
+#include "ui/style/MBaseStylePresetManager.h"
 #include "ui/window/MModalAnswers.h"
 #include "ui/window/MWindows.h"
 #include "ui/window/MWindowsModule.h"
@@ -39,6 +42,9 @@ protected:
         fs::remove_all(styles);
         for (bool own : {true, false})
             fs::remove(Path(MWindows::GetStyleSettingsFileName(own)));
+        MBaseStylePresetManager presets;
+        presets.SetStyleName(MString("Minimalistic"));
+        fs::remove(Path(presets.GetPresetFilePath()));
         MSetGlobalModule(nullptr);
     }
 
@@ -141,11 +147,17 @@ TEST_F(MWindowsStyleStartupTest, CreateTwiceMakesOneManagerAndDestroyAloneDoesNo
     EXPECT_EQ(MWindows::Get(), nullptr);
 }
 
+// Settings that name a colour scheme which cannot be decoded still count as
+// read: the style keeps its own colours and the reason goes to standard error.
 TEST_F(MWindowsStyleStartupTest, WizardRunsWithItsSwitchOnlyWhenNoSettingsCouldBeRead)
 {
     ASSERT_TRUE(platform::window::Initialize(platform::window::BackendKind::Headless));
     MGetWindowsSwitches().openGL = false;
     StyleFile("Minimalistic.mstyle", test::CompleteStyleFile());
+    test::WriteColorSchemes("Minimalistic",
+                            "<preset name=\"Red\" MainColor0=\"FF0000FF\"/>"
+                            "<preset name=\"Damaged\" MainColor0=\"00FF00FF\"/>",
+                            true, 1);
     int shown = 0;
     MSetModalIdleHandler([&](MControl* window) {
         shown += window->GetId() == MString("StyleWizard");
@@ -153,14 +165,18 @@ TEST_F(MWindowsStyleStartupTest, WizardRunsWithItsSwitchOnlyWhenNoSettingsCouldB
     });
     struct Case {
         const char* what;
-        bool sharedFile;
+        const char* sharedFile; // its attributes; none when null
         int shown;
         bool ownWritten;
         bool switchAfter;
+        const char* error; // what standard error tells
     };
     const Case cases[] = {
-        {"no settings: the wizard, then the own file whatever it answered", false, 1, true, true},
-        {"settings read: no wizard, the switch cleared", true, 0, false, false},
+        {"no settings: the wizard, then the own file whatever it answered", nullptr, 1, true, true, ""},
+        {"settings read: no wizard, the switch cleared", R"(EditorMode="Knobs")", 0, false, false, ""},
+        {"a damaged colour scheme: settings read with the style's own colours",
+         R"(Style="Minimalistic" SetDefaultColors="1" ColorScheme="1")", 0, false, false,
+         "Source compressed stream has invalid content."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,12 +184,17 @@ TEST_F(MWindowsStyleStartupTest, WizardRunsWithItsSwitchOnlyWhenNoSettingsCouldB
         for (bool own : {true, false})
             fs::remove(Path(MWindows::GetStyleSettingsFileName(own)));
         if (c.sharedFile)
-            SettingsFile(false, R"(EditorMode="Knobs")");
+            SettingsFile(false, c.sharedFile);
         MWindows::SetStyleWizardSwitch(true);
+        testing::internal::CaptureStderr();
         module.CreateWindows();
+        const std::string error = testing::internal::GetCapturedStderr();
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(fs::exists(Path(MWindows::GetStyleSettingsFileName(true))), c.ownWritten);
         EXPECT_EQ(MWindows::GetStyleWizardSwitch(), c.switchAfter);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        ASSERT_NE(Style(), nullptr);
+        EXPECT_EQ(test::Hex(Style()->GetMainColor(0)), "5A6A7FFF") << "the definition's own colour";
         module.DestroyWindows();
     }
     MSetModalIdleHandler(nullptr);

@@ -84,12 +84,26 @@ protected:
         MEventProcessor::GetGlobal()->ProcessEvents();
         scene.Pump();
     }
+    // A click whose handler shows an error box, answered at once; the box's text.
+    std::string ClickToErrorBox(MControl* control, std::optional<MPoint> point = std::nullopt)
+    {
+        std::string shown;
+        MSetModalAnswerObserver([&](MControl* dialog, const MModalAnswer&) {
+            if (auto* box = dynamic_cast<MMessageDialogWindow*>(dialog))
+                shown = box->GetTextStatic()->GetContent().GetText().ToUTF8();
+        });
+        test::AnswerEnd("", MModalValue::Ok);
+        Click(control, point);
+        MSetModalAnswerObserver(nullptr);
+        return shown;
+    }
     static MPoint Centre(MRect r) { return MPoint((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2); }
     void ClickItem(MSelector* selector, int32_t index) { Click(selector, Centre(selector->GetItemRect(index))); }
-    void ClickRow(MStringListBox* list, const char* text)
+    static MPoint RowCentre(MStringListBox* list, const char* text)
     {
-        Click(list, Centre(list->GetItemRect(list->FindItemByText(MString(text)))));
+        return Centre(list->GetItemRect(list->FindItemByText(MString(text))));
     }
+    void ClickRow(MStringListBox* list, const char* text) { Click(list, RowCentre(list, text)); }
     static MControl* Child(MControl* parent, const char* id)
     {
         for (MControl* child : parent->GetChildren()) {
@@ -100,10 +114,11 @@ protected:
         }
         return nullptr;
     }
-    static MControl* InvertButton(MControl* window)
+    // The control standing for a caption button of the colour panel.
+    static MControl* CaptionButton(MControl* window, const char* name)
     {
         for (MCaptionButton* button : Child(window, "colors")->GetOwnCaptionButtons())
-            if (button->GetName() == MString("InvertColors"))
+            if (button->GetName() == MString(name))
                 return button->GetButtonControl();
         return nullptr;
     }
@@ -181,19 +196,62 @@ TEST_F(StyleConfigurationTest, AStyleWhoseColourSchemeIsDamagedChangesNothing)
     MTexturedStyleConfiguration configuration(nullptr, &Style());
     Show(&configuration);
     MStringListBox* list = configuration.GetStylesList();
-    std::string shown;
-    MSetModalAnswerObserver([&](MControl* dialog, const MModalAnswer&) {
-        if (auto* box = dynamic_cast<MMessageDialogWindow*>(dialog))
-            shown = box->GetTextStatic()->GetContent().GetText().ToUTF8();
-    });
-    test::AnswerEnd("", MModalValue::Ok);
-    ClickRow(list, "Other");
-    MSetModalAnswerObserver(nullptr);
-    EXPECT_EQ(shown, "Source compressed stream has invalid content.");
+    EXPECT_EQ(ClickToErrorBox(list, RowCentre(list, "Other")),
+              "Source compressed stream has invalid content.");
     EXPECT_EQ(Style().GetCurrentStyleName().ToUTF8(), "Minimalistic");
     EXPECT_EQ(Hex(Style().GetMainColor(0)), "202020FF");
     EXPECT_EQ(list->GetSelectedItem()->GetText().ToUTF8(), "Minimalistic");
     EXPECT_FALSE(configuration.IsChanged());
+}
+
+// The caption buttons that load a colour scheme straight away: one that cannot
+// be decoded says why in a box and changes nothing; the others still load, and
+// a plain click on the presets button still opens the preset window.
+TEST_F(StyleConfigurationTest, PresetButtonsSayWhyADamagedSchemeChangesNothing)
+{
+    const char* const twoSchemes
+        = "<preset name=\"A\" MainColor0=\"101010FF\"/><preset name=\"B\" MainColor0=\"202020FF\"/>";
+    struct Case {
+        const char* button;
+        bool control; // held during the click
+        std::string presets;
+        int32_t damaged;
+    };
+    const Case cases[] = {
+        // From no current scheme, the previous one is the one before the last.
+        {"PresetPrevious", false, twoSchemes + std::string("<preset name=\"C\"/>"), 1},
+        {"PresetNext", false, twoSchemes, 0},
+        {"PresetRandom", false, "<preset name=\"A\" MainColor0=\"101010FF\"/>", 0},
+        {"PresetsButton", true, "<preset name=\"A\" MainColor0=\"101010FF\"/>", 0},
+    };
+    const std::string colour = Hex(Style().GetMainColor(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        test::WriteColorSchemes("Minimalistic", c.presets, true, c.damaged);
+        MTexturedStyleConfiguration configuration(nullptr, &Style());
+        Show(&configuration);
+        if (c.control)
+            pw::headless::KeyDown(pw::VK_CONTROL);
+        const std::string shown = ClickToErrorBox(CaptionButton(&configuration, c.button));
+        if (c.control)
+            pw::headless::KeyUp(pw::VK_CONTROL);
+        EXPECT_EQ(shown, "Source compressed stream has invalid content.");
+        EXPECT_EQ(Hex(Style().GetMainColor(0)), colour);
+        EXPECT_TRUE(configuration.GetPresets().GetCurrentPreset().name.IsEmpty());
+        EXPECT_FALSE(configuration.IsChanged());
+        pw::headless::GetClock().Advance(1000); // a new click, not the second of a double-click
+    }
+
+    MTexturedStyleConfiguration configuration(nullptr, &Style());
+    Show(&configuration);
+    test::WriteColorSchemes("Minimalistic", twoSchemes, true, 1);
+    Click(CaptionButton(&configuration, "PresetNext"));
+    EXPECT_EQ(Hex(Style().GetMainColor(0)), "101010FF");
+    EXPECT_EQ(configuration.GetPresets().GetCurrentPreset().name.ToUTF8(), "A");
+    pw::headless::GetClock().Advance(1000);
+    test::WriteColorSchemes("Minimalistic", twoSchemes, true);
+    Click(CaptionButton(&configuration, "PresetsButton"));
+    EXPECT_NE(configuration.GetPresets().GetPresetWindow(), nullptr);
 }
 
 TEST_F(StyleConfigurationTest, CancelRestoresWhatWasInForceAndStillAnswersChanged)
@@ -221,7 +279,7 @@ TEST_F(StyleConfigurationTest, CancelRestoresWhatWasInForceAndStillAnswersChange
             queueClick(configuration->GetSizeSelector(0), Centre(configuration->GetSizeSelector(0)->GetItemRect(6)));
             break;
         case 2:
-            queueClick(InvertButton(configuration));
+            queueClick(CaptionButton(configuration, "InvertColors"));
             break;
         case 3:
             *Style().GetMainColorPointer(2) = MColor(9, 8, 7, 255);
