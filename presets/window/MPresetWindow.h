@@ -335,7 +335,13 @@ private:
             if (!preset->HasAttribute(MString("compressed")))
                 return manager_->GetOwner()->GetPresetPreview(preset, entry);
             MXMLItem decoded;
-            DecodeStoredPreset(*preset, decoded);
+            try {
+                DecodeStoredPreset(*preset, decoded);
+            } catch (const MException&) {
+                // Damaged data: the row shows its name, so that the window
+                // opens and the preset can still be deleted or replaced.
+                return MGetPresetCaption(preset, entry);
+            }
             return manager_->GetOwner()->GetPresetPreview(&decoded, entry);
         } else {
             return MGetPresetCaption(preset, entry);

@@ -237,16 +237,23 @@ TEST_F(PresetWindow, PictureEntriesAreDecodedFromCompressedPresets)
     preset->SetAttribute("value", "FF0000");
     ASSERT_EQ(MPresetManagerBase::CompressPresets(document), 1);
     (new MXMLItem(&document, "preset"))->SetAttribute("value", "0000FF");
+    // One whose data cannot be decoded is listed by its name; the window still opens.
+    auto* damaged = new MXMLItem(&document, "preset");
+    damaged->SetAttribute("name", "Damaged");
+    damaged->SetAttribute("compressed", "1");
+    damaged->SetText("00FF00FF");
     std::filesystem::create_directories(test::PresetFileOf(picture.manager).parent_path());
     document.SaveToFile(picture.manager.GetPresetFilePath(), false, "utf-8");
     auto* window = Open(picture);
     MListBox* list = window->GetList();
-    ASSERT_EQ(list->GetItemCount(), 2);
+    ASSERT_EQ(list->GetItemCount(), 3);
     for (int32_t i = 0; i < 2; ++i) {
         const MContentData& data = list->GetItem(i)->caption.GetData();
         ASSERT_NE(data.ownedBitmap, nullptr);
         EXPECT_EQ(data.ownedBitmap->GetPixel(10, 10), MColor::FromString(i == 0 ? "FF0000" : "0000FF"));
     }
+    EXPECT_EQ(list->GetItem(2)->caption.GetData().ownedBitmap, nullptr);
+    EXPECT_EQ(U8(list->GetItem(2)->caption.GetText()), "Damaged");
     EXPECT_NE(MColor::FromString("FF0000"), MColor::FromString("0000FF"));
     MControlDrawerScope scope(window);
     EXPECT_EQ(list->GetColumnWidth(), list->GetItem(0)->caption.GetSize(scope.GetDrawer()).x + 10);
