@@ -52,10 +52,9 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
             MRefuseUntrustedFolder(base);
         try {
             // The start menu's folder may not exist yet; the desktop is never
-            // made, and one that is refused takes no link.
-            if (GetFlag(shortcut, "desktop"))
-                MRefuseUntrustedFolder(desktop);
-            else
+            // made, and one that is refused takes no link (CreateShortcut
+            // refuses the folder of every link).
+            if (!GetFlag(shortcut, "desktop"))
                 MInstallProcessor::MakeFolder(base);
             MFile::CreateShortcut(arguments, shortcut.GetText(), destination, link);
         } catch (const MException&) {
@@ -78,8 +77,7 @@ void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
     while (MXMLItem* shortcutItem = shortcuts.Next()) {
         MXMLItem& shortcut = *shortcutItem;
         try {
-            // Nothing is deleted in a folder that is not the runner's.
-            MRefuseUntrustedFolder(GetFlag(shortcut, "desktop") ? desktop : base);
+            // Nothing is deleted in a folder that is not the runner's (DeleteShortcut refuses it).
             MFile::DeleteShortcut(LinkPath(shortcut, base, desktop));
         } catch (const MException&) {
             // Already gone, or not ours to delete.
