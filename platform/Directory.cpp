@@ -1,5 +1,7 @@
 #include "platform/Directory.h"
 
+#include "platform/FileSystem.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -248,6 +250,30 @@ int Directory::OpenRegularFile(const std::string& name) const
         return -1;
     }
     return descriptor;
+}
+
+bool Directory::ReadRegularFile(const std::string& name, std::string& bytes) const
+{
+    const int descriptor = OpenRegularFile(name);
+    if (descriptor < 0)
+        return false;
+    bytes.clear();
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(descriptor, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            CloseKeepingError(descriptor);
+            return n == 0;
+        }
+        bytes.append(chunk, size_t(n));
+    }
+}
+
+bool Directory::IsPrivateToRunner(const std::string& name) const
+{
+    return platform::IsPrivateToRunnerAt(descriptor_, name);
 }
 
 bool Directory::SetFileMode(const std::string& name, unsigned mode) const

@@ -53,8 +53,12 @@ public:
     // Opens a regular file for reading: no link, and a FIFO or device never
     // blocks the open (EINVAL for anything but a regular file). -1 on failure.
     int OpenRegularFile(const std::string& name) const;
+    // Reads a regular file whole, with the refusals of OpenRegularFile.
+    bool ReadRegularFile(const std::string& name, std::string& bytes) const;
     // Sets the permission bits of a regular file through its descriptor.
     bool SetFileMode(const std::string& name, unsigned mode) const;
+    // The entry ("." this folder) could have been made by no other user (IsPrivateToRunner).
+    bool IsPrivateToRunner(const std::string& name) const;
 
 private:
     int descriptor_ = -1;

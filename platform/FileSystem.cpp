@@ -191,11 +191,13 @@ std::FILE* OpenFileForWritingNoFollow(const std::string& path)
     return OpenRegularNoFollow(path, O_RDWR, false, "r+b");
 }
 
-bool IsPrivateToRunner(const std::string& path)
+bool IsPrivateToRunner(const std::string& path) { return IsPrivateToRunnerAt(AT_FDCWD, path); }
+
+bool IsPrivateToRunnerAt(int folder, const std::string& name)
 {
     struct stat info;
-    return StatLink(path, info) && !S_ISLNK(info.st_mode) && (info.st_uid == geteuid() || info.st_uid == 0)
-        && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(info.st_mode)
+        && (info.st_uid == geteuid() || info.st_uid == 0) && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 FolderRefusal CheckFolder(const std::string& path, bool privateFolder)

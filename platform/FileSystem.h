@@ -60,6 +60,8 @@ bool HasAdministratorRights();
 // The entry itself is no link, belongs to the effective user or to user id 0,
 // and neither its group nor others may write it: no other user can have made it.
 bool IsPrivateToRunner(const std::string& path);
+// The same for the entry name below an open folder (its descriptor; "." the folder itself).
+bool IsPrivateToRunnerAt(int folder, const std::string& name);
 // Why a folder is not the runner's to write into.
 enum class FolderRefusal { None, ForeignLink, ForeignOwner, WritableByOthers };
 // The folder at path, its links followed: refused when a link of another user

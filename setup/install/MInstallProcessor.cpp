@@ -306,16 +306,25 @@ void MInstallProcessor::RemoveDestination(const MString& destination, const plat
 
 void MInstallProcessor::RetryDestinationRemovals()
 {
+    // All of them leave the list first, and the deepest is tried first: a
+    // destination inside another is gone, or counted, before its parent is
+    // judged, whatever the order of the files elements.
+    std::vector<MString> left;
     for (int32_t i = 0; i < leftDestinations_.GetCount(); ++i) {
         const MString& destination = leftDestinations_.GetItem(i);
         for (int32_t j = undeleted_.GetCount() - 1; j >= 0; --j)
             if (undeleted_.GetItem(j) == destination)
                 undeleted_.RemoveAt(j);
+        left.push_back(destination);
+    }
+    leftDestinations_.Clear();
+    std::stable_sort(left.begin(), left.end(),
+                     [](const MString& a, const MString& b) { return a.GetLength() > b.GetLength(); });
+    for (const MString& destination : left) {
         const std::string native = destination.ToUTF8();
         if (platform::EntryExists(native) && !platform::RemoveDirectory(native))
             KeepFolder(destination, errno);
     }
-    leftDestinations_.Clear();
 }
 
 void MInstallProcessor::KeepFolder(const MString& folder, int error)
@@ -526,20 +535,30 @@ void MInstallProcessor::ProcessDirectory(const MString& destination, const MStri
             ShowTotalStep();
         else
             ShowFileLine("deleting directory {0} ({1} of {2})", target);
-        Log("Deleting directory " + target);
         if (listing_) {
             listing_->push_back({target, true});
             return;
         }
+        using Kind = platform::Directory::Kind;
         platform::Directory folder;
         std::string entry;
-        if (!OpenPlace(options, target, false, folder, entry)) {
-            if (!IsAbsent(errno))
-                undeleted_.Add(target); // behind a link: not ours to remove
-        } else if (folder.KindOf(entry) == platform::Directory::Kind::Folder && !folder.RemoveFolder(entry)) {
-            KeepFolder(target, errno);
+        const bool reached = OpenPlace(options, target, false, folder, entry);
+        if (!reached && !IsAbsent(errno)) {
+            Log("Deleting directory " + target);
+            undeleted_.Add(target); // behind a link: not ours to remove
+            return;
         }
-        // Anything but a folder at its name (a file, a link) was not made as this folder: it stays.
+        const Kind kind = reached ? folder.KindOf(entry) : Kind::Missing;
+        if (kind == Kind::Missing) {
+            Log("No directory to delete at " + target);
+        } else if (kind != Kind::Folder) {
+            // A file or a link at its name was not made as this folder.
+            Log("Leaving " + target + " alone: it is not a directory");
+        } else {
+            Log("Deleting directory " + target);
+            if (!folder.RemoveFolder(entry))
+                KeepFolder(target, errno);
+        }
     }
 }
 

@@ -4,8 +4,9 @@
 #include "foundation/core/MException.h"
 #include "foundation/resources/MSfx.h"
 #include "foundation/streams/MAtomicFileStream.h"
-#include "foundation/streams/MStdFileStream.h"
+#include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MFile.h"
+#include "foundation/system/MFileSystemError.h"
 #include "foundation/system/MRegistryKey.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
@@ -20,6 +21,7 @@
 #include "setup/script/MPathMacros.h"
 #include "setup/update/MWebServer.h"
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <set>
@@ -119,6 +121,29 @@ void AddEarlierRecords(MXMLItem& script, MXMLItem& pass, const std::vector<MInst
     }
 }
 
+// A missing state is one that could not be opened (MErrorOpen): the
+// uninstaller shows its own text for it.
+[[noreturn]] void ThrowStateMissing()
+{
+    throw MException(TranslateText("The software definition file is missing. Nothing has been removed."),
+                     MErrorOpen);
+}
+
+[[noreturn]] void ThrowStateRefused()
+{
+    throw MException(TranslateText("The software definition file could have been changed by another user. "
+                                   "Nothing has been removed."));
+}
+
+// Deletes one of the installation's own files in the main path held; what is
+// not there counts as removed.
+void DeleteFromMainPath(const platform::Directory& folder, const char* name, const MString& mainPath,
+                        MInstallProcessor& processor)
+{
+    if (!folder.DeleteFile(name) && errno != ENOENT)
+        processor.AddError(MFile::JoinPath(mainPath, name));
+}
+
 // Where the uninstall entry would say the product is installed.
 MString InstallLocation(const MString& mainPath)
 {
@@ -145,24 +170,15 @@ std::u16string FolderKey(MString path)
     return path.ToUTF16();
 }
 
-// The folders this product chose: the path of each available directory, of
-// this installation and (for the directories this script still defines) of
-// the earlier one, and this installation's destinations.
-std::vector<std::u16string> ProductFolders(MXMLItem& script, MXMLItem& earlier)
+// The folders of this installation: the path of each available directory and
+// each destination. An earlier state's own directories draw no limit.
+std::vector<std::u16string> ProductFolders(MXMLItem& script)
 {
     std::vector<std::u16string> folders;
-    std::set<std::u16string> ids;
-    for (MXMLItem* root : {&script, &earlier}) {
-        MXMLItemIterator directories(root, "directory");
-        while (MXMLItem* directory = directories.Next()) {
-            const MString id = GetText(*directory, "id");
-            if (root == &script)
-                ids.insert(id.ToUTF16());
-            if (GetFlag(*directory, "Available") && directory->HasAttribute("path")
-                && ids.count(id.ToUTF16()))
-                folders.push_back(FolderKey(directory->GetAttribute()));
-        }
-    }
+    MXMLItemIterator directories(&script, "directory");
+    while (MXMLItem* directory = directories.Next())
+        if (GetFlag(*directory, "Available") && directory->HasAttribute("path"))
+            folders.push_back(FolderKey(directory->GetAttribute()));
     MXMLItemIterator elements(&script, "files");
     while (MXMLItem* files = elements.Next()) {
         if (GetFlag(*files, "enabled"))
@@ -191,7 +207,7 @@ bool IsAtOrBelow(const MString& path, const std::vector<std::u16string>& folders
 // the records of what the earlier installation and its updates placed and
 // this one does not record itself, so the uninstallation still removes all
 // of it. Only a state of this product that no other user could have written
-// is followed, and only its records in this product's folders are kept.
+// is followed, and only its records in this installation's folders are kept.
 void KeepEarlierRecords(MXMLItem& script, const MString& mainPath, MInstallProcessor& processor)
 {
     MXMLItem earlier;
@@ -201,7 +217,7 @@ void KeepEarlierRecords(MXMLItem& script, const MString& mainPath, MInstallProce
         LoadState(mainPath, earlier);
         if (GetUninstallKeyName(earlier, false) != GetUninstallKeyName(script, false))
             return;
-        const std::vector<std::u16string> folders = ProductFolders(script, earlier);
+        const std::vector<std::u16string> folders = ProductFolders(script);
         std::set<std::u16string> current;
         for (const auto& [pass, removals] : processor.ListRemovals(script))
             for (const MInstallProcessor::Removal& removal : removals)
@@ -381,29 +397,70 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
     journal();
 }
 
-void LoadState(const MString& directory, MXMLItem& state)
+void LoadState(const platform::Directory& folder, MXMLItem& state)
 {
-    const MString path = MFile::JoinPath(directory, StateFileName);
-    if (!platform::EntryExists(path.ToUTF8()))
-        throw MException(TranslateText("The software definition file is missing. Nothing has been removed."));
+    if (folder.KindOf(StateFileName) == platform::Directory::Kind::Missing)
+        ThrowStateMissing();
     // The state names what the removal deletes: only a state that no other
     // user could have written is followed, whoever runs the removal.
-    if (!platform::IsPrivateToRunner(path.ToUTF8())
-        || !platform::IsPrivateToRunner(MFile::MakeAbsolutePath(directory).ToUTF8()))
-        throw MException(TranslateText("The software definition file could have been changed by another "
-                                       "user. Nothing has been removed."));
-    MStdFileStream file(path, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
-    state.LoadFromStream(file);
+    if (!folder.IsPrivateToRunner(StateFileName) || !folder.IsPrivateToRunner("."))
+        ThrowStateRefused();
+    std::string bytes;
+    if (!folder.ReadRegularFile(StateFileName, bytes))
+        MThrowFileSystemError("File \"{0}\" could not be open. Make sure it exists.", StateFileName);
+    MMemoryStream stream(bytes.data(), int32_t(bytes.size()));
+    state.LoadFromStream(stream);
+}
+
+void LoadState(const MString& directory, MXMLItem& state)
+{
+    platform::Directory folder;
+    const std::string path = MFile::MakeAbsolutePath(directory).ToUTF8();
+    if (!folder.Open(path)) {
+        // A link in place of the folder could be another user's.
+        if (platform::IsSymbolicLink(path))
+            ThrowStateRefused();
+        ThrowStateMissing();
+    }
+    LoadState(folder, state);
 }
 
 void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
-                           const std::function<void(const MString&)>& showError)
+                           const std::function<void(const MString&)>& showError,
+                           const std::function<void()>& begun)
 {
+    platform::RunLock lock;
+    LockProduct(lock, state, MString(state.GetAttribute("adminrights")).ToInt());
+    // Under the lock the state is read again, through the uninstaller's own
+    // folder, held to the end: another removal may have finished meanwhile,
+    // and the last steps delete in this folder, whatever is put at its path.
+    platform::Directory folder;
+    if (!folder.Open("."))
+        ThrowStateMissing();
+    LoadState(folder, state);
     const int32_t adminRights = MString(state.GetAttribute("adminrights")).ToInt();
     const MString mainPath = state.GetAttribute("mainpath");
-    platform::RunLock lock;
-    LockProduct(lock, state, adminRights);
+    // An uninstaller removes only the installation it stands in.
+    if (!folder.IsFolderAt(mainPath.ToUTF8()))
+        throw MException(
+            MStringFormatter(
+                TranslateText("The uninstaller in \"{0}\" does not belong to the installation in "
+                              "\"{1}\". Nothing has been removed."))
+                .Arg(MFile::GetCurrentDirectory())
+                .Arg(mainPath)
+                .ToString());
     ShowStatus(display, "Removing files...");
+    // Once the destinations are checked, the removal has begun.
+    bool started = false;
+    processor.SetJournal([&] {
+        if (!started && begun)
+            begun();
+        started = true;
+    });
+    struct JournalEnd {
+        MInstallProcessor& processor;
+        ~JournalEnd() { processor.SetJournal(nullptr); }
+    } journalEnd {processor};
     processor.PerformInstallation(state, nullptr, display, true);
 
     const MString desktop = DesktopFolder(adminRights);
@@ -427,12 +484,10 @@ void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInsta
         if (showError)
             showError(error.GetMessage());
     }
-    MFile::Delete(MFile::JoinPath(mainPath, StateFileName));
     // The running setup program can go as well: the system keeps its image
     // until it ends. Then the main path holds nothing of the installation.
-    const MString setupExe = MFile::JoinPath(mainPath, SetupFileName);
-    if (platform::EntryExists(setupExe.ToUTF8()) && !platform::DeleteFile(setupExe.ToUTF8()))
-        processor.AddError(setupExe);
+    DeleteFromMainPath(folder, StateFileName, mainPath, processor);
+    DeleteFromMainPath(folder, SetupFileName, mainPath, processor);
     processor.RetryDestinationRemovals();
     for (int32_t i = 0; i < processor.GetUndeleted().GetCount(); ++i)
         processor.Log("Could not delete " + processor.GetUndeleted().GetItem(i));

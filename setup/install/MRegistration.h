@@ -11,8 +11,9 @@ class MLargeResourceLibrary;
 class MPathMacros;
 class MXMLItem;
 namespace platform {
+class Directory;
 class RunLock;
-}
+} // namespace platform
 
 // The registration of an installation and its removal: the bare setup
 // program beside the installed files, the uninstall entry, the shortcuts and
@@ -78,18 +79,25 @@ void SaveState(MXMLItem& script, const MString& mainPath, int32_t adminRights);
 void PerformInstallation(MInstallationContext& context, MInstallProcessor& processor,
                          MInstallDisplay* display);
 
-// Reads "setup.state" of the directory. A missing state, or a state file or
-// folder that another user could have written, is refused, whoever runs it.
+// Reads "setup.state" of the directory, or of the folder held. A missing
+// state (MErrorOpen), or a state file or folder that another user could have
+// written, is refused, whoever runs it.
 void LoadState(const MString& directory, MXMLItem& state);
+void LoadState(const platform::Directory& folder, MXMLItem& state);
 // The removal recorded in the state: files, shortcuts (with the start menu
 // as fallback), the uninstall entry (unless the state says there is none),
 // the state file and the setup program; then the destinations that held
-// those are removed after all. A failing entry is handed to showError and the
-// removal goes on; what could not be deleted is kept by the processor and
-// listed in the log. Runs under the product's run lock as well; a refusal
-// there, or of a destination, throws before anything is removed
-// (MInstallProcessor::HasBegunProcessing is still false).
+// those are removed after all. It runs under the product's run lock, from
+// the state read again then through the current directory (the
+// uninstaller's), which must be the state's main path; that folder is held to
+// the end and its own files are deleted through it. A failing entry is
+// handed to showError and the removal goes on; what could not be deleted is
+// kept by the processor and listed in the log. A refusal (the lock, the
+// state, the main path, a destination) throws before anything is removed
+// (MInstallProcessor::HasBegunProcessing is still false); begun is called
+// once the removal starts.
 void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
-                           const std::function<void(const MString&)>& showError);
+                           const std::function<void(const MString&)>& showError,
+                           const std::function<void()>& begun = nullptr);
 
 } // namespace MRegistration

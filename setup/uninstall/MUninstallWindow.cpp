@@ -27,6 +27,11 @@ namespace {
 
 constexpr int32_t Gap = 5; // above and below each row: 10 pixels between rows
 
+MString StateMissingText()
+{
+    return TranslateText("Sorry. The software definition file has not been found.");
+}
+
 // The state is refused (rather than missing or unreadable) when another user could have written it.
 bool IsStateRefused(const MString& directory)
 {
@@ -56,11 +61,7 @@ MUninstallWindow::MUninstallWindow() : MWindow(nullptr, MString("uninstaller"), 
     } catch (const MException& error) {
         // A state another user could have written is named as such; nothing is removed either way.
         MMessageDialogWindow::ShowError(
-            MContent(IsStateRefused(directory)
-                         ? error.GetMessage()
-                         : TranslateText("Sorry. The software definition file has not been found."),
-                     0),
-            nullptr);
+            MContent(IsStateRefused(directory) ? error.GetMessage() : StateMissingText(), 0), nullptr);
         failed_ = true;
         EndModal(1);
         return;
@@ -208,11 +209,6 @@ bool MUninstallWindow::OnUninstall(MOnClickParams*)
     infoText_->SetContent(Line(TranslateText("Preparing...")));
     // The bar takes its room from the comments field, where nothing is typed any more.
     totalProgressBar_->SetVisible(true);
-    ProcessPendingMessages();
-    // The note travels while the files are removed, so a slow server holds
-    // neither the removal nor the window; the handler waits for it (at most
-    // its time limit) when it returns.
-    const std::future<void> note = PostNote();
     uninstallButton_->SetEnabled(false);
     if (updateButton_)
         updateButton_->SetEnabled(false);
@@ -223,9 +219,11 @@ bool MUninstallWindow::OnUninstall(MOnClickParams*)
         PerformUninstallation();
     } catch (const MException& error) {
         // Refused before anything was removed (another run holds the
-        // product, a destination is refused): the reason, and nothing changed.
+        // product, the state is gone or refused, a destination is refused):
+        // the reason, and nothing changed.
         if (!processor_.HasBegunProcessing()) {
-            MMessageDialogWindow::ShowError(BoxText(error.GetMessage()), this);
+            MMessageDialogWindow::ShowError(
+                BoxText(error.GetCode() == MErrorOpen ? StateMissingText() : error.GetMessage()), this);
             failed_ = true;
             EndModal(1);
             return true;
@@ -241,6 +239,9 @@ bool MUninstallWindow::OnUninstall(MOnClickParams*)
     else
         MMessageDialogWindow::ShowInformation(Line(TranslateText("Uninstallation has been completed.")),
                                               this);
+    // The note has had the removal's time; it gets at most its own limit more.
+    if (note_.valid())
+        note_.wait();
     EndModal(1);
     return true;
 }
@@ -249,9 +250,13 @@ void MUninstallWindow::PerformUninstallation()
 {
     adminRights_ = MString(stateRoot_.GetAttribute("adminrights")).ToInt();
     MControlInstallDisplay display(infoText_, nullptr, nullptr, totalProgressBar_);
-    MRegistration::PerformUninstallation(stateRoot_, processor_, &display, [this](const MString& message) {
-        MMessageDialogWindow::ShowError(BoxText(message), this);
-    });
+    // The note travels while the files are removed, so a slow server holds
+    // neither the removal nor the window; it goes only once the removal has
+    // begun, so a refused one sends nothing.
+    MRegistration::PerformUninstallation(
+        stateRoot_, processor_, &display,
+        [this](const MString& message) { MMessageDialogWindow::ShowError(BoxText(message), this); },
+        [this] { note_ = PostNote(); });
 }
 
 bool MUninstallWindow::OnUpdate(MOnClickParams*)

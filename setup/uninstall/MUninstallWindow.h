@@ -40,7 +40,9 @@ public:
 
     bool OnUninstall(MOnClickParams*);
     bool OnUpdate(MOnClickParams*);
-    // The removal: files, shortcuts, the uninstall entry and the state file.
+    // The removal: files, shortcuts, the uninstall entry and the state file,
+    // from the state read again under the product's lock; the feedback note
+    // goes out once it has begun.
     void PerformUninstallation();
 
     // The closing box's text when something could not be deleted: the partial
@@ -85,4 +87,5 @@ private:
     bool stateLoaded_ = false;
     bool failed_ = false;
     std::chrono::milliseconds noteTimeLimit_ = NoteTimeLimit;
+    std::future<void> note_; // the note under way, once the removal has begun
 };

@@ -136,8 +136,9 @@ TEST_F(Registration, AnInstallationOverAnEarlierOneKeepsTheRecordsOfWhatItPlaced
         EXPECT_EQ(Uninstall(&errors), 0);
         EXPECT_TRUE(errors.empty());
         EXPECT_FALSE(fs::exists(main));
-        EXPECT_FALSE(fs::exists(work / "Shared/text"));
         EXPECT_FALSE(fs::exists(work / "Shared elsewhere/text"));
+        // A folder that this installation no longer chose is not the product's any more.
+        EXPECT_EQ(fs::exists(work / "Shared/text"), std::string(c.sharedAgain) != "Shared");
     }
 }
 
@@ -156,79 +157,109 @@ void AddRecord(MXMLItem& state, const char* name, const fs::path& folder, const 
 
 // A "setup.state" in the main path that no installation of this product
 // wrote, or that another user could have changed, lends the reinstallation
-// no records; a trusted one lends only those in the product's own folders.
-// The user's file in the main path and a file outside the product stay
-// through the reinstallation and its uninstallation.
+// no records; a trusted one lends only those in this installation's own
+// folders. The user's file in the main path and a file outside the product
+// stay through the reinstallation and its uninstallation.
 TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
 {
     const fs::path main = work / "Sample";
-    const fs::path outside = work / "etc";
-    const std::string statePath = (main / "setup.state").string();
     struct Case {
         const char* label;
-        bool installedBefore; // this product installed and registered there first
+        bool installedBefore; // this product installed and registered in "Sample" first
         std::function<void(MXMLItem&)> plant; // changes the state found in the main path
         std::function<void()> afterSaving; // changes its file, or nothing
         bool userFileRecorded; // the state lists the user's file in the main path too
         bool asRoot;
+        const char* recordIn = "etc"; // the folder of the record outside the product
+        const char* mainAgain = "Sample"; // where the state lies and the product is installed again
     };
     const auto planted = [&](MXMLItem& state) {
         state.SetAttribute("name", MString("Tarnwick Sample"));
         state.SetAttribute("id", MString("tarnwick-sample"));
     };
     const auto unchanged = [](MXMLItem&) {};
+    const auto directoryAt = [&](const char* id, const fs::path& path) {
+        return [=](MXMLItem& state) {
+            MXMLItem* directory = state.FindSubItem("directory", "id", id);
+            if (!directory) {
+                directory = new MXMLItem(&state, "directory");
+                directory->SetAttribute("id", MString(id));
+                directory->SetAttribute("name", MString(id));
+            }
+            directory->SetAttribute("Available", 1);
+            directory->SetAttribute("path", MString::FromUTF8(path.string()));
+        };
+    };
     const Case cases[] = {
         {"a state that no installation wrote", false, planted, nullptr, true, false},
         {"another product's state", true,
          [](MXMLItem& state) { state.SetAttribute("name", MString("Other")); }, nullptr, true, false},
         {"a state another user could have written", true, unchanged,
-         [&] { ASSERT_EQ(chown(statePath.c_str(), 65534, 65534), 0); }, true, true},
-        {"a state others may write", true, unchanged, [&] { fs::permissions(statePath, fs::perms(0666)); },
-         true, false},
+         [&] { ASSERT_EQ(chown((main / "setup.state").c_str(), 65534, 65534), 0); }, true, true},
+        {"a state others may write", true, unchanged,
+         [&] { fs::permissions(main / "setup.state", fs::perms(0666)); }, true, false},
         {"this product's state with a record outside its folders", true, unchanged, nullptr, false, false},
+        {"this product's state whose own folder lies outside", true, directoryAt("destination", work / "etc"),
+         nullptr, false, false},
+        {"a folder of an id that the script does not define", true, directoryAt("elsewhere", work / "etc"),
+         nullptr, false, false},
+        {"a record in a folder that only begins like the main path", true, unchanged, nullptr, false, false,
+         "Sample-data"},
+        {"the state in a main path that the registered one begins", true, unchanged, nullptr, false, false,
+         "etc", "Sample 2"},
     };
+    std::vector<std::string> needRoot;
     for (const Case& c : cases) {
-        if (c.asRoot && geteuid() != 0)
+        if (c.asRoot && geteuid() != 0) {
+            needRoot.push_back(c.label);
             continue;
+        }
         SCOPED_TRACE(c.label);
         TearDown();
         SetUp();
+        const fs::path again = work / c.mainAgain;
+        const fs::path outside = work / c.recordIn;
+        const std::string statePath = (again / "setup.state").string();
         Answer(Cases[0]);
         fs::create_directories(main);
         if (c.installedBefore)
             Install();
         WriteBytes(outside / "important.conf", "keep");
-        WriteBytes(main / "mine.txt", "the user's");
+        WriteBytes(again / "mine.txt", "the user's");
         MXMLItem state(MString("install"));
         if (c.installedBefore)
-            state.LoadFromFile(MString::FromUTF8(statePath));
+            state.LoadFromFile(MString::FromUTF8((main / "setup.state").string()));
         AddRecord(state, "Planted", outside, "important.conf");
         if (c.userFileRecorded)
-            AddRecord(state, "Mine", main, "mine.txt");
+            AddRecord(state, "Mine", again, "mine.txt");
         c.plant(state);
         state.SaveToFile(MString::FromUTF8(statePath), false, "utf-8");
         if (c.afterSaving)
             c.afterSaving();
 
         MSfx program(MString::FromUTF8(Program.string()));
-        MLargeResourceLibrary again;
-        again.Open(program);
-        Answer(Cases[0], &again);
-        Install(&again);
-        const std::string written = ReadBytes(main / "setup.state");
+        MLargeResourceLibrary reinstalled;
+        reinstalled.Open(program);
+        Answer(Cases[0], &reinstalled);
+        reinstalled.FindSubItem("directory", "id", "destination")
+            ->SetAttribute("path", MString::FromUTF8(again.string()));
+        Install(&reinstalled);
+        const std::string written = ReadBytes(again / "setup.state");
         EXPECT_EQ(written.find("important.conf"), std::string::npos);
         EXPECT_EQ(written.find("mine.txt"), std::string::npos);
-        EXPECT_EQ(fs::status(main / "setup.state").permissions(), fs::perms(0644))
+        EXPECT_EQ(fs::status(again / "setup.state").permissions(), fs::perms(0644))
             << "only its writer may write it";
 
         std::vector<std::string> errors;
-        EXPECT_EQ(Uninstall(&errors), 0) << "the main path stays for the user's file only";
+        EXPECT_EQ(Uninstall(&errors, again), 0) << "the main path stays for the user's file only";
         EXPECT_EQ(errors, std::vector<std::string> {});
         EXPECT_EQ(ReadBytes(outside / "important.conf"), "keep");
-        EXPECT_EQ(ReadBytes(main / "mine.txt"), "the user's");
-        EXPECT_FALSE(fs::exists(main / "bin"));
-        EXPECT_FALSE(fs::exists(main / "setup.state"));
+        EXPECT_EQ(ReadBytes(again / "mine.txt"), "the user's");
+        EXPECT_FALSE(fs::exists(again / "bin"));
+        EXPECT_FALSE(fs::exists(again / "setup.state"));
     }
+    if (!needRoot.empty())
+        GTEST_SKIP() << "the rows " << testing::PrintToString(needRoot) << " need root to give a file away";
 }
 
 } // namespace

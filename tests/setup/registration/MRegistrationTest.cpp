@@ -115,28 +115,132 @@ TEST_F(Registration, InstallsRegistersAndRemovesTheSampleProduct)
     }
 }
 
+// Whatever the order of the files elements: the main path's own element may
+// come before the documentation element whose destination lies inside it.
 TEST_F(Registration, RemovalKeepsWhatIsNotItsOwn)
+{
+    for (const bool programFirst : {false, true}) {
+        SCOPED_TRACE(programFirst ? "the program before its documentation" : "the sample's order");
+        TearDown();
+        SetUp();
+        Answer(Cases[0]);
+        Install();
+        const fs::path main = work / "Sample";
+        if (programFirst) {
+            MXMLItem state;
+            state.LoadFromFile(MString::FromUTF8((main / "setup.state").string()));
+            MXMLItem* documentation = state.FindSubItem("files", "name", "Documentation");
+            MXMLItem moved;
+            moved.Assign(*documentation);
+            state.RemoveChild(documentation);
+            (new MXMLItem(&state, "files"))->Assign(moved);
+            state.SaveToFile(MString::FromUTF8((main / "setup.state").string()), false, "utf-8");
+        }
+        WriteBytes(main / "doc/guide/notes.txt", "the user's own notes");
+        const fs::path folder = StartMenu() / "Tarnwick Sample";
+        WriteBytes(folder / "Another product.desktop", "[Desktop Entry]\n");
+        // The entry is already gone: the error is reported and the removal goes on.
+        MRegistryKey key;
+        key.Open(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows\\currentversion\\uninstall");
+        MRegistryKey::DeleteKey(key.GetHandle(), "Tarnwick Sample");
+
+        std::vector<std::string> errors;
+        EXPECT_EQ(Uninstall(&errors), 0) << "folders that stay for the user's notes are no failure";
+        EXPECT_EQ(errors, std::vector<std::string> {"Cannot delete registry key Tarnwick Sample."});
+        EXPECT_EQ(ReadBytes(main / "doc/guide/notes.txt"), "the user's own notes");
+        EXPECT_EQ(Snapshot(main).size(), 3u) << "doc, doc/guide and the notes";
+        EXPECT_TRUE(fs::exists(folder / "Another product.desktop"));
+        EXPECT_FALSE(fs::exists(folder / "Tarnwick Sample.desktop"));
+        EXPECT_FALSE(fs::exists(main / "bin/tarnwick-sample"));
+        EXPECT_FALSE(fs::exists(main / "setup.state"));
+        EXPECT_EQ(ReadBytes(UserData() / "InstallerLog.txt").find("Could not delete"), std::string::npos);
+    }
+}
+
+// A state written before it recorded whether an uninstall entry belongs to it
+// removes the entry as every finished installation's state does.
+TEST_F(Registration, AStateWithoutItsEntryRecordRemovesTheEntry)
+{
+    Answer(Cases[0]);
+    Install();
+    const fs::path statePath = work / "Sample/setup.state";
+    MXMLItem state;
+    state.LoadFromFile(MString::FromUTF8(statePath.string()));
+    ASSERT_TRUE(state.HasAttribute("uninstallentry"));
+    state.RemoveAttribute("uninstallentry");
+    state.SaveToFile(MString::FromUTF8(statePath.string()), false, "utf-8");
+    std::vector<std::string> errors;
+    EXPECT_EQ(Uninstall(&errors), 0);
+    EXPECT_TRUE(errors.empty());
+    MRegistryKey key;
+    EXPECT_EQ(ExceptionMessage([&] { key.Open(HKEY_LOCAL_MACHINE, EntryPath); }),
+              std::string("Cannot open registry key ") + EntryPath + ".");
+}
+
+// An uninstaller removes the installation it stands in: one in a program
+// folder that was moved removes nothing and names both folders; a main path
+// that the user's own link leads to is the same folder.
+TEST_F(Registration, AnUninstallerRemovesOnlyTheInstallationItStandsIn)
+{
+    const fs::path main = work / "Sample";
+    const fs::path moved = work / "Moved";
+    Answer(Cases[0]);
+    Install();
+    fs::rename(main, moved);
+    const auto before = Snapshot(moved);
+    const std::string message = ExceptionMessage([&] { Uninstall(nullptr, moved); });
+    EXPECT_EQ(message,
+              "The uninstaller in \"" + moved.string() + "\" does not belong to the installation in \""
+                  + main.string() + "\". Nothing has been removed.");
+    EXPECT_EQ(Snapshot(moved), before);
+    MRegistryKey key;
+    EXPECT_NO_THROW(key.Open(HKEY_LOCAL_MACHINE, EntryPath));
+
+    // The user keeps the program folder elsewhere and links to it.
+    TearDown();
+    SetUp();
+    const fs::path kept = work / "kept";
+    fs::create_directories(kept);
+    fs::create_directory_symlink(kept, main);
+    Answer(Cases[0]);
+    Install();
+    ASSERT_TRUE(fs::exists(kept / "setup.state"));
+    std::vector<std::string> errors;
+    EXPECT_EQ(Uninstall(&errors, main), 0);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(fs::exists(kept / "setup.state"));
+    EXPECT_FALSE(fs::exists(kept / "bin"));
+    EXPECT_TRUE(fs::is_symlink(main)) << "the user's link stays";
+}
+
+// The last steps delete "setup.state" and "setup.exe" in the folder the
+// state was read from, held since: a folder swapped in at the main path
+// meanwhile loses nothing.
+TEST_F(Registration, TheLastStepsDeleteInTheFolderTheStateWasReadFrom)
 {
     Answer(Cases[0]);
     Install();
     const fs::path main = work / "Sample";
-    WriteBytes(main / "doc/guide/notes.txt", "the user's own notes");
-    const fs::path folder = StartMenu() / "Tarnwick Sample";
-    WriteBytes(folder / "Another product.desktop", "[Desktop Entry]\n");
-    // The entry is already gone: the error is reported and the removal goes on.
+    const fs::path held = work / "held";
+    const fs::path theirs = work / "theirs";
+    WriteBytes(theirs / "setup.state", "their state");
+    WriteBytes(theirs / "setup.exe", "their program");
+    const auto theirsBefore = Snapshot(theirs);
     MRegistryKey key;
     key.Open(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows\\currentversion\\uninstall");
     MRegistryKey::DeleteKey(key.GetHandle(), "Tarnwick Sample");
-
-    std::vector<std::string> errors;
-    EXPECT_EQ(Uninstall(&errors), 0) << "folders that stay for the user's notes are no failure";
-    EXPECT_EQ(errors, std::vector<std::string> {"Cannot delete registry key Tarnwick Sample."});
-    EXPECT_EQ(ReadBytes(main / "doc/guide/notes.txt"), "the user's own notes");
-    EXPECT_EQ(Snapshot(main).size(), 3u) << "doc, doc/guide and the notes";
-    EXPECT_TRUE(fs::exists(folder / "Another product.desktop"));
-    EXPECT_FALSE(fs::exists(folder / "Tarnwick Sample.desktop"));
-    EXPECT_FALSE(fs::exists(main / "bin/tarnwick-sample"));
-    EXPECT_FALSE(fs::exists(main / "setup.state"));
+    // The entry's error box comes just before the last steps: the folder is swapped then.
+    fs::current_path(main);
+    MXMLItem state;
+    MRegistration::LoadState(".", state);
+    MInstallProcessor processor;
+    MRegistration::PerformUninstallation(state, processor, nullptr, [&](const MString&) {
+        fs::rename(main, held);
+        fs::create_directory_symlink(theirs, main);
+    });
+    EXPECT_EQ(Snapshot(theirs), theirsBefore);
+    EXPECT_FALSE(fs::exists(held / "setup.state"));
+    EXPECT_FALSE(fs::exists(held / "setup.exe"));
 }
 
 TEST_F(Registration, RemovalDoesNotFollowALinkedFolderOutOfTheInstallation)
@@ -246,6 +350,12 @@ TEST_F(Registration, AFailedInstallationLeavesTheUninstallerOfWhatItWrote)
     left[(main / "mine.txt").string()] = "the user's";
     EXPECT_EQ(Snapshot(main), left);
     EXPECT_FALSE(fs::exists(work / "Shared/text"));
+    // The log says what became of the file at the folder's name.
+    const std::string log = ReadBytes(UserData() / "InstallerLog.txt");
+    EXPECT_NE(log.find("Leaving " + (main / "bin").string() + " alone: it is not a directory\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Deleting directory " + (main / "bin").string() + "\n"), std::string::npos) << log;
 }
 
 // Another user's link or folder at or above a chosen directory: refused

@@ -120,10 +120,11 @@ protected:
         MRegistration::PerformInstallation(context, processor, &display);
     }
 
-    // Removes the installation as the uninstaller does, from the main path.
-    int32_t Uninstall(std::vector<std::string>* errors = nullptr)
+    // Removes the installation as the uninstaller does, from the main path
+    // (or from the folder given).
+    int32_t Uninstall(std::vector<std::string>* errors = nullptr, const fs::path& from = {})
     {
-        fs::current_path(work / "Sample");
+        fs::current_path(from.empty() ? work / "Sample" : from);
         MXMLItem state;
         MRegistration::LoadState(".", state);
         MInstallProcessor processor;

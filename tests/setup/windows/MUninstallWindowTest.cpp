@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -351,22 +352,48 @@ TEST_F(Uninstaller, WithoutAStateOnlyItsBoxShows)
 
 namespace {
 
-// A removal that cannot begin (another run holds the product) shows why and
-// changes nothing; one that stops on the way ends with the completion message
-// that says files stay.
+// A removal that cannot begin (another run holds the product, a destination
+// is refused) shows why, changes nothing and sends no note; one that stops on
+// the way ends with the completion message that says files stay.
 TEST_F(Uninstaller, ARemovalThatCannotBeginSaysWhyAndOneStoppedOnTheWaySaysWhatStays)
 {
-    Install();
-    const auto installed = Snapshot(SampleMainPath());
+    const fs::path doc = SampleMainPath() / "doc";
     platform::RunLock other;
-    ASSERT_TRUE(other.TryLock(MFile::JoinPath(MFile::GetSystemPath(0), "Tarnwick Sample.lock").ToUTF8()));
-    Answer({}, "", "Uninstall");
-    EXPECT_FALSE(MUninstallWindow::Run());
-    EXPECT_EQ(boxes,
-              std::vector<std::string> {"[Error] | Another installation of Tarnwick Sample is running."});
-    EXPECT_EQ(Snapshot(SampleMainPath()), installed);
-    EXPECT_TRUE(SampleEntryExists());
-    other.Unlock();
+    struct Case {
+        const char* label;
+        std::function<void()> refuse;
+        std::function<void()> undo;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"another run holds the product",
+         [&] {
+             ASSERT_TRUE(
+                 other.TryLock(MFile::JoinPath(MFile::GetSystemPath(0), "Tarnwick Sample.lock").ToUTF8()));
+         },
+         [&] { other.Unlock(); }, "[Error] | Another installation of Tarnwick Sample is running."},
+        {"others may write a destination inside the main path",
+         [&] { fs::permissions(doc, fs::perms(0777)); }, [&] { fs::permissions(doc, fs::perms(0755)); },
+         "[Error] | The destination folder \"" + doc.string() + "\" may be written by other users."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Install();
+        const auto installed = Snapshot(SampleMainPath());
+        c.refuse();
+        uint16_t port = 0;
+        const platform::SocketHandle listener = platform::ListenOnLoopback(port);
+        setenv("TARNWICK_WEB_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+        boxes.clear();
+        Answer({0}, "why", "Uninstall");
+        EXPECT_FALSE(MUninstallWindow::Run());
+        EXPECT_EQ(boxes, std::vector<std::string> {c.box});
+        EXPECT_EQ(Snapshot(SampleMainPath()), installed);
+        EXPECT_TRUE(SampleEntryExists());
+        EXPECT_EQ(platform::AcceptConnection(listener, 0), platform::NoSocket) << "no note for a refusal";
+        platform::CloseSocket(listener);
+        c.undo();
+    }
 
     // A record without its operation ends the removal after the documentation is gone.
     MXMLItem state = State();
@@ -382,6 +409,26 @@ TEST_F(Uninstaller, ARemovalThatCannotBeginSaysWhyAndOneStoppedOnTheWaySaysWhatS
     EXPECT_FALSE(fs::exists(SampleMainPath() / "doc"));
     EXPECT_TRUE(fs::exists(SampleMainPath() / "bin" / "tarnwick-sample"));
     EXPECT_TRUE(fs::exists(SampleMainPath() / "setup.state"));
+}
+
+// Two uninstaller windows of one installation: the second, pressed after the
+// first has removed everything, finds no state and says so, as an
+// uninstaller without a state does; nothing is reported as removed.
+TEST_F(Uninstaller, ASecondWindowFindsTheStateGoneAndSaysSo)
+{
+    Install();
+    MUninstallWindow second;
+    ASSERT_TRUE(second.IsStateLoaded());
+    Answer({}, "", "Uninstall");
+    EXPECT_TRUE(MUninstallWindow::Run());
+    EXPECT_EQ(boxes, std::vector<std::string> {Completed});
+    ASSERT_FALSE(fs::exists(SampleMainPath()));
+
+    boxes.clear();
+    second.OnUninstall(nullptr);
+    EXPECT_TRUE(second.HasFailed()) << "the run ends as a failed one";
+    EXPECT_EQ(boxes,
+              std::vector<std::string> {"[Error] | Sorry. The software definition file has not been found."});
 }
 
 } // namespace
