@@ -15,6 +15,7 @@
 #include "foundation/text/MTranslation.h"
 #include "platform/FileSystem.h"
 #include "setup/modes/MSetupDialogs.h"
+#include "setup/modes/MSetupModes.h"
 #include "setup/update/MWebServer.h"
 
 #include <algorithm>
@@ -151,7 +152,12 @@ bool MDownloader::Run(MStream& definition)
 void MDownloader::Download(MStream& definition)
 {
     MXMLItem root;
-    root.LoadCompressed(definition);
+    try {
+        root.LoadCompressed(definition);
+    } catch (const MException& error) {
+        // The install data is neither a library nor a definition: it is damaged.
+        throw MException(MCorruptInstallerText(error.GetMessage()));
+    }
     id_ = root.GetAttribute("ID");
     for (int32_t i = 0; i < root.GetChildCount(); ++i) {
         MXMLItem& mirror = *root.GetChild(i);

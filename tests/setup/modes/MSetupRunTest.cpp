@@ -133,6 +133,57 @@ TEST_F(SetupRun, ExternalDataIsCheckedBeforeItInstalls)
     ExpectInstalled();
 }
 
+// The sample installer with one byte of its install script flipped.
+std::string FlippedSampleInstaller()
+{
+    std::string bytes = ReadBytes(SampleBuild / "tarnwick-sample-setup");
+    bytes[bytes.size() - 400] = char(~bytes[bytes.size() - 400]);
+    return bytes;
+}
+
+// A run that cannot open its own file says so; install data that cannot be
+// read gets the fixed text with the reason after it. Either is a failed run,
+// and nothing is downloaded.
+TEST_F(SetupRun, AProgramFileThatCannotBeOpenedOrReadSaysWhy)
+{
+    const fs::path program = work / "setup";
+    const std::string corrupt = MNoInstallerDataText().ToUTF8() + "\n\n";
+    // A trailer whose payload would begin before the file does.
+    const std::string reaching = StubBytes() + "MSFXMSFX" + std::string(7, '\xff') + '\x7f';
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::string bytes; // of the program
+        std::string data; // of "setup.dat" beside it (none when empty)
+        std::string start; // of the error box
+        std::string detail; // in it
+    };
+    const Case cases[] = {
+        {"no path: the file was replaced or removed", "", "", "", MOwnFileReplacedText().ToUTF8(), ""},
+        {"a file that cannot be opened", work / "missing", "", "", MOwnFileText(MString()).ToUTF8(),
+         (work / "missing").string()},
+        {"a trailer reaching before the file", program, reaching, "", corrupt,
+         "Could not perform file seek."},
+        {"a byte of the install script flipped", program, FlippedSampleInstaller(), "", corrupt, ""},
+        {"data beside it that is no definition", program, StubBytes(), "MSFX but no library", corrupt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(program);
+        fs::remove(work / "setup.dat");
+        if (!c.bytes.empty())
+            WriteBytes(program, c.bytes);
+        if (!c.data.empty())
+            WriteBytes(work / "setup.dat", c.data);
+        dialogs.log.clear();
+        EXPECT_EQ(Run(c.path), MSetupExitFailed);
+        ASSERT_EQ(dialogs.log.size(), 1u);
+        EXPECT_TRUE(dialogs.log[0].starts_with("error: " + c.start)) << dialogs.log[0];
+        EXPECT_NE(dialogs.log[0].find(c.detail), std::string::npos) << dialogs.log[0];
+        EXPECT_FALSE(fs::exists(work / "setup.download"));
+    }
+}
+
 TEST_F(SetupRun, WithoutDataTheFixedTextAndADefinitionGoesToTheDownloader)
 {
     const fs::path program = work / "setup";

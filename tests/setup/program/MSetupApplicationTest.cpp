@@ -240,12 +240,37 @@ TEST_F(SetupProgram, CorruptDataAnsweredNoEndsWith255AndYesInstalls)
     EXPECT_TRUE(fs::is_regular_file(MainPath(root) / "setup.state"));
 }
 
+// Install data that is missing or cannot be read: the fixed text (with the
+// reason after it where there is one) and a failed run.
 TEST_F(SetupProgram, WithoutInstallerDataTheErrorBoxSaysSo)
 {
-    const Outcome run = Spawn(Quoted(BareProgram()), root, Answers("next key Return\n"));
-    EXPECT_EQ(run.code, ExitFailed);
-    EXPECT_EQ(run.output, "modal window \"0\" \"Error\" \"There are no installer data availble. The installer is "
-                          "probably corrupt, please download it again.\": key 13\n");
+    const std::string box
+        = "modal window \"0\" \"Error\" \"There are no installer data availble. The installer is "
+          "probably corrupt, please download it again.";
+    // One byte of the sample installer's install script flipped.
+    const fs::path flipped = dir / "flipped" / "tarnwick-sample-setup";
+    std::string bytes = ReadBytes(SampleBuild / "tarnwick-sample-setup");
+    bytes[bytes.size() - 400] = char(~bytes[bytes.size() - 400]);
+    WriteBytes(flipped, bytes);
+    fs::permissions(flipped, fs::perms::owner_all);
+    struct Case {
+        const char* name;
+        fs::path program;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"no data", BareProgram(), box + "\": key 13\n"},
+        {"a byte of the install script flipped", flipped, box + "\\n\\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Spawn(Quoted(c.program), root, Answers("next key Return\n"));
+        EXPECT_EQ(run.code, ExitFailed);
+        EXPECT_TRUE(run.output.starts_with(c.start)) << run.output;
+        EXPECT_TRUE(run.output.ends_with("\": key 13\n")) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(MainPath(root)));
 }
 
 // An answer naming a button the box does not have ends the run at once,
