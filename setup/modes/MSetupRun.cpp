@@ -28,6 +28,7 @@ int32_t MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPa
         MXMLItem& update = *library.GetOrAddSubItem(MString("executeupdate"));
         if (library.HasAttribute(MString("updateaddress")) && MInstallScript::GetFlag(update, "enabled")) {
             MFile::SetCurrentDirectory(MFile::GetDirectory(window.SetupExePath));
+            // The product is installed, whatever the update check finds.
             dialogs.RunUpdateManager();
         }
         return 0;
@@ -79,8 +80,7 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         case MSetupMode::Uninstaller:
             return dialogs.RunUninstaller() ? 0 : MSetupExitFailed;
         case MSetupMode::UpdateManager:
-            dialogs.RunUpdateManager();
-            return 0;
+            return dialogs.RunUpdateManager() ? 0 : MSetupExitFailed;
         case MSetupMode::ReplaceSetup:
             return MReplaceSetupProgram(programPath, dialogs);
         case MSetupMode::Installer:

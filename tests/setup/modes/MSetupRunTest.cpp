@@ -96,17 +96,21 @@ TEST_F(SetupRun, ThePayloadInstallsThroughTheWizardAndTheInstalledCopyChoosesIts
     struct Case {
         std::initializer_list<const char*> arguments;
         const char* shown;
+        bool failed = false; // the window ended in its error box
     };
     const Case cases[] = {
         {{}, "window: uninstaller"},
         {{"uninstall"}, "window: uninstaller"},
         {{"UPDATE"}, "window: update manager"},
+        {{"update"}, "window: update manager", true},
     };
     for (const Case& c : cases) {
         dialogs.log.clear();
-        EXPECT_EQ(Run(installed, c.arguments), 0);
+        dialogs.updateManagerSucceeds = !c.failed;
+        EXPECT_EQ(Run(installed, c.arguments), c.failed ? MSetupExitFailed : 0);
         EXPECT_EQ(dialogs.log, std::vector<std::string> {c.shown});
     }
+    dialogs.updateManagerSucceeds = true;
     // "updatesetup" writes the program over "setup.exe" beside it.
     const std::string newer = StubBytes() + "newer";
     WriteBytes(MainPath() / "UpdateSetup.exe", newer);

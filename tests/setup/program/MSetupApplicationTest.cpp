@@ -273,6 +273,39 @@ TEST_F(SetupProgram, WithoutInstallerDataTheErrorBoxSaysSo)
     EXPECT_FALSE(fs::exists(MainPath(root)));
 }
 
+// An update check that ends in its error box is a failed run, which a script
+// can tell from one that found nothing to do.
+TEST_F(SetupProgram, AnUpdateCheckThatEndsInItsErrorBoxExitsFour)
+{
+    const fs::path folder = dir / "installed";
+    fs::create_directories(folder);
+    fs::copy_file(BareInstaller, folder / "setup.exe");
+    fs::permissions(folder / "setup.exe", fs::perms::owner_all);
+    struct Case {
+        const char* name;
+        const char* id;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no server to connect to", " id=\"checked-1\"",
+         "\"Error\" \"Could not connect to the update server."},
+        {"no product id to ask for", "",
+         "\"Error\" \"Sorry. This software does not support automatic updates.\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder / "setup.state",
+                   std::string("<install name=\"Checked\"") + c.id + " mainpath=\"" + folder.string()
+                       + "\" adminrights=\"0\" time=\"2026-12-01 12:00:00\"/>");
+        // Nothing listens on port 1 of the loopback.
+        const Outcome run
+            = Spawn("env TARNWICK_WEB_SERVER=127.0.0.1:1 " + Quoted(folder / "setup.exe") + " update", root,
+                    Answers("next key Return\n"));
+        EXPECT_EQ(run.code, ExitFailed) << run.output;
+        EXPECT_TRUE(Contains(run.output, c.shown)) << run.output;
+    }
+}
+
 // An answer naming a button the box does not have ends the run at once,
 // naming the line, the box and its buttons, rather than in another box.
 TEST_F(SetupProgram, AnAnswerThatDoesNotFitItsBoxEndsTheRunWithExitThreeNamingBoth)
