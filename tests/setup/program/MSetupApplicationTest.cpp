@@ -351,8 +351,12 @@ TEST_F(SetupProgram, AnUnreadableAnswersFileEndsTheRunWithExitThree)
 
 // Without a display: x11 asked for cannot start, a failed run; nothing asked
 // for runs headless, and without answers its first window ends it, saying so.
+// Headless asked for, or an answers file named, the run is meant to be
+// headless: its window is only unanswered.
 TEST_F(SetupProgram, WithoutADisplayTheRunSaysWhy)
 {
+    const std::string unanswered
+        = "modal window \"MSetupWindow\" \"Tarnwick Sample installer\" has no answer: exit 3\n";
     struct Case {
         const char* name;
         const char* environment;
@@ -364,8 +368,12 @@ TEST_F(SetupProgram, WithoutADisplayTheRunSaysWhy)
         {"nothing asked for, no answers", "-u TARNWICK_WINDOW_SYSTEM -u TARNWICK_HEADLESS_ANSWERS",
          ExitUnanswered,
          "No display was found (DISPLAY is not set): the run is headless without answers "
-         "(TARNWICK_HEADLESS_ANSWERS names no file), and modal window \"MSetupWindow\" \"Tarnwick Sample "
-         "installer\" has no answer: exit 3\n"},
+         "(TARNWICK_HEADLESS_ANSWERS names no file), and "
+             + unanswered},
+        {"headless asked for, no answers", "-u TARNWICK_HEADLESS_ANSWERS TARNWICK_WINDOW_SYSTEM=headless",
+         ExitUnanswered, unanswered},
+        {"nothing asked for, no answer for the first window", "-u TARNWICK_WINDOW_SYSTEM", ExitUnanswered,
+         unanswered},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
