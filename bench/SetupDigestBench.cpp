@@ -40,7 +40,7 @@ public:
     // The digest mode opens no directory dialog and no window.
     bool ChooseDirectory(const MString&, const MString&, MString&) override { return false; }
     bool RunUninstaller() override { return true; }
-    void RunUpdateManager() override {}
+    bool RunUpdateManager() override { return true; }
     void RunUpdatePackage(MXMLItem&, MStream&) override {}
 };
 

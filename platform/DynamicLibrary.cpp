@@ -3,6 +3,7 @@
 #include <climits>
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -34,12 +35,19 @@ std::string ModuleFilePath(void* handle)
             return {};
         return map->l_name;
     }
-    // The kernel's link to the running program's file.
+    // The kernel's link to the running program's file. Once that file has
+    // been replaced or removed, the link reads its old path with " (deleted)"
+    // added, and the old path may name another file by then: the path counts
+    // only while it names the file that runs.
     std::string path(PATH_MAX, '\0');
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
     if (n <= 0 || size_t(n) >= path.size())
         return {};
     path.resize(size_t(n));
+    struct stat running = {}, named = {};
+    if (stat("/proc/self/exe", &running) != 0 || stat(path.c_str(), &named) != 0
+        || running.st_dev != named.st_dev || running.st_ino != named.st_ino)
+        return {};
     return path;
 }
 

@@ -14,7 +14,8 @@ void* FindLibrarySymbol(void* handle, const std::string& name);
 std::string LibraryErrorText();
 
 // The file of a loaded library, or of the program itself for a null handle;
-// empty when the system cannot tell.
+// empty when the system cannot tell, as for a program whose file has been
+// replaced or removed since it started.
 std::string ModuleFilePath(void* handle);
 
 } // namespace platform

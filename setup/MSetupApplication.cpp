@@ -1,6 +1,7 @@
 #include "setup/MSetupApplication.h"
 
 #include "foundation/app/MMain.h"
+#include "foundation/core/MException.h"
 #include "setup/headless/MHeadlessAnswers.h"
 #include "setup/modes/MSetupWindowDialogs.h"
 #include "ui/window/MWindows.h"
@@ -25,6 +26,7 @@ void MCreateModuleInstance()
         if (!MGetMainModule())
             MSetMainModule(module);
     } catch (...) {
-        // The start-up ends with -1 when there is no module.
+        // The start-up ends with -1 when there is no module, saying why.
+        MWriteEndingException("MCreateModuleInstance");
     }
 }

@@ -65,7 +65,7 @@ int MMain(int argc, char** argv)
     } catch (const MException& exception) {
         MShowExceptionMessage(exception);
     } catch (...) {
-        MSystemExceptionText("MMain");
+        MWriteEndingException("MMain");
     }
     MDestroyModuleInstance();
     return result;

@@ -135,10 +135,9 @@ int32_t MModule::PerformMain_()
 {
     try {
         return PerformMain();
-    } catch (const MException&) {
-        return -1;
     } catch (...) {
-        MSystemExceptionText("MModule::PerformMain_");
+        // The run ends here, outside any window: its reason still goes to standard error.
+        MWriteEndingException("MModule::PerformMain_");
         return -1;
     }
 }

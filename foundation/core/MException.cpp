@@ -4,6 +4,8 @@
 #include "platform/MessageBox.h"
 
 #include <cstdio>
+#include <exception>
+#include <string>
 
 #ifndef TARNWICK_SUPPORT_ADDRESS
 #define TARNWICK_SUPPORT_ADDRESS "support@example.invalid"
@@ -36,4 +38,20 @@ void MReportStructuredException(uint32_t code)
 MString MSystemExceptionText(const MString& function)
 {
     return MStringFormatter("SYSTEM EXCEPTION! {0}").Arg(function).ToString();
+}
+
+void MWriteEndingException(const char* function)
+{
+    std::string text;
+    try {
+        throw;
+    } catch (const MException& exception) {
+        text = exception.GetMessage().ToUTF8();
+    } catch (const std::exception& exception) {
+        text = MSystemExceptionText(function).ToUTF8() + ": " + exception.what();
+    } catch (...) {
+        text = MSystemExceptionText(function).ToUTF8();
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
 }

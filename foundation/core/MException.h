@@ -45,5 +45,10 @@ MString MStructuredExceptionText(uint32_t code);
 void MReportStructuredException(uint32_t code);
 
 // "SYSTEM EXCEPTION! {0}" with the name of the function at whose boundary an
-// exception other than MException was caught; such text is built and dropped.
+// exception other than MException was caught.
 MString MSystemExceptionText(const MString& function);
+
+// Called while an exception that ends the program outside any window is
+// handled: writes its text to standard error, an MException's message, else
+// the system exception text of the function (with a standard exception's own).
+void MWriteEndingException(const char* function);

@@ -15,6 +15,7 @@
 #include "foundation/text/MTranslation.h"
 #include "platform/FileSystem.h"
 #include "setup/modes/MSetupDialogs.h"
+#include "setup/modes/MSetupModes.h"
 #include "setup/update/MWebServer.h"
 
 #include <algorithm>
@@ -129,6 +130,13 @@ void MDownloader::SetTimeLimits(Milliseconds index, Milliseconds partAllowance)
     partAllowance_ = partAllowance;
 }
 
+MDownloader::Milliseconds MDownloader::PartTimeLimit(int64_t size, Milliseconds allowance)
+{
+    // The time follows the bytes accepted, not whatever size the index states.
+    return allowance
+        + MHTTPStream::TimeAtFloorRate(size >= 0 ? std::min(size, MaxPartSize) : DefaultPartSize);
+}
+
 MString MDownloader::GetDownloadFolder(const MString& programPath)
 {
     const MString folder = MFile::RemoveExtension(programPath);
@@ -151,7 +159,12 @@ bool MDownloader::Run(MStream& definition)
 void MDownloader::Download(MStream& definition)
 {
     MXMLItem root;
-    root.LoadCompressed(definition);
+    try {
+        root.LoadCompressed(definition);
+    } catch (const MException& error) {
+        // The install data is neither a library nor a definition: it is damaged.
+        throw MException(MCorruptInstallerText(error.GetMessage()));
+    }
     id_ = root.GetAttribute("ID");
     for (int32_t i = 0; i < root.GetChildCount(); ++i) {
         MXMLItem& mirror = *root.GetChild(i);
@@ -339,12 +352,10 @@ bool MDownloader::DownloadFile(MXMLItem& file)
                 continue;
             const MString digest = part.GetAttribute("md5");
             // The signed index bounds the part: its bytes, the time of one
-            // attempt, and twice that for all attempts together. The time
-            // follows the bytes accepted, not whatever size the index states.
+            // attempt, and twice that for all attempts together.
             const int64_t size = part.HasAttribute("Size") ? part.GetAttribute("Size", int64_t(-1)) : -1;
             const int64_t maxSize = size >= 0 ? std::min(size, MaxPartSize) : MaxPartSize;
-            const Milliseconds limit
-                = partAllowance_ + MHTTPStream::TimeAtFloorRate(size >= 0 ? maxSize : DefaultPartSize);
+            const Milliseconds limit = PartTimeLimit(size, partAllowance_);
             const Clock::time_point bound = MHTTPStream::DeadlineAfter(2 * limit);
             const MStopwatch clock;
             MMemoryStream bytes;

@@ -50,6 +50,12 @@ public:
     // In place of IndexTimeLimit and PartAllowance (tests shorten them).
     void SetTimeLimits(Milliseconds index, Milliseconds partAllowance);
 
+    // The time of one attempt at a part whose "Size" in the signed index is
+    // size (negative: none given): the allowance plus the bytes accepted at
+    // the socket's floor rate, that is a size above MaxPartSize counts as
+    // MaxPartSize, and a part without one as DefaultPartSize.
+    static Milliseconds PartTimeLimit(int64_t size, Milliseconds allowance = PartAllowance);
+
     // The whole mode: returns when the download is finished, cancelled or
     // failed; false when it failed (the failure shown in the error box).
     bool Run(MStream& definition);

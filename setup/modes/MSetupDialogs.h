@@ -46,9 +46,10 @@ public:
 
     // The installed copy's windows, run modally for the installation in the
     // current directory; failures are the windows' to show. The uninstaller
-    // is false when it could remove nothing (MUninstallWindow::Run).
+    // is false when it could remove nothing (MUninstallWindow::Run), the
+    // update manager when its check or its update ended in an error box.
     virtual bool RunUninstaller() = 0;
-    virtual void RunUpdateManager() = 0;
+    virtual bool RunUpdateManager() = 0;
     // The update manager for the package that data carries (an update program's own payload).
     virtual void RunUpdatePackage(MXMLItem& package, MStream& data) = 0;
 

@@ -200,3 +200,16 @@ MString MNoInstallerDataText()
     return TranslateText("There are no installer data availble. The installer is probably corrupt, please "
                          "download it again.");
 }
+
+MString MCorruptInstallerText(const MString& detail) { return MNoInstallerDataText() + "\n\n" + detail; }
+
+MString MOwnFileText(const MString& reason)
+{
+    return TranslateText("The installer could not open its own file.") + "\n\n" + reason;
+}
+
+MString MOwnFileReplacedText()
+{
+    return MOwnFileText(TranslateText(
+        "The file has been replaced or removed since the installer was started. Please start it again."));
+}

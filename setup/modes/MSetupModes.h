@@ -50,3 +50,9 @@ MStream* MOpenInstallData(const MString& directory, MStdFileStream& dataFile, MM
 MString MCorruptDataQuestion();
 MString MCorruptPartsQuestion(const MStringList& names);
 MString MNoInstallerDataText();
+// The outer failure's text for install data that cannot be read, followed by the reason.
+MString MCorruptInstallerText(const MString& detail);
+// A run that cannot open its own program file, whose payload and mode depend
+// on it: the reason given, or that the file was replaced or removed meanwhile.
+MString MOwnFileText(const MString& reason);
+MString MOwnFileReplacedText();

@@ -14,6 +14,8 @@
 #include "setup/update/MUpdatePackageMode.h"
 #include "setup/wizard/MSetupWindow.h"
 
+#include <optional>
+
 int32_t MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPath, MSetupDialogs& dialogs)
 {
     try {
@@ -26,6 +28,7 @@ int32_t MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPa
         MXMLItem& update = *library.GetOrAddSubItem(MString("executeupdate"));
         if (library.HasAttribute(MString("updateaddress")) && MInstallScript::GetFlag(update, "enabled")) {
             MFile::SetCurrentDirectory(MFile::GetDirectory(window.SetupExePath));
+            // The product is installed, whatever the update check finds.
             dialogs.RunUpdateManager();
         }
         return 0;
@@ -41,10 +44,25 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
     if (MChooseSetupMode(arguments, programPath, false, false) == MSetupMode::Digest)
         return MRunDigestMode(arguments, console, dialogs);
 
+    // Without its own file the run can tell neither its mode nor its data.
+    // An empty path is one the system no longer gives: the file was replaced
+    // or removed since the start, and its old path may name another file.
+    if (programPath.IsEmpty()) {
+        dialogs.ShowError(MOwnFileReplacedText());
+        return MSetupExitFailed;
+    }
     const MString directory = MFile::GetDirectory(programPath);
     MFile::SetCurrentDirectory(directory);
-    MSfx payload(programPath);
-    sources.PayloadStream = payload.IsOpen() ? &payload : nullptr;
+    std::optional<MSfx> payload;
+    try {
+        payload.emplace(programPath);
+    } catch (const MException& error) {
+        // A file that opens but whose trailer cannot be read carries damaged data.
+        dialogs.ShowError(error.GetCode() == MErrorOpen ? MOwnFileText(error.GetMessage())
+                                                        : MCorruptInstallerText(error.GetMessage()));
+        return MSetupExitFailed;
+    }
+    sources.PayloadStream = payload->IsOpen() ? &*payload : nullptr;
     // The payload lives for this run only.
     struct PayloadReset {
         MSetupSources& sources;
@@ -56,14 +74,13 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
     } reset {sources};
     const bool installedCopy = MFile::IsFile(MFile::JoinPath(directory, MRegistration::StateFileName));
     try {
-        switch (MChooseSetupMode(arguments, programPath, payload.IsOpen(), installedCopy)) {
+        switch (MChooseSetupMode(arguments, programPath, payload->IsOpen(), installedCopy)) {
         case MSetupMode::Digest:
             break;
         case MSetupMode::Uninstaller:
             return dialogs.RunUninstaller() ? 0 : MSetupExitFailed;
         case MSetupMode::UpdateManager:
-            dialogs.RunUpdateManager();
-            return 0;
+            return dialogs.RunUpdateManager() ? 0 : MSetupExitFailed;
         case MSetupMode::ReplaceSetup:
             return MReplaceSetupProgram(programPath, dialogs);
         case MSetupMode::Installer:
@@ -86,7 +103,8 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         try {
             library.Open(*data);
         } catch (const MException&) {
-            // Not a library: the data is a downloader definition.
+            // Not a library: the data is a downloader definition (or damaged,
+            // which the downloader finds when it cannot read the definition).
             data->Seek(0, MSeekBegin);
             return MDownloader(programPath, dialogs).Run(*data) ? 0 : MSetupExitFailed;
         }

@@ -83,12 +83,13 @@ std::unique_ptr<MSetupProgress> MSetupWindowDialogs::OpenProgress(const MString&
 
 bool MSetupWindowDialogs::RunUninstaller() { return MUninstallWindow::Run(); }
 
-void MSetupWindowDialogs::RunUpdateManager()
+bool MSetupWindowDialogs::RunUpdateManager()
 {
     try {
-        MUpdateInstallerWindow::RunUpdateInstaller();
+        return MUpdateInstallerWindow::RunUpdateInstaller();
     } catch (const MException& error) {
         ShowError(error.GetMessage());
+        return false;
     }
 }
 

@@ -17,6 +17,6 @@ public:
     bool ChooseDirectory(const MString& settingsName, const MString& title, MString& path) override;
     bool RunUninstaller() override;
     // A failure of the update manager is shown in the error box.
-    void RunUpdateManager() override;
+    bool RunUpdateManager() override;
     void RunUpdatePackage(MXMLItem& package, MStream& data) override;
 };

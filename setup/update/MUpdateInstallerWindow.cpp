@@ -266,13 +266,14 @@ void MUpdateInstallerWindow::BuildProcessingPage()
     processingPage_->AddLabel(TranslateText("File progress"), fileProgress_);
 }
 
-void MUpdateInstallerWindow::RunUpdateInstaller()
+bool MUpdateInstallerWindow::RunUpdateInstaller()
 {
     MUpdateInstallerWindow window(nullptr);
     window.Show();
     window.LoadUpdateIndex();
     if (window.client_->GetUpdates().GetCount() > 0 || window.client_->GetPackages().GetCount() > 0)
         window.ShowModal(OwnerKeep);
+    return !window.failed_;
 }
 
 void MUpdateInstallerWindow::RunUpdateInstallerForPackage(MXMLItem& package, MStream& data)
@@ -287,6 +288,7 @@ void MUpdateInstallerWindow::LoadUpdateIndex()
     try {
         client_->BuildServerAddress();
     } catch (const MException&) {
+        failed_ = true;
         MMessageDialogWindow::ShowError(
             Line(TranslateText("Sorry. This software does not support automatic updates.")), this);
         EndModal(1);
@@ -430,7 +432,8 @@ bool MUpdateInstallerWindow::OnProcessingFinished(MOnThreadNotifyParams*)
 {
     thread_.Join();
     MSetModalWindowWorking(this, false);
-    if (errorText_.IsEmpty())
+    failed_ = !errorText_.IsEmpty();
+    if (!failed_)
         MMessageDialogWindow::ShowInformation(Line(TranslateText("Updates has been successfully installed.")),
                                               this);
     else

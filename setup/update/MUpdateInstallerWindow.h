@@ -56,8 +56,9 @@ public:
     // The window manager's close request is a click on "Exit" where that is offered; never closes at once.
     bool QueryClose() override;
 
-    // Shows the window, loads the index and, with an offer, runs the window.
-    static void RunUpdateInstaller();
+    // Shows the window, loads the index and, with an offer, runs the window;
+    // false when it ended in its error box (HasFailed).
+    static bool RunUpdateInstaller();
     // Runs the window for the package carried in data.
     static void RunUpdateInstallerForPackage(MXMLItem& package, MStream& data);
 
@@ -81,6 +82,9 @@ public:
     MUpdateClient& GetClient() { return *client_; }
     MProcessingThread& GetThread() { return thread_; }
     const MString& GetErrorText() const { return errorText_; }
+    // The check or the processing ended in the error box (nothing listed,
+    // a cancel and a finished update are no failure).
+    bool HasFailed() const { return failed_; }
     const MString& GetSummaryMarkup() const { return summaryMarkup_; }
     int32_t GetProcessCount() const { return processCount_; }
     MButton* GetProcessButton() const { return processButton_; }
@@ -123,6 +127,7 @@ private:
     ListBoxType* packagesListBox_ = nullptr;
     MInstallProcessor processor_;
     MString errorText_;
+    bool failed_ = false;
     // The exit question was answered Yes: ends an index load under way.
     bool exitConfirmed_ = false;
     MString summaryMarkup_;

@@ -7,6 +7,8 @@
 //   raise:N      the main run raises signal N
 //   nomodule     no module is created
 //   payload      reports the items of the payload behind its own file
+//   removed      removes its own file before the start-up, then reports as unset
+//   replaced     puts another file in its own file's place, then reports as unset
 // Every line goes to standard output; the destructor reports "destroyed".
 #include "foundation/app/MMain.h"
 #include "foundation/app/MModule.h"
@@ -119,4 +121,15 @@ void MCreateModuleInstance()
     }
 }
 
-int main(int argc, char** argv) { return MMain(argc, argv); }
+int main(int argc, char** argv)
+{
+    const std::string mode = Mode();
+    if (mode == "removed" || mode == "replaced") {
+        std::remove(argv[0]);
+        if (std::FILE* other = mode == "replaced" ? std::fopen(argv[0], "w") : nullptr) {
+            std::fputs("another file\n", other);
+            std::fclose(other);
+        }
+    }
+    return MMain(argc, argv);
+}

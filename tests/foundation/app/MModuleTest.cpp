@@ -100,14 +100,27 @@ TEST(MModuleTest, LinkedResourcesAndDocumentationAreLoadedAndDamageIsSwallowed)
     MRegisterGlobalResources(nullptr, 0);
 }
 
-TEST(MModuleTest, PerformMainTurnsEveryExceptionIntoMinusOne)
+// The run ends outside any window, so its reason goes to standard error.
+TEST(MModuleTest, PerformMainTurnsEveryExceptionIntoMinusOneAndNamesIt)
 {
+    struct Case {
+        int behaviour;
+        int32_t result;
+        std::string written;
+    };
+    const Case cases[] = {
+        {0, 7, ""},
+        {1, -1, "failed run\n"},
+        {2, -1, "SYSTEM EXCEPTION! MModule::PerformMain_: not a framework exception\n"},
+    };
     TestModule module;
-    EXPECT_EQ(module.PerformMain_(), 7);
-    module.behaviour = 1;
-    EXPECT_EQ(module.PerformMain_(), -1);
-    module.behaviour = 2;
-    EXPECT_EQ(module.PerformMain_(), -1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        module.behaviour = c.behaviour;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(module.PerformMain_(), c.result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.written);
+    }
     EXPECT_EQ(module.PerformMainGuarded(), -1);
 }
 

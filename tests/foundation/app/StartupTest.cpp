@@ -95,6 +95,32 @@ fs::path CopyProbe(const test::TempDir& dir, const char* probe, const std::strin
     return copy;
 }
 
+// The program's file is the path the system gives only while that path
+// names the file that runs: once the file was removed or replaced, the path
+// names none or another file, and the module has no file.
+TEST(StartupTest, TheProgramsFileIsKnownOnlyWhileItIsTheFileThatRuns)
+{
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        std::vector<std::string> settings;
+        bool known;
+    };
+    const Case cases[] = {
+        {"tool (deleted)", {}, true}, // named like the system's mark of a removed file
+        {"removed", {"PROBE_MODE=removed"}, false},
+        {"replaced", {"PROBE_MODE=replaced"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path copy = CopyProbe(dir, TARNWICK_STARTUP_PROBE, c.name);
+        const test::ProgramResult run = RunProgram(copy.string(), {}, c.settings);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(Contains(run.out, "\npath:" + (c.known ? copy.string() : std::string()) + "\n"))
+            << run.out;
+    }
+}
+
 TEST(StartupTest, ResourceFileBesideTheProgramIsReadOnlyWithoutBuiltInResources)
 {
     test::TempDir dir;

@@ -209,9 +209,9 @@ TEST_F(Downloader, CancelDuringAPartEndsTheDownloadAtOnce)
 TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
 {
     // A held request for the first part gets its reply head and some bytes,
-    // then nothing until the client hangs up; the part's limit comes from the
-    // 3000 bytes the index names, whatever the mirror announces. Requests
-    // refused at once may come before the held ones.
+    // then nothing until the client hangs up (or the mirror does); the part's
+    // limit comes from the 3000 bytes the index names, whatever the mirror
+    // announces. Requests refused at once may come before the held ones.
     using std::chrono::milliseconds;
     const std::string start = files[0].parts[0].substr(0, 1000);
     const std::string slow = "HTTP/1.0 200 OK\r\nContent-Length: 3000\r\n\r\n" + start;
@@ -227,6 +227,11 @@ TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
         // which is long here so that reading to it would show.
         bool endsAtOnce = false;
         milliseconds allowance {300};
+        int held = 2; // requests held
+        // The mirror hangs up each held request at this share of the part's
+        // limit (0: it waits for the client). The limit is long then, so that
+        // an attempt run past the part's bound would show.
+        double hangUpAt = 0;
     };
     const std::vector<Case> cases = {
         {"more announced than the index names",
@@ -235,6 +240,8 @@ TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
         {"no length announced", "HTTP/1.0 200 OK\r\n\r\n" + start, false, 1, ""},
         {"every attempt slow", slow, true, 2, noMirror},
         {"slow after attempts that fail at once", slow, true, 2, noMirror, 3},
+        {"every attempt ends by itself before the limit", slow, true, 1, noMirror, 0, false,
+         milliseconds(4817), 4, 0.6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,7 +261,9 @@ TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
             answered = holdThis = true;
             return c.reply;
         };
-        server.HoldAfterReply([&](const std::string&) { return std::exchange(holdThis, false); });
+        server.HoldAfterReply([&](const std::string&) { return std::exchange(holdThis, false); },
+                              c.hangUpAt > 0 ? int32_t(double(limit.count()) * c.hangUpAt)
+                                             : LoopbackServer::WaitMs);
         const int hangUps = server.HangUps();
         const auto begin = std::chrono::steady_clock::now();
         EXPECT_EQ(Run(Definition()), c.last.empty());
@@ -262,8 +271,9 @@ TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
         EXPECT_LT(std::chrono::steady_clock::now() - begin, 2 * limit + std::chrono::seconds(1));
         EXPECT_EQ(server.HangUps() - hangUps, c.hangUps) << "the server's wait ran out first";
         const std::vector<std::string> parts = PartRequests();
-        ASSERT_GE(parts.size(), size_t(c.refusedFirst) + 2);
-        for (size_t i = 0; i < size_t(c.refusedFirst) + 2; ++i)
+        const size_t requests = size_t(c.refusedFirst + c.held);
+        ASSERT_GE(parts.size(), requests);
+        for (size_t i = 0; i < requests; ++i)
             EXPECT_EQ(parts[i].substr(3), "F1.p0.zip") << i;
         if (c.endsAtOnce) {
             ASSERT_GE(asked.size(), 2u);
@@ -272,7 +282,7 @@ TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
         if (c.last.empty()) {
             ExpectDownloaded();
         } else {
-            EXPECT_EQ(parts.size(), size_t(c.refusedFirst) + 2);
+            EXPECT_EQ(parts.size(), requests);
             EXPECT_EQ(dialogs.log.back(), c.last);
         }
     }
@@ -280,12 +290,14 @@ TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
 }
 
 // However large a size the signed index states for a part, the part has a
-// time limit (that of the bytes accepted) and downloads within it.
+// time limit (that of the largest part accepted) and downloads within it.
 TEST_F(Downloader, AnyPartSizeInTheIndexGivesThePartATimeLimit)
 {
     const std::string stated = " Size=\"" + std::to_string(files[0].parts[0].size()) + "\"";
     for (const char* size : {"9223372036854775807", "4611686018427387904", "100000000000000"}) {
         SCOPED_TRACE(size);
+        EXPECT_EQ(MDownloader::PartTimeLimit(std::stoll(size)).count(),
+                  MDownloader::PartTimeLimit(MDownloader::MaxPartSize).count());
         StartAfresh();
         std::string index = Index();
         index.replace(index.find(stated), stated.size(), std::string(" Size=\"") + size + "\"");

@@ -49,11 +49,14 @@ public:
         paths_.clear();
     }
     // After its reply the connection of a path that this answers true for is
-    // held open until the client hangs up (at most LoopbackServer::WaitMs).
-    void HoldAfterReply(std::function<bool(const std::string& path)> hold)
+    // held open until the client hangs up, or until the mirror hangs up itself
+    // once holdMs have passed.
+    void HoldAfterReply(std::function<bool(const std::string& path)> hold,
+                        int32_t holdMs = LoopbackServer::WaitMs)
     {
         std::lock_guard lock(mutex_);
         hold_ = std::move(hold);
+        holdMs_ = holdMs;
     }
     // The held connections that the client closed before the wait ran out.
     // Waits for the connection in hand, if any, so that a hang-up the client
@@ -106,11 +109,13 @@ private:
                 sent += size_t(n);
             }
             std::function<bool(const std::string&)> hold;
+            int32_t holdMs = 0;
             {
                 std::lock_guard lock(mutex_);
                 hold = hold_;
+                holdMs = holdMs_;
             }
-            if (hold && hold(path) && ClientHangsUp(client))
+            if (hold && hold(path) && ClientHangsUp(client, holdMs))
                 ++hangUps_;
             platform::CloseSocket(client);
             SetBusy(false);
@@ -126,11 +131,11 @@ private:
         idle_.notify_all();
     }
 
-    static bool ClientHangsUp(platform::SocketHandle client)
+    static bool ClientHangsUp(platform::SocketHandle client, int32_t waitMs)
     {
         char buffer[256];
         for (;;) {
-            const int32_t n = platform::ReceiveBytes(client, buffer, sizeof buffer, LoopbackServer::WaitMs);
+            const int32_t n = platform::ReceiveBytes(client, buffer, sizeof buffer, waitMs);
             if (n <= 0)
                 return n != platform::SocketTimedOut;
         }
@@ -141,6 +146,7 @@ private:
     uint16_t port_ = 0;
     std::atomic<bool> stop_ = false;
     std::function<bool(const std::string&)> hold_;
+    int32_t holdMs_ = LoopbackServer::WaitMs;
     std::atomic<int> hangUps_ = 0;
     std::thread thread_;
     std::mutex mutex_;

@@ -96,17 +96,21 @@ TEST_F(SetupRun, ThePayloadInstallsThroughTheWizardAndTheInstalledCopyChoosesIts
     struct Case {
         std::initializer_list<const char*> arguments;
         const char* shown;
+        bool failed = false; // the window ended in its error box
     };
     const Case cases[] = {
         {{}, "window: uninstaller"},
         {{"uninstall"}, "window: uninstaller"},
         {{"UPDATE"}, "window: update manager"},
+        {{"update"}, "window: update manager", true},
     };
     for (const Case& c : cases) {
         dialogs.log.clear();
-        EXPECT_EQ(Run(installed, c.arguments), 0);
+        dialogs.updateManagerSucceeds = !c.failed;
+        EXPECT_EQ(Run(installed, c.arguments), c.failed ? MSetupExitFailed : 0);
         EXPECT_EQ(dialogs.log, std::vector<std::string> {c.shown});
     }
+    dialogs.updateManagerSucceeds = true;
     // "updatesetup" writes the program over "setup.exe" beside it.
     const std::string newer = StubBytes() + "newer";
     WriteBytes(MainPath() / "UpdateSetup.exe", newer);
@@ -131,6 +135,57 @@ TEST_F(SetupRun, ExternalDataIsCheckedBeforeItInstalls)
     QueueWizardAnswers();
     EXPECT_EQ(Run(program), 0);
     ExpectInstalled();
+}
+
+// The sample installer with one byte of its install script flipped.
+std::string FlippedSampleInstaller()
+{
+    std::string bytes = ReadBytes(SampleBuild / "tarnwick-sample-setup");
+    bytes[bytes.size() - 400] = char(~bytes[bytes.size() - 400]);
+    return bytes;
+}
+
+// A run that cannot open its own file says so; install data that cannot be
+// read gets the fixed text with the reason after it. Either is a failed run,
+// and nothing is downloaded.
+TEST_F(SetupRun, AProgramFileThatCannotBeOpenedOrReadSaysWhy)
+{
+    const fs::path program = work / "setup";
+    const std::string corrupt = MNoInstallerDataText().ToUTF8() + "\n\n";
+    // A trailer whose payload would begin before the file does.
+    const std::string reaching = StubBytes() + "MSFXMSFX" + std::string(7, '\xff') + '\x7f';
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::string bytes; // of the program
+        std::string data; // of "setup.dat" beside it (none when empty)
+        std::string start; // of the error box
+        std::string detail; // in it
+    };
+    const Case cases[] = {
+        {"no path: the file was replaced or removed", "", "", "", MOwnFileReplacedText().ToUTF8(), ""},
+        {"a file that cannot be opened", work / "missing", "", "", MOwnFileText(MString()).ToUTF8(),
+         (work / "missing").string()},
+        {"a trailer reaching before the file", program, reaching, "", corrupt,
+         "Could not perform file seek."},
+        {"a byte of the install script flipped", program, FlippedSampleInstaller(), "", corrupt, ""},
+        {"data beside it that is no definition", program, StubBytes(), "MSFX but no library", corrupt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(program);
+        fs::remove(work / "setup.dat");
+        if (!c.bytes.empty())
+            WriteBytes(program, c.bytes);
+        if (!c.data.empty())
+            WriteBytes(work / "setup.dat", c.data);
+        dialogs.log.clear();
+        EXPECT_EQ(Run(c.path), MSetupExitFailed);
+        ASSERT_EQ(dialogs.log.size(), 1u);
+        EXPECT_TRUE(dialogs.log[0].starts_with("error: " + c.start)) << dialogs.log[0];
+        EXPECT_NE(dialogs.log[0].find(c.detail), std::string::npos) << dialogs.log[0];
+        EXPECT_FALSE(fs::exists(work / "setup.download"));
+    }
 }
 
 TEST_F(SetupRun, WithoutDataTheFixedTextAndADefinitionGoesToTheDownloader)

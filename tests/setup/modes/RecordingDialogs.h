@@ -79,7 +79,11 @@ public:
         log.push_back("window: uninstaller");
         return true;
     }
-    void RunUpdateManager() override { log.push_back("window: update manager"); }
+    bool RunUpdateManager() override
+    {
+        log.push_back("window: update manager");
+        return updateManagerSucceeds;
+    }
     void RunUpdatePackage(MXMLItem& package, MStream&) override
     {
         log.push_back("window: update package " + package.GetAttribute("name", "").ToUTF8() + " in "
@@ -93,6 +97,8 @@ public:
     std::deque<std::string> directories;
     std::function<void()> onUpdatePackage;
     std::deque<bool> answers;
+    // What the update manager's run gives: false when it ended in an error box.
+    bool updateManagerSucceeds = true;
     // Cancel is pressed once this many positions were set (-1: never).
     int64_t cancelAfter = -1;
     // Or when this is set (by another thread, such as a test server's).

@@ -240,12 +240,70 @@ TEST_F(SetupProgram, CorruptDataAnsweredNoEndsWith255AndYesInstalls)
     EXPECT_TRUE(fs::is_regular_file(MainPath(root) / "setup.state"));
 }
 
+// Install data that is missing or cannot be read: the fixed text (with the
+// reason after it where there is one) and a failed run.
 TEST_F(SetupProgram, WithoutInstallerDataTheErrorBoxSaysSo)
 {
-    const Outcome run = Spawn(Quoted(BareProgram()), root, Answers("next key Return\n"));
-    EXPECT_EQ(run.code, ExitFailed);
-    EXPECT_EQ(run.output, "modal window \"0\" \"Error\" \"There are no installer data availble. The installer is "
-                          "probably corrupt, please download it again.\": key 13\n");
+    const std::string box
+        = "modal window \"0\" \"Error\" \"There are no installer data availble. The installer is "
+          "probably corrupt, please download it again.";
+    // One byte of the sample installer's install script flipped.
+    const fs::path flipped = dir / "flipped" / "tarnwick-sample-setup";
+    std::string bytes = ReadBytes(SampleBuild / "tarnwick-sample-setup");
+    bytes[bytes.size() - 400] = char(~bytes[bytes.size() - 400]);
+    WriteBytes(flipped, bytes);
+    fs::permissions(flipped, fs::perms::owner_all);
+    struct Case {
+        const char* name;
+        fs::path program;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"no data", BareProgram(), box + "\": key 13\n"},
+        {"a byte of the install script flipped", flipped, box + "\\n\\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Spawn(Quoted(c.program), root, Answers("next key Return\n"));
+        EXPECT_EQ(run.code, ExitFailed);
+        EXPECT_TRUE(run.output.starts_with(c.start)) << run.output;
+        EXPECT_TRUE(run.output.ends_with("\": key 13\n")) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(MainPath(root)));
+}
+
+// An update check that ends in its error box is a failed run, which a script
+// can tell from one that found nothing to do.
+TEST_F(SetupProgram, AnUpdateCheckThatEndsInItsErrorBoxExitsFour)
+{
+    const fs::path folder = dir / "installed";
+    fs::create_directories(folder);
+    fs::copy_file(BareInstaller, folder / "setup.exe");
+    fs::permissions(folder / "setup.exe", fs::perms::owner_all);
+    struct Case {
+        const char* name;
+        const char* id;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no server to connect to", " id=\"checked-1\"",
+         "\"Error\" \"Could not connect to the update server."},
+        {"no product id to ask for", "",
+         "\"Error\" \"Sorry. This software does not support automatic updates.\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder / "setup.state",
+                   std::string("<install name=\"Checked\"") + c.id + " mainpath=\"" + folder.string()
+                       + "\" adminrights=\"0\" time=\"2026-12-01 12:00:00\"/>");
+        // Nothing listens on port 1 of the loopback.
+        const Outcome run
+            = Spawn("env TARNWICK_WEB_SERVER=127.0.0.1:1 " + Quoted(folder / "setup.exe") + " update", root,
+                    Answers("next key Return\n"));
+        EXPECT_EQ(run.code, ExitFailed) << run.output;
+        EXPECT_TRUE(Contains(run.output, c.shown)) << run.output;
+    }
 }
 
 // An answer naming a button the box does not have ends the run at once,
@@ -293,8 +351,12 @@ TEST_F(SetupProgram, AnUnreadableAnswersFileEndsTheRunWithExitThree)
 
 // Without a display: x11 asked for cannot start, a failed run; nothing asked
 // for runs headless, and without answers its first window ends it, saying so.
+// Headless asked for, or an answers file named, the run is meant to be
+// headless: its window is only unanswered.
 TEST_F(SetupProgram, WithoutADisplayTheRunSaysWhy)
 {
+    const std::string unanswered
+        = "modal window \"MSetupWindow\" \"Tarnwick Sample installer\" has no answer: exit 3\n";
     struct Case {
         const char* name;
         const char* environment;
@@ -306,8 +368,12 @@ TEST_F(SetupProgram, WithoutADisplayTheRunSaysWhy)
         {"nothing asked for, no answers", "-u TARNWICK_WINDOW_SYSTEM -u TARNWICK_HEADLESS_ANSWERS",
          ExitUnanswered,
          "No display was found (DISPLAY is not set): the run is headless without answers "
-         "(TARNWICK_HEADLESS_ANSWERS names no file), and modal window \"MSetupWindow\" \"Tarnwick Sample "
-         "installer\" has no answer: exit 3\n"},
+         "(TARNWICK_HEADLESS_ANSWERS names no file), and "
+             + unanswered},
+        {"headless asked for, no answers", "-u TARNWICK_HEADLESS_ANSWERS TARNWICK_WINDOW_SYSTEM=headless",
+         ExitUnanswered, unanswered},
+        {"nothing asked for, no answer for the first window", "-u TARNWICK_WINDOW_SYSTEM", ExitUnanswered,
+         unanswered},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

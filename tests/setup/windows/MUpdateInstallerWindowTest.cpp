@@ -192,6 +192,7 @@ TEST_F(UpdateWindow, NothingNewOrNoAddressShowsItsBoxAndTheWindowIsNotRun)
         EXPECT_EQ(Run(*window), 0);
         EXPECT_EQ(boxes, std::vector<std::string> {"[Information] | No updates or packages are available at the "
                                                    "moment."});
+        EXPECT_FALSE(window->HasFailed()) << "nothing to do is no failure";
     }
     boxes.clear();
     WriteState("", "");
@@ -202,6 +203,7 @@ TEST_F(UpdateWindow, NothingNewOrNoAddressShowsItsBoxAndTheWindowIsNotRun)
     EXPECT_EQ(Run(*window), 0);
     EXPECT_EQ(boxes, std::vector<std::string> {"[Error] | Sorry. This software does not support automatic "
                                                "updates."});
+    EXPECT_TRUE(window->HasFailed()) << "a check that ends in the error box";
     fs::remove(main / "setup.state");
     EXPECT_EQ(ExceptionMessage([] { MUpdateInstallerWindow window(nullptr); }),
               "Software definition file has not been found. Please reinstall the application.");
@@ -255,6 +257,7 @@ TEST_F(UpdateWindow, AStopDuringTheFirstOfThreeUpdatesEndsItsDownloadAndStartsNo
                          "[Question] | Are you sure you want to terminate the installation?",
                          "[Information] | Program will terminate as soon as current update is installed.",
                          "[Information] | Updates has been successfully installed."}));
+    EXPECT_FALSE(window->HasFailed()) << "a stop is no failure";
     // The download under way ended at the stop: nothing was installed or recorded.
     EXPECT_EQ(SavedState().GetAttribute("time").ToUTF8(), "2026-12-01 12:00:00");
     EXPECT_FALSE(fs::exists(main / "new.txt"));
@@ -290,6 +293,7 @@ TEST_F(UpdateWindow, TheTotalBarIsFullWhenTheLastOfferIsInstalled)
         EXPECT_EQ(boxes,
                   std::vector<std::string> {"[Information] | Updates has been successfully installed."});
         EXPECT_EQ(totalAtTheEnd, 1.0);
+        EXPECT_FALSE(window->HasFailed());
         // The last offer's time is the installation's.
         EXPECT_EQ(SavedState().GetAttribute("time").ToUTF8(),
                   offers == 2 ? "2026-12-03 00:00:00" : "2026-12-02 00:00:00");
@@ -372,6 +376,7 @@ TEST_F(UpdateWindow, FailuresEndTheProcessingInOneErrorBox)
             EXPECT_EQ(boxes[0].substr(10), c.message);
         }
         EXPECT_EQ(window->GetErrorText().ToUTF8(), boxes[0].substr(10));
+        EXPECT_TRUE(window->HasFailed());
         EXPECT_EQ(RequestLines(server).size(), 2 + c.downloads.size());
     }
 }
