@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <cstddef>
 #include <string>
 
@@ -9,6 +11,13 @@
 // check cannot lead the work elsewhere. Calls that fail return false and leave
 // the reason in errno.
 namespace platform {
+
+// A folder that Directory::OpenBelow found and refused: why, and the part of
+// the relative path that leads to it.
+struct FoundFolderRefusal {
+    FolderRefusal reason = FolderRefusal::None;
+    std::string relative;
+};
 
 class Directory {
 public:
@@ -31,8 +40,12 @@ public:
     bool Make(const std::string& path);
     // The folder at a relative path below this one ("a/b"), each component
     // opened without following a link; missing ones are made (mode 0755)
-    // when create is set.
-    bool OpenBelow(const std::string& relative, bool create, Directory& folder) const;
+    // when create is set. A folder found on the way (not made) that belongs
+    // to neither the effective user nor user id 0, or that others may write
+    // without the sticky bit, is not entered: false with errno EACCES, and
+    // refused (when given) says why and where.
+    bool OpenBelow(const std::string& relative, bool create, Directory& folder,
+                   FoundFolderRefusal* refused = nullptr) const;
     void Close();
     bool IsOpen() const { return descriptor_ >= 0; }
     int Descriptor() const { return descriptor_; }

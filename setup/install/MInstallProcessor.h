@@ -109,6 +109,11 @@ private:
     static std::vector<MXMLItem*> Passes(MXMLItem& files);
     static MCopyOptions PassOptions(MXMLItem& pass, bool uninstall);
     static void EachDestination(MXMLItem& root, bool uninstall, const std::function<void(MXMLItem&)>& visit);
+    // The folder of a target below the pass's destination, by descriptor; a
+    // folder found there that a destination would be refused for ends an
+    // installation and is left by an uninstallation.
+    bool OpenPlace(const MCopyOptions& options, const MString& path, bool create, platform::Directory& folder,
+                   std::string& name);
     void OpenDestination(MXMLItem& element, bool uninstall, bool create);
     const platform::Directory* Destination(MXMLItem& element, bool uninstall);
     void CountFiles(MXMLItem& root, bool uninstall);

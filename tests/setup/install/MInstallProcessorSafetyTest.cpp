@@ -440,6 +440,62 @@ TEST_F(Processor, APlantedLinkOrARelativeDestinationIsRefusedBeforeAnyWrite)
     }
 }
 
+// A folder that the run finds below a destination (a sticky destination
+// passes the rule) is judged as a destination is: another user's folder, or
+// one that others may write, ends the installation before anything is
+// written in it; the uninstallation deletes nothing at or below it, counts
+// each record there as left and logs why.
+TEST_F(Processor, AFolderFoundBelowADestinationIsJudgedLikeOne)
+{
+    const fs::path d = work / "dest";
+    struct Case {
+        const char* label;
+        fs::perms mode;
+        bool theirs;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another user's folder", fs::perms(0755), true, "\" belongs to another user."},
+        {"another user's sticky folder", fs::perms(01777), true, "\" belongs to another user."},
+        {"a folder others may write", fs::perms(0777), false, "\" may be written by other users."},
+    };
+    const auto plant = [&](const Case& c) {
+        fs::permissions(d / "docs", c.mode);
+        return !c.theirs || chown((d / "docs").c_str(), 65534, 65534) == 0;
+    };
+    bool skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(d);
+        Enable("Main", d);
+        fs::create_directories(d / "docs");
+        fs::permissions(d, fs::perms(01777));
+        if (!plant(c)) {
+            skipped = true;
+            continue;
+        }
+        const std::string refusal = "The destination folder \"" + (d / "docs").string() + c.reason;
+        EXPECT_EQ(ExceptionMessage([&] { Run(); }), refusal);
+        EXPECT_TRUE(fs::is_empty(d / "docs")) << "written into the folder found";
+
+        // Installed while the folder was the runner's, removed after it changed hands.
+        ASSERT_EQ(chown((d / "docs").c_str(), geteuid(), getegid()), 0);
+        fs::permissions(d / "docs", fs::perms(0755));
+        Run();
+        ASSERT_TRUE(plant(c));
+        Run(true);
+        EXPECT_FALSE(fs::exists(d / "one.txt"));
+        EXPECT_EQ(ReadBytes(d / "docs/two.txt"), Source("src/docs/two.txt"));
+        EXPECT_TRUE(ReadBytes(d / "docs/deep/blob.bin") == Source("src/blob.bin"));
+        // docs/two.txt, docs/deep/blob.bin, docs/deep, docs and the destination that holds them.
+        EXPECT_EQ(errors, 5);
+        EXPECT_TRUE(Logged("Leaving " + (d / "docs/two.txt").string() + ": " + refusal));
+        EXPECT_TRUE(Logged("Leaving " + (d / "docs").string() + ": " + refusal));
+    }
+    if (skipped)
+        GTEST_SKIP() << "folders cannot be given to another user here: their rows did not run";
+}
+
 TEST_F(Processor, AnotherUsersLinkAtTheUserDataFolderTakesNoFile)
 {
     const fs::path elsewhere = work / "elsewhere";
