@@ -112,6 +112,27 @@ bool DeleteTreeAt(int at, const std::string& name, const dev_t* device = nullptr
     return removed && unlinkat(at, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
+// The run lock's file at name below at, made when missing and locked
+// without waiting; -1 (errno set) on failure.
+int LockRunFile(int at, const std::string& name)
+{
+    const int descriptor
+        = openat(at, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return -1;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        CloseKeepingError(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
 bool WriteAll(int descriptor, const char* data, size_t size)
 {
     while (size > 0) {
@@ -405,22 +426,15 @@ bool DeleteTree(const std::string& path, bool sameDevice)
 bool RunLock::TryLock(const std::string& path)
 {
     Unlock();
-    descriptor_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (descriptor_ < 0)
-        return false;
-    struct stat info;
-    if (fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        Unlock();
-        errno = EINVAL;
-        return false;
-    }
-    if (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
-        const int code = errno;
-        Unlock();
-        errno = code;
-        return false;
-    }
-    return true;
+    descriptor_ = LockRunFile(AT_FDCWD, path);
+    return descriptor_ >= 0;
+}
+
+bool RunLock::TryLock(const Directory& folder, const std::string& name)
+{
+    Unlock();
+    descriptor_ = LockRunFile(folder.Descriptor(), name);
+    return descriptor_ >= 0;
 }
 
 void RunLock::Unlock()

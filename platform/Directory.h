@@ -115,7 +115,8 @@ bool DeleteTree(const std::string& path, bool sameDevice = false);
 
 // An exclusive lock for the whole run of one program, on a file that is made
 // when missing (never through a link). TryLock does not wait: false with
-// EWOULDBLOCK while another process holds it.
+// EWOULDBLOCK while another process holds it; any other failure (the file
+// cannot be made or opened, or is no regular file: EINVAL) leaves its own errno.
 class RunLock {
 public:
     RunLock() = default;
@@ -124,6 +125,8 @@ public:
     RunLock& operator=(const RunLock&) = delete;
 
     bool TryLock(const std::string& path);
+    // The lock file of that name in the folder held.
+    bool TryLock(const Directory& folder, const std::string& name);
     void Unlock();
 
 private:

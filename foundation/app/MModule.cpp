@@ -199,9 +199,9 @@ MString MModule::GetDataPath_Global(const MString& subPath)
 MString MModule::GetDataPath_User(const MString& subPath, bool fallBack)
 {
     const MString path = MFile::MakeAbsolutePath(MFile::JoinPath(MFile::GetSystemPath(1), subPath));
-    // Whatever is written there must not land where another user's link points.
-    if (platform::IsReachedThroughForeignLink(path.ToUTF8()))
-        MThrowForeignLink(path);
+    // Whatever is written there must not land in a folder that another user
+    // could reach into: the rule of every folder the installer writes into.
+    MRefuseUntrustedFolder(path);
     if (!MFile::DirectoryExists(path)) {
         if (fallBack)
             return GetDataPath_Global(subPath);

@@ -64,7 +64,8 @@ public:
     static MString GetDataPath_Global(const MString& subPath);
     // The per-user data folder joined with the sub-path, made absolute; when it
     // does not exist, the global one with fallBack, otherwise it is created.
-    // Another user's link on the way is refused (MThrowForeignLink).
+    // A folder that another user's link leads to, that belongs to another user
+    // or that others may write is refused (MRefuseUntrustedFolder).
     static MString GetDataPath_User(const MString& subPath, bool fallBack);
     // The file in the per-user folder (below the global module's name when
     // useModuleName), first copied there from the global folder when only that has it.

@@ -146,14 +146,13 @@ void MInstallProcessor::Log(const MString& line)
         try {
             const std::string path = GetLogPath().ToUTF8();
             const std::string old = MFile::JoinPath(MFile::GetSystemPath(1), "InstallerLog.old.txt").ToUTF8();
-            // Opened once, never through a link (nor below another user's), and
-            // only appended to: another processor starting its log meanwhile
-            // leaves no gap of zero bytes.
-            if (!platform::IsReachedThroughForeignLink(path)) {
-                if (platform::EntryExists(path) && !platform::IsSymbolicLink(path))
-                    std::rename(path.c_str(), old.c_str());
-                log_ = platform::CreateAppendFileNoFollow(path);
-            }
+            // Only in a user data folder that passes the folder rule; opened
+            // once, never through a link, and only appended to: another
+            // processor starting its log meanwhile leaves no gap of zero bytes.
+            MRefuseUntrustedFolder(MFile::GetSystemPath(1));
+            if (platform::EntryExists(path) && !platform::IsSymbolicLink(path))
+                std::rename(path.c_str(), old.c_str());
+            log_ = platform::CreateAppendFileNoFollow(path);
         } catch (const MException&) {
             // Without a log the installation still works.
         }

@@ -56,6 +56,8 @@ public:
     // One line of the log; nothing when the log could not be created.
     void Log(const MString& line);
     static MString GetLogPath();
+    // This processor has written its log (the first line started it afresh).
+    bool HasLog() const { return log_ != nullptr; }
     // Counts, then processes every enabled files element and copy of the
     // root; files elements marked "earlier" (records kept from an earlier
     // installation) only in uninstall mode, and before the others. The

@@ -6,6 +6,7 @@
 #include "foundation/streams/MAtomicFileStream.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
+#include "foundation/system/MFileSystemError.h"
 #include "foundation/system/MRegistryKey.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
@@ -20,6 +21,7 @@
 #include "setup/script/MPathMacros.h"
 #include "setup/update/MWebServer.h"
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <set>
@@ -228,13 +230,20 @@ void KeepEarlierRecords(MXMLItem& script, const MString& mainPath, MInstallProce
 
 void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights)
 {
+    // The data folder follows the rule of every folder the installer writes
+    // into, and the lock is made in the folder so checked.
     const MString folder = MFile::GetSystemPath(adminRights ? 0 : 1);
-    MFile::CreatePath(folder);
-    const MString path = MFile::JoinPath(folder, GetUninstallKeyName(script, false) + ".lock");
-    if (!lock.TryLock(path.ToUTF8()))
+    const platform::Directory held = MInstallProcessor::MakeFolder(folder);
+    const MString name = GetUninstallKeyName(script, false) + ".lock";
+    const MString path = MFile::JoinPath(folder, name);
+    if (lock.TryLock(held, name.ToUTF8()))
+        return;
+    // Only a lock that another run holds means another run.
+    if (errno == EWOULDBLOCK)
         throw MException(MStringFormatter(TranslateText("Another installation of {0} is running."))
                              .Arg(script.GetAttribute("name"))
                              .ToString());
+    MThrowFileSystemError("Could not lock file \"{0}\".", path);
 }
 
 MString PrepareDirectories(MXMLItem& script, MPathMacros& macros,

@@ -4,6 +4,7 @@
 
 #include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
+#include "foundation/system/MRegistryStore.h"
 #include "foundation/xml/MXMLItem.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/setup/install/ProcessorFixture.h"
@@ -496,7 +497,12 @@ TEST_F(Processor, AFolderFoundBelowADestinationIsJudgedLikeOne)
         GTEST_SKIP() << "folders cannot be given to another user here: their rows did not run";
 }
 
-TEST_F(Processor, AnotherUsersLinkAtTheUserDataFolderTakesNoFile)
+// The user data folder takes the log, "DefaultPaths.xml" (through the
+// module's user data path) and the user's store only while it passes the rule
+// of every folder the installer writes into: the installing user's own link
+// is followed; another user's link there, another user's folder or one that
+// others may write takes nothing, and the data path and the store name why.
+TEST_F(Processor, AUserDataFolderThatTheFolderRuleRefusesTakesNoFile)
 {
     const fs::path elsewhere = work / "elsewhere";
     fs::create_directories(elsewhere);
@@ -510,16 +516,48 @@ TEST_F(Processor, AnotherUsersLinkAtTheUserDataFolderTakesNoFile)
         EXPECT_EQ(ExceptionMessage([] { MModule::GetDataPath_User(MString(), false); }), "no exception");
     }
     fs::remove(elsewhere / "InstallerLog.txt");
-    ASSERT_EQ(lchown(UserData().c_str(), 65534, 65534), 0);
-    {
-        MInstallProcessor processor;
-        processor.Log(MString("first line"));
-        EXPECT_FALSE(fs::exists(elsewhere / "InstallerLog.txt")) << "the log went through the link";
+    struct Case {
+        const char* label;
+        std::function<bool()> plant; // false when it cannot be done here
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another user's link", [&] { return lchown(UserData().c_str(), 65534, 65534) == 0; },
+         "\" is reached through another user's link."},
+        {"another user's folder", [&] { return chown(elsewhere.c_str(), 65534, 65534) == 0; },
+         "\" belongs to another user."},
+        {"a folder others may write",
+         [&] {
+             fs::permissions(elsewhere, fs::perms(0777));
+             return true;
+         },
+         "\" may be written by other users."},
+    };
+    bool skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!c.plant()) {
+            skipped = true;
+            continue;
+        }
+        {
+            MInstallProcessor processor;
+            processor.Log(MString("first line"));
+            EXPECT_FALSE(processor.HasLog());
+        }
+        const std::string refusal = "The destination folder \"" + UserData().string() + c.reason;
+        EXPECT_EQ(ExceptionMessage([] { MModule::GetDataPath_User(MString(), false); }), refusal);
+        EXPECT_EQ(ExceptionMessage([] {
+                      MRegistryStore::Update(MRegistryRoot::CurrentUser, [](MRegistryNode&) { return true; });
+                  }),
+                  refusal);
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+        lchown(UserData().c_str(), geteuid(), getegid());
+        ASSERT_EQ(chown(elsewhere.c_str(), geteuid(), getegid()), 0);
+        fs::permissions(elsewhere, fs::perms(0755));
     }
-    EXPECT_EQ(ExceptionMessage([] { MModule::GetDataPath_User(MString(), false); }),
-              "The destination folder \"" + UserData().string()
-                  + "\" is reached through another user's link.");
-    EXPECT_TRUE(fs::is_empty(elsewhere));
+    if (skipped)
+        GTEST_SKIP() << "links and folders cannot be given to another user here: their rows did not run";
 }
 
 TEST_F(Processor, ModesAreExplicitWhateverTheUmask)
