@@ -386,7 +386,8 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
     ShowStatus(display, "Creating shortcuts...");
     const int programs = context.AdminRights ? AllStartMenuPrograms : UserStartMenuPrograms;
     MShortcuts::CreateShortcuts(MFile::GetSystemPath(programs), DesktopFolder(context.AdminRights), script,
-                                *context.Macros, context.MainPath);
+                                *context.Macros, context.MainPath,
+                                [&](const MString& line) { processor.Log(line); });
     journal();
 }
 

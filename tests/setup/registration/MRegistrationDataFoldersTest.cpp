@@ -1,7 +1,8 @@
-// The installer's data folders (the product's lock, the machine store) and
-// what it believes of the machine store: another user's link, another user's
-// folder or one that others may write takes nothing, and a store that another
-// user could have written names no installation.
+// The installer's own places beside the destinations (the data folders of
+// the product's lock and the machine store, the desktop) and what it believes
+// of the machine store: another user's link, another user's folder or one
+// that others may write takes nothing, and a store that another user could
+// have written names no installation.
 #include "tests/setup/registration/RegistrationFixture.h"
 
 #include "tests/support/ExceptionMessage.h"
@@ -131,6 +132,30 @@ TEST_F(Registration, AMachineStoreOthersMayWriteNamesNoEarlierInstallation)
     EXPECT_EQ(Uninstall(), 0);
     EXPECT_EQ(ReadBytes(main / "mine.txt"), "the user's");
     EXPECT_FALSE(fs::exists(main / "bin"));
+}
+
+// A desktop that another user's link leads to takes no link; the installation
+// goes on, and its log says why.
+TEST_F(Registration, ADesktopRefusedForAnotherUsersLinkIsNamedInTheLog)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "links are given to another user by the administrator only";
+    Answer(Cases[0]);
+    const fs::path kept = work / "dotfiles/Desktop";
+    fs::create_directories(kept);
+    fs::remove_all(Desktop());
+    fs::create_directory_symlink(kept, Desktop());
+    ASSERT_EQ(lchown(Desktop().c_str(), 65534, 65534), 0);
+    EXPECT_EQ(ExceptionMessage([&] { Install(); }), "no exception");
+    EXPECT_TRUE(fs::is_empty(kept));
+    EXPECT_NE(ReadBytes(UserData() / "InstallerLog.txt")
+                  .find("Not creating link " + (Desktop() / "Tarnwick Sample").string()
+                        + ": The destination folder \"" + Desktop().string()
+                        + "\" is reached through another user's link.\n"),
+              std::string::npos);
+    fs::remove(Desktop());
+    fs::create_directories(Desktop());
+    EXPECT_EQ(Uninstall(), 0);
 }
 
 } // namespace
