@@ -211,8 +211,10 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
         fs::permissions(menu, fs::perms(0755)); // not left open to others by the umask
         fs::remove(c.planted);
         fs::create_symlink(c.to, c.planted);
-        if (c.refused && lchown(c.planted.c_str(), 65534, 65534) != 0)
-            continue; // links are given to another user by the administrator only
+        if (c.refused && lchown(c.planted.c_str(), 65534, 65534) != 0) {
+            umask(saved);
+            GTEST_SKIP() << "links are given to another user by the administrator only";
+        }
         EXPECT_EQ(ExceptionMessage([&] { Create(script); }),
                   c.refused ? "The destination folder \"" + c.planted.string()
                           + "\" is reached through another user's link."
@@ -234,7 +236,7 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
     fs::remove_all(menu / "Product");
     fs::create_directory_symlink(outside, menu / "Product");
     if (lchown((menu / "Product").c_str(), 65534, 65534) != 0)
-        return;
+        GTEST_SKIP() << "links are given to another user by the administrator only";
     Remove(script);
     EXPECT_EQ(ReadBytes(outside / "Program.desktop"), "someone else's entry");
 }
