@@ -154,9 +154,9 @@ MRegistryNode ReadHiveFile(const MString& file)
     MStdFileStream stream(file, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
     std::string bytes(size_t(stream.GetSize()), '\0');
     bytes.resize(size_t(stream.Read(bytes.data(), int32_t(bytes.size()))));
-    // Judged once it is open: under the store's lock only a writer of this
-    // user or root puts a file of theirs at the name, so a file that is theirs
-    // now is the one read.
+    // Judged once it is open: only this user or root can put a file of theirs
+    // at the name, and they replace the store only under its lock, so a file
+    // that is theirs now is the one read.
     if (!platform::IsPrivateToRunner(file.ToUTF8()))
         ThrowUntrusted(file);
     const size_t end = bytes.find_last_not_of(" \t\r\n");
