@@ -21,7 +21,8 @@ class MXMLItem;
 // folder, started afresh by the processor's first line; the log before it is
 // kept as "InstallerLog.old.txt". Each pass's destination is opened once,
 // when it has been checked, and its files are reached by descriptor from
-// there and replaced whole, never through a link.
+// there and replaced whole, never through a link; a folder found below it is
+// judged as the destination was.
 class MInstallProcessor {
 public:
     // Built once for each pass over a files or copy element.
