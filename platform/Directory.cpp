@@ -27,9 +27,26 @@ void CloseKeepingError(int descriptor)
     errno = code;
 }
 
+// A folder that was found, not made, is judged as CheckFolder judges one:
+// another user's, or one that others may write, is closed again (EACCES).
+int Trusted(int descriptor, FolderRefusal& refusal)
+{
+    struct stat info;
+    if (fstat(descriptor, &info) != 0) {
+        CloseKeepingError(descriptor);
+        return -1;
+    }
+    refusal = CheckFolderOwnerAndMode(info.st_uid, info.st_mode);
+    if (refusal == FolderRefusal::None)
+        return descriptor;
+    close(descriptor);
+    errno = EACCES;
+    return -1;
+}
+
 // The next folder below at, made with mode 0755 when missing and asked for.
 // The mode is set on the descriptor, so the umask plays no part.
-int OpenFolderAt(int at, const std::string& name, bool create)
+int OpenFolderAt(int at, const std::string& name, bool create, FolderRefusal& refusal)
 {
     int descriptor = openat(at, name.c_str(), FolderFlags);
     if (descriptor < 0 && errno == ENOTDIR) {
@@ -41,10 +58,17 @@ int OpenFolderAt(int at, const std::string& name, bool create)
             errno = ENOTDIR;
         return -1;
     }
-    if (descriptor >= 0 || errno != ENOENT || !create)
-        return descriptor;
-    if (mkdirat(at, name.c_str(), 0700) != 0 && errno != EEXIST)
+    if (descriptor >= 0)
+        return Trusted(descriptor, refusal);
+    if (errno != ENOENT || !create)
         return -1;
+    if (mkdirat(at, name.c_str(), 0700) != 0) {
+        // Made by someone else meanwhile: found, not made.
+        if (errno != EEXIST)
+            return -1;
+        descriptor = openat(at, name.c_str(), FolderFlags);
+        return descriptor < 0 ? -1 : Trusted(descriptor, refusal);
+    }
     descriptor = openat(at, name.c_str(), FolderFlags);
     if (descriptor >= 0 && fchmod(descriptor, 0755) != 0) {
         CloseKeepingError(descriptor);
@@ -88,6 +112,27 @@ bool DeleteTreeAt(int at, const std::string& name, const dev_t* device = nullptr
     closedir(listing);
     errno = code;
     return removed && unlinkat(at, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// The run lock's file at name below at, made when missing and locked
+// without waiting; -1 (errno set) on failure.
+int LockRunFile(int at, const std::string& name)
+{
+    const int descriptor
+        = openat(at, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return -1;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        CloseKeepingError(descriptor);
+        return -1;
+    }
+    return descriptor;
 }
 
 bool WriteAll(int descriptor, const char* data, size_t size)
@@ -151,7 +196,8 @@ bool Directory::Make(const std::string& path)
     return above.OpenBelow(path.substr(start, end - start), true, *this);
 }
 
-bool Directory::OpenBelow(const std::string& relative, bool create, Directory& folder) const
+bool Directory::OpenBelow(const std::string& relative, bool create, Directory& folder,
+                          FoundFolderRefusal* refused) const
 {
     int current = dup(descriptor_);
     if (current < 0)
@@ -170,10 +216,14 @@ bool Directory::OpenBelow(const std::string& relative, bool create, Directory& f
             errno = EINVAL;
             return false;
         }
-        const int next = OpenFolderAt(current, name, create);
+        FolderRefusal refusal = FolderRefusal::None;
+        const int next = OpenFolderAt(current, name, create, refusal);
         CloseKeepingError(current);
-        if (next < 0)
+        if (next < 0) {
+            if (refused && refusal != FolderRefusal::None)
+                *refused = {refusal, relative.substr(0, end)};
             return false;
+        }
         current = next;
     }
     folder.Close();
@@ -402,22 +452,15 @@ bool DeleteTree(const std::string& path, bool sameDevice)
 bool RunLock::TryLock(const std::string& path)
 {
     Unlock();
-    descriptor_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (descriptor_ < 0)
-        return false;
-    struct stat info;
-    if (fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        Unlock();
-        errno = EINVAL;
-        return false;
-    }
-    if (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
-        const int code = errno;
-        Unlock();
-        errno = code;
-        return false;
-    }
-    return true;
+    descriptor_ = LockRunFile(AT_FDCWD, path);
+    return descriptor_ >= 0;
+}
+
+bool RunLock::TryLock(const Directory& folder, const std::string& name)
+{
+    Unlock();
+    descriptor_ = LockRunFile(folder.Descriptor(), name);
+    return descriptor_ >= 0;
 }
 
 void RunLock::Unlock()

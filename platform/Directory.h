@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <cstddef>
 #include <string>
 
@@ -9,6 +11,13 @@
 // check cannot lead the work elsewhere. Calls that fail return false and leave
 // the reason in errno.
 namespace platform {
+
+// A folder that Directory::OpenBelow found and refused: why, and the part of
+// the relative path that leads to it.
+struct FoundFolderRefusal {
+    FolderRefusal reason = FolderRefusal::None;
+    std::string relative;
+};
 
 class Directory {
 public:
@@ -31,8 +40,12 @@ public:
     bool Make(const std::string& path);
     // The folder at a relative path below this one ("a/b"), each component
     // opened without following a link; missing ones are made (mode 0755)
-    // when create is set.
-    bool OpenBelow(const std::string& relative, bool create, Directory& folder) const;
+    // when create is set. A folder found on the way (not made) that belongs
+    // to neither the effective user nor user id 0, or that others may write
+    // without the sticky bit, is not entered: false with errno EACCES, and
+    // refused (when given) says why and where.
+    bool OpenBelow(const std::string& relative, bool create, Directory& folder,
+                   FoundFolderRefusal* refused = nullptr) const;
     void Close();
     bool IsOpen() const { return descriptor_ >= 0; }
     int Descriptor() const { return descriptor_; }
@@ -106,7 +119,8 @@ bool DeleteTree(const std::string& path, bool sameDevice = false);
 
 // An exclusive lock for the whole run of one program, on a file that is made
 // when missing (never through a link). TryLock does not wait: false with
-// EWOULDBLOCK while another process holds it.
+// EWOULDBLOCK while another process holds it; any other failure (the file
+// cannot be made or opened, or is no regular file: EINVAL) leaves its own errno.
 class RunLock {
 public:
     RunLock() = default;
@@ -115,6 +129,8 @@ public:
     RunLock& operator=(const RunLock&) = delete;
 
     bool TryLock(const std::string& path);
+    // The lock file of that name in the folder held.
+    bool TryLock(const Directory& folder, const std::string& name);
     void Unlock();
 
 private:

@@ -207,11 +207,16 @@ FolderRefusal CheckFolder(const std::string& path, bool privateFolder)
     struct stat info;
     if (!StatFollow(path, info) || !S_ISDIR(info.st_mode))
         return FolderRefusal::None;
-    if (info.st_uid != geteuid() && info.st_uid != 0)
+    return CheckFolderOwnerAndMode(info.st_uid, info.st_mode, privateFolder);
+}
+
+FolderRefusal CheckFolderOwnerAndMode(unsigned owner, unsigned mode, bool privateFolder)
+{
+    if (owner != geteuid() && owner != 0)
         return FolderRefusal::ForeignOwner;
     // The sticky bit keeps others from replacing what they did not make (as in /tmp).
-    const bool othersWrite = privateFolder ? (info.st_mode & (S_IWGRP | S_IWOTH)) != 0
-                                           : (info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0;
+    const bool othersWrite
+        = privateFolder ? (mode & (S_IWGRP | S_IWOTH)) != 0 : (mode & S_IWOTH) != 0 && (mode & S_ISVTX) == 0;
     return othersWrite ? FolderRefusal::WritableByOthers : FolderRefusal::None;
 }
 

@@ -70,6 +70,9 @@ enum class FolderRefusal { None, ForeignLink, ForeignOwner, WritableByOthers };
 // sticky bit; a private folder also when its group may write it, sticky or
 // not. A path that does not exist, or is no folder, is judged by its links only.
 FolderRefusal CheckFolder(const std::string& path, bool privateFolder = false);
+// The owner and mode part of that rule, for a folder already found (its
+// owner's user id and its mode bits).
+FolderRefusal CheckFolderOwnerAndMode(unsigned owner, unsigned mode, bool privateFolder = false);
 // A symbolic link that belongs to neither the effective user nor user id 0
 // lies on the way to the absolute path (the path itself included); the links
 // of those two are followed as the system follows them. The walk ends at the

@@ -188,19 +188,34 @@ MString MModule::GetResourceFileCandidate(const MString& filePath)
     return filePath.Mid(0, filePath.GetLength() - name.GetLength() + dot + 1) + "mrf";
 }
 
+namespace {
+
+// The data folder of the kind joined with the sub-path, made absolute. That
+// folder and the data folder itself follow the rule of every folder the
+// installer writes into (MRefuseUntrustedFolder) before anything is made or
+// written there: no other user's link on the way, neither another user's
+// folder nor one that others may write.
+MString TrustedDataPath(int kind, const MString& subPath)
+{
+    const MString root = MFile::MakeAbsolutePath(MFile::GetSystemPath(kind));
+    const MString path = MFile::MakeAbsolutePath(MFile::JoinPath(root, subPath));
+    MRefuseUntrustedFolder(root);
+    MRefuseUntrustedFolder(path);
+    return path;
+}
+
+} // namespace
+
 MString MModule::GetDataPath_Global(const MString& subPath)
 {
-    const MString path = MFile::MakeAbsolutePath(MFile::JoinPath(MFile::GetSystemPath(0), subPath));
+    const MString path = TrustedDataPath(0, subPath);
     MFile::CreatePath(path);
     return path;
 }
 
 MString MModule::GetDataPath_User(const MString& subPath, bool fallBack)
 {
-    const MString path = MFile::MakeAbsolutePath(MFile::JoinPath(MFile::GetSystemPath(1), subPath));
-    // Whatever is written there must not land where another user's link points.
-    if (platform::IsReachedThroughForeignLink(path.ToUTF8()))
-        MThrowForeignLink(path);
+    const MString path = TrustedDataPath(1, subPath);
     if (!MFile::DirectoryExists(path)) {
         if (fallBack)
             return GetDataPath_Global(subPath);

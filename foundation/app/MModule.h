@@ -64,7 +64,9 @@ public:
     static MString GetDataPath_Global(const MString& subPath);
     // The per-user data folder joined with the sub-path, made absolute; when it
     // does not exist, the global one with fallBack, otherwise it is created.
-    // Another user's link on the way is refused (MThrowForeignLink).
+    // Either data folder, and the folder below it, is refused when another
+    // user's link leads there, when it is another user's or when others may
+    // write it (MRefuseUntrustedFolder), before anything is made there.
     static MString GetDataPath_User(const MString& subPath, bool fallBack);
     // The file in the per-user folder (below the global module's name when
     // useModuleName), first copied there from the global folder when only that has it.

@@ -29,21 +29,25 @@ void MThrowFileError(const char* pattern, const MString& first, const MString& s
 
 void MRefuseUntrustedFolder(const MString& folder, bool privateFolder)
 {
-    switch (platform::CheckFolder(MFile::MakeAbsolutePath(folder).ToUTF8(), privateFolder)) {
-    case platform::FolderRefusal::None:
-        return;
-    case platform::FolderRefusal::ForeignLink:
-        MThrowForeignLink(folder);
-    case platform::FolderRefusal::ForeignOwner:
-        MThrowFileError("The destination folder \"{0}\" belongs to another user.", folder);
-    case platform::FolderRefusal::WritableByOthers:
-        MThrowFileError("The destination folder \"{0}\" may be written by other users.", folder);
-    }
+    const platform::FolderRefusal reason
+        = platform::CheckFolder(MFile::MakeAbsolutePath(folder).ToUTF8(), privateFolder);
+    if (reason != platform::FolderRefusal::None)
+        throw MException(MFolderRefusalText(reason, folder));
+}
+
+MString MFolderRefusalText(platform::FolderRefusal reason, const MString& folder)
+{
+    const char* pattern = reason == platform::FolderRefusal::ForeignLink
+        ? "The destination folder \"{0}\" is reached through another user's link."
+        : reason == platform::FolderRefusal::ForeignOwner
+        ? "The destination folder \"{0}\" belongs to another user."
+        : "The destination folder \"{0}\" may be written by other users.";
+    return FormatMessage(pattern, folder, MString());
 }
 
 void MThrowForeignLink(const MString& folder)
 {
-    MThrowFileError("The destination folder \"{0}\" is reached through another user's link.", folder);
+    throw MException(MFolderRefusalText(platform::FolderRefusal::ForeignLink, folder));
 }
 
 void MThrowFolderMoved(const MString& folder)

@@ -2,6 +2,10 @@
 
 #include "foundation/text/MString.h"
 
+namespace platform {
+enum class FolderRefusal;
+}
+
 // Throws the file system's message: the pattern translated, its placeholders
 // filled with the paths, then a blank and the system's text for the last error.
 // The error text is read first, before anything else can change it.
@@ -16,6 +20,8 @@
 // the path made absolute): another user's link on the way, another user's
 // folder, or one that others may write ("private": its group as well).
 void MRefuseUntrustedFolder(const MString& folder, bool privateFolder = false);
+// The text of a refusal other than None, naming the folder refused.
+MString MFolderRefusalText(platform::FolderRefusal reason, const MString& folder);
 // The refusal of another user's link on the way to the folder.
 [[noreturn]] void MThrowForeignLink(const MString& folder);
 // A folder that is no longer the one that was checked (or installed to).

@@ -5,11 +5,13 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
+#include "foundation/system/MFileSystemError.h"
 #include "foundation/system/MSystemError.h"
 #include "foundation/text/MNumberText.h"
 #include "foundation/xml/MXMLItem.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -74,6 +76,14 @@ const MString DataAttribute("Data");
 [[noreturn]] void ThrowCorrupt(const MString& file)
 {
     throw MException(MString("Registry store ") + file + " is damaged.");
+}
+
+// What the store says is believed only when no other user could have written
+// it: its folder passes the folder rule, and the file is no link, belongs to
+// the runner or root, and neither its group nor others may write it.
+[[noreturn]] void ThrowUntrusted(const MString& file)
+{
+    throw MException(MString("Registry store ") + file + " could have been changed by another user.");
 }
 
 std::string BytesFromHex(const MString& hex)
@@ -141,9 +151,14 @@ MRegistryNode ReadHiveFile(const MString& file)
     MRegistryNode store;
     if (!MFile::Exists(file))
         return store;
-    MStdFileStream stream(file, MStdFileStream::ModeRead);
+    MStdFileStream stream(file, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
     std::string bytes(size_t(stream.GetSize()), '\0');
     bytes.resize(size_t(stream.Read(bytes.data(), int32_t(bytes.size()))));
+    // Judged once it is open: only this user or root can put a file of theirs
+    // at the name, and they replace the store only under its lock, so a file
+    // that is theirs now is the one read.
+    if (!platform::IsPrivateToRunner(file.ToUTF8()))
+        ThrowUntrusted(file);
     const size_t end = bytes.find_last_not_of(" \t\r\n");
     const std::string_view content(bytes.data(), end == std::string::npos ? 0 : end + 1);
     if (!content.ends_with("</Registry>") && !content.ends_with("<Registry/>"))
@@ -223,6 +238,7 @@ void MRegistryStore::SetLockTimeout(int32_t milliseconds) { lockTimeout = millis
 MRegistryNode MRegistryStore::Read(MRegistryRoot root)
 {
     const MString file = HiveFile(root);
+    MRefuseUntrustedFolder(MFile::GetDirectory(file));
     // The file is only ever replaced whole, so a reader without the lock (a
     // store nobody has written yet, or a lock file it may not open) still sees
     // a complete file. A lock held for too long ends the read, as it ends a change.
@@ -235,6 +251,8 @@ MRegistryNode MRegistryStore::Read(MRegistryRoot root)
 void MRegistryStore::Update(MRegistryRoot root, const std::function<bool(MRegistryNode&)>& change)
 {
     const MString file = HiveFile(root);
+    // Nothing is made or written in a folder that the folder rule refuses.
+    MRefuseUntrustedFolder(MFile::GetDirectory(file));
     MFile::CreatePath(MFile::GetDirectory(file));
     platform::FileLock lock;
     if (!lock.Lock((file + ".lock").ToUTF8(), true, true, lockTimeout))

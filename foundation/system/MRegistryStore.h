@@ -37,7 +37,10 @@ struct MRegistryNode {
 // change takes the store's exclusive lock, reads the file again, changes it and
 // writes it back atomically, so changes of other processes are never lost; a
 // read takes the shared lock. A file that does not parse is never rewritten:
-// every operation on its root throws.
+// every operation on its root throws. So does every operation on a store that
+// another user could have written (its folder refused by the folder rule, or
+// a file that is another user's or that its group or others may write): its
+// entries are not believed, and a change would pass them off as its own.
 namespace MRegistryStore {
 
 // Keys nested deeper than this are refused, so a store stays readable.

@@ -64,34 +64,6 @@ bool TryTenTimes(Step step)
     return false;
 }
 
-// The folder that holds path, opened by descriptor from the pass's
-// destination (held since its check) down, and the last name of path. No
-// component below the destination is followed when it is a link, and nothing
-// above it is looked up again, so nothing is written, deleted or re-moded
-// outside the destination however its folders are swapped meanwhile. False
-// (errno set) when a component is a link, is missing and not to be made, or
-// path is not below the destination.
-bool OpenPlace(const MInstallProcessor::MCopyOptions& options, const MString& path, bool create,
-               platform::Directory& folder, std::string& name)
-{
-    const std::string base = options.root.ToUTF8();
-    const std::string full = path.ToUTF8();
-    const size_t start = base.size() + (base.empty() || base.back() != '/' ? 1 : 0);
-    if (base.empty() || full.size() <= start || full.compare(0, base.size(), base) != 0
-        || full[start - 1] != '/') {
-        errno = EXDEV;
-        return false;
-    }
-    if (!options.folder) {
-        errno = ENOENT;
-        return false;
-    }
-    const size_t slash = full.rfind('/');
-    name = full.substr(slash + 1);
-    return options.folder->OpenBelow(slash > start ? full.substr(start, slash - start) : std::string(),
-                                     create, folder);
-}
-
 // The folder at path, made with its parents when asked. Its links were
 // checked (MRefuseUntrustedFolder), so one at the path itself is followed as
 // those above it are; the caller checks that the folder held is the one the
@@ -174,14 +146,13 @@ void MInstallProcessor::Log(const MString& line)
         try {
             const std::string path = GetLogPath().ToUTF8();
             const std::string old = MFile::JoinPath(MFile::GetSystemPath(1), "InstallerLog.old.txt").ToUTF8();
-            // Opened once, never through a link (nor below another user's), and
-            // only appended to: another processor starting its log meanwhile
-            // leaves no gap of zero bytes.
-            if (!platform::IsReachedThroughForeignLink(path)) {
-                if (platform::EntryExists(path) && !platform::IsSymbolicLink(path))
-                    std::rename(path.c_str(), old.c_str());
-                log_ = platform::CreateAppendFileNoFollow(path);
-            }
+            // Only in a user data folder that passes the folder rule; opened
+            // once, never through a link, and only appended to: another
+            // processor starting its log meanwhile leaves no gap of zero bytes.
+            MRefuseUntrustedFolder(MFile::GetSystemPath(1));
+            if (platform::EntryExists(path) && !platform::IsSymbolicLink(path))
+                std::rename(path.c_str(), old.c_str());
+            log_ = platform::CreateAppendFileNoFollow(path);
         } catch (const MException&) {
             // Without a log the installation still works.
         }
@@ -397,6 +368,57 @@ void MInstallProcessor::EachDestination(MXMLItem& root, bool uninstall,
             if (GetFlag(*copy, "enabled"))
                 visit(*copy);
     }
+}
+
+// The folder that holds path, opened by descriptor from the pass's
+// destination (held since its check) down, and the last name of path. No
+// component below the destination is followed when it is a link, and nothing
+// above it is looked up again, so nothing is written, deleted or re-moded
+// outside the destination however its folders are swapped meanwhile. A
+// folder found on the way (not made), and for a removal a folder at path
+// itself, is judged as a destination is, since another user could swap what
+// it holds: the installation ends with the refusal, the uninstallation
+// deletes nothing at or below it and logs why. False (errno set) when a
+// component is a link, is missing and not to be made, or is refused (EACCES:
+// a removal counts the target as left), or path is not below the destination.
+bool MInstallProcessor::OpenPlace(const MCopyOptions& options, const MString& path, bool create,
+                                  platform::Directory& folder, std::string& name)
+{
+    const std::string base = options.root.ToUTF8();
+    const std::string full = path.ToUTF8();
+    const size_t start = base.size() + (base.empty() || base.back() != '/' ? 1 : 0);
+    if (base.empty() || full.size() <= start || full.compare(0, base.size(), base) != 0
+        || full[start - 1] != '/') {
+        errno = EXDEV;
+        return false;
+    }
+    if (!options.folder) {
+        errno = ENOENT;
+        return false;
+    }
+    const size_t slash = full.rfind('/');
+    name = full.substr(slash + 1);
+    const std::string relative = slash > start ? full.substr(start, slash - start) : std::string();
+    platform::FoundFolderRefusal refused;
+    bool opened = options.folder->OpenBelow(relative, create, folder, &refused);
+    // A removal of the folder at path would take all it holds.
+    if (opened && !create && folder.KindOf(name) == platform::Directory::Kind::Folder) {
+        platform::Directory itself;
+        if (!folder.OpenBelow(name, false, itself, &refused)
+            && refused.reason != platform::FolderRefusal::None) {
+            refused.relative = relative.empty() ? name : relative + "/" + name;
+            opened = false;
+        }
+    }
+    if (opened || refused.reason == platform::FolderRefusal::None)
+        return opened;
+    const MString reason = MFolderRefusalText(
+        refused.reason, MFile::JoinPath(options.root, MString::FromUTF8(refused.relative)));
+    if (!options.uninstall)
+        throw MException(reason);
+    Log("Leaving " + path + ": " + reason);
+    errno = EACCES;
+    return false;
 }
 
 void MInstallProcessor::OpenDestination(MXMLItem& element, bool uninstall, bool create)

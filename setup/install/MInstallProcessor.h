@@ -21,7 +21,8 @@ class MXMLItem;
 // folder, started afresh by the processor's first line; the log before it is
 // kept as "InstallerLog.old.txt". Each pass's destination is opened once,
 // when it has been checked, and its files are reached by descriptor from
-// there and replaced whole, never through a link.
+// there and replaced whole, never through a link; a folder found below it is
+// judged as the destination was.
 class MInstallProcessor {
 public:
     // Built once for each pass over a files or copy element.
@@ -56,6 +57,8 @@ public:
     // One line of the log; nothing when the log could not be created.
     void Log(const MString& line);
     static MString GetLogPath();
+    // This processor has written its log (the first line started it afresh).
+    bool HasLog() const { return log_ != nullptr; }
     // Counts, then processes every enabled files element and copy of the
     // root; files elements marked "earlier" (records kept from an earlier
     // installation) only in uninstall mode, and before the others. The
@@ -109,6 +112,11 @@ private:
     static std::vector<MXMLItem*> Passes(MXMLItem& files);
     static MCopyOptions PassOptions(MXMLItem& pass, bool uninstall);
     static void EachDestination(MXMLItem& root, bool uninstall, const std::function<void(MXMLItem&)>& visit);
+    // The folder of a target below the pass's destination, by descriptor; a
+    // folder found there that a destination would be refused for ends an
+    // installation and is left by an uninstallation.
+    bool OpenPlace(const MCopyOptions& options, const MString& path, bool create, platform::Directory& folder,
+                   std::string& name);
     void OpenDestination(MXMLItem& element, bool uninstall, bool create);
     const platform::Directory* Destination(MXMLItem& element, bool uninstall);
     void CountFiles(MXMLItem& root, bool uninstall);

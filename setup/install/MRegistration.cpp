@@ -244,13 +244,20 @@ void KeepEarlierRecords(MXMLItem& script, const MString& mainPath, MInstallProce
 
 void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights)
 {
+    // The data folder follows the rule of every folder the installer writes
+    // into, and the lock is made in the folder so checked.
     const MString folder = MFile::GetSystemPath(adminRights ? 0 : 1);
-    MFile::CreatePath(folder);
-    const MString path = MFile::JoinPath(folder, GetUninstallKeyName(script, false) + ".lock");
-    if (!lock.TryLock(path.ToUTF8()))
+    const platform::Directory held = MInstallProcessor::MakeFolder(folder);
+    const MString name = GetUninstallKeyName(script, false) + ".lock";
+    const MString path = MFile::JoinPath(folder, name);
+    if (lock.TryLock(held, name.ToUTF8()))
+        return;
+    // Only a lock that another run holds means another run.
+    if (errno == EWOULDBLOCK)
         throw MException(MStringFormatter(TranslateText("Another installation of {0} is running."))
                              .Arg(script.GetAttribute("name"))
                              .ToString());
+    MThrowFileSystemError("Could not lock file \"{0}\".", path);
 }
 
 MString PrepareDirectories(MXMLItem& script, MPathMacros& macros,
@@ -393,7 +400,8 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
     ShowStatus(display, "Creating shortcuts...");
     const int programs = context.AdminRights ? AllStartMenuPrograms : UserStartMenuPrograms;
     MShortcuts::CreateShortcuts(MFile::GetSystemPath(programs), DesktopFolder(context.AdminRights), script,
-                                *context.Macros, context.MainPath);
+                                *context.Macros, context.MainPath,
+                                [&](const MString& line) { processor.Log(line); });
     journal();
 }
 

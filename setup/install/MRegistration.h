@@ -59,8 +59,10 @@ void WriteUninstallEntry(MXMLItem& script, const MString& setupExePath);
 // Throws the store's message when there is no entry.
 void RemoveUninstallEntry(MXMLItem& state);
 // One run per product at a time: takes the product's run lock in the data
-// folder of the rights given, or throws "Another installation of {0} is
-// running." while another installer, uninstaller or update holds it.
+// folder of the rights given (made, or refused, as MInstallProcessor::MakeFolder
+// makes a folder), or throws "Another installation of {0} is running." while
+// another installer, uninstaller or update holds it; a lock file that cannot
+// be made or locked otherwise is named with the system's reason.
 void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights);
 // Adds "mainpath" and "adminrights" and saves the root in the main path
 // (made when missing, under the destinations' rule), replacing the old state whole.

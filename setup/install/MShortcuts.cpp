@@ -24,7 +24,8 @@ MString LinkPath(MXMLItem& shortcut, const MString& base, const MString& desktop
 namespace MShortcuts {
 
 void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
-                     const MPathMacros& macros, const MString& mainPath)
+                     const MPathMacros& macros, const MString& mainPath,
+                     const std::function<void(const MString&)>& log)
 {
     MXMLItemIterator shortcuts(&element, "shortcut");
     while (MXMLItem* shortcutItem = shortcuts.Next()) {
@@ -46,15 +47,24 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
         if (destination.IsEmpty() || (!MFile::Exists(destination) && !MFile::IsURL(destination)))
             continue;
         const MString link = LinkPath(shortcut, base, desktop);
+        const bool onDesktop = GetFlag(shortcut, "desktop");
         // A start-menu folder that is not the runner's to write into stops
-        // the walk, as such a destination stops the installation.
-        if (!GetFlag(shortcut, "desktop"))
+        // the walk, as such a destination stops the installation; a desktop
+        // refused so takes no link, and the log says why.
+        if (!onDesktop) {
             MRefuseUntrustedFolder(base);
+        } else {
+            try {
+                MRefuseUntrustedFolder(desktop);
+            } catch (const MException& refusal) {
+                if (log)
+                    log("Not creating link " + link + ": " + refusal.GetMessage());
+                continue;
+            }
+        }
         try {
-            // The start menu's folder may not exist yet; the desktop is never
-            // made, and one that is refused takes no link (CreateShortcut
-            // refuses the folder of every link).
-            if (!GetFlag(shortcut, "desktop"))
+            // The start menu's folder may not exist yet; the desktop is never made.
+            if (!onDesktop)
                 MInstallProcessor::MakeFolder(base);
             MFile::CreateShortcut(arguments, shortcut.GetText(), destination, link);
         } catch (const MException&) {
@@ -67,7 +77,7 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
         const MString path = MFile::JoinPathContained(base, GetText(folder, "name"));
         MRefuseUntrustedFolder(base);
         MInstallProcessor::MakeFolder(path);
-        CreateShortcuts(path, desktop, folder, macros, mainPath);
+        CreateShortcuts(path, desktop, folder, macros, mainPath, log);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "foundation/text/MString.h"
 
+#include <functional>
+
 class MPathMacros;
 class MXMLItem;
 
@@ -14,9 +16,11 @@ namespace MShortcuts {
 // Creates the links and folders below the element. A link that cannot be
 // made is skipped; a missing or refused name, a missing destination, a folder
 // that cannot be created and a start-menu folder that the destinations' rule
-// refuses (MRefuseUntrustedFolder) throw. A desktop refused so takes no link.
+// refuses (MRefuseUntrustedFolder) throw. A desktop refused so takes no link;
+// the refusal goes to the log, when one is given.
 void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
-                     const MPathMacros& macros, const MString& mainPath);
+                     const MPathMacros& macros, const MString& mainPath,
+                     const std::function<void(const MString&)>& log = nullptr);
 // Deletes the links again and removes the folders that have become empty;
 // a missing or refused folder name throws, everything else is skipped, and
 // nothing is deleted in a folder that the same rule refuses.

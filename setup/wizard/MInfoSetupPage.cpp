@@ -52,7 +52,9 @@ const BuiltInTexts builtInTexts[] = {
      "You have aborted the installation. Launch the installation wizard again to install the software."},
 };
 
-// Where the error page sends the user: the install log, which names what failed.
+// Where the error page sends the user: the install log, which names what
+// failed. A run that ended before its log was started (refused by another
+// run's lock, say) sends nobody to a log that is another run's or none.
 MString LogSentence()
 {
     try {
@@ -122,7 +124,7 @@ std::pair<MString, MString> MInfoSetupPage::GetDefaultTexts(MXMLItem& info) cons
         MString text = MStringFormatter(MString(texts.text)).Arg(product).ToString();
         if (type == "success")
             text += MWebServer::GetWebAddress() + "</cgreen>.";
-        if (type == "error")
+        if (type == "error" && GetSetupWindow()->InstallationLogged)
             text += LogSentence();
         return {MStringFormatter(MString(texts.title)).Arg(product).ToString(), text};
     }

@@ -85,6 +85,7 @@ void MProcessingSetupPage::OnPageShown()
             ShowErrorOver(this, error.GetMessage());
             next = window.ErrorPage;
         }
+        window.InstallationLogged = processor.HasLog();
     }
     window.SetupExePath = context.SetupExePath;
     SetVisible(false);

@@ -61,6 +61,8 @@ public:
     MPathMacros Macros;
     MString ConfigurationId;
     MString SetupExePath; // set by the installation
+    // The installation wrote its log, which the error page then names.
+    bool InstallationLogged = false;
     int32_t Setup = 1;
     int32_t AdminRights = 1;
     int32_t X64 = 0;

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -36,14 +37,26 @@ TEST(Directory, EveryComponentBelowTheFolderIsOpenedWithoutFollowingALink)
     fs::create_directory_symlink(root / "outside", root / "a/link");
     fs::create_directory_symlink(root / "a", root / "root-link");
     WriteText(root / "a/file", "not a folder");
+    // Folders found below that others may write, or that are another user's.
+    for (const auto& [name, mode] :
+         {std::pair("b/open", 0777), {"b/sticky", 01777}, {"b/theirs", 0755}, {"b/theirs-sticky", 01777}}) {
+        fs::create_directories(root / "a" / name);
+        fs::permissions(root / "a" / name, fs::perms(mode));
+    }
+    const bool theirs = chown((root / "a/b/theirs").c_str(), 65534, 65534) == 0
+        && chown((root / "a/b/theirs-sticky").c_str(), 65534, 65534) == 0;
 
     platform::Directory top;
     ASSERT_TRUE(top.Open((root / "a").string()));
+    using R = platform::FolderRefusal;
     struct Case {
         const char* relative;
         bool create;
         bool opens;
         int error;
+        R refusal = R::None;
+        const char* refused = ""; // the part of the path that leads to the refused folder
+        bool anotherUser = false; // needs folders of another user
     };
     // A link says ELOOP and a file ENOTDIR: a removal takes what stands behind a file as absent.
     const Case cases[] = {
@@ -55,19 +68,36 @@ TEST(Directory, EveryComponentBelowTheFolderIsOpenedWithoutFollowingALink)
         {"new/deeper", true, true, 0},
         {"missing", false, false, ENOENT},
         {"../a", false, false, EINVAL},
+        {"b/sticky", false, true, 0},
+        {"b/open", false, false, EACCES, R::WritableByOthers, "b/open"},
+        {"b/open/x", true, false, EACCES, R::WritableByOthers, "b/open"},
+        {"b/theirs", false, false, EACCES, R::ForeignOwner, "b/theirs", true},
+        {"b/theirs-sticky/x", true, false, EACCES, R::ForeignOwner, "b/theirs-sticky", true},
     };
+    bool skipped = false;
     for (const Case& c : cases) {
+        if (c.anotherUser && !theirs) {
+            skipped = true;
+            continue;
+        }
         platform::Directory folder;
+        platform::FoundFolderRefusal refused;
         errno = 0;
-        EXPECT_EQ(top.OpenBelow(c.relative, c.create, folder), c.opens) << c.relative;
+        EXPECT_EQ(top.OpenBelow(c.relative, c.create, folder, &refused), c.opens) << c.relative;
         if (!c.opens) {
             EXPECT_EQ(errno, c.error) << c.relative;
         }
+        EXPECT_EQ(refused.reason, c.refusal) << c.relative;
+        EXPECT_EQ(refused.relative, c.refused) << c.relative;
     }
     EXPECT_TRUE(fs::is_empty(root / "outside"));
     EXPECT_EQ(ModeOf(root / "a/new/deeper"), fs::perms(0755));
+    EXPECT_TRUE(fs::is_empty(root / "a/b/open")) << "nothing is made in a refused folder";
+    EXPECT_EQ(ModeOf(root / "a/b/open"), fs::perms(0777)) << "a folder found keeps its mode";
     platform::Directory linked;
     EXPECT_FALSE(linked.Open((root / "root-link").string())) << "a link as the folder itself";
+    if (skipped)
+        GTEST_SKIP() << "folders cannot be given to another user here: their rows did not run";
 }
 
 // Make opens the deepest folder that exists as named (a link above it

@@ -141,7 +141,8 @@ TEST(FileSystem, AFolderToWriteIntoIsTheRunnersOrRootsAndOthersMayNotWriteIt)
     const Folder folders[] = {
         {"own", fs::perms(0755), false},      {"group", fs::perms(0775), false},
         {"everyone", fs::perms(0777), false}, {"sticky", fs::perms(01777), false},
-        {"theirs", fs::perms(0755), true},
+        {"theirs", fs::perms(0755), true},    {"theirs-sticky", fs::perms(01777), true},
+        {"theirs-sticky-closed", fs::perms(01755), true},
     };
     for (const Folder& f : folders) {
         fs::create_directory(root / f.name);
@@ -168,6 +169,9 @@ TEST(FileSystem, AFolderToWriteIntoIsTheRunnersOrRootsAndOthersMayNotWriteIt)
         {"everyone", R::WritableByOthers, R::WritableByOthers},
         {"sticky", R::None, R::WritableByOthers},
         {"theirs", R::ForeignOwner, R::ForeignOwner},
+        // The sticky bit keeps others' names apart, not the folder's owner out.
+        {"theirs-sticky", R::ForeignOwner, R::ForeignOwner},
+        {"theirs-sticky-closed", R::ForeignOwner, R::ForeignOwner},
         {"own-link", R::None, R::None},
         {"own-link/missing/deeper", R::None, R::None},
         {"link-to-everyone", R::WritableByOthers, R::WritableByOthers},

@@ -164,6 +164,37 @@ TEST(MModuleTest, DataPathsLiveBelowTheSystemFolders)
         << "an existing user folder is taken even with fall-back";
 }
 
+// The data folders follow the rule of every folder the installer writes
+// into: nothing is made in one that another user's link leads to, that
+// belongs to another user or that others may write.
+TEST(MModuleTest, DataPathsRefuseFoldersOfOtherUsers)
+{
+    struct Case {
+        const char* label;
+        fs::path folder;
+        MString (*path)();
+    };
+    const Case cases[] = {
+        {"the global folder", GlobalFolder(), [] { return MModule::GetDataPath_Global("Refused"); }},
+        {"the user folder", UserFolder(), [] { return MModule::GetDataPath_User("Refused", false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::create_directories(c.folder);
+        fs::permissions(c.folder, fs::perms(0777));
+        std::string message;
+        try {
+            c.path();
+        } catch (const MException& e) {
+            message = e.GetMessage().ToUTF8();
+        }
+        EXPECT_EQ(message,
+                  "The destination folder \"" + c.folder.string() + "\" may be written by other users.");
+        EXPECT_FALSE(fs::exists(c.folder / "Refused"));
+        fs::permissions(c.folder, fs::perms(0755));
+    }
+}
+
 TEST(MModuleTest, UserFileIsCopiedFromTheGlobalFolderOnce)
 {
     TestModule module;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -457,7 +458,7 @@ TEST_F(MRegistryKeyTest, LockHeldByAnotherProcessEndsInTheStoresError)
 }
 
 // Other users can neither open the lock file nor own the folder it lies in;
-// a folder of this user that others could write is closed to them.
+// a folder of this user that its group could write is closed to the group.
 TEST_F(MRegistryKeyTest, OtherUsersCannotTakeTheLock)
 {
     if (!platform::HasAdministratorRights())
@@ -471,7 +472,7 @@ TEST_F(MRegistryKeyTest, OtherUsersCannotTakeTheLock)
     fs::permissions(lock,
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
                         | fs::perms::others_read);
-    fs::permissions(folder, fs::perms::all);
+    fs::permissions(folder, fs::perms(0775));
     key.SetValue("v", 2u);
     EXPECT_EQ(Permissions(lock), fs::perms::owner_read | fs::perms::owner_write)
         << "an old lock file is closed";
@@ -486,10 +487,81 @@ TEST_F(MRegistryKeyTest, OtherUsersCannotTakeTheLock)
 
     ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0);
     EXPECT_EQ(MessageOf([] { TouchStore(MRegistryRoot::LocalMachine); }),
-              "Registry store " + MachineHive().string() + " is not usable: Permission denied");
+              "The destination folder \"" + folder.string() + "\" belongs to another user.");
     EXPECT_EQ(MessageOf([&] { key.SetValue("v", 4u); }), "Cannot set registry value v.");
     ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
     EXPECT_EQ(key.GetValue("v").ToUTF8(), "3");
+}
+
+// What another user could have written is not believed: a store file that is
+// another user's or that its group or others may write, or a folder that the
+// folder rule refuses, ends reads and changes alike, and the file stays as it
+// is (a change would pass its entries off as the runner's own).
+TEST_F(MRegistryKeyTest, AStoreThatAnotherUserCouldHaveWrittenIsNotBelieved)
+{
+    const fs::path folder = MachineHive().parent_path();
+    const fs::path moved = folder.string() + ".real";
+    const std::string hive = MachineHive().string();
+    const std::string untrusted = "Registry store " + hive + " could have been changed by another user.";
+    const std::string refused = "The destination folder \"" + folder.string();
+    struct Case {
+        const char* label;
+        std::function<bool()> plant; // false when it cannot be done here
+        std::string message; // empty: the store is read and changed
+    };
+    const auto owner
+        = [&](const fs::path& path, uid_t user) { return lchown(path.c_str(), user, user) == 0; };
+    const auto mode = [](const fs::path& path, int bits) {
+        fs::permissions(path, fs::perms(bits));
+        return true;
+    };
+    const Case cases[] = {
+        {"the runner's store", [] { return true; }, ""},
+        {"a store its group may write", [&] { return mode(hive, 0664); }, untrusted},
+        {"a store others may write", [&] { return mode(hive, 0666); }, untrusted},
+        {"another user's store", [&] { return owner(hive, 65534); }, untrusted},
+        {"a folder others may write", [&] { return mode(folder, 0777); },
+         refused + "\" may be written by other users."},
+        {"a sticky folder others may write", [&] { return mode(folder, 01777); }, ""},
+        {"a folder of another user", [&] { return owner(folder, 65534); },
+         refused + "\" belongs to another user."},
+        {"another user's link as the folder",
+         [&] {
+             fs::rename(folder, moved);
+             fs::create_directory_symlink(moved, folder);
+             return owner(folder, 65534);
+         },
+         refused + "\" is reached through another user's link."},
+    };
+    bool skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MRegistryKey key;
+        key.Create(HKEY_LOCAL_MACHINE, "Entry");
+        key.SetValue("v", 1u);
+        const std::string before = ReadFile(MachineHive());
+        if (!c.plant()) {
+            skipped = true;
+        } else if (c.message.empty()) {
+            EXPECT_EQ(key.GetValue("v").ToUTF8(), "1");
+            key.SetValue("v", 2u);
+            EXPECT_EQ(key.GetValue("v").ToUTF8(), "2");
+        } else {
+            EXPECT_EQ(MessageOf([] { MRegistryStore::Read(MRegistryRoot::LocalMachine); }), c.message);
+            EXPECT_EQ(MessageOf([] { TouchStore(MRegistryRoot::LocalMachine); }), c.message);
+            EXPECT_EQ(MessageOf([&] { key.GetValue("v"); }), "Cannot get registry value v.");
+            EXPECT_EQ(ReadFile(MachineHive()), before) << "the store was written";
+        }
+        if (fs::is_symlink(folder)) {
+            fs::remove(folder);
+            fs::rename(moved, folder);
+        }
+        ASSERT_TRUE(owner(folder, 0) || !platform::HasAdministratorRights());
+        fs::permissions(folder, fs::perms(0755));
+        Clear();
+    }
+    if (skipped)
+        GTEST_SKIP() << "files and folders cannot be given to another user here: their rows did not run";
 }
 
 // A writer killed between writing its temporary file and renaming it leaves

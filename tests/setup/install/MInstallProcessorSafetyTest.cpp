@@ -4,6 +4,7 @@
 
 #include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
+#include "foundation/system/MRegistryStore.h"
 #include "foundation/xml/MXMLItem.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/setup/install/ProcessorFixture.h"
@@ -440,7 +441,68 @@ TEST_F(Processor, APlantedLinkOrARelativeDestinationIsRefusedBeforeAnyWrite)
     }
 }
 
-TEST_F(Processor, AnotherUsersLinkAtTheUserDataFolderTakesNoFile)
+// A folder that the run finds below a destination (a sticky destination
+// passes the rule) is judged as a destination is: another user's folder, or
+// one that others may write, ends the installation before anything is
+// written in it; the uninstallation deletes nothing at or below it, counts
+// each record there as left and logs why.
+TEST_F(Processor, AFolderFoundBelowADestinationIsJudgedLikeOne)
+{
+    const fs::path d = work / "dest";
+    struct Case {
+        const char* label;
+        fs::perms mode;
+        bool theirs;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another user's folder", fs::perms(0755), true, "\" belongs to another user."},
+        {"another user's sticky folder", fs::perms(01777), true, "\" belongs to another user."},
+        {"a folder others may write", fs::perms(0777), false, "\" may be written by other users."},
+    };
+    const auto plant = [&](const Case& c) {
+        fs::permissions(d / "docs", c.mode);
+        return !c.theirs || chown((d / "docs").c_str(), 65534, 65534) == 0;
+    };
+    bool skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(d);
+        Enable("Main", d);
+        fs::create_directories(d / "docs");
+        fs::permissions(d, fs::perms(01777));
+        if (!plant(c)) {
+            skipped = true;
+            continue;
+        }
+        const std::string refusal = "The destination folder \"" + (d / "docs").string() + c.reason;
+        EXPECT_EQ(ExceptionMessage([&] { Run(); }), refusal);
+        EXPECT_TRUE(fs::is_empty(d / "docs")) << "written into the folder found";
+
+        // Installed while the folder was the runner's, removed after it changed hands.
+        ASSERT_EQ(chown((d / "docs").c_str(), geteuid(), getegid()), 0);
+        fs::permissions(d / "docs", fs::perms(0755));
+        Run();
+        ASSERT_TRUE(plant(c));
+        Run(true);
+        EXPECT_FALSE(fs::exists(d / "one.txt"));
+        EXPECT_EQ(ReadBytes(d / "docs/two.txt"), Source("src/docs/two.txt"));
+        EXPECT_TRUE(ReadBytes(d / "docs/deep/blob.bin") == Source("src/blob.bin"));
+        // docs/two.txt, docs/deep/blob.bin, docs/deep, docs and the destination that holds them.
+        EXPECT_EQ(errors, 5);
+        EXPECT_TRUE(Logged("Leaving " + (d / "docs/two.txt").string() + ": " + refusal));
+        EXPECT_TRUE(Logged("Leaving " + (d / "docs").string() + ": " + refusal));
+    }
+    if (skipped)
+        GTEST_SKIP() << "folders cannot be given to another user here: their rows did not run";
+}
+
+// The user data folder takes the log, "DefaultPaths.xml" (through the
+// module's user data path) and the user's store only while it passes the rule
+// of every folder the installer writes into: the installing user's own link
+// is followed; another user's link there, another user's folder or one that
+// others may write takes nothing, and the data path and the store name why.
+TEST_F(Processor, AUserDataFolderThatTheFolderRuleRefusesTakesNoFile)
 {
     const fs::path elsewhere = work / "elsewhere";
     fs::create_directories(elsewhere);
@@ -454,16 +516,48 @@ TEST_F(Processor, AnotherUsersLinkAtTheUserDataFolderTakesNoFile)
         EXPECT_EQ(ExceptionMessage([] { MModule::GetDataPath_User(MString(), false); }), "no exception");
     }
     fs::remove(elsewhere / "InstallerLog.txt");
-    ASSERT_EQ(lchown(UserData().c_str(), 65534, 65534), 0);
-    {
-        MInstallProcessor processor;
-        processor.Log(MString("first line"));
-        EXPECT_FALSE(fs::exists(elsewhere / "InstallerLog.txt")) << "the log went through the link";
+    struct Case {
+        const char* label;
+        std::function<bool()> plant; // false when it cannot be done here
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another user's link", [&] { return lchown(UserData().c_str(), 65534, 65534) == 0; },
+         "\" is reached through another user's link."},
+        {"another user's folder", [&] { return chown(elsewhere.c_str(), 65534, 65534) == 0; },
+         "\" belongs to another user."},
+        {"a folder others may write",
+         [&] {
+             fs::permissions(elsewhere, fs::perms(0777));
+             return true;
+         },
+         "\" may be written by other users."},
+    };
+    bool skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!c.plant()) {
+            skipped = true;
+            continue;
+        }
+        {
+            MInstallProcessor processor;
+            processor.Log(MString("first line"));
+            EXPECT_FALSE(processor.HasLog());
+        }
+        const std::string refusal = "The destination folder \"" + UserData().string() + c.reason;
+        EXPECT_EQ(ExceptionMessage([] { MModule::GetDataPath_User(MString(), false); }), refusal);
+        EXPECT_EQ(ExceptionMessage([] {
+                      MRegistryStore::Update(MRegistryRoot::CurrentUser, [](MRegistryNode&) { return true; });
+                  }),
+                  refusal);
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+        lchown(UserData().c_str(), geteuid(), getegid());
+        ASSERT_EQ(chown(elsewhere.c_str(), geteuid(), getegid()), 0);
+        fs::permissions(elsewhere, fs::perms(0755));
     }
-    EXPECT_EQ(ExceptionMessage([] { MModule::GetDataPath_User(MString(), false); }),
-              "The destination folder \"" + UserData().string()
-                  + "\" is reached through another user's link.");
-    EXPECT_TRUE(fs::is_empty(elsewhere));
+    if (skipped)
+        GTEST_SKIP() << "links and folders cannot be given to another user here: their rows did not run";
 }
 
 TEST_F(Processor, ModesAreExplicitWhateverTheUmask)

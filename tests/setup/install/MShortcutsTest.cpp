@@ -11,8 +11,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,7 +53,8 @@ protected:
     void Create(MXMLItem& script)
     {
         MShortcuts::CreateShortcuts(MString::FromUTF8(menu.string()), MString::FromUTF8(desktop.string()),
-                                    script, macros, MString::FromUTF8(main.string()));
+                                    script, macros, MString::FromUTF8(main.string()),
+                                    [this](const MString& line) { logged.push_back(line.ToUTF8()); });
     }
     void Remove(MXMLItem& script)
     {
@@ -61,6 +64,7 @@ protected:
 
     fs::path root, menu, desktop, main;
     MPathMacros macros;
+    std::vector<std::string> logged; // the lines for the install log
 };
 
 TEST_F(Shortcuts, CreatesLinksFoldersAndDesktopEntries)
@@ -207,8 +211,10 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
         fs::permissions(menu, fs::perms(0755)); // not left open to others by the umask
         fs::remove(c.planted);
         fs::create_symlink(c.to, c.planted);
-        if (c.refused && lchown(c.planted.c_str(), 65534, 65534) != 0)
-            continue; // links are given to another user by the administrator only
+        if (c.refused && lchown(c.planted.c_str(), 65534, 65534) != 0) {
+            umask(saved);
+            GTEST_SKIP() << "links are given to another user by the administrator only";
+        }
         EXPECT_EQ(ExceptionMessage([&] { Create(script); }),
                   c.refused ? "The destination folder \"" + c.planted.string()
                           + "\" is reached through another user's link."
@@ -230,7 +236,7 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
     fs::remove_all(menu / "Product");
     fs::create_directory_symlink(outside, menu / "Product");
     if (lchown((menu / "Product").c_str(), 65534, 65534) != 0)
-        return;
+        GTEST_SKIP() << "links are given to another user by the administrator only";
     Remove(script);
     EXPECT_EQ(ReadBytes(outside / "Program.desktop"), "someone else's entry");
 }
@@ -238,7 +244,8 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
 // Every shortcut folder follows the destinations' rule: one that is reached
 // through another user's link, belongs to another user or that others may
 // write stops the walk before anything is made or written there (with or
-// without a shortcut folder in the script); a desktop refused so takes no link.
+// without a shortcut folder in the script); a desktop refused so takes no
+// link, and the log says why.
 TEST_F(Shortcuts, FoldersOfOtherUsersOrBehindTheirLinksAreRefused)
 {
     if (geteuid() != 0)
@@ -294,9 +301,16 @@ TEST_F(Shortcuts, FoldersOfOtherUsersOrBehindTheirLinksAreRefused)
             fs::create_directories(elsewhere);
             fs::create_directories(desktop);
             c.plant();
+            logged.clear();
             EXPECT_EQ(ExceptionMessage([&] { Create(*script); }),
                       c.refused.empty() ? std::string("no exception")
                                         : "The destination folder \"" + c.refused.string() + c.reason);
+            EXPECT_EQ(logged,
+                      c.refused.empty()
+                          ? std::vector<std::string> {"Not creating link " + (desktop / "Desk").string()
+                                                      + ": The destination folder \"" + desktop.string()
+                                                      + behindTheirLink}
+                          : std::vector<std::string> {});
             EXPECT_TRUE(fs::is_empty(elsewhere));
             if (!c.refused.empty()) {
                 EXPECT_FALSE(fs::exists(menu / "Product/Program.desktop"));

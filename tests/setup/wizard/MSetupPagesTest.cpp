@@ -2,16 +2,18 @@
 // fixture script "wizard", on the headless layer.
 #include "controls/basic/MCheckBox.h"
 #include "controls/edit/MEdit.h"
+#include "foundation/streams/MMemoryStream.h"
+#include "platform/Directory.h"
 #include "setup/wizard/MLicenceSetupPage.h"
 #include "setup/wizard/MProcessingSetupPage.h"
 #include "tests/setup/wizard/WizardRun.h"
-#include "foundation/streams/MMemoryStream.h"
 #include "tests/support/EnvironmentScope.h"
 #include "tests/support/ExceptionMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -49,25 +51,33 @@ TEST_F(SetupPages, InfoTextsByTypeTitleAndText)
         const char* info;
         std::string title;
         std::string text;
+        bool logged = false; // the installation wrote its log
     };
+    const std::string errorText = "An error occured during installation. It is usually caused by corrupt "
+                                  "installation files or insufficient rights.";
     const Case cases[] = {
-        {"<info type=\"introduction\" title=\"Ignored\">Ignored</info>", "Welcome to Wizard Fixture installation wizard.",
-         "<p>This wizard installs Wizard Fixture on your computer. Press \"Next >\" to go on, or \"Exit\" to leave "
+        {"<info type=\"introduction\" title=\"Ignored\">Ignored</info>",
+         "Welcome to Wizard Fixture installation wizard.",
+         "<p>This wizard installs Wizard Fixture on your computer. Press \"Next >\" to go on, or \"Exit\" to "
+         "leave "
          "the installation."},
         {"<info type=\"SUCCESS\"/>", "Installation successfully finished.",
-         "<p>Thank you for choosing Wizard Fixture. For more information about Tarnwick products see <cgreen>"
-         TARNWICK_WEB_ADDRESS "</cgreen>."},
+         "<p>Thank you for choosing Wizard Fixture. For more information about Tarnwick products see "
+         "<cgreen>" TARNWICK_WEB_ADDRESS "</cgreen>."},
         {"<info type=\"error\"/>", "Installation has not been completed.",
-         "An error occured during installation. It is usually caused by corrupt installation files or insufficient "
-         "rights.<p>The installation log tells what happened: <i>"
-             + (UserData() / "InstallerLog.txt").string() + "</i>."},
+         errorText + "<p>The installation log tells what happened: <i>"
+             + (UserData() / "InstallerLog.txt").string() + "</i>.",
+         true},
+        // A run that ended before its log (another run's lock) sends nobody to a log.
+        {"<info type=\"error\"/>", "Installation has not been completed.", errorText},
         {"<info type=\"abort\"/>", "Installation has been aborted.",
          "You have aborted the installation. Launch the installation wizard again to install the software."},
-        {"<info type=\"custom\" title=\"&lt;b&gt;Own&lt;/b&gt;\">Own &lt;b&gt;text&lt;/b&gt;</info>", "<b>Own</b>",
-         "Own <b>text</b>"},
+        {"<info type=\"custom\" title=\"&lt;b&gt;Own&lt;/b&gt;\">Own &lt;b&gt;text&lt;/b&gt;</info>",
+         "<b>Own</b>", "Own <b>text</b>"},
         {"<info>Untitled</info>", "", "Untitled"},
     };
     for (const Case& c : cases) {
+        wizard.InstallationLogged = c.logged;
         MXMLItem info;
         MMemoryStream stream(c.info, int32_t(std::strlen(c.info)));
         info.LoadFromStream(stream);
@@ -251,6 +261,65 @@ TEST_F(SetupPages, TheRewriteQuestionAnsweredYesNoOrIgnore)
         EXPECT_TRUE(fs::is_regular_file(MainPath() / "setup.exe"));
         EXPECT_EQ(run.setupExePath.empty(), !c.finished);
     }
+}
+
+// Only a lock that another run holds is called another installation; a
+// lock file that cannot be made is named with the system's reason. A run
+// that ends there has written no log (another run's stays as it was), so
+// its error page names none; a run that fails later names its log.
+TEST_F(SetupPages, TheErrorPageNamesTheLogOnlyWhenTheRunWroteIt)
+{
+    const fs::path lock = fs::path(MFile::GetSystemPath(0).ToUTF8()) / "Wizard Fixture.lock";
+    platform::RunLock other;
+    struct Case {
+        const char* label;
+        std::function<void()> plant;
+        std::string box; // the error box's text
+        bool logged;
+    };
+    const Case cases[] = {
+        {"another run holds the lock", [&] { ASSERT_TRUE(other.TryLock(lock.string())); },
+         "Another installation of Wizard Fixture is running.", false},
+        {"a folder at the lock's name", [&] { fs::create_directories(lock); },
+         "Could not lock file \"" + lock.string() + "\". Is a directory", false},
+        {"a file that cannot be written", [&] { fs::create_directories(MainPath() / "one.txt"); },
+         "File \"" + (MainPath() / "one.txt").string()
+             + "\" could not be created. Make sure there is no write-protected file already existing.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(SandboxRoot() / "opt");
+        fs::remove_all(lock);
+        WriteBytes(UserData() / "InstallerLog.txt", "another run's log\n");
+        c.plant();
+        run.trace.clear();
+        FixturePayload payload("wizard");
+        payload.library.RemoveSubItems(MString("onstart"));
+        payload.library.RemoveSubItems(MString("licence"));
+        std::string errorPage;
+        run.onAnswer = [&](MControl* window) {
+            auto* wizard = dynamic_cast<MSetupWindow*>(window);
+            if (wizard && wizard->GetCurrentPage() == wizard->ErrorPage)
+                errorPage = dynamic_cast<MInfoSetupPage&>(*wizard->ErrorPage).GetShownText().ToUTF8();
+        };
+        run.Click("Next"); // the components
+        run.Click("Next"); // the directories
+        if (c.logged)
+            run.Click("No", "next"); // the rewrite question
+        run.Click("Button0", "next");
+        run.Click("Exit");
+        EXPECT_EQ(run.Run(payload.library, program), 2);
+        const std::string box = "box \"Error\" \"" + c.box + "\" -> Button0";
+        EXPECT_NE(std::find(run.trace.begin(), run.trace.end(), box), run.trace.end())
+            << box << " not in\n"
+            << testing::PrintToString(run.trace);
+        EXPECT_EQ(errorPage.find("The installation log tells what happened") != std::string::npos, c.logged)
+            << errorPage;
+        EXPECT_EQ(ReadBytes(UserData() / "InstallerLog.txt") == "another run's log\n", !c.logged);
+        other.Unlock();
+    }
+    run.onAnswer = nullptr;
 }
 
 } // namespace
