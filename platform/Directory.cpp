@@ -27,16 +27,24 @@ void CloseKeepingError(int descriptor)
     errno = code;
 }
 
+// The open folder judged by the folder rule; false (errno set) when it cannot be told.
+bool Judge(int descriptor, bool privateFolder, FolderRefusal& refusal)
+{
+    struct stat info;
+    if (fstat(descriptor, &info) != 0)
+        return false;
+    refusal = CheckFolderOwnerAndMode(info.st_uid, info.st_gid, info.st_mode, privateFolder);
+    return true;
+}
+
 // A folder that was found, not made, is judged as CheckFolder judges one:
 // another user's, or one that others may write, is closed again (EACCES).
 int Trusted(int descriptor, FolderRefusal& refusal)
 {
-    struct stat info;
-    if (fstat(descriptor, &info) != 0) {
+    if (!Judge(descriptor, false, refusal)) {
         CloseKeepingError(descriptor);
         return -1;
     }
-    refusal = CheckFolderOwnerAndMode(info.st_uid, info.st_mode);
     if (refusal == FolderRefusal::None)
         return descriptor;
     close(descriptor);
@@ -171,7 +179,7 @@ bool Directory::Open(const std::string& path)
     return descriptor_ >= 0;
 }
 
-bool Directory::Make(const std::string& path)
+bool Directory::Make(const std::string& path, FoundFolderRefusal* refused)
 {
     // The longest part of path that exists; what follows it is made below.
     size_t end = path.size();
@@ -192,8 +200,23 @@ bool Directory::Make(const std::string& path)
     above.descriptor_ = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (above.descriptor_ < 0)
         return false;
+    // What is made there could be replaced by whoever may write the folder.
+    FolderRefusal refusal = FolderRefusal::None;
+    if (!Judge(above.descriptor_, false, refusal))
+        return false;
+    if (refusal != FolderRefusal::None) {
+        if (refused)
+            *refused = {refusal, base};
+        errno = EACCES;
+        return false;
+    }
     const size_t start = existing + (path[existing] == '/' ? 1 : 0);
-    return above.OpenBelow(path.substr(start, end - start), true, *this);
+    if (above.OpenBelow(path.substr(start, end - start), true, *this, refused))
+        return true;
+    // A folder found on the way (made by someone else meanwhile) is named by its whole path.
+    if (refused && refused->reason != FolderRefusal::None)
+        refused->path = (base == "/" ? "" : base) + "/" + refused->path;
+    return false;
 }
 
 bool Directory::OpenBelow(const std::string& relative, bool create, Directory& folder,
@@ -245,6 +268,23 @@ bool Directory::IsFolderAt(const std::string& path) const
     return stat(path.c_str(), &named) == 0 && fstat(descriptor_, &held) == 0 && named.st_dev == held.st_dev
         && named.st_ino == held.st_ino;
 }
+
+FolderRefusal Directory::Check(bool privateFolder) const
+{
+    // A folder that cannot be judged is not believed.
+    FolderRefusal refusal = FolderRefusal::None;
+    return Judge(descriptor_, privateFolder, refusal) ? refusal : FolderRefusal::ForeignOwner;
+}
+
+bool Directory::HoldsFile(const std::string& name, const std::string& path) const
+{
+    struct stat entry;
+    struct stat named;
+    return fstatat(descriptor_, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && stat(path.c_str(), &named) == 0
+        && entry.st_dev == named.st_dev && entry.st_ino == named.st_ino;
+}
+
+bool Directory::MakeCurrent() const { return fchdir(descriptor_) == 0; }
 
 Directory::Kind Directory::KindOf(const std::string& name) const
 {

@@ -12,11 +12,12 @@
 // the reason in errno.
 namespace platform {
 
-// A folder that Directory::OpenBelow found and refused: why, and the part of
-// the relative path that leads to it.
+// A folder that Directory::OpenBelow or Directory::Make found and refused:
+// why, and where (the part of the relative path that leads to it, or the
+// folder's path as Make was given it).
 struct FoundFolderRefusal {
     FolderRefusal reason = FolderRefusal::None;
-    std::string relative;
+    std::string path;
 };
 
 class Directory {
@@ -35,9 +36,11 @@ public:
     bool Open(const std::string& path);
     // The folder at path, made with its missing parents (mode 0755) when
     // needed: the deepest folder that exists is opened as named (the links
-    // above it followed, a link at path itself refused), and every folder
-    // below it is made and opened by descriptor, never through a link.
-    bool Make(const std::string& path);
+    // above it followed, a link at path itself refused) and judged through
+    // its descriptor as OpenBelow judges a folder found, before anything is
+    // made in it; every folder below it is made and opened by descriptor,
+    // never through a link.
+    bool Make(const std::string& path, FoundFolderRefusal* refused = nullptr);
     // The folder at a relative path below this one ("a/b"), each component
     // opened without following a link; missing ones are made (mode 0755)
     // when create is set. A folder found on the way (not made) that belongs
@@ -52,6 +55,13 @@ public:
 
     // The folder that path names now (links followed) is this one.
     bool IsFolderAt(const std::string& path) const;
+    // The folder held, judged by the folder rule (CheckFolderOwnerAndMode).
+    FolderRefusal Check(bool privateFolder) const;
+    // The entry name (not a link) is the file at path (links followed): the
+    // same device and inode.
+    bool HoldsFile(const std::string& name, const std::string& path) const;
+    // The folder held becomes the process's current directory, whatever its path names later.
+    bool MakeCurrent() const;
     Kind KindOf(const std::string& name) const;
     // Flushes everything written to the file system that holds this folder.
     bool SyncFileSystem() const;

@@ -1,5 +1,7 @@
 #include "platform/FileLock.h"
 
+#include "platform/FileSystem.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -25,9 +27,10 @@ bool SecureFolder(int folder)
     if (fstat(folder, &info) != 0)
         return false;
     const bool mine = info.st_uid == geteuid();
-    if (mine && (info.st_mode & 022) != 0 && fchmod(folder, info.st_mode & 07755) != 0)
+    const bool othersWrite = IsWritableByOtherUsers(info.st_uid, info.st_gid, info.st_mode);
+    if (mine && othersWrite && fchmod(folder, info.st_mode & 07755) != 0)
         return false;
-    if (!mine && (info.st_uid != 0 || (info.st_mode & 022) != 0)) {
+    if (!mine && (info.st_uid != 0 || othersWrite)) {
         errno = EACCES;
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/UserGroups.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -191,13 +193,33 @@ std::FILE* OpenFileForWritingNoFollow(const std::string& path)
     return OpenRegularNoFollow(path, O_RDWR, false, "r+b");
 }
 
+namespace {
+
+bool IsPrivate(const struct stat& info)
+{
+    return !S_ISLNK(info.st_mode) && (info.st_uid == geteuid() || info.st_uid == 0)
+        && !IsWritableByOtherUsers(info.st_uid, info.st_gid, info.st_mode);
+}
+
+} // namespace
+
+bool IsWritableByOtherUsers(unsigned owner, unsigned group, unsigned mode)
+{
+    return (mode & S_IWOTH) != 0 || ((mode & S_IWGRP) != 0 && !IsOwnersOwnGroup(group, owner));
+}
+
 bool IsPrivateToRunner(const std::string& path) { return IsPrivateToRunnerAt(AT_FDCWD, path); }
 
 bool IsPrivateToRunnerAt(int folder, const std::string& name)
 {
     struct stat info;
-    return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(info.st_mode)
-        && (info.st_uid == geteuid() || info.st_uid == 0) && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && IsPrivate(info);
+}
+
+bool IsPrivateToRunner(std::FILE* file)
+{
+    struct stat info;
+    return file && fstat(fileno(file), &info) == 0 && IsPrivate(info);
 }
 
 FolderRefusal CheckFolder(const std::string& path, bool privateFolder)
@@ -207,17 +229,21 @@ FolderRefusal CheckFolder(const std::string& path, bool privateFolder)
     struct stat info;
     if (!StatFollow(path, info) || !S_ISDIR(info.st_mode))
         return FolderRefusal::None;
-    return CheckFolderOwnerAndMode(info.st_uid, info.st_mode, privateFolder);
+    return CheckFolderOwnerAndMode(info.st_uid, info.st_gid, info.st_mode, privateFolder);
 }
 
-FolderRefusal CheckFolderOwnerAndMode(unsigned owner, unsigned mode, bool privateFolder)
+FolderRefusal CheckFolderOwnerAndMode(unsigned owner, unsigned group, unsigned mode, bool privateFolder)
 {
     if (owner != geteuid() && owner != 0)
         return FolderRefusal::ForeignOwner;
-    // The sticky bit keeps others from replacing what they did not make (as in /tmp).
-    const bool othersWrite
-        = privateFolder ? (mode & (S_IWGRP | S_IWOTH)) != 0 : (mode & S_IWOTH) != 0 && (mode & S_ISVTX) == 0;
-    return othersWrite ? FolderRefusal::WritableByOthers : FolderRefusal::None;
+    if (!privateFolder) {
+        // The sticky bit keeps others from replacing what they did not make (as in /tmp).
+        const bool othersReplace = (mode & S_IWOTH) != 0 && (mode & S_ISVTX) == 0;
+        return othersReplace ? FolderRefusal::WritableByOthers : FolderRefusal::None;
+    }
+    if ((mode & S_IWOTH) != 0)
+        return FolderRefusal::WritableByOthers;
+    return IsWritableByOtherUsers(owner, group, mode) ? FolderRefusal::WritableByGroup : FolderRefusal::None;
 }
 
 bool IsReachedThroughForeignLink(const std::string& path)

@@ -35,12 +35,28 @@ void MRefuseUntrustedFolder(const MString& folder, bool privateFolder)
         throw MException(MFolderRefusalText(reason, folder));
 }
 
+void MRefuseFolderToMake(const MString& folder)
+{
+    MString existing = MFile::MakeAbsolutePath(folder);
+    MRefuseUntrustedFolder(existing);
+    // The deepest part of the path that exists holds what will be made.
+    while (!platform::EntryExists(existing.ToUTF8())) {
+        const MString above = MFile::GetDirectory(existing);
+        if (above.IsEmpty() || above.GetLength() >= existing.GetLength())
+            return;
+        existing = above;
+    }
+    MRefuseUntrustedFolder(existing);
+}
+
 MString MFolderRefusalText(platform::FolderRefusal reason, const MString& folder)
 {
     const char* pattern = reason == platform::FolderRefusal::ForeignLink
         ? "The destination folder \"{0}\" is reached through another user's link."
         : reason == platform::FolderRefusal::ForeignOwner
         ? "The destination folder \"{0}\" belongs to another user."
+        : reason == platform::FolderRefusal::WritableByGroup
+        ? "The destination folder \"{0}\" may be written by other users of its group."
         : "The destination folder \"{0}\" may be written by other users.";
     return FormatMessage(pattern, folder, MString());
 }

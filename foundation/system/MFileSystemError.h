@@ -18,8 +18,12 @@ enum class FolderRefusal;
 
 // Throws why a folder is not the runner's to write into (platform::CheckFolder,
 // the path made absolute): another user's link on the way, another user's
-// folder, or one that others may write ("private": its group as well).
+// folder, or one that others may write ("private": others sticky or not, and a
+// group that holds another user).
 void MRefuseUntrustedFolder(const MString& folder, bool privateFolder = false);
+// The same for a folder about to be made: while it is missing, the deepest
+// folder above it that exists is refused as well, before anything is made.
+void MRefuseFolderToMake(const MString& folder);
 // The text of a refusal other than None, naming the folder refused.
 MString MFolderRefusalText(platform::FolderRefusal reason, const MString& folder);
 // The refusal of another user's link on the way to the folder.

@@ -55,14 +55,16 @@ MStringList KeyComponents(const MRegistryHandle& parent, const MString& name, co
     return components;
 }
 
-// Runs one store operation; whatever fails in it ends in the operation's message.
+// Runs one store operation; a store that cannot be used ends in the
+// operation's message followed by the store's reason, as a data failure
+// (MErrorStream): the key may well be there, it cannot be told.
 template <typename Action>
 auto Guarded(const char* operation, const MString& name, Action action)
 {
     try {
         return action();
-    } catch (const MException&) {
-        Fail(operation, name);
+    } catch (const MException& error) {
+        throw MException(MString::FromLiteral(operation) + name + ". " + error.GetMessage(), MErrorStream);
     }
 }
 

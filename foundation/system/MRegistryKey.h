@@ -34,7 +34,8 @@ inline const MRegistryHandle HKEY_CURRENT_USER(MRegistryRoot::CurrentUser);
 // components; a component that is empty, "." or "..", or that holds "/" or
 // NUL, is refused. Names compare without regard to ASCII case and keep the case
 // they were first written in. Every failure throws MException with the
-// operation's message, which is not translated.
+// operation's message, which is not translated; a store that cannot be used
+// (MRegistryStore) adds its reason and the code MErrorStream.
 class MRegistryKey {
 public:
     // The value types the store keeps.

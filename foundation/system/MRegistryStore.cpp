@@ -3,7 +3,6 @@
 #include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
 #include "foundation/streams/MMemoryStream.h"
-#include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MFileSystemError.h"
 #include "foundation/system/MSystemError.h"
@@ -16,6 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -149,25 +150,38 @@ void WriteKey(const MRegistryNode& key, MXMLItem& element)
 MRegistryNode ReadHiveFile(const MString& file)
 {
     MRegistryNode store;
-    if (!MFile::Exists(file))
-        return store;
-    MStdFileStream stream(file, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
-    std::string bytes(size_t(stream.GetSize()), '\0');
-    bytes.resize(size_t(stream.Read(bytes.data(), int32_t(bytes.size()))));
-    // Judged once it is open: only this user or root can put a file of theirs
-    // at the name, and they replace the store only under its lock, so a file
-    // that is theirs now is the one read.
-    if (!platform::IsPrivateToRunner(file.ToUTF8()))
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened(platform::OpenFileNoFollow(file.ToUTF8()),
+                                                                 &std::fclose);
+    if (!opened) {
+        if (errno == ENOENT)
+            return store;
+        ThrowStoreError(file);
+    }
+    // Judged through the descriptor: the file believed is the one read,
+    // whatever is put at its name meanwhile.
+    if (!platform::IsPrivateToRunner(opened.get()))
         ThrowUntrusted(file);
+    std::string bytes;
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, opened.get())) > 0;)
+        bytes.append(chunk, n);
+    if (std::ferror(opened.get()))
+        ThrowStoreError(file);
     const size_t end = bytes.find_last_not_of(" \t\r\n");
     const std::string_view content(bytes.data(), end == std::string::npos ? 0 : end + 1);
     if (!content.ends_with("</Registry>") && !content.ends_with("<Registry/>"))
+        ThrowCorrupt(file);
+    if (bytes.size() > size_t(INT32_MAX))
         ThrowCorrupt(file);
     MMemoryStream memory(bytes.data(), int32_t(bytes.size()));
     MXMLItem root;
     if (!root.LoadFromStream(memory) || root.GetName() != RootElement)
         ThrowCorrupt(file);
-    ReadKey(file, root, store);
+    try {
+        ReadKey(file, root, store);
+    } catch (const MException&) {
+        ThrowCorrupt(file); // a value's data that is no hexadecimal text, say
+    }
     return store;
 }
 

@@ -64,15 +64,24 @@ bool TryTenTimes(Step step)
     return false;
 }
 
-// The folder at path, made with its parents when asked. Its links were
-// checked (MRefuseUntrustedFolder), so one at the path itself is followed as
-// those above it are; the caller checks that the folder held is the one the
-// path names.
-bool OpenFolder(platform::Directory& folder, const std::string& path, bool create)
+// The folder at path, made with its parents when asked; false when it is
+// missing and not to be made. Its links were checked (MRefuseUntrustedFolder),
+// so one at the path itself is followed as those above it are; the caller
+// checks that the folder held is the one the path names. A folder that the
+// rule refuses where it would be made in, or one that cannot be made, throws.
+bool OpenFolder(platform::Directory& folder, const MString& path, bool create)
 {
+    const std::string native = path.ToUTF8();
     std::string resolved;
-    const std::string& at = platform::ResolvePath(path, resolved) ? resolved : path;
-    return create ? folder.Make(at) : folder.Open(at);
+    const std::string& at = platform::ResolvePath(native, resolved) ? resolved : native;
+    platform::FoundFolderRefusal refused;
+    if (create ? folder.Make(at, &refused) : folder.Open(at))
+        return true;
+    if (refused.reason != platform::FolderRefusal::None)
+        throw MException(MFolderRefusalText(refused.reason, MString::FromUTF8(refused.path)));
+    if (create)
+        MThrowFileSystemError("Could not create path \"{0}\".", path);
+    return false;
 }
 
 // A destination must be an absolute folder with every macro expanded, and
@@ -93,7 +102,10 @@ void CheckDestination(MXMLItem& element, bool uninstall)
     std::string resolved;
     const bool exists = platform::ResolvePath(native, resolved);
     const MString recorded = element.GetAttribute("resolvedpath", "");
-    MRefuseUntrustedFolder(path);
+    if (uninstall)
+        MRefuseUntrustedFolder(path);
+    else
+        MRefuseFolderToMake(path);
     if (uninstall && exists && !recorded.IsEmpty()
         && MString::FromUTF8(resolved).ToUTF16() != recorded.ToUTF16())
         MThrowFolderMoved(path);
@@ -406,14 +418,14 @@ bool MInstallProcessor::OpenPlace(const MCopyOptions& options, const MString& pa
         platform::Directory itself;
         if (!folder.OpenBelow(name, false, itself, &refused)
             && refused.reason != platform::FolderRefusal::None) {
-            refused.relative = relative.empty() ? name : relative + "/" + name;
+            refused.path = relative.empty() ? name : relative + "/" + name;
             opened = false;
         }
     }
     if (opened || refused.reason == platform::FolderRefusal::None)
         return opened;
     const MString reason = MFolderRefusalText(
-        refused.reason, MFile::JoinPath(options.root, MString::FromUTF8(refused.relative)));
+        refused.reason, MFile::JoinPath(options.root, MString::FromUTF8(refused.path)));
     if (!options.uninstall)
         throw MException(reason);
     Log("Leaving " + path + ": " + reason);
@@ -425,11 +437,8 @@ void MInstallProcessor::OpenDestination(MXMLItem& element, bool uninstall, bool 
 {
     const MString path = GetText(element, "currentpath");
     platform::Directory folder;
-    if (!OpenFolder(folder, path.ToUTF8(), create)) {
-        if (create)
-            MThrowFileSystemError("Could not create path \"{0}\".", path);
+    if (!OpenFolder(folder, path, create))
         return; // missing: its pass finds nothing to reach
-    }
     // Checked again now that it exists, and the folder held is the one checked.
     CheckDestination(element, uninstall);
     if (!folder.IsFolderAt(path.ToUTF8()))
@@ -452,16 +461,19 @@ const platform::Directory* MInstallProcessor::Destination(MXMLItem& element, boo
     return held();
 }
 
-platform::Directory MInstallProcessor::MakeFolder(const MString& folder)
+platform::Directory MInstallProcessor::MakeFolder(const MString& folder, bool privateFolder)
 {
-    MRefuseUntrustedFolder(folder);
-    const std::string native = MFile::MakeAbsolutePath(folder).ToUTF8();
+    MRefuseFolderToMake(folder);
+    const MString absolute = MFile::MakeAbsolutePath(folder);
     platform::Directory made;
-    if (!OpenFolder(made, native, true))
-        MThrowFileSystemError("Could not create path \"{0}\".", folder);
-    MRefuseUntrustedFolder(folder);
-    if (!made.IsFolderAt(native))
+    OpenFolder(made, absolute, true);
+    MRefuseUntrustedFolder(folder, privateFolder);
+    if (!made.IsFolderAt(absolute.ToUTF8()))
         MThrowFolderMoved(folder);
+    // The folder held is judged itself: it is the one written into.
+    const platform::FolderRefusal refusal = made.Check(privateFolder);
+    if (refusal != platform::FolderRefusal::None)
+        throw MException(MFolderRefusalText(refusal, folder));
     return made;
 }
 

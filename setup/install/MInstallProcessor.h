@@ -93,10 +93,14 @@ public:
     // Every folder the installation writes into follows one rule
     // (MRefuseUntrustedFolder): its links are followed while they are the
     // runner's or root's, and it is refused when another user's link leads
-    // there, when it is another user's, or when others may write it. Made
-    // with its missing parents by descriptor and checked again; "Could not
-    // create path \"{0}\"." when it cannot be made.
-    static platform::Directory MakeFolder(const MString& folder);
+    // there, when it is another user's, or when others may write it (a
+    // private folder: when any other user may, its group included). A
+    // missing one is refused when the deepest folder above it that exists
+    // would be, before anything is made (MRefuseFolderToMake); it is made with
+    // its missing parents by descriptor below that folder, judged again
+    // through it, and the folder held is judged itself. "Could not create
+    // path \"{0}\"." when it cannot be made.
+    static platform::Directory MakeFolder(const MString& folder, bool privateFolder = false);
 
 private:
     // The folder of one target, opened by descriptor, and the target's name in it.

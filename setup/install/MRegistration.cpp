@@ -3,11 +3,12 @@
 #include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
 #include "foundation/resources/MSfx.h"
-#include "foundation/streams/MAtomicFileStream.h"
+#include "foundation/streams/MStdFileStream.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MFileSystemError.h"
 #include "foundation/system/MRegistryKey.h"
+#include "foundation/system/MRegistryStore.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
@@ -135,6 +136,35 @@ void AddEarlierRecords(MXMLItem& script, MXMLItem& pass, const std::vector<MInst
                                    "Nothing has been removed."));
 }
 
+// Replaces the file name in the folder held with what the source gives from
+// its position on, through a file renamed over it; errors name the path.
+void ReplaceInFolder(const platform::Directory& folder, const char* name, MStream& source, unsigned mode,
+                     const MString& path)
+{
+    platform::ReplacementFile file;
+    if (!file.Create(folder, name))
+        MThrowFileNotCreated(path);
+    std::vector<char> chunk(65536);
+    for (int32_t n; (n = source.Read(chunk.data(), int32_t(chunk.size()))) > 0;)
+        if (!file.Write(chunk.data(), size_t(n)))
+            MThrowFileSystemError("Error writing to file \"{0}\". Probably disk full.", path);
+    if (!file.Commit(mode))
+        MThrowFileSystemError("Error writing to file \"{0}\". Probably disk full.", path);
+}
+
+// Adds "mainpath" and "adminrights" and saves the root as "setup.state" in
+// the main path held, replacing the old state whole.
+void SaveState(MXMLItem& script, const platform::Directory& folder, const MString& mainPath,
+               int32_t adminRights)
+{
+    script.SetAttribute("mainpath", mainPath);
+    script.SetAttribute("adminrights", int(adminRights));
+    MMemoryStream bytes;
+    script.SaveToStream(bytes, false, "utf-8");
+    bytes.Seek(0, MSeekBegin);
+    ReplaceInFolder(folder, StateFileName, bytes, 0644, MFile::JoinPath(mainPath, StateFileName));
+}
+
 // Deletes one of the installation's own files in the main path held; what is
 // not there counts as removed.
 void DeleteFromMainPath(const platform::Directory& folder, const char* name, const MString& mainPath,
@@ -242,6 +272,22 @@ void KeepEarlierRecords(MXMLItem& script, const MString& mainPath, MInstallProce
 
 } // namespace
 
+void CheckMainPath(const MString& mainPath)
+{
+    MRefuseFolderToMake(mainPath);
+    MRefuseUntrustedFolder(mainPath, true);
+}
+
+void CheckInstallationStart(const MString& mainPath, int32_t adminRights)
+{
+    // The data folder that will hold the product's lock.
+    MRefuseFolderToMake(MFile::GetSystemPath(adminRights ? 0 : 1));
+    CheckMainPath(mainPath);
+    // The uninstall entry's store: one that is not believed could not be
+    // written at the end, and its entry could never be removed.
+    MRegistryStore::Read(MRegistryRoot::LocalMachine);
+}
+
 void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights)
 {
     // The data folder follows the rule of every folder the installer writes
@@ -260,22 +306,35 @@ void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights)
     MThrowFileSystemError("Could not lock file \"{0}\".", path);
 }
 
-MString PrepareDirectories(MXMLItem& script, MPathMacros& macros,
+MString PrepareDirectories(MXMLItem& script, MPathMacros& macros, int32_t adminRights,
                            const std::function<void(const MString&)>& showError)
 {
+    const auto available = [](MXMLItem& child) {
+        return child.GetName() == "directory" && child.GetAttribute("Available", 1) != 0;
+    };
     MString mainPath = MFile::GetSystemPath(0);
-    bool first = true;
+    for (int32_t i = 0; i < script.GetChildCount(); ++i)
+        if (available(*script.GetChild(i)) && script.GetChild(i)->HasAttribute("path")) {
+            mainPath = script.GetChild(i)->GetAttribute();
+            break;
+        }
+    // Nothing is made for an installation that its start refuses (it says
+    // why then): not before the data folder and the main path pass.
+    bool make = true;
+    try {
+        CheckInstallationStart(mainPath, adminRights);
+    } catch (const MException&) {
+        make = false;
+    }
     for (int32_t i = 0; i < script.GetChildCount(); ++i) {
         MXMLItem& directory = *script.GetChild(i);
-        if (directory.GetName() != "directory" || directory.GetAttribute("Available", 1) == 0)
+        if (!available(directory))
             continue;
         try {
             const MString path = directory.GetAttribute("path");
-            if (first)
-                mainPath = path;
-            first = false;
             macros.Add(directory.GetAttribute("id"), path);
-            MInstallProcessor::MakeFolder(path);
+            if (make)
+                MInstallProcessor::MakeFolder(path);
         } catch (const MException& error) {
             if (showError)
                 showError(error.GetMessage());
@@ -307,16 +366,22 @@ MString GetUninstallKeyName(MXMLItem& script, bool forDeletion)
     return name;
 }
 
-void WriteSetupProgram(const MString& programPath, const MString& target)
+void WriteSetupProgram(const MString& programPath, const platform::Directory& folder, const MString& target)
 {
     MSfx program(programPath);
     std::unique_ptr<MStream> stub(program.OpenStub());
-    MAtomicFileStream file(target);
-    stub->CopyTo(file);
-    // Through the new file itself, before it takes the target's place: no
-    // folder swapped above the target can lead the mode elsewhere.
-    file.SetFileMode(0755);
-    file.Commit();
+    // The mode is the new file's own before it takes the target's place.
+    ReplaceInFolder(folder, MFile::GetFileName(target).ToUTF8().c_str(), *stub, 0755, target);
+}
+
+void WriteSetupProgram(const MString& programPath, const MString& target)
+{
+    const MString folderPath = MFile::GetDirectory(MFile::MakeAbsolutePath(target));
+    std::string resolved;
+    platform::Directory folder;
+    if (!platform::ResolvePath(folderPath.ToUTF8(), resolved) || !folder.Open(resolved))
+        MThrowFileNotCreated(target);
+    WriteSetupProgram(programPath, folder, target);
 }
 
 void WriteUninstallEntry(MXMLItem& script, const MString& setupExePath)
@@ -346,19 +411,14 @@ void RemoveUninstallEntry(MXMLItem& state)
     MRegistryKey::DeleteKey(key.GetHandle(), name);
 }
 
-void SaveState(MXMLItem& script, const MString& mainPath, int32_t adminRights)
-{
-    MInstallProcessor::MakeFolder(mainPath);
-    script.SetAttribute("mainpath", mainPath);
-    script.SetAttribute("adminrights", int(adminRights));
-    script.SaveToFile(MFile::JoinPath(mainPath, StateFileName), false, "utf-8");
-}
-
 void PerformInstallation(MInstallationContext& context, MInstallProcessor& processor,
                          MInstallDisplay* display)
 {
     MXMLItem& script = *context.Script;
     SetDestinations(script, *context.Macros);
+    // What the uninstaller or the update manager would refuse later is
+    // refused now, before anything is written, the log included.
+    CheckInstallationStart(context.MainPath, context.AdminRights);
     platform::RunLock lock;
     LockProduct(lock, script, context.AdminRights);
     context.ProductLocked = true;
@@ -373,14 +433,15 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
     // the state is saved again after each element: an interrupted or failed
     // run leaves the uninstaller beside a state that lists what was written.
     const MString setupExePath = MFile::JoinPath(context.MainPath, SetupFileName);
-    bool setupWritten = false;
+    // Made or opened once, judged as the uninstaller will judge it, and held:
+    // both files go into the folder checked, whatever is put at its path.
+    platform::Directory mainFolder;
     auto journal = [&] {
-        if (!setupWritten) {
-            MInstallProcessor::MakeFolder(context.MainPath);
-            WriteSetupProgram(context.ProgramPath, setupExePath);
-            setupWritten = true;
+        if (!mainFolder.IsOpen()) {
+            mainFolder = MInstallProcessor::MakeFolder(context.MainPath, true);
+            WriteSetupProgram(context.ProgramPath, mainFolder, setupExePath);
         }
-        SaveState(script, context.MainPath, context.AdminRights);
+        SaveState(script, mainFolder, context.MainPath, context.AdminRights);
     };
     processor.SetJournal(journal);
     struct JournalEnd {
@@ -431,6 +492,14 @@ void LoadState(const MString& directory, MXMLItem& state)
         ThrowStateMissing();
     }
     LoadState(folder, state);
+}
+
+bool IsStateRefused(const MString& directory)
+{
+    const std::string path = MFile::JoinPath(directory, StateFileName).ToUTF8();
+    return platform::EntryExists(path)
+        && (!platform::IsPrivateToRunner(path)
+            || !platform::IsPrivateToRunner(MFile::MakeAbsolutePath(directory).ToUTF8()));
 }
 
 void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
@@ -491,6 +560,13 @@ void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInsta
     } catch (const MException& error) {
         if (showError)
             showError(error.GetMessage());
+        // An entry that is gone counts as removed; one in a store that
+        // cannot be used stays, and the closing box says so.
+        if (error.GetCode() == MErrorStream)
+            processor.AddError(MStringFormatter(TranslateText("the uninstall entry \"{0}\" ({1})"))
+                                   .Arg(GetUninstallKeyName(state, true))
+                                   .Arg(error.GetMessage())
+                                   .ToString());
     }
     // The running setup program can go as well: the system keeps its image
     // until it ends. Then the main path holds nothing of the installation.

@@ -42,10 +42,21 @@ struct MInstallationContext {
 // Before the installation: every directory whose "Available" is nonzero
 // (default 1) gets its macro ("{id}") and is created once the destinations'
 // rule has accepted it (MInstallProcessor::MakeFolder). A directory that
-// fails is handed to showError and the others are still prepared. Returns
-// the main path: the first such directory's "path", else the data folder.
-MString PrepareDirectories(MXMLItem& script, MPathMacros& macros,
+// fails is handed to showError and the others are still prepared; none is
+// made when the installation's start would be refused
+// (CheckInstallationStart), which the installation then says. Returns the
+// main path: the first such directory's "path", else the data folder.
+MString PrepareDirectories(MXMLItem& script, MPathMacros& macros, int32_t adminRights,
                            const std::function<void(const MString&)>& showError);
+// The main path (the folder of "setup.state") as the uninstaller and the
+// update manager will judge it: no other user may write it, its group
+// included unless that is the owner's own (a missing one: the folder it
+// would be made in, by the destinations' rule). Throws the refusal.
+void CheckMainPath(const MString& mainPath);
+// What an installation must pass before it writes anything: the data folder
+// of its lock, the main path, and a machine store whose uninstall entry is
+// believed (MRegistryStore). Throws the first refusal.
+void CheckInstallationStart(const MString& mainPath, int32_t adminRights);
 // Stores "currentpath" (the expanded "destination") in every enabled files
 // element and every enabled copy.
 void SetDestinations(MXMLItem& script, const MPathMacros& macros);
@@ -53,7 +64,9 @@ void SetDestinations(MXMLItem& script, const MPathMacros& macros);
 // key name; otherwise creating (or deleting) fails with the store's message.
 MString GetUninstallKeyName(MXMLItem& script, bool forDeletion);
 // Copies the program without payload to the path through a temporary file
-// renamed over it (an older copy may be running), mode 0755.
+// renamed over it (an older copy may be running), mode 0755; the folder
+// held is the target's, so nothing is written wherever its path leads later.
+void WriteSetupProgram(const MString& programPath, const platform::Directory& folder, const MString& target);
 void WriteSetupProgram(const MString& programPath, const MString& target);
 void WriteUninstallEntry(MXMLItem& script, const MString& setupExePath);
 // Throws the store's message when there is no entry.
@@ -64,15 +77,13 @@ void RemoveUninstallEntry(MXMLItem& state);
 // another installer, uninstaller or update holds it; a lock file that cannot
 // be made or locked otherwise is named with the system's reason.
 void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights);
-// Adds "mainpath" and "adminrights" and saves the root in the main path
-// (made when missing, under the destinations' rule), replacing the old state whole.
-void SaveState(MXMLItem& script, const MString& mainPath, int32_t adminRights);
-
-// Destinations, setup program and state, processor, state, uninstall entry,
-// shortcuts and state again, in that order, under the product's run lock
-// ("Another installation of {0} is running." while another run holds it);
-// the setup program and the state come before the first file, and the state
-// is saved again after each files element. Where this product's uninstall
+// The start's checks (CheckInstallationStart), then destinations, setup
+// program and state, processor, state, uninstall entry, shortcuts and state
+// again, in that order, under the product's run lock ("Another installation
+// of {0} is running." while another run holds it); the setup program and the
+// state come before the first file, both through the main path held since
+// it was made (a private folder), and the state is saved again after each
+// files element. Where this product's uninstall
 // entry names the main path, the new state keeps (as files elements marked
 // "earlier") the records of what the earlier state lists in the product's
 // folders and this installation does not, so the uninstallation removes
@@ -86,6 +97,9 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
 // written, is refused, whoever runs it.
 void LoadState(const MString& directory, MXMLItem& state);
 void LoadState(const platform::Directory& folder, MXMLItem& state);
+// The directory's "setup.state" is there but refused: it or its folder could
+// have been written by another user.
+bool IsStateRefused(const MString& directory);
 // The removal recorded in the state: files, shortcuts (with the start menu
 // as fallback), the uninstall entry (unless the state says there is none),
 // the state file and the setup program; then the destinations that held
@@ -93,7 +107,8 @@ void LoadState(const platform::Directory& folder, MXMLItem& state);
 // the state read again then through the current directory (the
 // uninstaller's), which must be the state's main path; that folder is held to
 // the end and its own files are deleted through it. A failing entry is
-// handed to showError and the removal goes on; what could not be deleted is
+// handed to showError and the removal goes on (an entry in a store that cannot
+// be used is counted as left, with its reason); what could not be deleted is
 // kept by the processor and listed in the log. A refusal (the lock, the
 // state, the main path, a destination) throws before anything is removed
 // (MInstallProcessor::HasBegunProcessing is still false); begun is called

@@ -12,7 +12,6 @@
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MMLEntityTable.h"
-#include "platform/FileSystem.h"
 #include "setup/install/MControlInstallDisplay.h"
 #include "setup/install/MRegistration.h"
 #include "setup/install/MSetupContent.h"
@@ -30,15 +29,6 @@ constexpr int32_t Gap = 5; // above and below each row: 10 pixels between rows
 MString StateMissingText()
 {
     return TranslateText("Sorry. The software definition file has not been found.");
-}
-
-// The state is refused (rather than missing or unreadable) when another user could have written it.
-bool IsStateRefused(const MString& directory)
-{
-    const std::string path = MFile::JoinPath(directory, MRegistration::StateFileName).ToUTF8();
-    return platform::EntryExists(path)
-        && (!platform::IsPrivateToRunner(path)
-            || !platform::IsPrivateToRunner(MFile::MakeAbsolutePath(directory).ToUTF8()));
 }
 
 } // namespace
@@ -61,7 +51,8 @@ MUninstallWindow::MUninstallWindow() : MWindow(nullptr, MString("uninstaller"), 
     } catch (const MException& error) {
         // A state another user could have written is named as such; nothing is removed either way.
         MMessageDialogWindow::ShowError(
-            MContent(IsStateRefused(directory) ? error.GetMessage() : StateMissingText(), 0), nullptr);
+            MContent(MRegistration::IsStateRefused(directory) ? error.GetMessage() : StateMissingText(), 0),
+            nullptr);
         failed_ = true;
         EndModal(1);
         return;

@@ -163,12 +163,17 @@ MUpdateInstallerWindow::MUpdateInstallerWindow(MXMLItem* package)
 {
     SetAutoSaveState(false);
     SetCloseOnEscape(false);
+    const MString directory = MFile::GetCurrentDirectory();
     try {
-        MRegistration::LoadState(MFile::GetCurrentDirectory(), state_);
+        MRegistration::LoadState(directory, state_);
         client_ = std::make_unique<MUpdateClient>(state_);
     } catch (const MException&) {
-        throw MException(
-            TranslateText("Software definition file has not been found. Please reinstall the application."));
+        // A state that another user could have written is named as such.
+        throw MException(TranslateText(MRegistration::IsStateRefused(directory)
+                                           ? "The software definition file could have been changed by another "
+                                             "user. Nothing has been updated."
+                                           : "Software definition file has not been found. Please reinstall the "
+                                             "application."));
     }
     AddGradientHeader(Line(state_.GetAttribute("name") + TranslateText(" update manager")));
 

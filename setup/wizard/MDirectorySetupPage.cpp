@@ -12,6 +12,7 @@
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/stml/MSTML.h"
 #include "setup/install/MInstallChoices.h"
+#include "setup/install/MRegistration.h"
 #include "setup/install/MSetupContent.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/wizard/MSetupWindow.h"
@@ -114,12 +115,19 @@ bool MDirectorySetupPage::UpdateAvailability()
 
 int32_t MDirectorySetupPage::OnNext()
 {
+    bool first = true;
     for (int32_t i = 0; i < edits_.GetCount(); ++i) {
         MXMLItem& directory = DirectoryOf(edits_.GetItem(i));
         if (!MInstallScript::GetFlag(directory, "Available"))
             continue;
         try {
-            MInstallChoices::CheckTargetFolder(GetText(directory, "name"), edits_.GetItem(i)->GetText());
+            const MString path = edits_.GetItem(i)->GetText();
+            MInstallChoices::CheckTargetFolder(GetText(directory, "name"), path);
+            // The first folder in use holds "setup.state": the installation
+            // refuses one that its uninstaller would refuse later.
+            if (first)
+                MRegistration::CheckMainPath(MFile::MakeAbsolutePath(path));
+            first = false;
         } catch (const MException& error) {
             MMessageDialogWindow::ShowError(BoxText(error.GetMessage()), this);
             return 0;

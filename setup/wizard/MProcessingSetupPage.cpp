@@ -55,7 +55,7 @@ MProcessingSetupPage::MProcessingSetupPage(MSetupWindow* window) : MSetupPage(wi
 int32_t MProcessingSetupPage::SkipPage(int32_t)
 {
     MSetupWindow& window = *GetSetupWindow();
-    MainPath = MRegistration::PrepareDirectories(GetInstallScript(), window.Macros,
+    MainPath = MRegistration::PrepareDirectories(GetInstallScript(), window.Macros, window.AdminRights,
                                                  [this](const MString& message) { ShowErrorOver(this, message); });
     Relayout();
     return 0;

@@ -88,7 +88,7 @@ TEST(Directory, EveryComponentBelowTheFolderIsOpenedWithoutFollowingALink)
             EXPECT_EQ(errno, c.error) << c.relative;
         }
         EXPECT_EQ(refused.reason, c.refusal) << c.relative;
-        EXPECT_EQ(refused.relative, c.refused) << c.relative;
+        EXPECT_EQ(refused.path, c.refused) << c.relative;
     }
     EXPECT_TRUE(fs::is_empty(root / "outside"));
     EXPECT_EQ(ModeOf(root / "a/new/deeper"), fs::perms(0755));
@@ -112,27 +112,49 @@ TEST(Directory, MakeFollowsOnlyWhatExistsAboveAndHoldsWhatItMade)
     fs::create_directory_symlink(root / "real", root / "above");
     fs::create_directory_symlink(root / "outside", root / "at");
     std::ofstream(root / "file") << "x";
+    // Nothing is made where another user could replace it.
+    fs::create_directories(root / "everyone");
+    fs::permissions(root / "everyone", fs::perms(0777));
+    fs::create_directories(root / "sticky");
+    fs::permissions(root / "sticky", fs::perms(01777));
+    fs::create_directories(root / "theirs");
+    const bool theirs = chown((root / "theirs").c_str(), 65534, 65534) == 0;
+    using R = platform::FolderRefusal;
     struct Case {
         const char* path;
         bool made;
         int error;
+        R refusal = R::None;
+        const char* refused = "";
     };
     const Case cases[] = {
-        {"real", true, 0},      {"above/new/deeper", true, 0},
-        {"at", false, ENOTDIR}, {"file/below", false, ENOTDIR},
+        {"real", true, 0},
+        {"above/new/deeper", true, 0},
+        {"at", false, ENOTDIR},
+        {"file/below", false, ENOTDIR},
         {"new/one", true, 0},
+        {"everyone/new/deeper", false, EACCES, R::WritableByOthers, "everyone"},
+        {"sticky/new", true, 0},
+        {"theirs/new", false, EACCES, R::ForeignOwner, "theirs"},
     };
     for (const Case& c : cases) {
+        if (!theirs && c.refusal == R::ForeignOwner)
+            continue;
         platform::Directory folder;
+        platform::FoundFolderRefusal refused;
         errno = 0;
-        EXPECT_EQ(folder.Make((root / c.path).string()), c.made) << c.path;
+        EXPECT_EQ(folder.Make((root / c.path).string(), &refused), c.made) << c.path;
         if (c.made)
             EXPECT_TRUE(folder.IsFolderAt((root / c.path).string())) << c.path;
         else
             EXPECT_EQ(errno, c.error) << c.path;
+        EXPECT_EQ(refused.reason, c.refusal) << c.path;
+        EXPECT_EQ(refused.path, *c.refused ? (root / c.refused).string() : "") << c.path;
     }
     EXPECT_EQ(ModeOf(root / "real/new/deeper"), fs::perms(0755));
     EXPECT_TRUE(fs::is_empty(root / "outside"));
+    EXPECT_TRUE(fs::is_empty(root / "everyone"));
+    EXPECT_TRUE(fs::is_empty(root / "theirs"));
 
     platform::Directory held;
     ASSERT_TRUE(held.Make((root / "held/place").string()));

@@ -1,10 +1,14 @@
 #include "platform/FileSystem.h"
+#include "platform/UserGroups.h"
 #include "tests/platform/TextFiles.h"
+#include "tests/support/ScopedGroups.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <grp.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -133,6 +137,8 @@ TEST(FileSystem, AFolderToWriteIntoIsTheRunnersOrRootsAndOthersMayNotWriteIt)
 {
     test::TempDir dir;
     const fs::path root = dir.Path();
+    // No group can be looked up: group write counts as another user's.
+    const test::ScopedGroups groups({});
     struct Folder {
         const char* name;
         fs::perms mode;
@@ -165,7 +171,7 @@ TEST(FileSystem, AFolderToWriteIntoIsTheRunnersOrRootsAndOthersMayNotWriteIt)
     };
     const Case cases[] = {
         {"own", R::None, R::None},
-        {"group", R::None, R::WritableByOthers},
+        {"group", R::None, R::WritableByGroup},
         {"everyone", R::WritableByOthers, R::WritableByOthers},
         {"sticky", R::None, R::WritableByOthers},
         {"theirs", R::ForeignOwner, R::ForeignOwner},
@@ -186,4 +192,69 @@ TEST(FileSystem, AFolderToWriteIntoIsTheRunnersOrRootsAndOthersMayNotWriteIt)
         EXPECT_EQ(platform::CheckFolder((root / c.path).string(), true), c.privateFolder)
             << c.path << " (private)";
     }
+}
+
+// Group write is another user's write only when the group can hold a user
+// other than the owner: the users whose primary group it is and those it lists.
+TEST(FileSystem, GroupWriteCountsOnlyWhenTheGroupHoldsAnotherUser)
+{
+    const long owner = long(geteuid());
+    const long other = owner + 1;
+    enum : unsigned { Own = 4100, Shared, OthersPrimary, Empty, Unknown, UnknownMember };
+    const test::ScopedGroups groups({
+        {Own, {owner}},
+        {Shared, {owner, other}},
+        {OthersPrimary, {other}},
+        {Empty, {}},
+        {UnknownMember, {owner, -1}},
+    });
+    struct Case {
+        unsigned group;
+        unsigned mode;
+        bool othersMayWrite;
+    };
+    const Case cases[] = {
+        {Own, 0775, false},          {Own, 0755, false},         {Own, 0777, true},
+        {Own, 01777, true},          {Own, 0664, false},         {Shared, 0775, true},
+        {Shared, 0755, false},       {OthersPrimary, 0775, true}, {Empty, 0775, true},
+        {Unknown, 0775, true},       {Unknown, 0755, false},     {UnknownMember, 0775, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::IsWritableByOtherUsers(unsigned(owner), c.group, c.mode), c.othersMayWrite)
+            << "group " << c.group << " mode " << std::oct << c.mode;
+
+    // Every private judgement follows it: by path, below a folder, of an open file.
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    for (const auto& [name, group] : {std::pair {"own", Own}, std::pair {"shared", Shared}}) {
+        fs::create_directory(root / name);
+        WriteText(root / name / "file", "x");
+        if (chown((root / name).c_str(), uid_t(owner), gid_t(group)) != 0
+            || chown((root / name / "file").c_str(), uid_t(owner), gid_t(group)) != 0)
+            GTEST_SKIP() << "entries cannot be given to another group here";
+        fs::permissions(root / name, fs::perms(0775));
+        fs::permissions(root / name / "file", fs::perms(0664));
+        const bool own = group == Own;
+        const std::string file = (root / name / "file").string();
+        EXPECT_EQ(platform::IsPrivateToRunner(file), own) << name;
+        EXPECT_EQ(platform::IsPrivateToRunner((root / name).string()), own) << name;
+        std::FILE* open = std::fopen(file.c_str(), "rb");
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(platform::IsPrivateToRunner(open), own) << name << " (open)";
+        std::fclose(open);
+        EXPECT_EQ(platform::CheckFolder((root / name).string(), true),
+                  own ? platform::FolderRefusal::None : platform::FolderRefusal::WritableByGroup)
+            << name;
+        // Folders the installer only writes into never counted their group.
+        EXPECT_EQ(platform::CheckFolder((root / name).string()), platform::FolderRefusal::None) << name;
+    }
+}
+
+TEST(FileSystem, AGroupTheSystemDoesNotKnowIsNoOwnersOwn)
+{
+    unsigned unknown = 4000000;
+    while (getgrgid(gid_t(unknown)))
+        ++unknown;
+    EXPECT_FALSE(platform::IsOwnersOwnGroup(unknown, unsigned(geteuid())));
+    EXPECT_TRUE(platform::IsWritableByOtherUsers(unsigned(geteuid()), unknown, 0775));
 }

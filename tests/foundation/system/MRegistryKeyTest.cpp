@@ -5,6 +5,7 @@
 #include "foundation/system/MRegistryStore.h"
 #include "platform/FileSystem.h"
 #include "tests/foundation/system/FileTestSupport.h"
+#include "tests/support/ScopedGroups.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,14 @@ namespace {
 std::string Root() { return std::getenv("TARNWICK_SYSTEM_ROOT"); }
 fs::path MachineHive() { return Root() + "/var/lib/Tarnwick/Registry.xml"; }
 fs::path UserHive() { return Root() + "/home/.local/share/Tarnwick/Registry.xml"; }
+
+// The message of an operation on a store that cannot be used: the
+// operation's own, then the store's reason, as a data failure.
+template <typename Call>
+std::string StoreFailureOf(Call call)
+{
+    return MessageOf(call, MErrorStream);
+}
 
 // Every test starts with empty stores and leaves none behind.
 class MRegistryKeyTest : public ::testing::Test {
@@ -212,17 +221,19 @@ TEST_F(MRegistryKeyTest, CorruptStoreIsNeverRewritten)
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Registry><Key><Value Name=\"v\"/></Key></Registry>\n",
         "not xml at all",
     };
+    const std::string damaged = " Registry store " + UserHive().string() + " is damaged.";
     for (const char* corrupt : corruptions) {
         MakeFile(UserHive(), corrupt);
         MRegistryKey key;
-        EXPECT_EQ(MessageOf([&] { key.Open(HKEY_CURRENT_USER, "Held"); }), "Cannot open registry key Held.")
+        EXPECT_EQ(StoreFailureOf([&] { key.Open(HKEY_CURRENT_USER, "Held"); }),
+                  "Cannot open registry key Held." + damaged)
             << corrupt;
-        EXPECT_EQ(MessageOf([&] { key.Create(HKEY_CURRENT_USER, "New"); }),
-                  "Cannot create registry key New.");
-        EXPECT_EQ(MessageOf([&] { MRegistryKey::DeleteKey(HKEY_CURRENT_USER, "Held"); }),
-                  "Cannot delete registry key Held.");
-        EXPECT_EQ(MessageOf([&] { held.SetValue("v", 1u); }), "Cannot set registry value v.");
-        EXPECT_EQ(MessageOf([&] { held.GetValue("v"); }), "Cannot get registry value v.");
+        EXPECT_EQ(StoreFailureOf([&] { key.Create(HKEY_CURRENT_USER, "New"); }),
+                  "Cannot create registry key New." + damaged);
+        EXPECT_EQ(StoreFailureOf([&] { MRegistryKey::DeleteKey(HKEY_CURRENT_USER, "Held"); }),
+                  "Cannot delete registry key Held." + damaged);
+        EXPECT_EQ(StoreFailureOf([&] { held.SetValue("v", 1u); }), "Cannot set registry value v." + damaged);
+        EXPECT_EQ(StoreFailureOf([&] { held.GetValue("v"); }), "Cannot get registry value v." + damaged);
         EXPECT_EQ(ReadFile(UserHive()), corrupt) << "left as it was";
     }
     // The other root is a store of its own and works on.
@@ -242,16 +253,18 @@ TEST_F(MRegistryKeyTest, StoreThatCannotBeWrittenFailsWrites)
         const fs::path moved = folder.string() + ".moved";
         fs::rename(folder, moved);
         MakeFile(folder, "in the way");
-        EXPECT_EQ(MessageOf([&] { key.Create(HKEY_LOCAL_MACHINE, "New"); }),
-                  "Cannot create registry key New.");
-        EXPECT_EQ(MessageOf([&] { key.SetValue("v", 2u); }), "Cannot set registry value v.");
+        const std::string inTheWay = " Could not create path \"" + folder.string() + "\". File exists";
+        EXPECT_EQ(StoreFailureOf([&] { key.Create(HKEY_LOCAL_MACHINE, "New"); }),
+                  "Cannot create registry key New." + inTheWay);
+        EXPECT_EQ(StoreFailureOf([&] { key.SetValue("v", 2u); }), "Cannot set registry value v." + inTheWay);
         fs::remove(folder);
         fs::rename(moved, folder);
     } else {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(MessageOf([&] { key.Create(HKEY_LOCAL_MACHINE, "New"); }),
-                  "Cannot create registry key New.");
-        EXPECT_EQ(MessageOf([&] { key.SetValue("v", 2u); }), "Cannot set registry value v.");
+        EXPECT_EQ(StoreFailureOf([&] { key.Create(HKEY_LOCAL_MACHINE, "New"); })
+                      .rfind("Cannot create registry key New. ", 0),
+                  0u);
+        EXPECT_EQ(StoreFailureOf([&] { key.SetValue("v", 2u); }).rfind("Cannot set registry value v. ", 0), 0u);
         MRegistryKey reader;
         reader.Open(HKEY_LOCAL_MACHINE, "Kept");
         EXPECT_EQ(reader.GetValue("v").ToUTF8(), "1") << "a store that can be read opens";
@@ -449,8 +462,8 @@ TEST_F(MRegistryKeyTest, LockHeldByAnotherProcessEndsInTheStoresError)
             = "Registry store " + UserHive().string() + " is not usable: Resource temporarily unavailable";
         EXPECT_EQ(MessageOf([] { TouchStore(MRegistryRoot::CurrentUser); }), storeError);
         EXPECT_EQ(MessageOf([] { MRegistryStore::Read(MRegistryRoot::CurrentUser); }), storeError);
-        EXPECT_EQ(MessageOf([&] { key.SetValue("v", 2u); }), "Cannot set registry value v.");
-        EXPECT_EQ(MessageOf([&] { key.GetValue("v"); }), "Cannot get registry value v.");
+        EXPECT_EQ(StoreFailureOf([&] { key.SetValue("v", 2u); }), "Cannot set registry value v. " + storeError);
+        EXPECT_EQ(StoreFailureOf([&] { key.GetValue("v"); }), "Cannot get registry value v. " + storeError);
     }
     MRegistryStore::SetLockTimeout(10000);
     key.SetValue("v", 3u);
@@ -463,6 +476,8 @@ TEST_F(MRegistryKeyTest, OtherUsersCannotTakeTheLock)
 {
     if (!platform::HasAdministratorRights())
         GTEST_SKIP() << "needs another user";
+    // The folder's group holds another user.
+    const test::ScopedGroups groups({{getegid(), {long(geteuid()), long(geteuid()) + 1}}});
     const uid_t nobody = 65534;
     MRegistryKey key;
     key.Create(HKEY_LOCAL_MACHINE, "Shared");
@@ -486,9 +501,9 @@ TEST_F(MRegistryKeyTest, OtherUsersCannotTakeTheLock)
     }
 
     ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0);
-    EXPECT_EQ(MessageOf([] { TouchStore(MRegistryRoot::LocalMachine); }),
-              "The destination folder \"" + folder.string() + "\" belongs to another user.");
-    EXPECT_EQ(MessageOf([&] { key.SetValue("v", 4u); }), "Cannot set registry value v.");
+    const std::string theirs = "The destination folder \"" + folder.string() + "\" belongs to another user.";
+    EXPECT_EQ(MessageOf([] { TouchStore(MRegistryRoot::LocalMachine); }), theirs);
+    EXPECT_EQ(StoreFailureOf([&] { key.SetValue("v", 4u); }), "Cannot set registry value v. " + theirs);
     ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
     EXPECT_EQ(key.GetValue("v").ToUTF8(), "3");
 }
@@ -515,9 +530,14 @@ TEST_F(MRegistryKeyTest, AStoreThatAnotherUserCouldHaveWrittenIsNotBelieved)
         fs::permissions(path, fs::perms(bits));
         return true;
     };
+    // The runner's group is theirs alone; group 4242 holds another user too.
+    const long runner = long(geteuid());
+    const test::ScopedGroups groups({{getegid(), {runner}}, {4242, {runner, runner + 1}}});
+    const auto group = [&](const fs::path& path, gid_t id) { return lchown(path.c_str(), geteuid(), id) == 0; };
     const Case cases[] = {
         {"the runner's store", [] { return true; }, ""},
-        {"a store its group may write", [&] { return mode(hive, 0664); }, untrusted},
+        {"a store its group may write", [&] { return mode(hive, 0664) && group(hive, 4242); }, untrusted},
+        {"a store the runner's own group may write", [&] { return mode(hive, 0664); }, ""},
         {"a store others may write", [&] { return mode(hive, 0666); }, untrusted},
         {"another user's store", [&] { return owner(hive, 65534); }, untrusted},
         {"a folder others may write", [&] { return mode(folder, 0777); },
@@ -549,7 +569,7 @@ TEST_F(MRegistryKeyTest, AStoreThatAnotherUserCouldHaveWrittenIsNotBelieved)
         } else {
             EXPECT_EQ(MessageOf([] { MRegistryStore::Read(MRegistryRoot::LocalMachine); }), c.message);
             EXPECT_EQ(MessageOf([] { TouchStore(MRegistryRoot::LocalMachine); }), c.message);
-            EXPECT_EQ(MessageOf([&] { key.GetValue("v"); }), "Cannot get registry value v.");
+            EXPECT_EQ(StoreFailureOf([&] { key.GetValue("v"); }), "Cannot get registry value v. " + c.message);
             EXPECT_EQ(ReadFile(MachineHive()), before) << "the store was written";
         }
         if (fs::is_symlink(folder)) {

@@ -1,6 +1,7 @@
 // The downloader against what others may have put in its way: hostile index
 // paths, unsigned or foreign indexes, folders, links and resume files.
 #include "tests/setup/download/DownloaderFixture.h"
+#include "tests/support/ScopedGroups.h"
 
 namespace {
 
@@ -125,6 +126,9 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
         state.LoadFromStream(bytes);
         state.SaveCompressedToFile(MString::FromUTF8((folder / "downloader.dat").string()), "utf-8");
     };
+    // The runner's group holds another user as well.
+    std::optional<test::ScopedGroups> groups;
+    groups.emplace(std::map<unsigned, std::vector<long>> {{getegid(), {long(geteuid()), long(geteuid()) + 1}}});
     // The runner's own folder, planted, with a mode that lets others write.
     const auto plantedWithMode = [&](fs::perms mode) {
         return [&, mode] {
@@ -150,7 +154,7 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
         {"a folder others may write", plantedWithMode(fs::perms(0777)), false,
          "may be written by other users."},
         {"a folder its group may write", plantedWithMode(fs::perms(0770)), false,
-         "may be written by other users."},
+         "may be written by other users of its group."},
         {"the runner's link to another user's folder",
          [&] {
              fs::create_directory(work / "elsewhere");
@@ -182,6 +186,15 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
         EXPECT_EQ(std::count(dialogs.log.begin(), dialogs.log.end(), OfferText), 0);
         fs::remove_all(work / "elsewhere");
     }
+
+    // A group whose only member is the runner writes nothing the runner did not.
+    groups.emplace(std::map<unsigned, std::vector<long>> {{getegid(), {long(geteuid())}}});
+    StartAfresh();
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms(0770));
+    EXPECT_TRUE(Run(Definition()));
+    ExpectDownloaded();
+    groups.reset();
 
     // The runner's own link to a private folder of theirs is followed.
     StartAfresh();

@@ -701,19 +701,23 @@ TEST_F(SetupProgram, TheUsersOwnLinksAtTheStartMenuAndTheDesktopAreFollowed)
 }
 
 // Another user's link on the way to a folder the installer makes: the
-// installation stops with the destinations' refusal, and nothing lands where
-// the link points.
+// installation stops with the destinations' refusal (the program folder
+// already on the directory page, which stays until the user leaves), and
+// nothing lands where the link points.
 TEST_F(SetupProgram, AnotherUsersLinkAboveAFolderOfTheInstallationTakesNothing)
 {
     struct Case {
         const char* label;
         const char* linked; // below the sandbox root
-        const char* refused; // the folder the first box names
-        int boxes;
+        const char* refused; // the folder the box names
+        const char* then; // the answers after the box
+        int code;
     };
     const Case cases[] = {
-        {"the shortcut folders", "usr/local/share", "usr/local/share/applications", 1},
-        {"the program folder", "opt", "opt/Tarnwick Sample", 2},
+        {"the shortcut folders", "usr/local/share", "usr/local/share/applications", "MSetupWindow click Exit\n",
+         ExitFailed},
+        {"the program folder", "opt", "opt/Tarnwick Sample",
+         "MSetupWindow click Exit\nnext click Yes\nMSetupWindow click Exit\n", ExitAborted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -722,12 +726,10 @@ TEST_F(SetupProgram, AnotherUsersLinkAboveAFolderOfTheInstallationTakesNothing)
         fs::create_directories(root / "elsewhere");
         fs::create_directory_symlink(root / "elsewhere", root / c.linked);
         ASSERT_EQ(lchown((root / c.linked).c_str(), 65534, 65534), 0);
-        std::string then;
-        for (int i = 0; i < c.boxes; ++i)
-            then += "next key Return\n";
-        const Outcome run = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
-                                  Answers(AnswersUpToTheInstallation(then + "MSetupWindow click Exit\n")));
-        EXPECT_EQ(run.code, ExitFailed) << run.output;
+        const Outcome run
+            = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                    Answers(AnswersUpToTheInstallation(std::string("next key Return\n") + c.then)));
+        EXPECT_EQ(run.code, c.code) << run.output;
         EXPECT_TRUE(Contains(run.output,
                              "\"Error\" \"The destination folder \"" + (root / c.refused).string()
                                  + "\" is reached through another user's link.\": key 13\n"))

@@ -6,6 +6,7 @@
 #include "tests/setup/registration/RegistrationFixture.h"
 
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/ScopedGroups.h"
 
 #include <gtest/gtest.h>
 
@@ -76,12 +77,17 @@ TEST_F(Registration, TheDataFolderIsRefusedLikeADestination)
         TearDown();
         SetUp();
         Answer(c.answers);
+        // The shared directory lies in the data folder, as the sample's default does.
+        library.FindSubItem("directory", "id", "shared")
+            ->SetAttribute("path", MString::FromUTF8((data / "Sample").string()));
+        fs::remove_all(data / "Sample");
         fs::create_directories(data);
         const std::string refusal = "The destination folder \"" + c.refused.string() + c.reason;
         const bool planted = c.plant();
         if (planted) {
             EXPECT_EQ(ExceptionMessage([&] { Install(); }), refusal);
-            EXPECT_FALSE(fs::exists(work / "Sample/bin"));
+            EXPECT_FALSE(fs::exists(work / "Sample"));
+            EXPECT_FALSE(fs::exists(data / "Sample")) << "a chosen directory was made first";
             EXPECT_FALSE(fs::exists(theirs) && !fs::is_empty(theirs)) << "made in their folder";
         }
         restore();
@@ -101,40 +107,128 @@ TEST_F(Registration, TheDataFolderIsRefusedLikeADestination)
         GTEST_SKIP() << "folders cannot be given to another user here: their rows did not run";
 }
 
-// An uninstall entry in a machine store that others may write could be
-// anyone's: it does not make a state in the main path this product's, so the
-// installation keeps none of that state's records, and the store is not
-// written (it would pass the entry off as the runner's own).
-TEST_F(Registration, AMachineStoreOthersMayWriteNamesNoEarlierInstallation)
+// The main path holds "setup.state", which the uninstaller and the update
+// manager believe only when no other user could have written it or its
+// folder: the installation applies their rule before it writes anything. A
+// group that holds the owner alone is the owner's (a folder made under umask
+// 002 on a system of private groups), so such a folder installs, installs
+// again and uninstalls.
+TEST_F(Registration, TheMainPathPassesTheUninstallersRuleBeforeAnythingIsWritten)
 {
-    Answer(Cases[0]);
     const fs::path main = work / "Sample";
-    fs::create_directories(main);
-    WriteBytes(main / "mine.txt", "the user's");
-    WriteBytes(main / "setup.state",
-               "<install name=\"Tarnwick Sample\" id=\"tarnwick-sample\"><files name=\"Mine\" enabled=\"1\" "
-               "currentpath=\""
-                   + main.string() + "\"><file name=\"mine.txt\" op=\"create\"/></files></install>");
-    {
-        MRegistryKey key;
-        key.Create(HKEY_LOCAL_MACHINE, MRegistration::UninstallKey);
-        key.Create(key.GetHandle(), "Tarnwick Sample");
-        key.SetValue("InstallLocation", MString::FromUTF8(main.string()));
+    const long runner = long(geteuid());
+    const test::ScopedGroups groups({{getegid(), {runner}}, {4242, {runner, runner + 1}}});
+    struct Case {
+        const char* label;
+        std::function<void()> plant;
+        fs::path named; // empty: installs
+        const char* reason;
+    };
+    const auto folder = [&](const fs::path& path, unsigned mode, gid_t group) {
+        return [=] {
+            fs::create_directories(path);
+            ASSERT_EQ(chown(path.c_str(), geteuid(), group), 0);
+            fs::permissions(path, fs::perms(mode));
+        };
+    };
+    const Case cases[] = {
+        {"in the owner's own group", folder(main, 0775, getegid()), {}, ""},
+        {"in a group that holds another user", folder(main, 0775, 4242), main,
+         "\" may be written by other users of its group."},
+        {"others may write it, sticky", folder(main, 01777, getegid()), main,
+         "\" may be written by other users."},
+        {"made in a folder others may write", folder(work / "open", 0777, getegid()), work / "open",
+         "\" may be written by other users."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        Answer(Cases[0]);
+        if (c.named == work / "open")
+            library.FindSubItem("directory", "id", "destination")
+                ->SetAttribute("path", MString::FromUTF8((work / "open/Sample").string()));
+        c.plant();
+        WriteBytes(UserData() / "InstallerLog.txt", "the last run's log");
+        if (!c.named.empty()) {
+            EXPECT_EQ(ExceptionMessage([&] { Install(); }),
+                      "The destination folder \"" + c.named.string() + c.reason);
+            EXPECT_TRUE(!fs::exists(main) || fs::is_empty(main));
+            EXPECT_FALSE(fs::exists(work / "open/Sample"));
+            EXPECT_FALSE(fs::exists(work / "Shared"));
+            EXPECT_FALSE(fs::exists(Hive()));
+            EXPECT_EQ(ReadBytes(UserData() / "InstallerLog.txt"), "the last run's log");
+            continue;
+        }
+        Install();
+        Install();
+        EXPECT_TRUE(fs::exists(main / "bin/tarnwick-sample"));
+        EXPECT_EQ(Uninstall(), 0);
+        EXPECT_FALSE(fs::exists(main));
     }
-    fs::permissions(Hive(), fs::perms(0666));
-    const std::string store = ReadBytes(Hive());
-    EXPECT_EQ(ExceptionMessage([&] { Install(); }),
-              std::string("Cannot create registry key ") + MRegistration::UninstallKey + ".");
-    EXPECT_EQ(ReadBytes(main / "setup.state").find("mine.txt"), std::string::npos);
-    EXPECT_EQ(ReadBytes(Hive()), store);
-
-    fs::permissions(Hive(), fs::perms(0644));
-    EXPECT_EQ(Uninstall(), 0);
-    EXPECT_EQ(ReadBytes(main / "mine.txt"), "the user's");
-    EXPECT_FALSE(fs::exists(main / "bin"));
 }
 
-// A desktop that another user's link leads to takes no link; the installation
+// An uninstall entry in a machine store that another user could have
+// written is not believed, and such a store could never take this
+// installation's entry: the installation ends at its start with the store's
+// reason, before anything is written. A store in the owner's own group is
+// the owner's. An uninstallation that cannot remove its entry from such a
+// store names the entry and the reason among what stays.
+TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallationAtItsStart)
+{
+    const long runner = long(geteuid());
+    const test::ScopedGroups groups({{getegid(), {runner}}, {4242, {runner, runner + 1}}});
+    const fs::path main = work / "Sample";
+    const std::string untrusted = "Registry store " + Hive().string() + " could have been changed by another user.";
+    struct Case {
+        const char* label;
+        unsigned mode;
+        gid_t group;
+        bool believed;
+    };
+    const Case cases[] = {
+        {"others may write it", 0666, getegid(), false},
+        {"its group holds another user", 0664, 4242, false},
+        {"its group is the owner's own", 0664, getegid(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        Answer(Cases[0]);
+        {
+            MRegistryKey key;
+            key.Create(HKEY_LOCAL_MACHINE, "Other");
+        }
+        ASSERT_EQ(chown(Hive().c_str(), geteuid(), c.group), 0);
+        fs::permissions(Hive(), fs::perms(c.mode));
+        const std::string store = ReadBytes(Hive());
+        WriteBytes(UserData() / "InstallerLog.txt", "the last run's log");
+        if (!c.believed) {
+            EXPECT_EQ(ExceptionMessage([&] { Install(); }), untrusted);
+            EXPECT_FALSE(fs::exists(main));
+            EXPECT_FALSE(fs::exists(work / "Shared"));
+            EXPECT_EQ(ReadBytes(Hive()), store);
+            EXPECT_EQ(ReadBytes(UserData() / "InstallerLog.txt"), "the last run's log");
+            continue;
+        }
+        Install();
+        EXPECT_TRUE(fs::exists(main / "bin/tarnwick-sample"));
+
+        // The store turns untrusted before the removal.
+        fs::permissions(Hive(), fs::perms(0666));
+        std::vector<std::string> errors;
+        MStringList undeleted;
+        EXPECT_EQ(Uninstall(&errors, {}, &undeleted), 1);
+        const std::string left = std::string("Cannot open registry key ") + MRegistration::UninstallKey
+            + ". Registry store " + Hive().string() + " could have been changed by another user.";
+        EXPECT_EQ(errors, std::vector<std::string> {left});
+        ASSERT_EQ(undeleted.GetCount(), 1);
+        EXPECT_EQ(undeleted.GetItem(0).ToUTF8(), "the uninstall entry \"Tarnwick Sample\" (" + left + ")");
+        EXPECT_FALSE(fs::exists(main));
+    }
+}
+
 // goes on, and its log says why.
 TEST_F(Registration, ADesktopRefusedForAnotherUsersLinkIsNamedInTheLog)
 {

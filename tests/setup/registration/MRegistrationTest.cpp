@@ -13,6 +13,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
+#include "tests/support/ScopedGroups.h"
 
 #include <gtest/gtest.h>
 
@@ -267,8 +268,12 @@ TEST_F(Registration, AStateThatAnotherUserCouldHaveWrittenIsRefused)
     const std::map<std::string, std::string> installed = Snapshot(main);
     const std::string refused
         = "The software definition file could have been changed by another user. Nothing has been removed.";
+    // The state's group holds another user as well.
+    std::optional<test::ScopedGroups> groups;
+    groups.emplace(std::map<unsigned, std::vector<long>> {{getegid(), {0, 65534}}});
     const std::function<void()> steps[] = {
         [&] { fs::permissions(main / "setup.state", fs::perms::group_write, fs::perm_options::add); },
+        [&] { fs::permissions(main, fs::perms::group_write, fs::perm_options::add); },
         [&] { ASSERT_EQ(chown((main / "setup.state").c_str(), 65534, 65534), 0); },
         [&] { fs::permissions(main, fs::perms::others_write, fs::perm_options::add); },
     };
@@ -280,6 +285,10 @@ TEST_F(Registration, AStateThatAnotherUserCouldHaveWrittenIsRefused)
         fs::permissions(main / "setup.state", fs::perms(0644));
         fs::permissions(main, fs::perms(0755));
     }
+    // A group that holds the owner alone writes nothing the owner did not.
+    groups.emplace(std::map<unsigned, std::vector<long>> {{getegid(), {0}}});
+    fs::permissions(main / "setup.state", fs::perms(0664));
+    fs::permissions(main, fs::perms(0775));
     EXPECT_EQ(Uninstall(), 0);
     EXPECT_FALSE(fs::exists(main));
 }
@@ -358,8 +367,9 @@ TEST_F(Registration, AFailedInstallationLeavesTheUninstallerOfWhatItWrote)
     EXPECT_EQ(log.find("Deleting directory " + (main / "bin").string() + "\n"), std::string::npos) << log;
 }
 
-// Another user's link or folder at or above a chosen directory: refused
-// before anything is made, and the link's target gets nothing.
+// Another user's link or folder at or above a chosen directory, or a folder
+// others may write that one would be made in: refused before anything is
+// made, and the link's target gets nothing.
 TEST_F(Registration, DirectoriesAreCheckedBeforeTheyAreMade)
 {
     const fs::path elsewhere = work / "elsewhere";
@@ -371,14 +381,22 @@ TEST_F(Registration, DirectoriesAreCheckedBeforeTheyAreMade)
     fs::create_directory_symlink(elsewhere, work / "my-link");
     fs::create_directories(work / "open");
     fs::permissions(work / "open", fs::perms(0777));
-    const fs::path refused[] = {work / "theirs-link/Product", work / "theirs", work / "open"};
-    const std::string reasons[] = {"is reached through another user's link.", "belongs to another user.",
-                                   "may be written by other users."};
-    std::string text = "<install>";
-    for (const fs::path& path : refused)
-        text += "<directory id=\"d\" path=\"" + path.string() + "\"/>";
-    // The installing user's own link is followed.
-    text += "<directory id=\"mine\" path=\"" + (work / "my-link").string() + "\"/>";
+    struct Refused {
+        fs::path path;
+        fs::path named; // the folder the refusal names
+        const char* reason;
+    };
+    const Refused refused[] = {
+        {work / "theirs-link/Product", work / "theirs-link/Product", "is reached through another user's link."},
+        {work / "theirs", work / "theirs", "belongs to another user."},
+        {work / "open", work / "open", "may be written by other users."},
+        {work / "theirs/Product/bin", work / "theirs", "belongs to another user."},
+        {work / "open/Product", work / "open", "may be written by other users."},
+    };
+    // The installing user's own link is followed (the main path, first).
+    std::string text = "<install><directory id=\"mine\" path=\"" + (work / "my-link").string() + "\"/>";
+    for (const Refused& r : refused)
+        text += "<directory id=\"d\" path=\"" + r.path.string() + "\"/>";
     text += "</install>";
     MXMLItem script;
     MMemoryStream xml;
@@ -386,12 +404,14 @@ TEST_F(Registration, DirectoriesAreCheckedBeforeTheyAreMade)
     xml.Rewind();
     script.LoadFromStream(xml);
     std::vector<std::string> errors;
-    MRegistration::PrepareDirectories(script, macros,
+    MRegistration::PrepareDirectories(script, macros, 1,
                                       [&](const MString& message) { errors.push_back(message.ToUTF8()); });
-    ASSERT_EQ(errors.size(), 3u);
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(errors[i], "The destination folder \"" + refused[i].string() + "\" " + reasons[i]);
+    ASSERT_EQ(errors.size(), std::size(refused));
+    for (size_t i = 0; i < errors.size(); ++i)
+        EXPECT_EQ(errors[i], "The destination folder \"" + refused[i].named.string() + "\" " + refused[i].reason);
     EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_TRUE(fs::is_empty(work / "theirs"));
+    EXPECT_TRUE(fs::is_empty(work / "open"));
     EXPECT_EQ(macros.Expand("{mine}").ToUTF8(), (work / "my-link").string());
 }
 
@@ -415,7 +435,7 @@ TEST_F(Registration, DirectoriesArePreparedOneByOne)
     script.LoadFromStream(xml);
     std::vector<std::string> errors;
     const MString mainPath = MRegistration::PrepareDirectories(
-        script, macros, [&](const MString& message) { errors.push_back(message.ToUTF8()); });
+        script, macros, 1, [&](const MString& message) { errors.push_back(message.ToUTF8()); });
     EXPECT_EQ(mainPath.ToUTF8(), (work / "one/deep").string());
     EXPECT_TRUE(fs::is_directory(work / "one/deep"));
     EXPECT_TRUE(fs::is_directory(work / "two"));
@@ -471,7 +491,7 @@ TEST_F(Registration, AnInterruptedInstallationLeavesAStateThatRemovesIt)
             context.Script = &library;
             context.Library = &library;
             context.ProgramPath = MString::FromUTF8(Program.string());
-            context.MainPath = MRegistration::PrepareDirectories(library, macros, nullptr);
+            context.MainPath = MRegistration::PrepareDirectories(library, macros, adminRights, nullptr);
             context.Macros = &macros;
             context.AdminRights = adminRights;
             MInstallProcessor processor;

@@ -109,7 +109,7 @@ protected:
         macros.Create(true);
         for (const auto& [id, value] : extraMacros)
             macros.Add(id, value);
-        const MString mainPath = MRegistration::PrepareDirectories(installed, macros, nullptr);
+        const MString mainPath = MRegistration::PrepareDirectories(installed, macros, adminRights, nullptr);
         context.Script = &installed;
         context.Library = &installed;
         context.ProgramPath = MString::FromUTF8(Program.string());
@@ -122,7 +122,8 @@ protected:
 
     // Removes the installation as the uninstaller does, from the main path
     // (or from the folder given).
-    int32_t Uninstall(std::vector<std::string>* errors = nullptr, const fs::path& from = {})
+    int32_t Uninstall(std::vector<std::string>* errors = nullptr, const fs::path& from = {},
+                      MStringList* undeleted = nullptr)
     {
         fs::current_path(from.empty() ? work / "Sample" : from);
         MXMLItem state;
@@ -132,6 +133,8 @@ protected:
             if (errors)
                 errors->push_back(message.ToUTF8());
         });
+        if (undeleted)
+            *undeleted = processor.GetUndeleted();
         return processor.GetErrorCount();
     }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Who belongs to a group of the system's user database, for the rule on what
+// another user could have written.
+namespace platform {
+
+// The users of a group: those whose primary group it is and those it lists by
+// name, as user ids (-1 for a listed name that names no user); nothing when the
+// group cannot be looked up.
+using GroupMembersLookup = std::function<std::optional<std::vector<long>>(unsigned group)>;
+
+// Replaces the system's look-up (tests show groups without touching the
+// system's); an empty function restores it.
+void SetGroupMembersLookup(GroupMembersLookup lookup);
+
+// The group is the owner's own: its members are the owner and nobody else. A
+// group with no member at all, or one that cannot be looked up, is not.
+bool IsOwnersOwnGroup(unsigned group, unsigned owner);
+
+} // namespace platform
