@@ -27,6 +27,8 @@ std::string LibraryErrorText()
     return text ? text : "";
 }
 
+std::string RunningProgramFile() { return "/proc/self/exe"; }
+
 std::string ModuleFilePath(void* handle)
 {
     if (handle) {
@@ -40,12 +42,12 @@ std::string ModuleFilePath(void* handle)
     // added, and the old path may name another file by then: the path counts
     // only while it names the file that runs.
     std::string path(PATH_MAX, '\0');
-    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    const ssize_t n = readlink(RunningProgramFile().c_str(), path.data(), path.size());
     if (n <= 0 || size_t(n) >= path.size())
         return {};
     path.resize(size_t(n));
     struct stat running = {}, named = {};
-    if (stat("/proc/self/exe", &running) != 0 || stat(path.c_str(), &named) != 0
+    if (stat(RunningProgramFile().c_str(), &running) != 0 || stat(path.c_str(), &named) != 0
         || running.st_dev != named.st_dev || running.st_ino != named.st_ino)
         return {};
     return path;

@@ -17,5 +17,8 @@ std::string LibraryErrorText();
 // empty when the system cannot tell, as for a program whose file has been
 // replaced or removed since it started.
 std::string ModuleFilePath(void* handle);
+// A path that opens the running program's own file, whatever its name has
+// come to name since the program started.
+std::string RunningProgramFile();
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "foundation/app/MMain.h"
 #include "foundation/core/MException.h"
+#include "platform/DynamicLibrary.h"
 #include "setup/headless/MHeadlessAnswers.h"
 #include "setup/modes/MSetupWindowDialogs.h"
 #include "ui/window/MWindows.h"
@@ -13,6 +14,8 @@ int32_t MSetupApplication::PerformMain()
     CreateWindows();
     MHeadlessAnswers::Install();
     MSetupWindowDialogs dialogs;
+    // The program's own bytes come from the file that runs, whatever its path names by then.
+    sources_.RunningProgram = MString::FromUTF8(platform::RunningProgramFile());
     const int32_t result = MRunSetup(GetArguments(), GetFilePath(), GetConsole(), dialogs, sources_);
     DestroyWindows();
     return result;

@@ -391,8 +391,9 @@ void MInstallProcessor::EachDestination(MXMLItem& root, bool uninstall,
 // itself, is judged as a destination is, since another user could swap what
 // it holds: the installation ends with the refusal, the uninstallation
 // deletes nothing at or below it and logs why. False (errno set) when a
-// component is a link, is missing and not to be made, or is refused (EACCES:
-// a removal counts the target as left), or path is not below the destination.
+// component is a link (a removal logs that it leaves the target), is missing
+// and not to be made, or is refused (EACCES: a removal counts the target as
+// left), or path is not below the destination.
 bool MInstallProcessor::OpenPlace(const MCopyOptions& options, const MString& path, bool create,
                                   platform::Directory& folder, std::string& name)
 {
@@ -422,8 +423,14 @@ bool MInstallProcessor::OpenPlace(const MCopyOptions& options, const MString& pa
             opened = false;
         }
     }
-    if (opened || refused.reason == platform::FolderRefusal::None)
+    if (opened || refused.reason == platform::FolderRefusal::None) {
+        if (!opened && options.uninstall && errno == ELOOP) {
+            const int error = errno;
+            Log("Leaving " + path + ": it lies behind a link");
+            errno = error;
+        }
         return opened;
+    }
     const MString reason = MFolderRefusalText(
         refused.reason, MFile::JoinPath(options.root, MString::FromUTF8(refused.path)));
     if (!options.uninstall)
@@ -578,8 +585,7 @@ void MInstallProcessor::ProcessDirectory(const MString& destination, const MStri
         std::string entry;
         const bool reached = OpenPlace(options, target, false, folder, entry);
         if (!reached && !IsAbsent(errno)) {
-            Log("Deleting directory " + target);
-            undeleted_.Add(target); // behind a link: not ours to remove
+            undeleted_.Add(target); // refused or behind a link: left, and logged so
             return;
         }
         const Kind kind = reached ? folder.KindOf(entry) : Kind::Missing;
@@ -651,11 +657,10 @@ void MInstallProcessor::DeleteFile(const MString& target, bool rewritable, const
     platform::Directory folder;
     std::string name;
     if (!OpenPlace(options, target, false, folder, name)) {
-        // What lies behind a link below the destination was not installed here.
-        if (!IsAbsent(errno)) {
-            Log("Deleting file " + target);
+        // What lies behind a link below the destination, or in a folder
+        // refused, was not installed here: left, and logged so.
+        if (!IsAbsent(errno))
             undeleted_.Add(target);
-        }
         return;
     }
     if (folder.KindOf(name) == platform::Directory::Kind::Missing)

@@ -113,13 +113,12 @@ int32_t MRunDigestMode(const MStringList& arguments, MStream& console, MSetupDia
     return 0;
 }
 
-int32_t MReplaceSetupProgram(const MString& programPath, MSetupDialogs& dialogs, int32_t attempts,
-                             uint32_t pauseMs)
+int32_t MReplaceSetupProgram(const MString& programFile, const MString& target, MSetupDialogs& dialogs,
+                             int32_t attempts, uint32_t pauseMs)
 {
-    const MString target = MFile::JoinPath(MFile::GetDirectory(programPath), MRegistration::SetupFileName);
     for (int32_t attempt = 1;; ++attempt) {
         try {
-            MRegistration::WriteSetupProgram(programPath, target);
+            MRegistration::WriteSetupProgram(programFile, target);
             return 0;
         } catch (const MException& error) {
             if (attempt >= attempts) {

@@ -30,12 +30,12 @@ MString MComputeFileDigest(const MString& path, MSetupProgress* progress);
 // in the error box. Returns 0.
 int32_t MRunDigestMode(const MStringList& arguments, MStream& console, MSetupDialogs& dialogs);
 
-// The "updatesetup" mode: writes the program without payload over
-// "setup.exe" beside it (a temporary file renamed over, so a running copy
-// does not stand in the way). A failing attempt is retried after the pause;
+// The "updatesetup" mode: writes the program (read from programFile)
+// without payload over the target, "setup.exe" beside it (a temporary file
+// renamed over, so a running copy does not stand in the way). A failing attempt is retried after the pause;
 // after the last one the error box names the failure. Returns 0.
-int32_t MReplaceSetupProgram(const MString& programPath, MSetupDialogs& dialogs, int32_t attempts = 10,
-                             uint32_t pauseMs = 1000);
+int32_t MReplaceSetupProgram(const MString& programFile, const MString& target, MSetupDialogs& dialogs,
+                             int32_t attempts = 10, uint32_t pauseMs = 1000);
 
 // The install data beside the program when it has no payload: "setup.dat"
 // (checked against "setup.dat.md5" when that can be read) opened into

@@ -3,9 +3,11 @@
 #include "foundation/core/MException.h"
 #include "foundation/resources/MSfx.h"
 #include "foundation/system/MFile.h"
+#include "foundation/system/MSystemError.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
+#include "platform/Directory.h"
 #include "setup/download/MDownloader.h"
 #include "setup/install/MRegistration.h"
 #include "setup/modes/MSetupDialogs.h"
@@ -16,10 +18,10 @@
 
 #include <optional>
 
-int32_t MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPath, MSetupDialogs& dialogs)
+int32_t MRunSetupWizard(MLargeResourceLibrary& library, const MString& programFile, MSetupDialogs& dialogs)
 {
     try {
-        MSetupWindow window(library, programPath);
+        MSetupWindow window(library, programFile);
         window.Run();
         if (window.HasFailed())
             return MSetupExitFailed;
@@ -51,11 +53,28 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         dialogs.ShowError(MOwnFileReplacedText());
         return MSetupExitFailed;
     }
+    // The program's folder is held and becomes the current directory once it
+    // is found to hold the running program under its name: the uninstaller
+    // and the update manager work in the folder that holds the program, not
+    // in whatever its path is made to name meanwhile.
     const MString directory = MFile::GetDirectory(programPath);
-    MFile::SetCurrentDirectory(directory);
+    const MString programFile = sources.RunningProgram.IsEmpty() ? programPath : sources.RunningProgram;
+    platform::Directory folder;
+    if (!folder.Open(directory.ToUTF8())) {
+        dialogs.ShowError(MOwnFileText(MGetLastErrorText()));
+        return MSetupExitFailed;
+    }
+    if (!folder.HoldsFile(MFile::GetFileName(programPath).ToUTF8(), programFile.ToUTF8())) {
+        dialogs.ShowError(MOwnFileReplacedText());
+        return MSetupExitFailed;
+    }
+    if (!folder.MakeCurrent()) {
+        dialogs.ShowError(MOwnFileText(MGetLastErrorText()));
+        return MSetupExitFailed;
+    }
     std::optional<MSfx> payload;
     try {
-        payload.emplace(programPath);
+        payload.emplace(programFile);
     } catch (const MException& error) {
         // A file that opens but whose trailer cannot be read carries damaged data.
         dialogs.ShowError(error.GetCode() == MErrorOpen ? MOwnFileText(error.GetMessage())
@@ -72,7 +91,7 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
             sources.DataStream = nullptr;
         }
     } reset {sources};
-    const bool installedCopy = MFile::IsFile(MFile::JoinPath(directory, MRegistration::StateFileName));
+    const bool installedCopy = folder.KindOf(MRegistration::StateFileName) == platform::Directory::Kind::File;
     try {
         switch (MChooseSetupMode(arguments, programPath, payload->IsOpen(), installedCopy)) {
         case MSetupMode::Digest:
@@ -82,7 +101,8 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         case MSetupMode::UpdateManager:
             return dialogs.RunUpdateManager() ? 0 : MSetupExitFailed;
         case MSetupMode::ReplaceSetup:
-            return MReplaceSetupProgram(programPath, dialogs);
+            return MReplaceSetupProgram(programFile, MFile::JoinPath(directory, MRegistration::SetupFileName),
+                                        dialogs);
         case MSetupMode::Installer:
             break;
         }
@@ -111,9 +131,9 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
         // A wizard failure is shown by the wizard; only a library that
         // cannot be opened goes to the downloader.
         if (!library.HasSubItem("updateinformation"))
-            return MRunSetupWizard(library, programPath, dialogs);
+            return MRunSetupWizard(library, programFile, dialogs);
         try {
-            MInstallUpdateInformation(library, *data, programPath, dialogs);
+            MInstallUpdateInformation(library, *data, programFile, dialogs);
         } catch (const MException& error) {
             dialogs.ShowError(error.GetMessage());
         }

@@ -15,6 +15,10 @@ class MStream;
 // instead, the stream chosen and the library opened over it. Members go
 // library first, then the multi-part set, then the data file.
 struct MSetupSources {
+    // The file the program's own bytes are read from (its payload, the bare
+    // installer it copies): the running program itself, whatever its path
+    // names meanwhile; empty for the file at the program's path.
+    MString RunningProgram;
     MStream* PayloadStream = nullptr;
     MStdFileStream DataFileStream;
     MMultiFileStream MultiFileStream;
@@ -34,7 +38,9 @@ enum MSetupExitCode : int32_t {
 };
 
 // One run of the installer program: the mode chosen from the arguments and
-// from what lies beside the program, then that mode. Returns the exit code.
+// from what lies beside the program, then that mode. The program's folder
+// becomes the current directory as the folder held, once it is found to hold
+// the running program under its name. Returns the exit code.
 int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStream& console,
                   MSetupDialogs& dialogs, MSetupSources& sources);
 // The same with sources of its own.
@@ -44,5 +50,6 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
 // The setup wizard over the library's install script, shown modally; then,
 // after an installation with "Search for updates" ticked, the update
 // manager. A wizard that cannot be built shows its message in the error box.
-// Returns the exit code: 0 installed, failed or aborted.
-int32_t MRunSetupWizard(MLargeResourceLibrary& library, const MString& programPath, MSetupDialogs& dialogs);
+// The installed "setup.exe" is the program read from programFile without its
+// payload. Returns the exit code: 0 installed, failed or aborted.
+int32_t MRunSetupWizard(MLargeResourceLibrary& library, const MString& programFile, MSetupDialogs& dialogs);

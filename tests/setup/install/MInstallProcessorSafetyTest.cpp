@@ -492,6 +492,10 @@ TEST_F(Processor, AFolderFoundBelowADestinationIsJudgedLikeOne)
         EXPECT_EQ(errors, 5);
         EXPECT_TRUE(Logged("Leaving " + (d / "docs/two.txt").string() + ": " + refusal));
         EXPECT_TRUE(Logged("Leaving " + (d / "docs").string() + ": " + refusal));
+        // What is left is not said to be deleted.
+        EXPECT_FALSE(Logged("Deleting file " + (d / "docs/two.txt").string()));
+        EXPECT_FALSE(Logged("Deleting directory " + (d / "docs/deep").string()));
+        EXPECT_FALSE(Logged("Deleting directory " + (d / "docs").string()));
     }
     if (skipped)
         GTEST_SKIP() << "folders cannot be given to another user here: their rows did not run";

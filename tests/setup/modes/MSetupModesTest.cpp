@@ -241,7 +241,9 @@ TEST_F(SetupModes, ReplacingSetupWritesOverARunningCopyAtOnce)
     posix_spawn_file_actions_destroy(&actions);
     close(pipe[0]);
 
-    EXPECT_EQ(MReplaceSetupProgram(MString::FromUTF8(program.string()), dialogs, 10, 1000), 0);
+    EXPECT_EQ(MReplaceSetupProgram(MString::FromUTF8(program.string()), MString::FromUTF8(running), dialogs, 10,
+                                   1000),
+              0);
     EXPECT_TRUE(dialogs.log.empty());
     EXPECT_EQ(ReadBytes(work / "setup.exe"), ReadBytes(program));
     struct stat info {};
@@ -258,7 +260,9 @@ TEST_F(SetupModes, ReplacingSetupGivesUpAfterTheBoundedAttempts)
     WriteBytes(program, "new installer");
     // "setup.exe" is a folder with something in it: nothing can take its place.
     WriteBytes(work / "setup.exe" / "keep", "kept");
-    EXPECT_EQ(MReplaceSetupProgram(MString::FromUTF8(program.string()), dialogs, 3, 1), 0);
+    EXPECT_EQ(MReplaceSetupProgram(MString::FromUTF8(program.string()),
+                                   MString::FromUTF8((work / "setup.exe").string()), dialogs, 3, 1),
+              0);
     ASSERT_EQ(dialogs.log.size(), 1u);
     EXPECT_EQ(dialogs.log[0].rfind("error: ", 0), 0u);
     EXPECT_NE(dialogs.log[0].find("setup.exe"), std::string::npos) << dialogs.log[0];

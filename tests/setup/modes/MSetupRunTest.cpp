@@ -16,8 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -164,13 +167,15 @@ TEST_F(SetupRun, AProgramFileThatCannotBeOpenedOrReadSaysWhy)
     };
     const Case cases[] = {
         {"no path: the file was replaced or removed", "", "", "", MOwnFileReplacedText().ToUTF8(), ""},
-        {"a file that cannot be opened", work / "missing", "", "", MOwnFileText(MString()).ToUTF8(),
-         (work / "missing").string()},
+        {"a path where no file is any more", work / "missing", "", "", MOwnFileReplacedText().ToUTF8(), ""},
+        {"a file that cannot be opened", work / "folder", "", "", MOwnFileText(MString()).ToUTF8(),
+         (work / "folder").string()},
         {"a trailer reaching before the file", program, reaching, "", corrupt,
          "Could not perform file seek."},
         {"a byte of the install script flipped", program, FlippedSampleInstaller(), "", corrupt, ""},
         {"data beside it that is no definition", program, StubBytes(), "MSFX but no library", corrupt, ""},
     };
+    fs::create_directories(work / "folder");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(program);
@@ -186,6 +191,48 @@ TEST_F(SetupRun, AProgramFileThatCannotBeOpenedOrReadSaysWhy)
         EXPECT_NE(dialogs.log[0].find(c.detail), std::string::npos) << dialogs.log[0];
         EXPECT_FALSE(fs::exists(work / "setup.download"));
     }
+}
+
+// The program's folder is the one that holds the running program: an
+// uninstaller whose path names another installation's folder by the time it
+// starts (its folder exchanged meanwhile) removes nothing, and the bytes of
+// the installed "setup.exe" come from the running file, whatever is put at
+// its path while the wizard runs.
+TEST_F(SetupRun, TheProgramsFolderAndBytesAreThoseOfTheRunningFile)
+{
+    fs::copy_file(SampleBuild / "tarnwick-sample-setup", work / "setup");
+    const int running = open((work / "setup").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    MSetupSources sources;
+    sources.RunningProgram = MString::FromUTF8("/proc/self/fd/" + std::to_string(running));
+    bool swapped = false;
+    MSetModalAnswerObserver([&](MControl*, const MModalAnswer&) {
+        if (!std::exchange(swapped, true)) {
+            WriteBytes(work / "another", "another program");
+            fs::rename(work / "another", work / "setup");
+        }
+    });
+    QueueWizardAnswers();
+    MMemoryStream console;
+    EXPECT_EQ(MRunSetup(Arguments({}), MString::FromUTF8((work / "setup").string()), console, dialogs, sources), 0);
+    MSetModalAnswerObserver(nullptr);
+    close(running);
+    ExpectInstalled();
+
+    // The uninstaller that runs stands in another folder than its path now names.
+    const fs::path moved = work / "moved";
+    fs::create_directories(moved);
+    fs::copy_file(MainPath() / "setup.exe", moved / "setup.exe");
+    sources.RunningProgram = MString::FromUTF8((moved / "setup.exe").string());
+    dialogs.log.clear();
+    EXPECT_EQ(MRunSetup(Arguments({}), MString::FromUTF8((MainPath() / "setup.exe").string()), console, dialogs,
+                        sources),
+              MSetupExitFailed);
+    EXPECT_EQ(dialogs.log, std::vector<std::string> {"error: " + MOwnFileReplacedText().ToUTF8()});
+    sources.RunningProgram = MString();
+    dialogs.log.clear();
+    EXPECT_EQ(Run(MainPath() / "setup.exe"), 0);
+    EXPECT_EQ(dialogs.log, std::vector<std::string> {"window: uninstaller"});
 }
 
 TEST_F(SetupRun, WithoutDataTheFixedTextAndADefinitionGoesToTheDownloader)

@@ -244,6 +244,43 @@ TEST_F(Registration, TheLastStepsDeleteInTheFolderTheStateWasReadFrom)
     EXPECT_FALSE(fs::exists(held / "setup.exe"));
 }
 
+// The main path is held from when it is made: "setup.state" goes into that
+// folder at every save, whatever its path is made to lead to later.
+TEST_F(Registration, TheStateIsSavedIntoTheMainPathHeldSinceItWasMade)
+{
+    Answer(Cases[0]);
+    const fs::path main = work / "Sample";
+    const fs::path held = work / "held";
+    const fs::path theirs = work / "theirs";
+    fs::create_directories(theirs);
+    struct SwappingDisplay : RecordingDisplay {
+        std::function<void(const std::string&)> onStatus;
+        void SetStatusText(const MString& text) override
+        {
+            RecordingDisplay::SetStatusText(text);
+            onStatus(text.ToUTF8());
+        }
+    } swapping;
+    // The shortcuts come after the entry and before the last save.
+    swapping.onStatus = [&](const std::string& status) {
+        if (status == "Creating shortcuts...") {
+            fs::rename(main, held);
+            fs::create_directory_symlink(theirs, main);
+        }
+    };
+    macros.Create(true);
+    context.Script = &library;
+    context.Library = &library;
+    context.ProgramPath = MString::FromUTF8(Program.string());
+    context.MainPath = MRegistration::PrepareDirectories(library, macros, adminRights, nullptr);
+    context.Macros = &macros;
+    context.AdminRights = adminRights;
+    MInstallProcessor processor;
+    MRegistration::PerformInstallation(context, processor, &swapping);
+    EXPECT_TRUE(fs::is_empty(theirs));
+    EXPECT_NE(ReadBytes(held / "setup.state").find("uninstallentry=\"1\""), std::string::npos);
+}
+
 TEST_F(Registration, RemovalDoesNotFollowALinkedFolderOutOfTheInstallation)
 {
     Answer(Cases[0]);
@@ -256,6 +293,13 @@ TEST_F(Registration, RemovalDoesNotFollowALinkedFolderOutOfTheInstallation)
     Uninstall();
     EXPECT_TRUE(fs::is_symlink(guide) || !fs::exists(guide));
     EXPECT_FALSE(fs::exists(work / "Sample/setup.state"));
+    // What lies behind the link is left, and the log says only that.
+    const std::string log = ReadBytes(UserData() / "InstallerLog.txt");
+    for (const fs::path& left : {guide / "start.md", guide / "advanced"}) {
+        EXPECT_NE(log.find("Leaving " + left.string() + ": it lies behind a link\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Deleting file " + left.string() + "\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Deleting directory " + left.string() + "\n"), std::string::npos) << log;
+    }
 }
 
 TEST_F(Registration, AStateThatAnotherUserCouldHaveWrittenIsRefused)
