@@ -14,6 +14,7 @@
 #include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "presets/files/MPresetMerge.h"
+#include "setup/install/MInstallDataItem.h"
 #include "setup/install/MInstallDisplay.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
@@ -127,11 +128,6 @@ bool ReadMode(MXMLItem& element, unsigned& mode)
     mode = unsigned(value) & 0755u;
     return true;
 }
-
-struct ItemCloser {
-    void operator()(MLargeResourceLibraryStream* item) const { MLargeResourceLibrary::CloseItem(item); }
-};
-using ItemHolder = std::unique_ptr<MLargeResourceLibraryStream, ItemCloser>;
 
 } // namespace
 
@@ -720,8 +716,8 @@ void MInstallProcessor::WriteFile(const MString& target, bool existed, MXMLItem&
     }
     if (!library_)
         throw MException(TranslateText("There is no payload to install from."));
-    ItemHolder item(library_->OpenItem(element));
-    itemSize_ = uint64_t(item->GetSize());
+    MInstallDataItem item(*library_, element);
+    itemSize_ = uint64_t(item.GetSize());
     Log("Writing file " + MString(int64_t(itemSize_)));
     // The payload carries no permissions of its own: the builder records them.
     unsigned mode = 0644;
@@ -731,7 +727,7 @@ void MInstallProcessor::WriteFile(const MString& target, bool existed, MXMLItem&
             display_->SetTotalProgress(int64_t(totalBytes_), int64_t(bytesDone_));
             display_->SetItemProgress(int64_t(itemSize_), int64_t(itemBytesDone_));
             display_->ProcessPendingMessages();
-            const int32_t n = item->Read(buffer_.data(), ChunkSize);
+            const int32_t n = item.Read(buffer_.data(), ChunkSize);
             if (n <= 0)
                 break;
             if (!file.Write(buffer_.data(), size_t(n)))
@@ -785,10 +781,12 @@ void MInstallProcessor::MergePresetFile(const MString& target, MXMLItem& element
         }
         MXMLItem incoming;
         {
-            ItemHolder item(library_ ? library_->OpenItem(element) : nullptr);
-            if (!item)
+            if (!library_)
                 return;
-            incoming.LoadFromStream(*item);
+            // Its failure is swallowed with the rest: an update walks the files
+            // elements its package does not replace, whose items are not the package's.
+            MInstallDataItem item(*library_, element);
+            incoming.LoadFromStream(item);
         }
         if (MergePresets(existing, incoming, 0, true) <= 0)
             return;

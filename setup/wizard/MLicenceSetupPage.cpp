@@ -2,16 +2,15 @@
 
 #include "controls/basic/MCheckBox.h"
 #include "controls/edit/MEdit.h"
-#include "foundation/resources/MLargeResourceLibrary.h"
 #include "foundation/text/MTranslation.h"
+#include "foundation/xml/MXMLItem.h"
+#include "setup/install/MInstallDataItem.h"
 #include "setup/install/MSetupContent.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/wizard/MSetupWindow.h"
 #include "setup/wizard/MStaticHeader.h"
 #include "ui/layout/MLayoutSide.h"
 #include "ui/value/MContent.h"
-
-#include <memory>
 
 using namespace MSetupContent;
 
@@ -20,11 +19,7 @@ MLicenceSetupPage::MLicenceSetupPage(MSetupWindow* window, const MString& name, 
 {
     MInstallScript::GetText(licence, "filestart");
     MInstallScript::GetText(licence, "filesize");
-    MString text;
-    {
-        std::unique_ptr<MStream> item(GetInstallScript().OpenItem(licence));
-        text = item->ReadAllText(true);
-    }
+    const MString text = MInstallDataItem(GetInstallScript(), licence).ReadAllText(true);
     auto* header = new MStaticHeader(this, MString("header"),
                                      TranslateText(MString("Please read the following Licence Agreement. Use the "
                                                            "scrollbar to view the rest of the agreement.")));

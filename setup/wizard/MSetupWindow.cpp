@@ -9,6 +9,7 @@
 #include "foundation/resources/MLargeResourceLibrary.h"
 #include "foundation/system/MFile.h"
 #include "foundation/text/MTranslation.h"
+#include "setup/install/MInstallDataItem.h"
 #include "setup/install/MSetupContent.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/wizard/MComponentSetupPage.h"
@@ -21,8 +22,6 @@
 #include "ui/layout/MLayoutSide.h"
 #include "ui/layout/MLayoutSwitch.h"
 #include "ui/value/MContent.h"
-
-#include <memory>
 
 using namespace MSetupContent;
 
@@ -132,8 +131,8 @@ void MSetupWindow::LoadImage(const char* element, MBitmap& bitmap)
         return;
     MInstallScript::GetText(*item, "filestart");
     MInstallScript::GetText(*item, "filesize");
-    std::unique_ptr<MStream> stream(InstallScript->OpenItem(*item));
-    bitmap.LoadTGA(*stream);
+    MInstallDataItem stream(*InstallScript, *item);
+    bitmap.LoadTGA(stream);
 }
 
 void MSetupWindow::CreatePages()

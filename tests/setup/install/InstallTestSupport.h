@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/resources/MLargeResourceLibrary.h"
+#include "foundation/resources/MSfx.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
 #include "setup/install/MInstallDisplay.h"
@@ -47,6 +48,28 @@ inline std::string ValidateDesktopEntry(const fs::path& entry)
             output = "failed";
     }
     return output;
+}
+
+// The bytes of a payload library, or of a self-extracting program, with one
+// byte flipped inside an item: that of the first element of the kind whose
+// "name" is the one given (the first of the kind when none is given).
+inline std::string WithDamagedItem(const fs::path& file, const char* kind, const char* name = nullptr)
+{
+    const MString path = MString::FromUTF8(file.string());
+    MSfx payload(path);
+    MStdFileStream library(path, MStdFileStream::ModeRead);
+    MLargeResourceLibrary directory;
+    directory.Open(payload.IsOpen() ? static_cast<MStream&>(payload) : library);
+    MXMLItem::ItemList list;
+    directory.CollectSubItems(kind, list);
+    int64_t start = -1;
+    for (int32_t i = 0; i < list.GetCount() && start < 0; ++i)
+        if (!name || list.GetItem(i)->GetAttribute("name", "") == MString(name))
+            start = list.GetItem(i)->GetAttribute("filestart", int64_t(0));
+    EXPECT_GE(start, 0) << kind << " " << (name ? name : "") << " is not in " << file;
+    std::string bytes = ReadBytes(file);
+    bytes.at(size_t(payload.GetPayloadStart() + start + 40)) ^= 0x10;
+    return bytes;
 }
 
 inline fs::path SandboxRoot() { return fs::path(std::getenv("TARNWICK_SYSTEM_ROOT")); }

@@ -159,7 +159,7 @@ TEST_F(Processor, EveryFaultLeavesEachFileOldOrNewAndWhole)
         for (const auto& target : targets)
             WriteBytes(d / target[0], std::string("old ") + target[0]);
     };
-    const fs::path damaged = DamagedPayload(payload.library, "blob.bin", work / "damaged.lib");
+    const fs::path damaged = DamagedPayload("blob.bin", work / "damaged.lib");
     auto install = [&](const fs::path& library, MInstallDisplay& shown) {
         FixturePayload source("basic", library);
         DisableAll(source.library);

@@ -3,6 +3,7 @@
 #include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
 #include "foundation/xml/MXMLItem.h"
+#include "setup/modes/MSetupModes.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/setup/install/ProcessorFixture.h"
 #include "tests/support/ChildProcess.h"
@@ -344,17 +345,20 @@ TEST_F(Processor, UninstallCountsWhatItCouldNotRemove)
     EXPECT_TRUE(Logged("Deleting directory " + d.string()));
 }
 
+// An item that cannot be read is a damaged installer, which the failure
+// names before the reader's own message.
 TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
 {
+    const std::string corrupt = MCorruptInstallerText(MString()).ToUTF8();
     // One flipped byte inside the last item.
-    const fs::path copy = DamagedPayload(payload.library, "blob.bin", work / "payload.lib");
+    const fs::path copy = DamagedPayload("blob.bin", work / "payload.lib");
     FixturePayload damaged("basic", copy);
     DisableAll(damaged.library);
     EnableIn(damaged.library, "Main", work / "dest");
     MInstallProcessor processor;
     EXPECT_EQ(ExceptionMessage(
                   [&] { processor.PerformInstallation(damaged.library, &damaged.library, &display, false); }),
-              "Source compressed stream has invalid content.");
+              corrupt + "Source compressed stream has invalid content.");
     EXPECT_EQ(Log().back(), "Error writing the file");
     EXPECT_FALSE(fs::exists(work / "dest/docs/deep/blob.bin")) << "no partial file is left";
     EXPECT_EQ(NamesIn(work / "dest/docs/deep"), std::vector<std::string> {}) << "nor a temporary one";
@@ -375,8 +379,8 @@ TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
     MInstallProcessor again;
     const std::string message
         = ExceptionMessage([&] { again.PerformInstallation(cut.library, &cut.library, &display, false); });
-    EXPECT_TRUE(message == "Resource library file is corrupt."
-                || message == "Source compressed stream has invalid content.")
+    EXPECT_TRUE(message == corrupt + "Resource library file is corrupt."
+                || message == corrupt + "Source compressed stream has invalid content.")
         << message;
     EXPECT_EQ(Log().back(), "Error writing the file");
     EXPECT_EQ(ReadBytes(work / "cut/docs/two.txt"), Source("src/docs/two.txt")) << "earlier files stay";

@@ -38,18 +38,10 @@ inline std::map<std::string, std::string> SnapshotWithModes(const fs::path& root
     return entries;
 }
 
-// A copy of the fixture's payload with one byte flipped inside an item.
-inline fs::path DamagedPayload(MXMLItem& library, const char* name, const fs::path& copy)
+// A copy of the fixture's payload with one byte flipped inside a file's item.
+inline fs::path DamagedPayload(const char* name, const fs::path& copy)
 {
-    MXMLItem::ItemList list;
-    library.CollectSubItems("file", list);
-    int64_t start = -1;
-    for (int32_t i = 0; i < list.GetCount(); ++i)
-        if (list.GetItem(i)->GetAttribute("name") == MString(name))
-            start = list.GetItem(i)->GetAttribute("filestart", int64_t(0));
-    std::string bytes = ReadBytes(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib");
-    bytes[size_t(start + 40)] ^= 0x10;
-    WriteBytes(copy, bytes);
+    WriteBytes(copy, WithDamagedItem(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib", "file", name));
     return copy;
 }
 

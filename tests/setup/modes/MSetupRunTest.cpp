@@ -140,17 +140,19 @@ TEST_F(SetupRun, ExternalDataIsCheckedBeforeItInstalls)
     ExpectInstalled();
 }
 
-// The sample installer with one byte of its install script flipped.
-std::string FlippedSampleInstaller()
+// The sample installer with one byte flipped that many bytes before its end:
+// 400 lies in the install script, 8 in the trailer's payload size.
+std::string FlippedSampleInstaller(size_t fromEnd = 400)
 {
     std::string bytes = ReadBytes(SampleBuild / "tarnwick-sample-setup");
-    bytes[bytes.size() - 400] = char(~bytes[bytes.size() - 400]);
+    bytes[bytes.size() - fromEnd] = char(~bytes[bytes.size() - fromEnd]);
     return bytes;
 }
 
 // A run that cannot open its own file says so; install data that cannot be
-// read gets the fixed text with the reason after it. Either is a failed run,
-// and nothing is downloaded.
+// read gets the fixed text with the reason after it, also where the wizard
+// reads an item (a payload size that does not fit the payload shifts every
+// item). Either is a failed run; nothing is downloaded or installed.
 TEST_F(SetupRun, AProgramFileThatCannotBeOpenedOrReadSaysWhy)
 {
     const fs::path program = work / "setup";
@@ -173,6 +175,11 @@ TEST_F(SetupRun, AProgramFileThatCannotBeOpenedOrReadSaysWhy)
         {"a trailer reaching before the file", program, reaching, "", corrupt,
          "Could not perform file seek."},
         {"a byte of the install script flipped", program, FlippedSampleInstaller(), "", corrupt, ""},
+        {"a byte of the licence item flipped", program,
+         WithDamagedItem(SampleBuild / "tarnwick-sample-setup", "licence"), "", corrupt,
+         "Source compressed stream has invalid content."},
+        {"a byte of the trailer's payload size flipped", program, FlippedSampleInstaller(8), "", corrupt,
+         "Source compressed stream has invalid content."},
         {"data beside it that is no definition", program, StubBytes(), "MSFX but no library", corrupt, ""},
     };
     fs::create_directories(work / "folder");
@@ -190,6 +197,7 @@ TEST_F(SetupRun, AProgramFileThatCannotBeOpenedOrReadSaysWhy)
         EXPECT_TRUE(dialogs.log[0].starts_with("error: " + c.start)) << dialogs.log[0];
         EXPECT_NE(dialogs.log[0].find(c.detail), std::string::npos) << dialogs.log[0];
         EXPECT_FALSE(fs::exists(work / "setup.download"));
+        EXPECT_FALSE(fs::exists(MainPath()));
     }
 }
 

@@ -570,35 +570,66 @@ std::string AnswersUpToTheInstallation(const std::string& then)
     return answers + then;
 }
 
-// A file where the sample's program folder goes and "No" to the rewrite
-// question: the failed run leaves the bare installer beside its state, and
-// that uninstalls what the run wrote and nothing else.
+// A run that fails on the processing page leaves the bare installer beside
+// its state, and that uninstalls what the run wrote and nothing else: after a
+// file where the sample's program folder goes and "No" to the rewrite
+// question, or after a payload item that cannot be read, which the box names
+// as a damaged installer.
 TEST_F(SetupProgram, AFailedRunLeavesTheUninstallerOfWhatItWrote)
 {
     const fs::path main = MainPath(root);
-    WriteBytes(main / "bin", "a file where the folder goes");
-    const Outcome run = Spawn(
-        Quoted(SampleBuild / "tarnwick-sample-setup"), root,
-        Answers(AnswersUpToTheInstallation("next click No\nnext key Return\nMSetupWindow click Exit\n")));
-    EXPECT_EQ(run.code, ExitFailed) << run.output;
-    EXPECT_TRUE(Contains(run.output, "\"Question\" \"Could not rewrite file")) << run.output;
-    EXPECT_TRUE(fs::exists(main / "doc" / "readme.md"));
-    EXPECT_EQ(ReadBytes(main / "setup.exe"), ReadBytes(BareInstaller));
+    const std::string usersFile = "a file where the folder goes";
+    const fs::path damaged = dir / "damaged" / "tarnwick-sample-setup";
+    WriteBytes(damaged, WithDamagedItem(SampleBuild / "tarnwick-sample-setup", "file", "tarnwick-sample"));
+    fs::permissions(damaged, fs::perms::owner_all);
+    struct Case {
+        const char* name;
+        fs::path program;
+        bool usersFolder; // the user's file where "bin" goes
+        const char* answers; // before the error box's
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"the user's file where a folder goes", SampleBuild / "tarnwick-sample-setup", true,
+         "next click No\n", "\"Question\" \"Could not rewrite file"},
+        {"a payload item that cannot be read", damaged, false, "",
+         "modal window \"1\" \"Error\" \"There are no installer data availble. The installer is probably "
+         "corrupt, please download it again.\\n\\nSource compressed stream has invalid content.\": key 13\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        if (c.usersFolder)
+            WriteBytes(main / "bin", usersFile);
+        const Outcome run
+            = Spawn(Quoted(c.program), root,
+                    Answers(AnswersUpToTheInstallation(std::string(c.answers)
+                                                       + "next key Return\nMSetupWindow click Exit\n")));
+        EXPECT_EQ(run.code, ExitFailed) << run.output;
+        EXPECT_TRUE(Contains(run.output, c.shown)) << run.output;
+        EXPECT_TRUE(fs::exists(main / "doc" / "readme.md"));
+        EXPECT_TRUE(fs::exists(root / "var" / "lib" / "Tarnwick" / "Sample" / "text" / "readme.txt"));
+        EXPECT_EQ(ReadBytes(main / "setup.exe"), ReadBytes(BareInstaller));
 
-    // The run wrote no uninstall entry, so none is missed; the user's file
-    // (and the folder that holds it) is no failure, nor what was never written.
-    const Outcome uninstall
-        = Spawn(Quoted(main / "setup.exe"), root, Answers("uninstaller click Uninstall\nnext key Return\n"));
-    EXPECT_EQ(uninstall.code, 0) << uninstall.output;
-    EXPECT_EQ(uninstall.output,
-              "modal window \"uninstaller\" \"Uninstaller\": click Uninstall\n"
-              "modal window \"0\" \"Information\" \"Uninstallation has been completed.\": key 13\n");
-    std::vector<std::string> left;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(main))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string> {"bin"});
-    EXPECT_EQ(ReadBytes(main / "bin"), "a file where the folder goes");
-    EXPECT_FALSE(fs::exists(root / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
+        // The run wrote no uninstall entry, so none is missed; the user's file
+        // (and the folder that holds it) is no failure, nor what was never written.
+        const Outcome uninstall = Spawn(Quoted(main / "setup.exe"), root,
+                                        Answers("uninstaller click Uninstall\nnext key Return\n"));
+        EXPECT_EQ(uninstall.code, 0) << uninstall.output;
+        EXPECT_EQ(uninstall.output,
+                  "modal window \"uninstaller\" \"Uninstaller\": click Uninstall\n"
+                  "modal window \"0\" \"Information\" \"Uninstallation has been completed.\": key 13\n");
+        std::vector<std::string> left;
+        if (fs::exists(main))
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(main))
+                left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, c.usersFolder ? std::vector<std::string> {"bin"} : std::vector<std::string> {});
+        if (c.usersFolder) {
+            EXPECT_EQ(ReadBytes(main / "bin"), usersFile);
+        }
+        EXPECT_FALSE(fs::exists(root / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
+    }
 }
 
 // The product's run lock, as another installer or uninstaller of it holds it.
