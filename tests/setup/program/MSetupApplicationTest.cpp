@@ -3,6 +3,7 @@
 // under a time-out; the boxes are read from the standard-error log.
 #include "foundation/xml/MXMLItem.h"
 #include "platform/Directory.h"
+#include "platform/UserGroups.h"
 #include "setup/headless/MHeadlessAnswers.h"
 #include "tests/setup/install/InstallTestSupport.h"
 
@@ -531,6 +532,31 @@ TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
     EXPECT_FALSE(fs::exists(sandbox / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));
     EXPECT_FALSE(Contains(ReadBytes(sandbox / "var" / "lib" / "Tarnwick" / "Registry.xml"), "UninstallString"));
     fs::remove_all(sandbox);
+}
+
+// A program folder that the user made beforehand, writable by the user's own
+// group (as under umask 002 on a system of private groups): the sample is
+// installed, updated, installed again and uninstalled, each run ending with 0.
+TEST_F(SetupProgram, AProgramFolderInTheOwnersOwnGroupInstallsUpdatesAndUninstalls)
+{
+    if (!platform::IsOwnersOwnGroup(getegid(), geteuid()))
+        GTEST_SKIP() << "the runner's group holds other users here";
+    const fs::path main = MainPath(root);
+    fs::create_directories(main);
+    fs::permissions(main, fs::perms(0775));
+    const fs::path answers = Repository / "data" / "sample" / "answers.txt";
+    const std::string installer = Quoted(SampleBuild / "tarnwick-sample-setup");
+    const std::string script = SampleRunInstallerScript();
+    const Outcome install = Spawn(installer, root, answers);
+    ASSERT_EQ(install.code, 0) << install.output;
+    const Outcome update = Spawn(script + " update " + Quoted(root), root, dir / "unused");
+    EXPECT_EQ(update.code, 0) << update.output;
+    EXPECT_TRUE(fs::exists(main / "changes.txt"));
+    const Outcome again = Spawn(installer, root, answers);
+    EXPECT_EQ(again.code, 0) << again.output;
+    const Outcome uninstall = Spawn(script + " uninstall " + Quoted(root), root, dir / "unused");
+    EXPECT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_FALSE(fs::exists(main));
 }
 
 // The README's install and update, then the sample installed again with its
