@@ -268,15 +268,7 @@ TEST_F(Registration, TheStateIsSavedIntoTheMainPathHeldSinceItWasMade)
             fs::create_directory_symlink(theirs, main);
         }
     };
-    macros.Create(true);
-    context.Script = &library;
-    context.Library = &library;
-    context.ProgramPath = MString::FromUTF8(Program.string());
-    context.MainPath = MRegistration::PrepareDirectories(library, macros, adminRights, nullptr);
-    context.Macros = &macros;
-    context.AdminRights = adminRights;
-    MInstallProcessor processor;
-    MRegistration::PerformInstallation(context, processor, &swapping);
+    Install(nullptr, &swapping);
     EXPECT_TRUE(fs::is_empty(theirs));
     EXPECT_NE(ReadBytes(held / "setup.state").find("uninstallentry=\"1\""), std::string::npos);
 }
@@ -531,15 +523,7 @@ TEST_F(Registration, AnInterruptedInstallationLeavesAStateThatRemovesIt)
         Answer(Cases[0]);
         const int ended = InChild([&] {
             KillingDisplay killer(n);
-            macros.Create(true);
-            context.Script = &library;
-            context.Library = &library;
-            context.ProgramPath = MString::FromUTF8(Program.string());
-            context.MainPath = MRegistration::PrepareDirectories(library, macros, adminRights, nullptr);
-            context.Macros = &macros;
-            context.AdminRights = adminRights;
-            MInstallProcessor processor;
-            MRegistration::PerformInstallation(context, processor, &killer);
+            Install(nullptr, &killer);
         });
         finished = ended == 0 ? 1 : 0;
         EXPECT_TRUE(ended == 0 || ended == 128 + SIGKILL) << ended;

@@ -103,7 +103,9 @@ protected:
         adminRights = answers.adminRights;
     }
 
-    void Install(MLargeResourceLibrary* script = nullptr)
+    // Installs the script (the sample's own by default), its progress shown
+    // on the display given (the fixture's own by default).
+    void Install(MLargeResourceLibrary* script = nullptr, MInstallDisplay* shown = nullptr)
     {
         MLargeResourceLibrary& installed = script ? *script : library;
         macros.Create(true);
@@ -117,7 +119,7 @@ protected:
         context.Macros = &macros;
         context.AdminRights = adminRights;
         MInstallProcessor processor;
-        MRegistration::PerformInstallation(context, processor, &display);
+        MRegistration::PerformInstallation(context, processor, shown ? shown : &display);
     }
 
     // Removes the installation as the uninstaller does, from the main path
