@@ -82,6 +82,17 @@ public:
         return requests_;
     }
 
+    // Connections that came beyond the script, taken without waiting once it is done.
+    int32_t CountUnscriptedConnections()
+    {
+        Requests();
+        int32_t count = 0;
+        for (platform::SocketHandle client;
+             (client = platform::AcceptConnection(listener_, 0)) != platform::NoSocket; ++count)
+            platform::CloseSocket(client);
+        return count;
+    }
+
     // The one request of a single-step script.
     const std::string& Request()
     {

@@ -228,6 +228,7 @@ TEST_F(Uninstaller, ASlowNoteServerHoldsNeitherTheRemovalNorTheEnd)
     EXPECT_FALSE(fs::exists(SampleMainPath() / "setup.state"));
     EXPECT_FALSE(SampleEntryExists());
     EXPECT_EQ(RequestLines(server), std::vector<std::string> {"POST /submitnoteprog.php HTTP/1.0"});
+    EXPECT_EQ(server.CountUnscriptedConnections(), 0) << "one note for the whole removal";
 }
 
 TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
