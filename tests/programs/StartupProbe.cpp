@@ -9,6 +9,8 @@
 //   payload      reports the items of the payload behind its own file
 //   removed      removes its own file before the start-up, then reports as unset
 //   replaced     puts another file in its own file's place, then reports as unset
+//   marked       removes its own file and puts another at "<its path> (deleted)", the
+//                name the system then gives, then reports as unset
 // Every line goes to standard output; the destructor reports "destroyed".
 #include "foundation/app/MMain.h"
 #include "foundation/app/MModule.h"
@@ -124,11 +126,12 @@ void MCreateModuleInstance()
 int main(int argc, char** argv)
 {
     const std::string mode = Mode();
-    if (mode == "removed" || mode == "replaced") {
+    if (mode == "removed" || mode == "replaced" || mode == "marked") {
         std::remove(argv[0]);
-        if (std::FILE* other = mode == "replaced" ? std::fopen(argv[0], "w") : nullptr) {
-            std::fputs("another file\n", other);
-            std::fclose(other);
+        const std::string other = mode == "marked" ? std::string(argv[0]) + " (deleted)" : argv[0];
+        if (std::FILE* file = mode != "removed" ? std::fopen(other.c_str(), "w") : nullptr) {
+            std::fputs("another file\n", file);
+            std::fclose(file);
         }
     }
     return MMain(argc, argv);

@@ -7,7 +7,6 @@
 
 #include "platform/Socket.h"
 
-#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <chrono>
@@ -65,8 +64,12 @@ public:
 
     uint16_t Port() const { return port_; }
 
-    // A gated step has read its request and waits for OpenGate.
-    bool IsAtGate() const { return atGate_.load(); }
+    // Waits, bounded, until a gated step holds its request for OpenGate; false when none came.
+    bool WaitForGate()
+    {
+        std::unique_lock lock(gateLock_);
+        return gateChanged_.wait_for(lock, std::chrono::milliseconds(WaitMs), [this] { return atGate_; });
+    }
     void OpenGate()
     {
         std::lock_guard lock(gateLock_);
@@ -80,6 +83,17 @@ public:
         if (thread_.joinable())
             thread_.join();
         return requests_;
+    }
+
+    // Connections that came beyond the script, taken without waiting once it is done.
+    int32_t CountUnscriptedConnections()
+    {
+        Requests();
+        int32_t count = 0;
+        for (platform::SocketHandle client;
+             (client = platform::AcceptConnection(listener_, 0)) != platform::NoSocket; ++count)
+            platform::CloseSocket(client);
+        return count;
     }
 
     // The one request of a single-step script.
@@ -122,8 +136,9 @@ private:
             if (step.action == ServerStep::Action::Reply || step.action == ServerStep::Action::ReplyAndHold)
                 SendAll(client, step.reply);
             if (step.action == ServerStep::Action::Gated) {
-                atGate_.store(true);
                 std::unique_lock lock(gateLock_);
+                atGate_ = true;
+                gateChanged_.notify_all();
                 gateChanged_.wait_for(lock, std::chrono::milliseconds(WaitMs), [this] { return gateOpen_; });
                 lock.unlock();
                 SendAll(client, step.reply);
@@ -177,9 +192,9 @@ private:
 
     std::vector<ServerStep> steps_;
     std::vector<std::string> requests_;
-    std::atomic<bool> atGate_ {false};
     std::mutex gateLock_;
     std::condition_variable gateChanged_;
+    bool atGate_ = false;
     bool gateOpen_ = false;
     platform::SocketHandle listener_ = platform::NoSocket;
     uint16_t port_ = 0;

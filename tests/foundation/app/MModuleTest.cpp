@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -165,23 +167,47 @@ TEST(MModuleTest, DataPathsLiveBelowTheSystemFolders)
 }
 
 // The data folders follow the rule of every folder the installer writes
-// into: nothing is made in one that another user's link leads to, that
-// belongs to another user or that others may write.
+// into, and so does the folder asked for below one: nothing is made in one
+// that another user's link leads to, that belongs to another user or that
+// others may write.
 TEST(MModuleTest, DataPathsRefuseFoldersOfOtherUsers)
 {
     struct Case {
         const char* label;
-        fs::path folder;
-        MString (*path)();
+        fs::path folder; // the data folder
+        MString (*path)(); // asks for "Refused" below it
+        const char* planted; // the folder refused below the data folder ("" for the data folder)
+        bool theirs; // given to another user, else writable by others
     };
+    const auto global = [] { return MModule::GetDataPath_Global("Refused"); };
+    const auto user = [] { return MModule::GetDataPath_User("Refused", false); };
     const Case cases[] = {
-        {"the global folder", GlobalFolder(), [] { return MModule::GetDataPath_Global("Refused"); }},
-        {"the user folder", UserFolder(), [] { return MModule::GetDataPath_User("Refused", false); }},
+        {"the global folder", GlobalFolder(), global, "", false},
+        {"the user folder", UserFolder(), user, "", false},
+        {"a folder below the global one that others may write", GlobalFolder(), global, "Refused", false},
+        {"a folder below the user one that others may write", UserFolder(), user, "Refused", false},
+        {"another user's folder below the global one", GlobalFolder(), global, "Refused", true},
+        {"another user's folder below the user one", UserFolder(), user, "Refused", true},
     };
+    const auto listing = [](const fs::path& folder) {
+        std::vector<fs::path> entries;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+            entries.push_back(entry.path());
+        return entries;
+    };
+    std::vector<std::string> skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        fs::create_directories(c.folder);
-        fs::permissions(c.folder, fs::perms(0777));
+        const fs::path refused = *c.planted ? c.folder / c.planted : c.folder;
+        fs::create_directories(refused);
+        if (c.theirs && chown(refused.c_str(), 65534, 65534) != 0) {
+            skipped.push_back(c.label);
+            fs::remove_all(refused);
+            continue;
+        }
+        if (!c.theirs)
+            fs::permissions(refused, fs::perms(0777));
+        const std::vector<fs::path> before = listing(c.folder);
         std::string message;
         try {
             c.path();
@@ -189,10 +215,16 @@ TEST(MModuleTest, DataPathsRefuseFoldersOfOtherUsers)
             message = e.GetMessage().ToUTF8();
         }
         EXPECT_EQ(message,
-                  "The destination folder \"" + c.folder.string() + "\" may be written by other users.");
-        EXPECT_FALSE(fs::exists(c.folder / "Refused"));
+                  "The destination folder \"" + refused.string()
+                      + (c.theirs ? "\" belongs to another user." : "\" may be written by other users."));
+        EXPECT_EQ(listing(c.folder), before) << "made in a refused folder";
         fs::permissions(c.folder, fs::perms(0755));
+        if (*c.planted)
+            fs::remove_all(refused);
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << "folders are given to another user by the administrator only: the rows "
+                     << testing::PrintToString(skipped) << " did not run";
 }
 
 TEST(MModuleTest, UserFileIsCopiedFromTheGlobalFolderOnce)

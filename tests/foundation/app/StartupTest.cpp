@@ -110,6 +110,8 @@ TEST(StartupTest, TheProgramsFileIsKnownOnlyWhileItIsTheFileThatRuns)
         {"tool (deleted)", {}, true}, // named like the system's mark of a removed file
         {"removed", {"PROBE_MODE=removed"}, false},
         {"replaced", {"PROBE_MODE=replaced"}, false},
+        // Another file at the name the system gives a removed file, on the same device.
+        {"marked", {"PROBE_MODE=marked"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,11 +5,16 @@
 // have written names no installation.
 #include "tests/setup/registration/RegistrationFixture.h"
 
+#include "platform/Directory.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/ScopedGroups.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +110,37 @@ TEST_F(Registration, TheDataFolderIsRefusedLikeADestination)
     }
     if (skipped)
         GTEST_SKIP() << "folders cannot be given to another user here: their rows did not run";
+}
+
+// A lock that the runner may not make in a sound data folder (the
+// administrator's, for another user) is no other run: the failure names the
+// lock file and the system's reason.
+TEST_F(Registration, ALockThatMayNotBeMadeIsNoOtherInstallation)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can take the lock as another user";
+    const fs::path data = MFile::GetSystemPath(0).ToUTF8();
+    fs::create_directories(data);
+    fs::permissions(data, fs::perms(0755));
+    fs::remove(data / "Tarnwick Sample.lock");
+    // The other user may pass through the sandbox to the data folder.
+    const fs::perms sandbox = fs::status(SandboxRoot()).permissions();
+    fs::permissions(SandboxRoot(), fs::perms(0755));
+    const fs::path said = work / "said.txt";
+    const int ended = InChild([&] {
+        const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(7);
+        platform::RunLock lock;
+        const std::string message = ExceptionMessage([&] { MRegistration::LockProduct(lock, library, 1); });
+        _exit(write(out, message.data(), message.size()) == ssize_t(message.size()) ? 0 : 8);
+    });
+    fs::permissions(SandboxRoot(), sandbox);
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(ReadBytes(said),
+              "Could not lock file \"" + (data / "Tarnwick Sample.lock").string() + "\". "
+                  + std::strerror(EACCES));
+    EXPECT_FALSE(fs::exists(data / "Tarnwick Sample.lock"));
 }
 
 // The main path holds "setup.state", which the uninstaller and the update

@@ -172,6 +172,7 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
         bool asRoot;
         const char* recordIn = "etc"; // the folder of the record outside the product
         const char* mainAgain = "Sample"; // where the state lies and the product is installed again
+        std::function<void(MXMLItem&)> answerAgain = nullptr; // the reinstallation's own answers, or none
     };
     const auto planted = [&](MXMLItem& state) {
         state.SetAttribute("name", MString("Tarnwick Sample"));
@@ -188,6 +189,14 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
             }
             directory->SetAttribute("Available", 1);
             directory->SetAttribute("path", MString::FromUTF8(path.string()));
+        };
+    };
+    // The shared directory left out of the reinstallation, with a path all the same.
+    const auto sharedOffAt = [&](const fs::path& path) {
+        return [=, this](MXMLItem& script) {
+            Answer(Cases[2], &script);
+            script.FindSubItem("directory", "id", "shared")
+                ->SetAttribute("path", MString::FromUTF8(path.string()));
         };
     };
     const Case cases[] = {
@@ -207,6 +216,8 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
          "Sample-data"},
         {"the state in a main path that the registered one begins", true, unchanged, nullptr, true, false, "etc",
          "Sample 2"},
+        {"a record in the path of a directory not available", true, unchanged, nullptr, false, false, "etc",
+         "Sample", sharedOffAt(work / "etc")},
     };
     std::vector<std::string> needRoot;
     for (const Case& c : cases) {
@@ -241,6 +252,8 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
         MLargeResourceLibrary reinstalled;
         reinstalled.Open(program);
         Answer(Cases[0], &reinstalled);
+        if (c.answerAgain)
+            c.answerAgain(reinstalled);
         reinstalled.FindSubItem("directory", "id", "destination")
             ->SetAttribute("path", MString::FromUTF8(again.string()));
         Install(&reinstalled);

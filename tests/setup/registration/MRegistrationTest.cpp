@@ -363,44 +363,64 @@ TEST_F(Registration, SequenceFailuresLeaveNoEntryAndNoState)
     }
 }
 
-// A file stands where the program's folder goes, and "No" to the rewrite
-// question ends the run: the bare setup program beside the state removes
-// what was written, and only that.
+// A file stands where a folder of the installation goes, and "No" to the
+// rewrite question ends the run: the bare setup program beside the state
+// removes what was written, and only that. The log says what became of the
+// program's folder: a file at its name, or nothing when the run ended before it.
 TEST_F(Registration, AFailedInstallationLeavesTheUninstallerOfWhatItWrote)
 {
     const fs::path main = work / "Sample";
-    WriteBytes(main / "bin", "a file where the folder goes");
-    WriteBytes(main / "mine.txt", "the user's");
-    Answer(Cases[0]);
-    const std::string notCreated
-        = "File \"" + (main / "bin/tarnwick-sample").string() + "\" could not be created.";
-    EXPECT_EQ(ExceptionMessage([&] { Install(); }).rfind(notCreated, 0), 0u);
-    ASSERT_EQ(display.questions.size(), 1u);
-    EXPECT_TRUE(fs::exists(main / "doc/readme.md"));
-    EXPECT_TRUE(fs::exists(work / "Shared/text/readme.txt"));
-    EXPECT_EQ(ReadBytes(main / "setup.exe"), StubBytes());
-    EXPECT_EQ(fs::status(main / "setup.exe").permissions() & fs::perms::all, fs::perms(0755));
-    // The entry is made for a finished installation only.
-    MRegistryKey key;
-    EXPECT_NE(ExceptionMessage([&] { key.Open(HKEY_LOCAL_MACHINE, EntryPath); }), "no exception");
+    const fs::path bin = main / "bin";
+    struct Case {
+        const char* planted; // the file where a folder goes, below the main path
+        const char* notCreated; // the first file it stopped
+        bool copied; // the documentation's copy was written before
+        std::string binLine; // what the log says of bin/
+    };
+    const Case cases[] = {
+        {"bin", "bin/tarnwick-sample", true, "Leaving " + bin.string() + " alone: it is not a directory"},
+        {"doc/guide", "doc/guide/start.md", false, "No directory to delete at " + bin.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.planted);
+        TearDown();
+        SetUp();
+        display.questions.clear();
+        WriteBytes(main / c.planted, "a file where the folder goes");
+        WriteBytes(main / "mine.txt", "the user's");
+        Answer(Cases[0]);
+        const std::string notCreated
+            = "File \"" + (main / c.notCreated).string() + "\" could not be created.";
+        EXPECT_EQ(ExceptionMessage([&] { Install(); }).rfind(notCreated, 0), 0u);
+        ASSERT_EQ(display.questions.size(), 1u);
+        EXPECT_TRUE(fs::exists(main / "doc/readme.md"));
+        EXPECT_EQ(fs::exists(work / "Shared/text/readme.txt"), c.copied);
+        EXPECT_EQ(ReadBytes(main / "setup.exe"), StubBytes());
+        EXPECT_EQ(fs::status(main / "setup.exe").permissions() & fs::perms::all, fs::perms(0755));
+        // The entry is made for a finished installation only.
+        MRegistryKey key;
+        EXPECT_NE(ExceptionMessage([&] { key.Open(HKEY_LOCAL_MACHINE, EntryPath); }), "no exception");
 
-    // No entry was written, so none is removed; the user's files and the
-    // folder that holds them stay without counting as failures, and what was
-    // never written counts as gone.
-    std::vector<std::string> errors;
-    EXPECT_EQ(Uninstall(&errors), 0);
-    EXPECT_EQ(errors, std::vector<std::string> {});
-    std::map<std::string, std::string> left;
-    left[(main / "bin").string()] = "a file where the folder goes";
-    left[(main / "mine.txt").string()] = "the user's";
-    EXPECT_EQ(Snapshot(main), left);
-    EXPECT_FALSE(fs::exists(work / "Shared/text"));
-    // The log says what became of the file at the folder's name.
-    const std::string log = ReadBytes(UserData() / "InstallerLog.txt");
-    EXPECT_NE(log.find("Leaving " + (main / "bin").string() + " alone: it is not a directory\n"),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("Deleting directory " + (main / "bin").string() + "\n"), std::string::npos) << log;
+        // No entry was written, so none is removed; the user's files and the
+        // folders that hold them stay without counting as failures, and what
+        // was never written counts as gone.
+        std::vector<std::string> errors;
+        EXPECT_EQ(Uninstall(&errors), 0);
+        EXPECT_EQ(errors, std::vector<std::string> {});
+        std::map<std::string, std::string> left;
+        left[(main / c.planted).string()] = "a file where the folder goes";
+        for (fs::path folder = fs::path(c.planted).parent_path(); !folder.empty();
+             folder = folder.parent_path())
+            left[(main / folder).string()] = "<dir>";
+        left[(main / "mine.txt").string()] = "the user's";
+        EXPECT_EQ(Snapshot(main), left);
+        EXPECT_FALSE(fs::exists(work / "Shared/text"));
+        const std::string log = ReadBytes(UserData() / "InstallerLog.txt");
+        for (const std::string& line :
+             {"Leaving " + bin.string() + " alone: it is not a directory",
+              "No directory to delete at " + bin.string(), "Deleting directory " + bin.string()})
+            EXPECT_EQ(log.find(line + "\n") != std::string::npos, line == c.binLine) << line << "\n" << log;
+    }
 }
 
 // Another user's link or folder at or above a chosen directory, or a folder

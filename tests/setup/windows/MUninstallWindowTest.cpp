@@ -228,6 +228,7 @@ TEST_F(Uninstaller, ASlowNoteServerHoldsNeitherTheRemovalNorTheEnd)
     EXPECT_FALSE(fs::exists(SampleMainPath() / "setup.state"));
     EXPECT_FALSE(SampleEntryExists());
     EXPECT_EQ(RequestLines(server), std::vector<std::string> {"POST /submitnoteprog.php HTTP/1.0"});
+    EXPECT_EQ(server.CountUnscriptedConnections(), 0) << "one note for the whole removal";
 }
 
 TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
@@ -272,6 +273,19 @@ TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
     EXPECT_EQ(boxes[0].substr(0, 34), "[Error] | Cannot delete registry k");
     EXPECT_EQ(boxes[1], Completed);
     EXPECT_FALSE(fs::exists(SampleMainPath()));
+}
+
+// What is gone before the last deletes reach it counts as removed.
+TEST_F(Uninstaller, ASetupProgramAlreadyGoneCountsAsRemoved)
+{
+    Install();
+    fs::remove(SampleMainPath() / "setup.exe");
+    Answer({}, "", "Uninstall");
+    EXPECT_TRUE(MUninstallWindow::Run());
+    EXPECT_EQ(boxes, std::vector<std::string> {Completed});
+    EXPECT_FALSE(fs::exists(SampleMainPath()));
+    const std::string log = ReadBytes(UserData() / "InstallerLog.txt");
+    EXPECT_EQ(log.find("Could not delete"), std::string::npos) << log;
 }
 
 // The partial text names up to five of the paths that stayed and counts only those it leaves out.
@@ -413,22 +427,36 @@ TEST_F(Uninstaller, ARemovalThatCannotBeginSaysWhyAndOneStoppedOnTheWaySaysWhatS
 
 // Two uninstaller windows of one installation: the second, pressed after the
 // first has removed everything, finds no state and says so, as an
-// uninstaller without a state does; nothing is reported as removed.
+// uninstaller without a state does, whether the main path went or stays for
+// the user's file; nothing is reported as removed, and nothing changes.
 TEST_F(Uninstaller, ASecondWindowFindsTheStateGoneAndSaysSo)
 {
-    Install();
-    MUninstallWindow second;
-    ASSERT_TRUE(second.IsStateLoaded());
-    Answer({}, "", "Uninstall");
-    EXPECT_TRUE(MUninstallWindow::Run());
-    EXPECT_EQ(boxes, std::vector<std::string> {Completed});
-    ASSERT_FALSE(fs::exists(SampleMainPath()));
+    for (const bool userFile : {false, true}) {
+        SCOPED_TRACE(userFile ? "the main path stays for the user's file" : "the main path is gone");
+        Install();
+        if (userFile)
+            WriteBytes(SampleMainPath() / "mine.txt", "the user's");
+        MUninstallWindow second;
+        ASSERT_TRUE(second.IsStateLoaded());
+        boxes.clear();
+        Answer({}, "", "Uninstall");
+        EXPECT_TRUE(MUninstallWindow::Run());
+        EXPECT_EQ(boxes, std::vector<std::string> {Completed});
+        ASSERT_EQ(fs::exists(SampleMainPath()), userFile);
+        const auto left = userFile ? Snapshot(SampleMainPath()) : std::map<std::string, std::string> {};
+        const std::string log = ReadBytes(UserData() / "InstallerLog.txt");
 
-    boxes.clear();
-    second.OnUninstall(nullptr);
-    EXPECT_TRUE(second.HasFailed()) << "the run ends as a failed one";
-    EXPECT_EQ(boxes,
-              std::vector<std::string> {"[Error] | Sorry. The software definition file has not been found."});
+        boxes.clear();
+        second.OnUninstall(nullptr);
+        EXPECT_TRUE(second.HasFailed()) << "the run ends as a failed one";
+        EXPECT_EQ(
+            boxes,
+            std::vector<std::string> {"[Error] | Sorry. The software definition file has not been found."});
+        EXPECT_EQ(ReadBytes(UserData() / "InstallerLog.txt"), log);
+        if (userFile) {
+            EXPECT_EQ(Snapshot(SampleMainPath()), left);
+        }
+    }
 }
 
 } // namespace

@@ -250,9 +250,15 @@ TEST_F(UpdateWindow, AStopDuringTheFirstOfThreeUpdatesEndsItsDownloadAndStartsNo
         if (!pressed) {
             pressed = true;
             Click(window->GetProcessButton());
-        } else if (!exited && server.IsAtGate()) {
+        } else if (!exited && !window->GetProcessButton()->IsEnabled()) {
+            // The processing runs: its download reaches the gate without the window's help.
             exited = true;
+            EXPECT_TRUE(server.WaitForGate()) << "the first package was not asked for";
             Click(window->GetExitButton());
+        } else if (exited && !MIsModalWindowWorking(window.get())) {
+            // The processing's end ends the window at once: one that waits on has lost that end.
+            ADD_FAILURE() << "the window waits on after its processing ended";
+            window->EndModal(1);
         }
     };
     EXPECT_EQ(Run(*window), 1);
