@@ -180,10 +180,10 @@ int32_t MControl::ShowModal(MControl* owner)
     }
     MSynchronizationLocker locker = ReadLock();
     Hide();
-    if (ownerWindow_) {
-        ownerWindow_->modalResult_ = int32_t(MModalValue::None);
+    // The owner's own modal result stays: a run ended meanwhile (from a
+    // handler inside this loop) ends once this window is gone.
+    if (ownerWindow_)
         ownerWindow_->Activate();
-    }
     return modalResult_;
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -261,8 +263,19 @@ TEST_F(UpdateWindow, AStopDuringTheFirstOfThreeUpdatesEndsItsDownloadAndStartsNo
             window->EndModal(1);
         }
     };
+    // The user reads the notice while the stopped processing ends: its end
+    // comes while the notice is up, and still ends the window.
+    onBox = [&](MMessageDialogWindow*, const std::string& text) {
+        if (text == "Program will terminate as soon as current update is installed.") {
+            EXPECT_TRUE(window->GetThread().Join());
+        }
+        return "Button0";
+    };
     EXPECT_EQ(Run(*window), 1);
     server.OpenGate();
+    // The processing's end may open its box over the notice before the notice waits for the user.
+    ASSERT_EQ(boxes.size(), 3u);
+    std::sort(boxes.begin() + 1, boxes.end());
     EXPECT_EQ(boxes, (std::vector<std::string> {
                          "[Question] | Are you sure you want to terminate the installation?",
                          "[Information] | Program will terminate as soon as current update is installed.",

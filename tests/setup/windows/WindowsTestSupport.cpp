@@ -58,7 +58,8 @@ SetupWindowTest::SetupWindowTest()
             boxes.push_back(window->GetCaption().ToUTF8() + " | " + text);
             boxThreads.push_back(std::this_thread::get_id());
             const char* button = onBox ? onBox(box, text) : "Button0";
-            MQueueModalAnswer({MModalAnswer::Kind::Click, MString(), MString(button), 0, MString()});
+            // Addressed to this box: one that opens before the answer is taken does not take it.
+            MQueueModalAnswer({MModalAnswer::Kind::Click, window->GetId(), MString(button), 0, MString()});
             return;
         }
         if (onWindow)
