@@ -280,8 +280,8 @@ bool Directory::HoldsFile(const std::string& name, const std::string& path) cons
 {
     struct stat entry;
     struct stat named;
-    return fstatat(descriptor_, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && stat(path.c_str(), &named) == 0
-        && entry.st_dev == named.st_dev && entry.st_ino == named.st_ino;
+    return fstatat(descriptor_, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0
+        && stat(path.c_str(), &named) == 0 && entry.st_dev == named.st_dev && entry.st_ino == named.st_ino;
 }
 
 bool Directory::MakeCurrent() const { return fchdir(descriptor_) == 0; }

@@ -81,7 +81,8 @@ enum class FolderRefusal { None, ForeignLink, ForeignOwner, WritableByOthers, Wr
 FolderRefusal CheckFolder(const std::string& path, bool privateFolder = false);
 // The owner and mode part of that rule, for a folder already found (its
 // owner's user and group ids and its mode bits).
-FolderRefusal CheckFolderOwnerAndMode(unsigned owner, unsigned group, unsigned mode, bool privateFolder = false);
+FolderRefusal CheckFolderOwnerAndMode(unsigned owner, unsigned group, unsigned mode,
+                                      bool privateFolder = false);
 // A symbolic link that belongs to neither the effective user nor user id 0
 // lies on the way to the absolute path (the path itself included); the links
 // of those two are followed as the system follows them. The walk ends at the

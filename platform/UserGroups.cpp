@@ -28,9 +28,8 @@ long UserIdOfName(const char* name)
     std::vector<char> buffer(4096);
     passwd entry;
     passwd* found = nullptr;
-    WithGrowingBuffer(buffer, [&](char* data, size_t size) {
-        return getpwnam_r(name, &entry, data, size, &found);
-    });
+    WithGrowingBuffer(buffer,
+                      [&](char* data, size_t size) { return getpwnam_r(name, &entry, data, size, &found); });
     return found ? long(found->pw_uid) : -1;
 }
 

@@ -427,8 +427,8 @@ bool MInstallProcessor::OpenPlace(const MCopyOptions& options, const MString& pa
         }
         return opened;
     }
-    const MString reason = MFolderRefusalText(
-        refused.reason, MFile::JoinPath(options.root, MString::FromUTF8(refused.path)));
+    const MString reason
+        = MFolderRefusalText(refused.reason, MFile::JoinPath(options.root, MString::FromUTF8(refused.path)));
     if (!options.uninstall)
         throw MException(reason);
     Log("Leaving " + path + ": " + reason);

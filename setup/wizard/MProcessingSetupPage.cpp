@@ -55,8 +55,9 @@ MProcessingSetupPage::MProcessingSetupPage(MSetupWindow* window) : MSetupPage(wi
 int32_t MProcessingSetupPage::SkipPage(int32_t)
 {
     MSetupWindow& window = *GetSetupWindow();
-    MainPath = MRegistration::PrepareDirectories(GetInstallScript(), window.Macros, window.AdminRights,
-                                                 [this](const MString& message) { ShowErrorOver(this, message); });
+    MainPath
+        = MRegistration::PrepareDirectories(GetInstallScript(), window.Macros, window.AdminRights,
+                                            [this](const MString& message) { ShowErrorOver(this, message); });
     Relayout();
     return 0;
 }

@@ -128,14 +128,10 @@ TEST(Directory, MakeFollowsOnlyWhatExistsAboveAndHoldsWhatItMade)
         const char* refused = "";
     };
     const Case cases[] = {
-        {"real", true, 0},
-        {"above/new/deeper", true, 0},
-        {"at", false, ENOTDIR},
-        {"file/below", false, ENOTDIR},
-        {"new/one", true, 0},
-        {"everyone/new/deeper", false, EACCES, R::WritableByOthers, "everyone"},
-        {"sticky/new", true, 0},
-        {"theirs/new", false, EACCES, R::ForeignOwner, "theirs"},
+        {"real", true, 0},       {"above/new/deeper", true, 0},
+        {"at", false, ENOTDIR},  {"file/below", false, ENOTDIR},
+        {"new/one", true, 0},    {"everyone/new/deeper", false, EACCES, R::WritableByOthers, "everyone"},
+        {"sticky/new", true, 0}, {"theirs/new", false, EACCES, R::ForeignOwner, "theirs"},
     };
     for (const Case& c : cases) {
         if (!theirs && c.refusal == R::ForeignOwner)

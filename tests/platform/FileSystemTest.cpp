@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <grp.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -214,10 +214,9 @@ TEST(FileSystem, GroupWriteCountsOnlyWhenTheGroupHoldsAnotherUser)
         bool othersMayWrite;
     };
     const Case cases[] = {
-        {Own, 0775, false},          {Own, 0755, false},         {Own, 0777, true},
-        {Own, 01777, true},          {Own, 0664, false},         {Shared, 0775, true},
-        {Shared, 0755, false},       {OthersPrimary, 0775, true}, {Empty, 0775, true},
-        {Unknown, 0775, true},       {Unknown, 0755, false},     {UnknownMember, 0775, true},
+        {Own, 0775, false},  {Own, 0755, false},    {Own, 0777, true},      {Own, 01777, true},
+        {Own, 0664, false},  {Shared, 0775, true},  {Shared, 0755, false},  {OthersPrimary, 0775, true},
+        {Empty, 0775, true}, {Unknown, 0775, true}, {Unknown, 0755, false}, {UnknownMember, 0775, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::IsWritableByOtherUsers(unsigned(owner), c.group, c.mode), c.othersMayWrite)

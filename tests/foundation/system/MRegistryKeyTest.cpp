@@ -261,10 +261,12 @@ TEST_F(MRegistryKeyTest, StoreThatCannotBeWrittenFailsWrites)
         fs::rename(moved, folder);
     } else {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ(StoreFailureOf([&] { key.Create(HKEY_LOCAL_MACHINE, "New"); })
-                      .rfind("Cannot create registry key New. ", 0),
+        EXPECT_EQ(StoreFailureOf([&] {
+                      key.Create(HKEY_LOCAL_MACHINE, "New");
+                  }).rfind("Cannot create registry key New. ", 0),
                   0u);
-        EXPECT_EQ(StoreFailureOf([&] { key.SetValue("v", 2u); }).rfind("Cannot set registry value v. ", 0), 0u);
+        EXPECT_EQ(StoreFailureOf([&] { key.SetValue("v", 2u); }).rfind("Cannot set registry value v. ", 0),
+                  0u);
         MRegistryKey reader;
         reader.Open(HKEY_LOCAL_MACHINE, "Kept");
         EXPECT_EQ(reader.GetValue("v").ToUTF8(), "1") << "a store that can be read opens";
@@ -462,7 +464,8 @@ TEST_F(MRegistryKeyTest, LockHeldByAnotherProcessEndsInTheStoresError)
             = "Registry store " + UserHive().string() + " is not usable: Resource temporarily unavailable";
         EXPECT_EQ(MessageOf([] { TouchStore(MRegistryRoot::CurrentUser); }), storeError);
         EXPECT_EQ(MessageOf([] { MRegistryStore::Read(MRegistryRoot::CurrentUser); }), storeError);
-        EXPECT_EQ(StoreFailureOf([&] { key.SetValue("v", 2u); }), "Cannot set registry value v. " + storeError);
+        EXPECT_EQ(StoreFailureOf([&] { key.SetValue("v", 2u); }),
+                  "Cannot set registry value v. " + storeError);
         EXPECT_EQ(StoreFailureOf([&] { key.GetValue("v"); }), "Cannot get registry value v. " + storeError);
     }
     MRegistryStore::SetLockTimeout(10000);
@@ -533,7 +536,8 @@ TEST_F(MRegistryKeyTest, AStoreThatAnotherUserCouldHaveWrittenIsNotBelieved)
     // The runner's group is theirs alone; group 4242 holds another user too.
     const long runner = long(geteuid());
     const test::ScopedGroups groups({{getegid(), {runner}}, {4242, {runner, runner + 1}}});
-    const auto group = [&](const fs::path& path, gid_t id) { return lchown(path.c_str(), geteuid(), id) == 0; };
+    const auto group
+        = [&](const fs::path& path, gid_t id) { return lchown(path.c_str(), geteuid(), id) == 0; };
     const Case cases[] = {
         {"the runner's store", [] { return true; }, ""},
         {"a store its group may write", [&] { return mode(hive, 0664) && group(hive, 4242); }, untrusted},
@@ -569,7 +573,8 @@ TEST_F(MRegistryKeyTest, AStoreThatAnotherUserCouldHaveWrittenIsNotBelieved)
         } else {
             EXPECT_EQ(MessageOf([] { MRegistryStore::Read(MRegistryRoot::LocalMachine); }), c.message);
             EXPECT_EQ(MessageOf([] { TouchStore(MRegistryRoot::LocalMachine); }), c.message);
-            EXPECT_EQ(StoreFailureOf([&] { key.GetValue("v"); }), "Cannot get registry value v. " + c.message);
+            EXPECT_EQ(StoreFailureOf([&] { key.GetValue("v"); }),
+                      "Cannot get registry value v. " + c.message);
             EXPECT_EQ(ReadFile(MachineHive()), before) << "the store was written";
         }
         if (fs::is_symlink(folder)) {

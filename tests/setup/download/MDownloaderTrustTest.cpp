@@ -128,7 +128,8 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
     };
     // The runner's group holds another user as well.
     std::optional<test::ScopedGroups> groups;
-    groups.emplace(std::map<unsigned, std::vector<long>> {{getegid(), {long(geteuid()), long(geteuid()) + 1}}});
+    groups.emplace(
+        std::map<unsigned, std::vector<long>> {{getegid(), {long(geteuid()), long(geteuid()) + 1}}});
     // The runner's own folder, planted, with a mode that lets others write.
     const auto plantedWithMode = [&](fs::perms mode) {
         return [&, mode] {

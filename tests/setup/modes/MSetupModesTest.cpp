@@ -241,8 +241,8 @@ TEST_F(SetupModes, ReplacingSetupWritesOverARunningCopyAtOnce)
     posix_spawn_file_actions_destroy(&actions);
     close(pipe[0]);
 
-    EXPECT_EQ(MReplaceSetupProgram(MString::FromUTF8(program.string()), MString::FromUTF8(running), dialogs, 10,
-                                   1000),
+    EXPECT_EQ(MReplaceSetupProgram(MString::FromUTF8(program.string()), MString::FromUTF8(running), dialogs,
+                                   10, 1000),
               0);
     EXPECT_TRUE(dialogs.log.empty());
     EXPECT_EQ(ReadBytes(work / "setup.exe"), ReadBytes(program));

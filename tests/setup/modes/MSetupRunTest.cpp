@@ -222,7 +222,8 @@ TEST_F(SetupRun, TheProgramsFolderAndBytesAreThoseOfTheRunningFile)
     });
     QueueWizardAnswers();
     MMemoryStream console;
-    EXPECT_EQ(MRunSetup(Arguments({}), MString::FromUTF8((work / "setup").string()), console, dialogs, sources), 0);
+    EXPECT_EQ(
+        MRunSetup(Arguments({}), MString::FromUTF8((work / "setup").string()), console, dialogs, sources), 0);
     MSetModalAnswerObserver(nullptr);
     close(running);
     ExpectInstalled();
@@ -233,8 +234,8 @@ TEST_F(SetupRun, TheProgramsFolderAndBytesAreThoseOfTheRunningFile)
     fs::copy_file(MainPath() / "setup.exe", moved / "setup.exe");
     sources.RunningProgram = MString::FromUTF8((moved / "setup.exe").string());
     dialogs.log.clear();
-    EXPECT_EQ(MRunSetup(Arguments({}), MString::FromUTF8((MainPath() / "setup.exe").string()), console, dialogs,
-                        sources),
+    EXPECT_EQ(MRunSetup(Arguments({}), MString::FromUTF8((MainPath() / "setup.exe").string()), console,
+                        dialogs, sources),
               MSetupExitFailed);
     EXPECT_EQ(dialogs.log, std::vector<std::string> {"error: " + MOwnFileReplacedText().ToUTF8()});
     sources.RunningProgram = MString();

@@ -771,8 +771,8 @@ TEST_F(SetupProgram, AnotherUsersLinkAboveAFolderOfTheInstallationTakesNothing)
         int code;
     };
     const Case cases[] = {
-        {"the shortcut folders", "usr/local/share", "usr/local/share/applications", "MSetupWindow click Exit\n",
-         ExitFailed},
+        {"the shortcut folders", "usr/local/share", "usr/local/share/applications",
+         "MSetupWindow click Exit\n", ExitFailed},
         {"the program folder", "opt", "opt/Tarnwick Sample",
          "MSetupWindow click Exit\nnext click Yes\nMSetupWindow click Exit\n", ExitAborted},
     };

@@ -215,7 +215,8 @@ TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallation
     const long runner = long(geteuid());
     const test::ScopedGroups groups({{getegid(), {runner}}, {4242, {runner, runner + 1}}});
     const fs::path main = work / "Sample";
-    const std::string untrusted = "Registry store " + Hive().string() + " could have been changed by another user.";
+    const std::string untrusted
+        = "Registry store " + Hive().string() + " could have been changed by another user.";
     struct Case {
         const char* label;
         unsigned mode;

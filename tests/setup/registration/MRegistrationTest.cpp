@@ -288,7 +288,8 @@ TEST_F(Registration, RemovalDoesNotFollowALinkedFolderOutOfTheInstallation)
     // What lies behind the link is left, and the log says only that.
     const std::string log = ReadBytes(UserData() / "InstallerLog.txt");
     for (const fs::path& left : {guide / "start.md", guide / "advanced"}) {
-        EXPECT_NE(log.find("Leaving " + left.string() + ": it lies behind a link\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Leaving " + left.string() + ": it lies behind a link\n"), std::string::npos)
+            << log;
         EXPECT_EQ(log.find("Deleting file " + left.string() + "\n"), std::string::npos) << log;
         EXPECT_EQ(log.find("Deleting directory " + left.string() + "\n"), std::string::npos) << log;
     }
@@ -443,7 +444,8 @@ TEST_F(Registration, DirectoriesAreCheckedBeforeTheyAreMade)
         const char* reason;
     };
     const Refused refused[] = {
-        {work / "theirs-link/Product", work / "theirs-link/Product", "is reached through another user's link."},
+        {work / "theirs-link/Product", work / "theirs-link/Product",
+         "is reached through another user's link."},
         {work / "theirs", work / "theirs", "belongs to another user."},
         {work / "open", work / "open", "may be written by other users."},
         {work / "theirs/Product/bin", work / "theirs", "belongs to another user."},
@@ -464,7 +466,8 @@ TEST_F(Registration, DirectoriesAreCheckedBeforeTheyAreMade)
                                       [&](const MString& message) { errors.push_back(message.ToUTF8()); });
     ASSERT_EQ(errors.size(), std::size(refused));
     for (size_t i = 0; i < errors.size(); ++i)
-        EXPECT_EQ(errors[i], "The destination folder \"" + refused[i].named.string() + "\" " + refused[i].reason);
+        EXPECT_EQ(errors[i],
+                  "The destination folder \"" + refused[i].named.string() + "\" " + refused[i].reason);
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_TRUE(fs::is_empty(work / "theirs"));
     EXPECT_TRUE(fs::is_empty(work / "open"));

@@ -208,8 +208,9 @@ TEST_F(UpdateWindow, NothingNewOrNoAddressShowsItsBoxAndTheWindowIsNotRun)
     EXPECT_TRUE(window->HasFailed()) << "a check that ends in the error box";
     // A state that another user could have written is named as such, a missing one as missing.
     fs::permissions(main / "setup.state", fs::perms(0666));
-    EXPECT_EQ(ExceptionMessage([] { MUpdateInstallerWindow window(nullptr); }),
-              "The software definition file could have been changed by another user. Nothing has been updated.");
+    EXPECT_EQ(
+        ExceptionMessage([] { MUpdateInstallerWindow window(nullptr); }),
+        "The software definition file could have been changed by another user. Nothing has been updated.");
     fs::remove(main / "setup.state");
     EXPECT_EQ(ExceptionMessage([] { MUpdateInstallerWindow window(nullptr); }),
               "Software definition file has not been found. Please reinstall the application.");
