@@ -27,24 +27,11 @@ void CloseKeepingError(int descriptor)
     errno = code;
 }
 
-// The open folder judged by the folder rule; false (errno set) when it cannot be told.
-bool Judge(int descriptor, bool privateFolder, FolderRefusal& refusal)
-{
-    struct stat info;
-    if (fstat(descriptor, &info) != 0)
-        return false;
-    refusal = CheckFolderOwnerAndMode(info.st_uid, info.st_gid, info.st_mode, privateFolder);
-    return true;
-}
-
 // A folder that was found, not made, is judged as CheckFolder judges one:
 // another user's, or one that others may write, is closed again (EACCES).
 int Trusted(int descriptor, FolderRefusal& refusal)
 {
-    if (!Judge(descriptor, false, refusal)) {
-        CloseKeepingError(descriptor);
-        return -1;
-    }
+    refusal = CheckOpenFolder(descriptor);
     if (refusal == FolderRefusal::None)
         return descriptor;
     close(descriptor);
@@ -176,6 +163,9 @@ bool Directory::Open(const std::string& path)
 {
     Close();
     descriptor_ = open(path.c_str(), FolderFlags);
+    // A folder that may be entered but not listed is held for its path alone.
+    if (descriptor_ < 0 && errno == EACCES)
+        descriptor_ = open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     return descriptor_ >= 0;
 }
 
@@ -201,9 +191,7 @@ bool Directory::Make(const std::string& path, FoundFolderRefusal* refused)
     if (above.descriptor_ < 0)
         return false;
     // What is made there could be replaced by whoever may write the folder.
-    FolderRefusal refusal = FolderRefusal::None;
-    if (!Judge(above.descriptor_, false, refusal))
-        return false;
+    const FolderRefusal refusal = CheckOpenFolder(above.descriptor_);
     if (refusal != FolderRefusal::None) {
         if (refused)
             *refused = {refusal, base};
@@ -271,9 +259,7 @@ bool Directory::IsFolderAt(const std::string& path) const
 
 FolderRefusal Directory::Check(bool privateFolder) const
 {
-    // A folder that cannot be judged is not believed.
-    FolderRefusal refusal = FolderRefusal::None;
-    return Judge(descriptor_, privateFolder, refusal) ? refusal : FolderRefusal::ForeignOwner;
+    return CheckOpenFolder(descriptor_, privateFolder);
 }
 
 bool Directory::HoldsFile(const std::string& name, const std::string& path) const

@@ -32,7 +32,9 @@ public:
     Directory& operator=(const Directory&) = delete;
 
     // The folder at path; a link at the path itself is refused, the folders
-    // above it are followed.
+    // above it are followed. One that the runner may enter but not list is
+    // held all the same: the work below it by name goes on, a listing of it
+    // or a flush of its file system does not.
     bool Open(const std::string& path);
     // The folder at path, made with its missing parents (mode 0755) when
     // needed: the deepest folder that exists is opened as named (the links
@@ -55,7 +57,7 @@ public:
 
     // The folder that path names now (links followed) is this one.
     bool IsFolderAt(const std::string& path) const;
-    // The folder held, judged by the folder rule (CheckFolderOwnerAndMode).
+    // The folder held, judged by the folder rule (CheckOpenFolder).
     FolderRefusal Check(bool privateFolder) const;
     // The entry name (not a link) is the file at path (links followed): the
     // same device and inode.

@@ -27,7 +27,7 @@ bool SecureFolder(int folder)
     if (fstat(folder, &info) != 0)
         return false;
     const bool mine = info.st_uid == geteuid();
-    const bool othersWrite = IsWritableByOtherUsers(info.st_uid, info.st_gid, info.st_mode);
+    const bool othersWrite = FindOtherWriters(folder) != OtherWriters::None;
     if (mine && othersWrite && fchmod(folder, info.st_mode & 07755) != 0)
         return false;
     if (!mine && (info.st_uid != 0 || othersWrite)) {

@@ -2,15 +2,21 @@
 
 #include "platform/UserGroups.h"
 
+#include <acl/libacl.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <pwd.h>
+#include <string>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -193,57 +199,169 @@ std::FILE* OpenFileForWritingNoFollow(const std::string& path)
     return OpenRegularNoFollow(path, O_RDWR, false, "r+b");
 }
 
+bool IsWritableByOtherUsers(unsigned owner, unsigned group, unsigned mode)
+{
+    return (mode & S_IWOTH) != 0 || ((mode & S_IWGRP) != 0 && !IsOwnersOwnGroup(group, owner));
+}
+
 namespace {
 
-bool IsPrivate(const struct stat& info)
+struct AccessListDeleter {
+    void operator()(void* list) const { acl_free(list); }
+};
+using AccessList = std::unique_ptr<std::remove_pointer_t<acl_t>, AccessListDeleter>;
+
+// The entry's access list, also through a descriptor opened for its path
+// only, which the system reads no attribute of; null (errno set) when none
+// can be read.
+AccessList ReadAccessList(int descriptor)
+{
+    AccessList list(acl_get_fd(descriptor));
+    if (!list && errno == EBADF)
+        list.reset(acl_get_file(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), ACL_TYPE_ACCESS));
+    return list;
+}
+
+bool GrantsWrite(acl_entry_t entry)
+{
+    acl_permset_t permissions;
+    return acl_get_permset(entry, &permissions) == 0 && acl_get_perm(permissions, ACL_WRITE) == 1;
+}
+
+// The user or group id that a named entry stands for.
+template <typename Id>
+std::optional<unsigned> Qualifier(acl_entry_t entry)
+{
+    void* qualifier = acl_get_qualifier(entry);
+    if (!qualifier)
+        return std::nullopt;
+    const unsigned id = unsigned(*static_cast<Id*>(qualifier));
+    acl_free(qualifier);
+    return id;
+}
+
+// The mode's group bits are the list's mask: the named entries and the owning
+// group write only where the mask lets them.
+OtherWriters OtherWritersByAccessList(acl_t list, unsigned owner, unsigned group)
+{
+    std::vector<std::pair<acl_tag_t, acl_entry_t>> writing;
+    bool maskWrites = true;
+    acl_entry_t entry;
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(list, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag;
+        if (acl_get_tag_type(entry, &tag) != 0)
+            return OtherWriters::AccessList;
+        if (tag == ACL_MASK)
+            maskWrites = GrantsWrite(entry);
+        else if (GrantsWrite(entry))
+            writing.emplace_back(tag, entry);
+    }
+    if (!maskWrites)
+        return OtherWriters::None;
+    bool groupWrites = false;
+    for (const auto& [tag, writer] : writing) {
+        if (tag == ACL_USER) {
+            const std::optional<unsigned> user = Qualifier<uid_t>(writer);
+            if (!user || *user != owner)
+                return OtherWriters::AccessList;
+        } else if (tag == ACL_GROUP) {
+            const std::optional<unsigned> named = Qualifier<gid_t>(writer);
+            if (!named || !IsOwnersOwnGroup(*named, owner))
+                return OtherWriters::AccessList;
+        } else if (tag == ACL_GROUP_OBJ) {
+            groupWrites = !IsOwnersOwnGroup(group, owner);
+        }
+    }
+    return groupWrites ? OtherWriters::Group : OtherWriters::None;
+}
+
+OtherWriters FindOtherWriters(int descriptor, const struct stat& info)
+{
+    // Others' bits are the same in the mode and the list (a link's grant everything).
+    if ((info.st_mode & S_IWOTH) != 0)
+        return OtherWriters::Others;
+    if (const AccessList list = ReadAccessList(descriptor))
+        return OtherWritersByAccessList(list.get(), info.st_uid, info.st_gid);
+    // Only a file system without access lists leaves the mode to tell all.
+    if (errno != ENOTSUP)
+        return OtherWriters::Others;
+    return IsWritableByOtherUsers(info.st_uid, info.st_gid, info.st_mode) ? OtherWriters::Group
+                                                                          : OtherWriters::None;
+}
+
+bool IsPrivate(int descriptor, const struct stat& info)
 {
     return !S_ISLNK(info.st_mode) && (info.st_uid == geteuid() || info.st_uid == 0)
-        && !IsWritableByOtherUsers(info.st_uid, info.st_gid, info.st_mode);
+        && FindOtherWriters(descriptor, info) == OtherWriters::None;
 }
 
 } // namespace
 
-bool IsWritableByOtherUsers(unsigned owner, unsigned group, unsigned mode)
+OtherWriters FindOtherWriters(int descriptor)
 {
-    return (mode & S_IWOTH) != 0 || ((mode & S_IWGRP) != 0 && !IsOwnersOwnGroup(group, owner));
+    struct stat info;
+    return fstat(descriptor, &info) == 0 ? FindOtherWriters(descriptor, info) : OtherWriters::Others;
+}
+
+std::string GroupNameOf(const std::string& path)
+{
+    struct stat info;
+    return StatFollow(path, info) ? GroupName(info.st_gid) : std::string();
 }
 
 bool IsPrivateToRunner(const std::string& path) { return IsPrivateToRunnerAt(AT_FDCWD, path); }
 
 bool IsPrivateToRunnerAt(int folder, const std::string& name)
 {
+    const int entry = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (entry < 0)
+        return false;
     struct stat info;
-    return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && IsPrivate(info);
+    const bool judged = fstat(entry, &info) == 0 && IsPrivate(entry, info);
+    close(entry);
+    return judged;
 }
 
 bool IsPrivateToRunner(std::FILE* file)
 {
     struct stat info;
-    return file && fstat(fileno(file), &info) == 0 && IsPrivate(info);
+    return file && fstat(fileno(file), &info) == 0 && IsPrivate(fileno(file), info);
 }
 
 FolderRefusal CheckFolder(const std::string& path, bool privateFolder)
 {
     if (IsReachedThroughForeignLink(path))
         return FolderRefusal::ForeignLink;
-    struct stat info;
-    if (!StatFollow(path, info) || !S_ISDIR(info.st_mode))
+    // A path that is missing, or no folder, is judged by its links only.
+    const int folder = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
         return FolderRefusal::None;
-    return CheckFolderOwnerAndMode(info.st_uid, info.st_gid, info.st_mode, privateFolder);
+    const FolderRefusal refusal = CheckOpenFolder(folder, privateFolder);
+    close(folder);
+    return refusal;
 }
 
-FolderRefusal CheckFolderOwnerAndMode(unsigned owner, unsigned group, unsigned mode, bool privateFolder)
+FolderRefusal CheckOpenFolder(int descriptor, bool privateFolder)
 {
-    if (owner != geteuid() && owner != 0)
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || (info.st_uid != geteuid() && info.st_uid != 0))
         return FolderRefusal::ForeignOwner;
     if (!privateFolder) {
         // The sticky bit keeps others from replacing what they did not make (as in /tmp).
-        const bool othersReplace = (mode & S_IWOTH) != 0 && (mode & S_ISVTX) == 0;
+        const bool othersReplace = (info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0;
         return othersReplace ? FolderRefusal::WritableByOthers : FolderRefusal::None;
     }
-    if ((mode & S_IWOTH) != 0)
-        return FolderRefusal::WritableByOthers;
-    return IsWritableByOtherUsers(owner, group, mode) ? FolderRefusal::WritableByGroup : FolderRefusal::None;
+    switch (FindOtherWriters(descriptor, info)) {
+    case OtherWriters::None:
+        return FolderRefusal::None;
+    case OtherWriters::Group:
+        return FolderRefusal::WritableByGroup;
+    case OtherWriters::AccessList:
+        return FolderRefusal::WritableByAccessList;
+    case OtherWriters::Others:
+        break;
+    }
+    return FolderRefusal::WritableByOthers;
 }
 
 bool IsReachedThroughForeignLink(const std::string& path)

@@ -58,31 +58,50 @@ std::string UserHomeDirectory();
 // Effective user id 0.
 bool HasAdministratorRights();
 // Another user than the owner may write an entry of this owner, group and
-// mode: others may (sticky bit or not), or its group may and is not the
-// owner's own (IsOwnersOwnGroup: its members are the owner alone).
+// mode, as far as the mode tells: others may (sticky bit or not), or its group
+// may and is not the owner's own (IsOwnersOwnGroup: its members are the owner
+// alone).
 bool IsWritableByOtherUsers(unsigned owner, unsigned group, unsigned mode);
+// Who besides its owner may write an open entry (any descriptor, one opened
+// for its path only too). Where the file system keeps an access list, the mode's
+// group bits are only its mask, so the list decides: a named user other than
+// the owner, or a named group that is not the owner's own, whose entry grants
+// write under the mask; the owning group likewise; others. Elsewhere the mode
+// decides (IsWritableByOtherUsers). An entry that cannot be read counts as
+// written by others.
+enum class OtherWriters { None, Others, Group, AccessList };
+OtherWriters FindOtherWriters(int descriptor);
+// The group the entry at path belongs to (links followed) by name, by number
+// where the system has no name for it; empty when the entry cannot be read.
+std::string GroupNameOf(const std::string& path);
 // The entry itself is no link, belongs to the effective user or to user id 0,
-// and no other user may write it (IsWritableByOtherUsers): no other user can
-// have made it.
+// and no other user may write it (FindOtherWriters): no other user can have
+// made it.
 bool IsPrivateToRunner(const std::string& path);
 // The same for the entry name below an open folder (its descriptor; "." the folder itself).
 bool IsPrivateToRunnerAt(int folder, const std::string& name);
 // The same for a file already open: the file judged is the one read.
 bool IsPrivateToRunner(std::FILE* file);
 // Why a folder is not the runner's to write into.
-enum class FolderRefusal { None, ForeignLink, ForeignOwner, WritableByOthers, WritableByGroup };
+enum class FolderRefusal {
+    None,
+    ForeignLink,
+    ForeignOwner,
+    WritableByOthers,
+    WritableByGroup,
+    WritableByAccessList
+};
 // The folder at path, its links followed: refused when a link of another user
 // lies on the way (IsReachedThroughForeignLink), when it belongs to neither
 // the effective user nor user id 0, or when others may write it without the
 // sticky bit; a private folder when any other user may write it
-// (IsWritableByOtherUsers: others, sticky or not, or a group that is not the
-// owner's own). A path that does not exist, or is no folder, is judged by its
-// links only.
+// (FindOtherWriters: others, sticky or not, a group that is not the owner's
+// own, or its access list). A path that does not exist, or is no folder, is
+// judged by its links only.
 FolderRefusal CheckFolder(const std::string& path, bool privateFolder = false);
-// The owner and mode part of that rule, for a folder already found (its
-// owner's user and group ids and its mode bits).
-FolderRefusal CheckFolderOwnerAndMode(unsigned owner, unsigned group, unsigned mode,
-                                      bool privateFolder = false);
+// The owner and writers part of that rule, for a folder already open (any
+// descriptor); one that cannot be judged belongs to another user.
+FolderRefusal CheckOpenFolder(int descriptor, bool privateFolder = false);
 // A symbolic link that belongs to neither the effective user nor user id 0
 // lies on the way to the absolute path (the path itself included); the links
 // of those two are followed as the system follows them. The walk ends at the

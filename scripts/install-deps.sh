@@ -2,7 +2,9 @@
 # Installs every Debian 12 package the project builds, tests or runs with (with
 # --fuzz also what the fuzz targets need). Idempotent: does nothing when all
 # packages are present; otherwise one 'apt-get update' and one non-interactive
-# install. Run as root.
+# install. Run as root. While another package manager holds its locks (on a
+# fresh machine, the system's own updates at boot) it says so and waits, up to
+# TARNWICK_APT_LOCK_WAIT seconds (600) each time, then lets apt report the lock.
 set -euo pipefail
 
 packages=(
@@ -12,7 +14,7 @@ packages=(
   libxml2-utils
   # libraries the framework wraps
   zlib1g-dev libbz2-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libflac-dev
-  libglew-dev libmpg123-dev libsodium-dev
+  libglew-dev libmpg123-dev libsodium-dev libacl1-dev
   # window system and OpenGL
   libx11-dev libxext-dev libxcursor-dev libxtst-dev libgl-dev libglu1-mesa-dev libosmesa6-dev xvfb xauth
   # fonts
@@ -50,6 +52,48 @@ if [[ $(id -u) -ne 0 ]]; then
   exit 1
 fi
 
+lock_wait=${TARNWICK_APT_LOCK_WAIT:-600}
+
+# The first lock of the package manager that a process holds, with that
+# process; nothing when none is held. apt and dpkg take fcntl locks (POSIX, or
+# OFDLCK, which conflict with them), which /proc/locks lists by device and
+# inode; a flock lock on the same file does not stop them.
+held_lock() {
+  local lock major minor inode id pid
+  for lock in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock; do
+    [[ -e $lock ]] || continue
+    read -r major minor inode < <(stat -c '%Hd %Ld %i' "$lock")
+    id=$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")
+    # A waiting request ("->" before the type) holds nothing.
+    pid=$(awk -v id="$id" '($2 == "POSIX" || $2 == "OFDLCK") && $6 == id { print $5; exit }' /proc/locks)
+    if [[ -n $pid ]]; then
+      echo "$lock (process $pid $(cat "/proc/$pid/comm" 2>/dev/null || true))"
+      return
+    fi
+  done
+}
+
+# apt-get waits for the dpkg lock by itself (DPkg::Lock::Timeout) but not for
+# the lists lock of 'apt-get update', and says nothing while it waits.
+wait_for_package_manager() {
+  local holder waited=0
+  holder=$(held_lock)
+  [[ -n $holder ]] || return 0
+  echo "install-deps: another package manager is running and holds $holder; waiting up to $lock_wait s for it to finish" >&2
+  while [[ -n $holder ]] && ((waited < lock_wait)); do
+    sleep 1
+    waited=$((waited + 1))
+    holder=$(held_lock)
+  done
+  if [[ -n $holder ]]; then
+    echo "install-deps: $holder is still held after $lock_wait s" >&2
+  else
+    echo "install-deps: the package manager is free after $waited s" >&2
+  fi
+}
+
 export DEBIAN_FRONTEND=noninteractive
+wait_for_package_manager
 apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+wait_for_package_manager
+apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout="$lock_wait" "${missing[@]}"

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 #include "platform/UserGroups.h"
 #include "tests/platform/TextFiles.h"
+#include "tests/support/AccessList.h"
 #include "tests/support/ScopedGroups.h"
 #include "tests/support/TempDir.h"
 
@@ -14,6 +15,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -246,6 +248,106 @@ TEST(FileSystem, GroupWriteCountsOnlyWhenTheGroupHoldsAnotherUser)
             << name;
         // Folders the installer only writes into never counted their group.
         EXPECT_EQ(platform::CheckFolder((root / name).string()), platform::FolderRefusal::None) << name;
+    }
+}
+
+// Where the file system keeps access lists, the mode's group bits are only
+// the list's mask: a named user or group, and the owning group, may write
+// where its entry and the mask let it, and that is another user's write
+// unless it is the owner or the owner's own group.
+TEST(FileSystem, AnAccessListThatLetsAnotherUserWriteIsAnotherUsersWrite)
+{
+    const long owner = long(geteuid());
+    enum : unsigned { Own = 4100, Shared };
+    const test::ScopedGroups groups({{Own, {owner}}, {Shared, {owner, owner + 1}}});
+    const std::string me = std::to_string(owner);
+    using W = platform::OtherWriters;
+    struct Case {
+        const char* label;
+        std::string list;
+        unsigned group; // the entry's own
+        W writers;
+        bool defaultList = false; // the folder's default list, not its own
+    };
+    const Case cases[] = {
+        {"a named other user with write", "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", Own, W::AccessList},
+        {"a named shared group with write", "u::rwx,g::r-x,g:4101:rwx,m::rwx,o::r-x", Own, W::AccessList},
+        {"the owner named, and the owner's own group",
+         "u::rwx,u:" + me + ":rwx,g::rwx,g:4100:rwx,m::rwx,o::r-x", Own, W::None},
+        {"a mask that removes write", "u::rwx,u:65534:rwx,g::rwx,g:4101:rwx,m::r-x,o::r-x", Shared, W::None},
+        {"the owning group under the mask", "u::rwx,u:65534:r-x,g::rwx,m::rwx,o::r-x", Shared, W::Group},
+        {"a mask with write over a group without", "u::rwx,u:" + me + ":rwx,g::r-x,m::rwx,o::r-x", Shared,
+         W::None},
+        {"others", "u::rwx,u:65534:r-x,g::r-x,m::r-x,o::rwx", Own, W::Others},
+        {"a default list only", "u::rwx,u:65534:rwx,g::rwx,m::rwx,o::r-x", Own, W::None, true},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path folder = dir.Path() / c.label;
+        const fs::path file = folder / "file";
+        fs::create_directory(folder);
+        WriteText(file, "x");
+        for (const fs::path& entry : {folder, file})
+            ASSERT_EQ(chown(entry.c_str(), uid_t(owner), gid_t(c.group)), 0);
+        fs::permissions(folder, fs::perms(0755));
+        fs::permissions(file, fs::perms(0644));
+        if (!test::SetAccessList(folder, c.list.c_str(), c.defaultList)
+            || (!c.defaultList && !test::SetAccessList(file, c.list.c_str())))
+            GTEST_SKIP() << "the file system keeps no access lists here";
+        const bool mine = c.writers == W::None;
+        for (const fs::path& entry : {folder, file}) {
+            std::FILE* open = std::fopen(entry.c_str(), "rb");
+            ASSERT_NE(open, nullptr);
+            EXPECT_EQ(platform::FindOtherWriters(fileno(open)), c.writers) << entry;
+            EXPECT_EQ(platform::IsPrivateToRunner(open), mine) << entry;
+            std::fclose(open);
+            EXPECT_EQ(platform::IsPrivateToRunner(entry.string()), mine) << entry;
+        }
+        using R = platform::FolderRefusal;
+        const R refusal = c.writers == W::None ? R::None
+            : c.writers == W::Group            ? R::WritableByGroup
+            : c.writers == W::AccessList       ? R::WritableByAccessList
+                                               : R::WritableByOthers;
+        EXPECT_EQ(platform::CheckFolder(folder.string(), true), refusal);
+        EXPECT_EQ(platform::CheckFolder(folder.string()),
+                  c.writers == W::Others ? R::WritableByOthers : R::None);
+    }
+}
+
+// A group's members are the users whose primary group it is and every user
+// it lists by name; the group is the owner's own only when that is the owner
+// alone.
+TEST(UserGroups, MembersAreThePrimaryUsersAndEveryListedOne)
+{
+    const std::vector<platform::UserEntry> users
+        = {{"ann", 1000, 1000}, {"bob", 1001, 1001}, {"carl", 1002, 100}, {"dora", 1003, 100}};
+    struct Case {
+        const char* label;
+        unsigned group;
+        std::vector<std::string> listed;
+        std::vector<long> members;
+        bool annsOwn;
+    };
+    const Case cases[] = {
+        {"a user's private group", 1000, {}, {1000}, true},
+        {"another user's primary group that lists only the owner", 1001, {"ann"}, {1001, 1000}, false},
+        {"a group that lists the owner first and another user second",
+         2000,
+         {"ann", "bob"},
+         {1000, 1001},
+         false},
+        {"a group that lists a name that is no user", 2001, {"ann", "erin"}, {1000, -1}, false},
+        {"a group that lists the owner alone", 2002, {"ann"}, {1000}, true},
+        {"the primary group of two users", 100, {}, {1002, 1003}, false},
+        {"an empty group", 2003, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<long> members = platform::GroupMembers(c.group, c.listed, users);
+        EXPECT_EQ(members, c.members);
+        const test::ScopedGroups groups({{c.group, members}});
+        EXPECT_EQ(platform::IsOwnersOwnGroup(c.group, 1000), c.annsOwn);
     }
 }
 

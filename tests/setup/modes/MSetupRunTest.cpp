@@ -10,17 +10,21 @@
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/setup/modes/ModesTestSupport.h"
 #include "tests/setup/modes/RecordingDialogs.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ui/BuiltInStyleScene.h"
 #include "ui/window/MModalAnswers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -203,7 +207,8 @@ TEST_F(SetupRun, AProgramFileThatCannotBeOpenedOrReadSaysWhy)
 
 // The program's folder is the one that holds the running program: an
 // uninstaller whose path names another installation's folder by the time it
-// starts (its folder exchanged meanwhile) removes nothing, and the bytes of
+// starts (its folder exchanged meanwhile), or a folder whose entry under the
+// program's name is only a link to it, removes nothing, and the bytes of
 // the installed "setup.exe" come from the running file, whatever is put at
 // its path while the wizard runs.
 TEST_F(SetupRun, TheProgramsFolderAndBytesAreThoseOfTheRunningFile)
@@ -228,20 +233,63 @@ TEST_F(SetupRun, TheProgramsFolderAndBytesAreThoseOfTheRunningFile)
     close(running);
     ExpectInstalled();
 
-    // The uninstaller that runs stands in another folder than its path now names.
+    // A program folder that does not hold the running program under its name.
     const fs::path moved = work / "moved";
     fs::create_directories(moved);
     fs::copy_file(MainPath() / "setup.exe", moved / "setup.exe");
-    sources.RunningProgram = MString::FromUTF8((moved / "setup.exe").string());
-    dialogs.log.clear();
-    EXPECT_EQ(MRunSetup(Arguments({}), MString::FromUTF8((MainPath() / "setup.exe").string()), console,
-                        dialogs, sources),
-              MSetupExitFailed);
-    EXPECT_EQ(dialogs.log, std::vector<std::string> {"error: " + MOwnFileReplacedText().ToUTF8()});
+    const fs::path linked = work / "linked";
+    fs::create_directories(linked);
+    fs::create_symlink(MainPath() / "setup.exe", linked / "setup.exe");
+    struct Case {
+        const char* name;
+        fs::path running;
+        fs::path path; // of the program
+    };
+    const Case cases[] = {
+        {"the uninstaller that runs stands in another folder than its path now names", moved / "setup.exe",
+         MainPath() / "setup.exe"},
+        {"the folder's program entry is a link to the running file", MainPath() / "setup.exe",
+         linked / "setup.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sources.RunningProgram = MString::FromUTF8(c.running.string());
+        dialogs.log.clear();
+        EXPECT_EQ(MRunSetup(Arguments({}), MString::FromUTF8(c.path.string()), console, dialogs, sources),
+                  MSetupExitFailed);
+        EXPECT_EQ(dialogs.log, std::vector<std::string> {"error: " + MOwnFileReplacedText().ToUTF8()});
+    }
     sources.RunningProgram = MString();
     dialogs.log.clear();
     EXPECT_EQ(Run(MainPath() / "setup.exe"), 0);
     EXPECT_EQ(dialogs.log, std::vector<std::string> {"window: uninstaller"});
+}
+
+// Another user's program folder that its runner may enter but not list
+// (0711) still holds the running program: the run goes on to its data, here
+// none, instead of ending because it could not open its own folder.
+TEST_F(SetupRun, AProgramInAFolderItsRunnerMayEnterButNotListStarts)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can run the program as another user";
+    const fs::path folder = work / "enter-only";
+    fs::create_directories(folder);
+    WriteBytes(folder / "setup", StubBytes());
+    fs::permissions(folder / "setup", fs::perms(0755));
+    fs::permissions(folder, fs::perms(0711));
+    for (fs::path above = work; above != SandboxRoot().parent_path(); above = above.parent_path())
+        fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
+    const std::vector<std::string> expected {"error: " + MNoInstallerDataText().ToUTF8()};
+    const int code = InChild([&] {
+        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0
+            || setresuid(65534, 65534, 65534) != 0)
+            _exit(3);
+        const int32_t result = Run(folder / "setup");
+        for (const std::string& line : dialogs.log)
+            std::fprintf(stderr, "%s\n", line.c_str());
+        _exit(result == MSetupExitFailed && dialogs.log == expected ? 0 : 2);
+    });
+    EXPECT_EQ(code, 0) << "the other user's run showed something else (above)";
 }
 
 TEST_F(SetupRun, WithoutDataTheFixedTextAndADefinitionGoesToTheDownloader)
