@@ -51,14 +51,31 @@ void MRefuseFolderToMake(const MString& folder)
 
 MString MFolderRefusalText(platform::FolderRefusal reason, const MString& folder)
 {
-    const char* pattern = reason == platform::FolderRefusal::ForeignLink
+    using platform::FolderRefusal;
+    if (reason == FolderRefusal::WritableByGroup) {
+        const std::string group = platform::GroupNameOf(MFile::MakeAbsolutePath(folder).ToUTF8());
+        if (!group.empty())
+            return FormatMessage("The destination folder \"{0}\" may be written by its group \"{1}\", which "
+                                 "is not its owner's alone.",
+                                 folder, MString::FromUTF8(group));
+    }
+    const char* pattern = reason == FolderRefusal::ForeignLink
         ? "The destination folder \"{0}\" is reached through another user's link."
-        : reason == platform::FolderRefusal::ForeignOwner
-        ? "The destination folder \"{0}\" belongs to another user."
-        : reason == platform::FolderRefusal::WritableByGroup
-        ? "The destination folder \"{0}\" may be written by other users of its group."
+        : reason == FolderRefusal::ForeignOwner ? "The destination folder \"{0}\" belongs to another user."
+        : reason == FolderRefusal::WritableByGroup
+        ? "The destination folder \"{0}\" may be written by its group, which is not its owner's alone."
+        : reason == FolderRefusal::WritableByAccessList
+        ? "The destination folder \"{0}\" may be written by other users through its access list."
         : "The destination folder \"{0}\" may be written by other users.";
     return FormatMessage(pattern, folder, MString());
+}
+
+MString MUntrustedFileAdvice()
+{
+    return TranslateText(MString::FromLiteral(
+        "It is trusted again when it and its folder belong to you or to the administrator and no other "
+        "user may write them: remove write permission for group and others, and every access list entry "
+        "that grants it."));
 }
 
 void MThrowForeignLink(const MString& folder)

@@ -24,8 +24,12 @@ void MRefuseUntrustedFolder(const MString& folder, bool privateFolder = false);
 // The same for a folder about to be made: while it is missing, the deepest
 // folder above it that exists is refused as well, before anything is made.
 void MRefuseFolderToMake(const MString& folder);
-// The text of a refusal other than None, naming the folder refused.
+// The text of a refusal other than None, naming the folder refused (and, for
+// its group, the group).
 MString MFolderRefusalText(platform::FolderRefusal reason, const MString& folder);
+// What the owner of a file that another user could have written can do, for
+// the messages that refuse it.
+MString MUntrustedFileAdvice();
 // The refusal of another user's link on the way to the folder.
 [[noreturn]] void MThrowForeignLink(const MString& folder);
 // A folder that is no longer the one that was checked (or installed to).

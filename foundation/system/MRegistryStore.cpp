@@ -84,7 +84,8 @@ const MString DataAttribute("Data");
 // the runner or root, and neither its group nor others may write it.
 [[noreturn]] void ThrowUntrusted(const MString& file)
 {
-    throw MException(MString("Registry store ") + file + " could have been changed by another user.");
+    throw MException(MString("Registry store ") + file + " could have been changed by another user. "
+                     + MUntrustedFileAdvice());
 }
 
 std::string BytesFromHex(const MString& hex)

@@ -130,10 +130,9 @@ void AddEarlierRecords(MXMLItem& script, MXMLItem& pass, const std::vector<MInst
                      MErrorOpen);
 }
 
-[[noreturn]] void ThrowStateRefused()
+[[noreturn]] void ThrowStateRefused(const MString& directory)
 {
-    throw MException(TranslateText("The software definition file could have been changed by another user. "
-                                   "Nothing has been removed."));
+    throw MException(StateRefusedText(directory, "Nothing has been removed."));
 }
 
 // Replaces the file name in the folder held with what the source gives from
@@ -466,14 +465,23 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
     journal();
 }
 
-void LoadState(const platform::Directory& folder, MXMLItem& state)
+MString StateRefusedText(const MString& directory, const char* outcome)
+{
+    return MStringFormatter(TranslateText("The software definition file \"{0}\" could have been changed by "
+                                          "another user."))
+               .Arg(MFile::JoinPath(MFile::MakeAbsolutePath(directory), StateFileName))
+               .ToString()
+        + " " + TranslateText(outcome) + " " + MUntrustedFileAdvice();
+}
+
+void LoadState(const platform::Directory& folder, const MString& directory, MXMLItem& state)
 {
     if (folder.KindOf(StateFileName) == platform::Directory::Kind::Missing)
         ThrowStateMissing();
     // The state names what the removal deletes: only a state that no other
     // user could have written is followed, whoever runs the removal.
     if (!folder.IsPrivateToRunner(StateFileName) || !folder.IsPrivateToRunner("."))
-        ThrowStateRefused();
+        ThrowStateRefused(directory);
     std::string bytes;
     if (!folder.ReadRegularFile(StateFileName, bytes))
         MThrowFileSystemError("File \"{0}\" could not be open. Make sure it exists.", StateFileName);
@@ -488,10 +496,10 @@ void LoadState(const MString& directory, MXMLItem& state)
     if (!folder.Open(path)) {
         // A link in place of the folder could be another user's.
         if (platform::IsSymbolicLink(path))
-            ThrowStateRefused();
+            ThrowStateRefused(directory);
         ThrowStateMissing();
     }
-    LoadState(folder, state);
+    LoadState(folder, directory, state);
 }
 
 bool IsStateRefused(const MString& directory)
@@ -502,9 +510,9 @@ bool IsStateRefused(const MString& directory)
             || !platform::IsPrivateToRunner(MFile::MakeAbsolutePath(directory).ToUTF8()));
 }
 
-void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
-                           const std::function<void(const MString&)>& showError,
-                           const std::function<void()>& begun)
+MString PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
+                              const std::function<void(const MString&)>& showError,
+                              const std::function<void()>& begun)
 {
     platform::RunLock lock;
     LockProduct(lock, state, MString(state.GetAttribute("adminrights")).ToInt());
@@ -514,7 +522,7 @@ void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInsta
     platform::Directory folder;
     if (!folder.Open("."))
         ThrowStateMissing();
-    LoadState(folder, state);
+    LoadState(folder, MFile::GetCurrentDirectory(), state);
     const int32_t adminRights = MString(state.GetAttribute("adminrights")).ToInt();
     const MString mainPath = state.GetAttribute("mainpath");
     // An uninstaller removes only the installation it stands in.
@@ -554,6 +562,7 @@ void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInsta
     }
 
     // A run that failed before its entry (and over no earlier one) left none to remove.
+    MString entryLeft;
     try {
         if (state.GetAttribute(EntryAttribute, 1) != 0)
             RemoveUninstallEntry(state);
@@ -562,11 +571,11 @@ void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInsta
             showError(error.GetMessage());
         // An entry that is gone counts as removed; one in a store that
         // cannot be used stays, and the closing box says so.
-        if (error.GetCode() == MErrorStream)
-            processor.AddError(MStringFormatter(TranslateText("the uninstall entry \"{0}\" ({1})"))
-                                   .Arg(GetUninstallKeyName(state, true))
-                                   .Arg(error.GetMessage())
-                                   .ToString());
+        if (error.GetCode() == MErrorStream) {
+            entryLeft = error.GetMessage();
+            processor.Log("Could not delete the uninstall entry \"" + GetUninstallKeyName(state, true)
+                          + "\": " + entryLeft);
+        }
     }
     // The running setup program can go as well: the system keeps its image
     // until it ends. Then the main path holds nothing of the installation.
@@ -576,6 +585,7 @@ void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInsta
     for (int32_t i = 0; i < processor.GetUndeleted().GetCount(); ++i)
         processor.Log("Could not delete " + processor.GetUndeleted().GetItem(i));
     ShowStatus(display, "Done.");
+    return entryLeft;
 }
 
 } // namespace MRegistration

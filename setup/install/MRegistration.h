@@ -92,11 +92,14 @@ void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights)
 void PerformInstallation(MInstallationContext& context, MInstallProcessor& processor,
                          MInstallDisplay* display);
 
-// Reads "setup.state" of the directory, or of the folder held. A missing
-// state (MErrorOpen), or a state file or folder that another user could have
-// written, is refused, whoever runs it.
+// Reads "setup.state" of the directory, or of the folder held (its path
+// named in messages). A missing state (MErrorOpen), or a state file or folder
+// that another user could have written, is refused, whoever runs it.
 void LoadState(const MString& directory, MXMLItem& state);
-void LoadState(const platform::Directory& folder, MXMLItem& state);
+void LoadState(const platform::Directory& folder, const MString& directory, MXMLItem& state);
+// The refusal of the directory's state: the file named, the outcome (a
+// sentence, translated here) and what its owner can do.
+MString StateRefusedText(const MString& directory, const char* outcome);
 // The directory's "setup.state" is there but refused: it or its folder could
 // have been written by another user.
 bool IsStateRefused(const MString& directory);
@@ -107,14 +110,14 @@ bool IsStateRefused(const MString& directory);
 // the state read again then through the current directory (the
 // uninstaller's), which must be the state's main path; that folder is held to
 // the end and its own files are deleted through it. A failing entry is
-// handed to showError and the removal goes on (an entry in a store that cannot
-// be used is counted as left, with its reason); what could not be deleted is
+// handed to showError and the removal goes on; what could not be deleted is
 // kept by the processor and listed in the log. A refusal (the lock, the
 // state, the main path, a destination) throws before anything is removed
 // (MInstallProcessor::HasBegunProcessing is still false); begun is called
-// once the removal starts.
-void PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
-                           const std::function<void(const MString&)>& showError,
-                           const std::function<void()>& begun = nullptr);
+// once the removal starts. Returns why the uninstall entry stays (its store
+// cannot be used), empty when it went or there was none.
+MString PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
+                              const std::function<void(const MString&)>& showError,
+                              const std::function<void()>& begun = nullptr);
 
 } // namespace MRegistration

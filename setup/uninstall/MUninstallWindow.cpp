@@ -141,19 +141,28 @@ void MUninstallWindow::Build()
     mainPath_ = stateRoot_.GetAttribute("mainpath");
 }
 
-MString MUninstallWindow::GetPartialText(const MStringList& undeleted)
+MString MUninstallWindow::GetPartialText(const MStringList& undeleted, const MString& entryLeft)
 {
     constexpr int32_t Named = 5;
     const MMLEntityTable entities;
     // Left-aligned: a narrow box wraps the bold line, and a justified line is spread letter by letter.
-    MString text = "<left>"
-        + TranslateText("<b>Uninstallation has been completed.</b><p><p>Some of the files could not be "
-                        "deleted. You may delete them manually, but they are completely harmless.");
+    MString text = "<left>" + TranslateText("<b>Uninstallation has been completed.</b>");
+    // A stopped removal leaves files whether or not it could name them.
+    if (undeleted.GetCount() > 0 || entryLeft.IsEmpty())
+        text += "<p><p>"
+            + TranslateText(
+                    "Some of the files could not be deleted. You may delete them manually, but they are "
+                    "completely harmless.");
     for (int32_t i = 0; i < undeleted.GetCount() && i < Named; ++i)
         text += "<p>" + entities.Escape(undeleted.GetItem(i));
     if (undeleted.GetCount() > Named)
         text += "<p>"
             + MStringFormatter(TranslateText("and {0} more")).Arg(undeleted.GetCount() - Named).ToString();
+    if (!entryLeft.IsEmpty())
+        text += "<p><p>"
+            + entities.Escape(
+                TranslateText("The product's entry in the list of installed software could not be removed.")
+                + " " + entryLeft);
     return text;
 }
 
@@ -224,9 +233,9 @@ bool MUninstallWindow::OnUninstall(MOnClickParams*)
         stopped = true;
     }
     totalProgressBar_->SetRange(0.0, 1.0, 1.0);
-    if (stopped || processor_.GetErrorCount() > 0)
+    if (stopped || processor_.GetErrorCount() > 0 || !entryLeft_.IsEmpty())
         MMessageDialogWindow::ShowInformation(
-            MContent::FromSTML(GetPartialText(processor_.GetUndeleted()), 0), this);
+            MContent::FromSTML(GetPartialText(processor_.GetUndeleted(), entryLeft_), 0), this);
     else
         MMessageDialogWindow::ShowInformation(Line(TranslateText("Uninstallation has been completed.")),
                                               this);
@@ -244,7 +253,7 @@ void MUninstallWindow::PerformUninstallation()
     // The note travels while the files are removed, so a slow server holds
     // neither the removal nor the window; it goes only once the removal has
     // begun, so a refused one sends nothing.
-    MRegistration::PerformUninstallation(
+    entryLeft_ = MRegistration::PerformUninstallation(
         stateRoot_, processor_, &display,
         [this](const MString& message) { MMessageDialogWindow::ShowError(BoxText(message), this); },
         [this] { note_ = PostNote(); });

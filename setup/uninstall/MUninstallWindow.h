@@ -45,10 +45,12 @@ public:
     // goes out once it has begun.
     void PerformUninstallation();
 
-    // The closing box's text when something could not be deleted: the partial
-    // message, then the first five of what stayed, each on a line, and how
-    // many more the log names.
-    static MString GetPartialText(const MStringList& undeleted);
+    // The closing box's text when something stayed: the completion line; the
+    // partial message for files (unless only the uninstall entry stays), the
+    // first five that could not be deleted, each on a line, and how many more
+    // the log names; for an uninstall entry that stays, a sentence of its own
+    // with the reason.
+    static MString GetPartialText(const MStringList& undeleted, const MString& entryLeft = MString());
     // The feedback note's text: the ticked reasons, then the trimmed comment.
     MString GetNoteText() const;
     // The note's check text: the year times the maker's multiplier, wrapped to 32 bits.
@@ -83,6 +85,7 @@ private:
     MInstallProcessor processor_;
     MString mainPath_;
     MString productName_;
+    MString entryLeft_; // why the uninstall entry stays, when it does
     MXMLItem stateRoot_;
     bool stateLoaded_ = false;
     bool failed_ = false;

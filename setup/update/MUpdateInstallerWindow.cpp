@@ -169,12 +169,10 @@ MUpdateInstallerWindow::MUpdateInstallerWindow(MXMLItem* package)
         client_ = std::make_unique<MUpdateClient>(state_);
     } catch (const MException&) {
         // A state that another user could have written is named as such.
-        throw MException(
-            TranslateText(MRegistration::IsStateRefused(directory)
-                              ? "The software definition file could have been changed by another "
-                                "user. Nothing has been updated."
-                              : "Software definition file has not been found. Please reinstall the "
-                                "application."));
+        throw MException(MRegistration::IsStateRefused(directory)
+                             ? MRegistration::StateRefusedText(directory, "Nothing has been updated.")
+                             : TranslateText("Software definition file has not been found. Please "
+                                             "reinstall the application."));
     }
     AddGradientHeader(Line(state_.GetAttribute("name") + TranslateText(" update manager")));
 

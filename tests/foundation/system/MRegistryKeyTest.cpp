@@ -5,6 +5,7 @@
 #include "foundation/system/MRegistryStore.h"
 #include "platform/FileSystem.h"
 #include "tests/foundation/system/FileTestSupport.h"
+#include "tests/support/Refusals.h"
 #include "tests/support/ScopedGroups.h"
 #include "tests/support/Watchdog.h"
 
@@ -520,7 +521,8 @@ TEST_F(MRegistryKeyTest, AStoreThatAnotherUserCouldHaveWrittenIsNotBelieved)
     const fs::path folder = MachineHive().parent_path();
     const fs::path moved = folder.string() + ".real";
     const std::string hive = MachineHive().string();
-    const std::string untrusted = "Registry store " + hive + " could have been changed by another user.";
+    const std::string untrusted
+        = "Registry store " + hive + " could have been changed by another user. " + test::UntrustedFileAdvice;
     const std::string refused = "The destination folder \"" + folder.string();
     struct Case {
         const char* label;

@@ -3,6 +3,9 @@
 #include "tests/setup/download/DownloaderFixture.h"
 #include "tests/support/ScopedGroups.h"
 
+#include <grp.h>
+#include <string>
+
 namespace {
 
 using namespace test;
@@ -142,7 +145,7 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
         const char* name;
         std::function<void()> make;
         bool asRoot; // the case needs the administrator to hand the folder over
-        const char* reason;
+        std::string reason;
     };
     const std::vector<Case> cases = {
         {"another user's folder",
@@ -155,7 +158,8 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
         {"a folder others may write", plantedWithMode(fs::perms(0777)), false,
          "may be written by other users."},
         {"a folder its group may write", plantedWithMode(fs::perms(0770)), false,
-         "may be written by other users of its group."},
+         "may be written by its group \"" + std::string(getgrgid(getegid())->gr_name)
+             + "\", which is not its owner's alone."},
         {"the runner's link to another user's folder",
          [&] {
              fs::create_directory(work / "elsewhere");

@@ -441,6 +441,21 @@ TEST_F(Processor, APlantedLinkOrARelativeDestinationIsRefusedBeforeAnyWrite)
     }
 }
 
+// Every destination to be made is judged by the folder it would be made in
+// before any is made: one missing in a folder that others may write refuses
+// the run, naming that folder, and the sound one before it is not made.
+TEST_F(Processor, ADestinationToBeMadeInAFolderOthersMayWriteRefusesTheRunBeforeAnyIsMade)
+{
+    fs::create_directories(work / "open");
+    fs::permissions(work / "open", fs::perms(0777));
+    Enable("Main", work / "sound").SetAttribute("createpath", 1);
+    Enable("Presets", work / "open" / "presets").SetAttribute("createpath", 1);
+    EXPECT_EQ(ExceptionMessage([&] { Run(); }),
+              "The destination folder \"" + (work / "open").string() + "\" may be written by other users.");
+    EXPECT_FALSE(fs::exists(work / "sound"));
+    EXPECT_TRUE(fs::is_empty(work / "open"));
+}
+
 // A folder that the run finds below a destination (a sticky destination
 // passes the rule) is judged as a destination is: another user's folder, or
 // one that others may write, ends the installation before anything is

@@ -3,9 +3,9 @@
 // under a time-out; the boxes are read from the standard-error log.
 #include "foundation/xml/MXMLItem.h"
 #include "platform/Directory.h"
-#include "platform/UserGroups.h"
 #include "setup/headless/MHeadlessAnswers.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/Refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <regex>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -176,6 +183,38 @@ TEST_F(SetupProgram, TheInstalledCopyWithoutArgumentsShowsTheUninstaller)
     EXPECT_TRUE(fs::is_regular_file(MainPath(root) / "bin" / "tarnwick-sample"));
     EXPECT_TRUE(Contains(ReadBytes(root / "home" / ".local" / "share" / "Tarnwick" / "InstallerLog.txt"),
                          "tarnwick-sample"));
+}
+
+// Another build put at the program's path while the wizard runs (here while
+// it reads the registered program folder, kept waiting on the machine
+// store's lock until the swap): the installed "setup.exe" is still the bare
+// program of the file that ran.
+TEST_F(SetupProgram, TheInstalledCopyIsTheFileThatRanWhateverItsPathNamesMeanwhile)
+{
+    const fs::path program = dir / "ran" / "tarnwick-sample-setup";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(SampleBuild / "tarnwick-sample-setup", program);
+    WriteBytes(dir / "another", "another build of the installer");
+    const fs::path storeLock = root / "var" / "lib" / "Tarnwick" / "Registry.xml.lock";
+    WriteBytes(storeLock, "");
+    const int held = open(storeLock.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(watch, storeLock.c_str(), IN_OPEN), 0);
+
+    Outcome install;
+    std::thread run(
+        [&] { install = Spawn(Quoted(program), root, Repository / "data" / "sample" / "answers.txt"); });
+    pollfd opened {watch, POLLIN, 0};
+    const bool waiting = poll(&opened, 1, 60000) == 1;
+    if (waiting)
+        fs::rename(dir / "another", program);
+    close(held);
+    run.join();
+    close(watch);
+    ASSERT_TRUE(waiting) << "the wizard never read the machine store";
+    ASSERT_EQ(install.code, 0) << install.output;
+    ExpectSampleInstalled(root);
 }
 
 // An installed copy whose state lacks "name" or "mainpath": the outer error
@@ -537,10 +576,48 @@ TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
 // A program folder that the user made beforehand, writable by the user's own
 // group (as under umask 002 on a system of private groups): the sample is
 // installed, updated, installed again and uninstalled, each run ending with 0.
+// The runner's group holds the runner alone, read straight from the user
+// database's files: no other user has it as primary group, and it lists
+// nobody else.
+bool RunnersGroupIsTheRunnersAlone()
+{
+    const auto fieldsOf = [](const std::string& line) {
+        std::vector<std::string> fields;
+        std::stringstream stream(line);
+        for (std::string field; std::getline(stream, field, ':');)
+            fields.push_back(field);
+        return fields;
+    };
+    const std::string group = std::to_string(getegid());
+    std::string runner;
+    std::stringstream users(ReadBytes("/etc/passwd"));
+    for (std::string line; std::getline(users, line);) {
+        const std::vector<std::string> user = fieldsOf(line);
+        if (user.size() < 4)
+            continue;
+        if (user[2] == std::to_string(geteuid()))
+            runner = user[0];
+        else if (user[3] == group)
+            return false;
+    }
+    std::stringstream groups(ReadBytes("/etc/group"));
+    for (std::string line; std::getline(groups, line);) {
+        const std::vector<std::string> entry = fieldsOf(line + ":");
+        if (entry.size() < 3 || entry[2] != group)
+            continue;
+        std::stringstream listed(entry.size() > 3 ? entry[3] : "");
+        for (std::string name; std::getline(listed, name, ',');)
+            if (name != runner)
+                return false;
+        return !runner.empty();
+    }
+    return false;
+}
+
 TEST_F(SetupProgram, AProgramFolderInTheOwnersOwnGroupInstallsUpdatesAndUninstalls)
 {
-    if (!platform::IsOwnersOwnGroup(getegid(), geteuid()))
-        GTEST_SKIP() << "the runner's group holds other users here";
+    if (!RunnersGroupIsTheRunnersAlone())
+        GTEST_SKIP() << "the runner's group, as /etc/passwd and /etc/group give it, holds other users here";
     const fs::path main = MainPath(root);
     fs::create_directories(main);
     fs::permissions(main, fs::perms(0775));
@@ -676,20 +753,24 @@ TEST_F(SetupProgram, AnUninstallerThatCanRemoveNothingSaysWhyAndExitsFour)
     const fs::path main = MainPath(root);
     const fs::path log = root / "home" / ".local" / "share" / "Tarnwick" / "InstallerLog.txt";
     platform::RunLock lock;
+    const std::string refused = "\"Error\" \"The software definition file \""
+        + (main / "setup.state").string()
+        + "\" could have been changed by another user. Nothing has been removed. " + test::UntrustedFileAdvice
+        + "\": key 13\n";
     struct Case {
         const char* label;
         std::function<void()> before;
         const char* answers;
-        const char* shown;
+        std::string shown;
     };
     const Case cases[] = {
         {"another run holds the product", [&] { ASSERT_TRUE(HoldTheProductLock(lock, root)); },
          "uninstaller click Uninstall\nnext key Return\n",
          "\"Error\" \"Another installation of Tarnwick Sample is running.\": key 13\n"},
         {"a state others may write", [&] { fs::permissions(main / "setup.state", fs::perms(0666)); },
-         "next key Return\n",
-         "\"Error\" \"The software definition file could have been changed by another user. Nothing has "
-         "been removed.\": key 13\n"},
+         "next key Return\n", refused},
+        {"a main path others may write", [&] { fs::permissions(main, fs::perms(0777)); }, "next key Return\n",
+         refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -703,6 +784,7 @@ TEST_F(SetupProgram, AnUninstallerThatCanRemoveNothingSaysWhyAndExitsFour)
         EXPECT_EQ(ReadBytes(log), logBefore);
         lock.Unlock();
         fs::permissions(main / "setup.state", fs::perms(0644));
+        fs::permissions(main, fs::perms(0755));
     }
 }
 

@@ -6,8 +6,10 @@
 #include "tests/setup/registration/RegistrationFixture.h"
 
 #include "platform/Directory.h"
+#include "tests/support/AccessList.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/Refusals.h"
 #include "tests/support/ScopedGroups.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -159,6 +162,7 @@ TEST_F(Registration, TheMainPathPassesTheUninstallersRuleBeforeAnythingIsWritten
         std::function<void()> plant;
         fs::path named; // empty: installs
         const char* reason;
+        const char* mainPath = nullptr; // below work, instead of "Sample"
     };
     const auto folder = [&](const fs::path& path, unsigned mode, gid_t group) {
         return [=] {
@@ -167,30 +171,43 @@ TEST_F(Registration, TheMainPathPassesTheUninstallersRuleBeforeAnythingIsWritten
             fs::permissions(path, fs::perms(mode));
         };
     };
+    bool accessListKept = true; // false where the file system keeps none
+    const auto withAccessList = [&](const fs::path& path) {
+        return [=, &accessListKept] {
+            fs::create_directories(path);
+            accessListKept = test::SetAccessList(path, "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x");
+        };
+    };
     const Case cases[] = {
         {"in the owner's own group", folder(main, 0775, getegid()), {}, ""},
         {"in a group that holds another user", folder(main, 0775, 4242), main,
-         "\" may be written by other users of its group."},
+         "\" may be written by its group \"4242\", which is not its owner's alone."},
+        {"another user may write it through its access list", withAccessList(main), main,
+         "\" may be written by other users through its access list."},
         {"others may write it, sticky", folder(main, 01777, getegid()), main,
          "\" may be written by other users."},
         {"made in a folder others may write", folder(work / "open", 0777, getegid()), work / "open",
-         "\" may be written by other users."},
+         "\" may be written by other users.", "open/Sample"},
+        {"made two levels below a folder others may write", folder(work / "open", 0777, getegid()),
+         work / "open", "\" may be written by other users.", "open/vendor/Sample"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TearDown();
         SetUp();
         Answer(Cases[0]);
-        if (c.named == work / "open")
+        if (c.mainPath)
             library.FindSubItem("directory", "id", "destination")
-                ->SetAttribute("path", MString::FromUTF8((work / "open/Sample").string()));
+                ->SetAttribute("path", MString::FromUTF8((work / c.mainPath).string()));
         c.plant();
+        if (!std::exchange(accessListKept, true))
+            continue;
         WriteBytes(UserData() / "InstallerLog.txt", "the last run's log");
         if (!c.named.empty()) {
             EXPECT_EQ(ExceptionMessage([&] { Install(); }),
                       "The destination folder \"" + c.named.string() + c.reason);
             EXPECT_TRUE(!fs::exists(main) || fs::is_empty(main));
-            EXPECT_FALSE(fs::exists(work / "open/Sample"));
+            EXPECT_TRUE(!fs::exists(work / "open") || fs::is_empty(work / "open"));
             EXPECT_FALSE(fs::exists(work / "Shared"));
             EXPECT_FALSE(fs::exists(Hive()));
             EXPECT_EQ(ReadBytes(UserData() / "InstallerLog.txt"), "the last run's log");
@@ -215,8 +232,8 @@ TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallation
     const long runner = long(geteuid());
     const test::ScopedGroups groups({{getegid(), {runner}}, {4242, {runner, runner + 1}}});
     const fs::path main = work / "Sample";
-    const std::string untrusted
-        = "Registry store " + Hive().string() + " could have been changed by another user.";
+    const std::string untrusted = "Registry store " + Hive().string()
+        + " could have been changed by another user. " + test::UntrustedFileAdvice;
     struct Case {
         const char* label;
         unsigned mode;
@@ -255,13 +272,13 @@ TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallation
         // The store turns untrusted before the removal.
         fs::permissions(Hive(), fs::perms(0666));
         std::vector<std::string> errors;
-        MStringList undeleted;
-        EXPECT_EQ(Uninstall(&errors, {}, &undeleted), 1);
+        MString entryLeft;
+        EXPECT_EQ(Uninstall(&errors, {}, nullptr, &entryLeft), 0);
         const std::string left = std::string("Cannot open registry key ") + MRegistration::UninstallKey
-            + ". Registry store " + Hive().string() + " could have been changed by another user.";
+            + ". Registry store " + Hive().string() + " could have been changed by another user. "
+            + test::UntrustedFileAdvice;
         EXPECT_EQ(errors, std::vector<std::string> {left});
-        ASSERT_EQ(undeleted.GetCount(), 1);
-        EXPECT_EQ(undeleted.GetItem(0).ToUTF8(), "the uninstall entry \"Tarnwick Sample\" (" + left + ")");
+        EXPECT_EQ(entryLeft.ToUTF8(), left);
         EXPECT_FALSE(fs::exists(main));
     }
 }

@@ -13,6 +13,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
+#include "tests/support/Refusals.h"
 #include "tests/support/ScopedGroups.h"
 
 #include <gtest/gtest.h>
@@ -303,8 +304,9 @@ TEST_F(Registration, AStateThatAnotherUserCouldHaveWrittenIsRefused)
     Install();
     const fs::path main = work / "Sample";
     const std::map<std::string, std::string> installed = Snapshot(main);
-    const std::string refused
-        = "The software definition file could have been changed by another user. Nothing has been removed.";
+    const std::string refused = "The software definition file \"" + (main / "setup.state").string()
+        + "\" could have been changed by another user. Nothing has been removed. "
+        + test::UntrustedFileAdvice;
     // The state's group holds another user as well.
     std::optional<test::ScopedGroups> groups;
     groups.emplace(std::map<unsigned, std::vector<long>> {{getegid(), {0, 65534}}});

@@ -125,18 +125,21 @@ protected:
     // Removes the installation as the uninstaller does, from the main path
     // (or from the folder given).
     int32_t Uninstall(std::vector<std::string>* errors = nullptr, const fs::path& from = {},
-                      MStringList* undeleted = nullptr)
+                      MStringList* undeleted = nullptr, MString* entryLeft = nullptr)
     {
         fs::current_path(from.empty() ? work / "Sample" : from);
         MXMLItem state;
-        MRegistration::LoadState(".", state);
+        MRegistration::LoadState(MFile::GetCurrentDirectory(), state);
         MInstallProcessor processor;
-        MRegistration::PerformUninstallation(state, processor, nullptr, [&](const MString& message) {
-            if (errors)
-                errors->push_back(message.ToUTF8());
-        });
+        const MString left
+            = MRegistration::PerformUninstallation(state, processor, nullptr, [&](const MString& message) {
+                  if (errors)
+                      errors->push_back(message.ToUTF8());
+              });
         if (undeleted)
             *undeleted = processor.GetUndeleted();
+        if (entryLeft)
+            *entryLeft = left;
         return processor.GetErrorCount();
     }
 

@@ -288,16 +288,24 @@ TEST_F(Uninstaller, ASetupProgramAlreadyGoneCountsAsRemoved)
     EXPECT_EQ(log.find("Could not delete"), std::string::npos) << log;
 }
 
-// The partial text names up to five of the paths that stayed and counts only those it leaves out.
-TEST(UninstallPartialText, NamesFivePathsAndCountsTheRest)
+// The partial text names up to five of the paths that stayed and counts only
+// those it leaves out; an uninstall entry that stays has a sentence of its
+// own, after the files' and without it when no file stayed.
+TEST(UninstallPartialText, NamesFivePathsAndCountsTheRestAndTheEntryApart)
 {
+    const std::string reason
+        = "Cannot open registry key software. Registry store /x could have been changed.";
+    const std::string entry
+        = "The product's entry in the list of installed software could not be removed. " + reason;
     struct Case {
         int paths;
         const char* more;
+        bool entryLeft;
     };
-    const Case cases[] = {{4, ""}, {5, ""}, {6, "and 1 more"}};
+    const Case cases[]
+        = {{4, "", false}, {5, "", false}, {6, "and 1 more", false}, {1, "", true}, {0, "", true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.paths);
+        SCOPED_TRACE(std::to_string(c.paths) + (c.entryLeft ? " and the entry" : ""));
         MStringList undeleted;
         std::vector<fs::path> named;
         for (int i = 0; i < c.paths; ++i) {
@@ -306,9 +314,16 @@ TEST(UninstallPartialText, NamesFivePathsAndCountsTheRest)
             if (i < 5)
                 named.push_back(path);
         }
-        EXPECT_EQ("[Information] | "
-                      + ShownText(MContent::FromSTML(MUninstallWindow::GetPartialText(undeleted), 0)),
-                  Partial(named, c.more));
+        const std::string shown = "[Information] | "
+            + ShownText(MContent::FromSTML(
+                MUninstallWindow::GetPartialText(undeleted, MString::FromUTF8(c.entryLeft ? reason : "")),
+                0));
+        if (!c.entryLeft)
+            EXPECT_EQ(shown, Partial(named, c.more));
+        else if (c.paths == 0)
+            EXPECT_EQ(shown, Completed + "\n" + entry);
+        else
+            EXPECT_EQ(shown, Partial(named, c.more) + "\n" + entry);
     }
 }
 

@@ -7,12 +7,13 @@
 #include "foundation/system/MFile.h"
 #include "tests/setup/windows/WindowsTestSupport.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/Refusals.h"
 #include "ui/layout/MLayoutSwitch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <functional>
 #include <memory>
 
 namespace {
@@ -206,14 +207,32 @@ TEST_F(UpdateWindow, NothingNewOrNoAddressShowsItsBoxAndTheWindowIsNotRun)
     EXPECT_EQ(boxes, std::vector<std::string> {"[Error] | Sorry. This software does not support automatic "
                                                "updates."});
     EXPECT_TRUE(window->HasFailed()) << "a check that ends in the error box";
-    // A state that another user could have written is named as such, a missing one as missing.
-    fs::permissions(main / "setup.state", fs::perms(0666));
-    EXPECT_EQ(
-        ExceptionMessage([] { MUpdateInstallerWindow window(nullptr); }),
-        "The software definition file could have been changed by another user. Nothing has been updated.");
-    fs::remove(main / "setup.state");
-    EXPECT_EQ(ExceptionMessage([] { MUpdateInstallerWindow window(nullptr); }),
-              "Software definition file has not been found. Please reinstall the application.");
+    // A state that another user could have written (it or its folder) is
+    // named as such, a missing one as missing.
+    const std::string refused = "The software definition file \"" + (main / "setup.state").string()
+        + "\" could have been changed by another user. Nothing has been updated. "
+        + test::UntrustedFileAdvice;
+    struct Case {
+        const char* label;
+        std::function<void()> change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a state others may write", [&] { fs::permissions(main / "setup.state", fs::perms(0666)); },
+         refused},
+        {"a main path others may write", [&] { fs::permissions(main, fs::perms(0777)); }, refused},
+        {"no state", [&] { fs::remove(main / "setup.state"); },
+         "Software definition file has not been found. Please reinstall the application."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::permissions(main, fs::perms(0755));
+        WriteState("", "");
+        fs::permissions(main / "setup.state", fs::perms(0644));
+        c.change();
+        EXPECT_EQ(ExceptionMessage([] { MUpdateInstallerWindow window(nullptr); }), c.message);
+    }
+    fs::permissions(main, fs::perms(0755));
 }
 
 // The window manager's close request (Alt+F4) asks as "Exit" does: No keeps the window, Yes ends it.
