@@ -1,5 +1,6 @@
 #include "setup/wizard/MLicenceSetupPage.h"
 
+#include "controls/basic/MButton.h"
 #include "controls/basic/MCheckBox.h"
 #include "controls/edit/MEdit.h"
 #include "foundation/text/MTranslation.h"
@@ -37,8 +38,20 @@ MLicenceSetupPage::MLicenceSetupPage(MSetupWindow* window, const MString& name, 
 
 int32_t MLicenceSetupPage::CanGoNext() { return agree_->GetCheckState() != 0; }
 
+void MLicenceSetupPage::OnPageShown()
+{
+    // Disabling "Next >" has moved its focus on to "Exit": Return and Space belong to the box.
+    if (!CanGoNext())
+        agree_->SetFocus();
+}
+
 bool MLicenceSetupPage::OnAgreeChanged(MOnNotifyParams*)
 {
-    GetSetupWindow()->UpdateButtons(this);
+    MSetupWindow* window = GetSetupWindow();
+    window->UpdateButtons(this);
+    if (CanGoNext())
+        window->NextButton->SetFocus();
+    else
+        agree_->SetFocus();
     return true;
 }

@@ -276,6 +276,18 @@ bool MSetupWindow::QueryClose()
     return false;
 }
 
+int32_t MSetupWindow::PreviewSystemEvent(MControl* target, const MSystemEvent& event)
+{
+    // A button clicks on Return's release even without its press, but the
+    // licence box hands the focus to "Next >" when Return ticks it, maybe while
+    // the key is still held: that release only ends the tick.
+    constexpr int32_t KeyEnter = 13;
+    if (event.kind == MSystemEvent::KeyUp && event.keyCode == KeyEnter && NextButton
+        && NextButton->IsFocused() && !NextButton->GetFlag(MButton::FlagHeldByKey))
+        return 1;
+    return MControl::PreviewSystemEvent(target, event);
+}
+
 bool MSetupWindow::OnExit(MOnClickParams*)
 {
     MSetupPage* page = GetCurrentPage();

@@ -33,6 +33,8 @@ public:
     bool OnExit(MOnClickParams* params = nullptr);
     // The window manager's close request is a click on "Exit" where that is offered; never closes at once.
     bool QueryClose() override;
+    // Return's release clicks "Next >" only after its own press.
+    int32_t PreviewSystemEvent(MControl* target, const MSystemEvent& event) override;
 
     void CreatePathMacros() { Macros.Create(X64 != 0); }
     void AddPathMacro(const MString& id, const MString& value) { Macros.Add(id, value); }

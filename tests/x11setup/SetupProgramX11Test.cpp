@@ -210,8 +210,8 @@ public:
         return window_ != 0 && attributes.map_state == IsViewable;
     }
     // The pixels that differ from the golden image once the window has repainted,
-    // those under the other window (when given) left out.
-    int32_t DiffersFromGolden(const char* golden, Window over = 0)
+    // those under the other window (when given) or in the window's rectangle left out.
+    int32_t DiffersFromGolden(const char* golden, Window over = 0, MRect covered = MRect(0, 0, -1, -1))
     {
         // The pointer off the window, so that no control shows its hover look.
         XTestFakeMotionEvent(user_.display, -1, 1900, 1060, CurrentTime);
@@ -220,7 +220,6 @@ public:
         XWindowAttributes attributes {};
         XGetWindowAttributes(user_.display, window_, &attributes);
         const MPoint origin = Origin();
-        MRect covered(0, 0, -1, -1);
         if (over) {
             XWindowAttributes top {};
             XGetWindowAttributes(user_.display, over, &top);
@@ -555,20 +554,19 @@ TEST_F(SetupProgramX11, TheInstalledCopyIsUpdatedThenUninstalledByClicks)
 
 // The fixture with nine components, run by the bare installer beside its
 // "setup.dat": the second configuration chosen, a component unticked in the
-// list, a folder typed, "Next >" to the end. The sandbox lies where the
-// headless goldens put it, since the directory page shows its path.
+// list, a folder typed, "Next >" to the end. The directory page's folder edit
+// shows a path in this run's sandbox, not the golden's: it is left out of the
+// comparison, and the installation in the typed folder shows what it held.
 TEST_F(SetupProgramX11, TheChoicePagesAreWalkedByClicksAndTypingOnAFixture)
 {
-    const fs::path fixed = "/tmp/tarnwick-choice-fixture";
-    fs::remove_all(fixed);
-    fs::create_directories(fixed);
+    const MRect folderEdit(80, 94, 663, 114);
     const fs::path program = dir / "external";
     fs::create_directories(program);
     fs::copy_file(TARNWICK_SETUP_PROGRAM, program / "tarnwick-setup");
     fs::permissions(program / "tarnwick-setup", fs::perms::owner_all);
     for (const char* name : {"setup.dat", "setup.dat.md5"})
         fs::copy_file(fs::path(TARNWICK_SETUP_FIXTURES) / "choices" / name, program / name);
-    const pid_t pid = Start(program / "tarnwick-setup", fixed, dir / "stderr.txt");
+    const pid_t pid = Start(program / "tarnwick-setup", root, dir / "stderr.txt");
     ProgramWindow wizard("Choice Fixture installer");
     ASSERT_TRUE(wizard.Find());
     wizard.Click(NextX, ButtonRow);
@@ -578,13 +576,13 @@ TEST_F(SetupProgramX11, TheChoicePagesAreWalkedByClicksAndTypingOnAFixture)
     EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_component_list.png"), 0);
     wizard.Click(33, 117); // the first row's check box: "Player" unticked
     wizard.Click(NextX, ButtonRow);
-    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_choice_directories.png"), 0);
+    EXPECT_EQ(wizard.DiffersFromGolden("setup/golden/wizard_choice_directories.png", 0, folderEdit), 0);
     wizard.Click(370, 104); // the folder's edit
     wizard.Press({XK_End, XK_space, XK_2});
     wizard.Click(NextX, ButtonRow);
     // The success page comes once the installation is recorded; its one button, "Exit", is clicked
     // until the program ends (a click while the page is still being shown does nothing).
-    const fs::path main = fixed / "opt" / "Choice Fixture 2";
+    const fs::path main = root / "opt" / "Choice Fixture 2";
     for (int i = 0; i < 600 && !fs::exists(main / "setup.state"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     int code = -2;
@@ -601,8 +599,7 @@ TEST_F(SetupProgramX11, TheChoicePagesAreWalkedByClicksAndTypingOnAFixture)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(fs::exists(main / parts[i] / (std::string(parts[i]) + ".txt")), i % 2 == 0 && i > 0)
             << parts[i];
-    EXPECT_FALSE(fs::exists(fixed / "opt" / "Choice Fixture"));
-    fs::remove_all(fixed);
+    EXPECT_FALSE(fs::exists(root / "opt" / "Choice Fixture"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // run in real windows on the headless layer and answered from a queue.
 #include "setup/wizard/MSetupWindow.h"
 
+#include "foundation/events/MEvent.h"
 #include "foundation/system/MRegistryKey.h"
 #include "platform/window/Headless.h"
 #include "setup/install/MRegistration.h"
@@ -14,6 +15,8 @@
 #include "ui/window/MWindows.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -96,6 +99,95 @@ TEST_F(SetupWizard, NextAndPreviousWalkTheChainAndTheLicenceBoxGatesNext)
     EXPECT_EQ(ReadBytes(MainPath() / "one.txt"), "one\n");
     EXPECT_EQ(run.setupExePath, (MainPath() / "setup.exe").string());
     EXPECT_TRUE(fs::is_regular_file(MainPath() / "setup.state"));
+}
+
+// The keyboard alone: while the licence is not accepted its box has the focus,
+// never "Exit", so Return and Space tick it; then "Next >" has it again. Each
+// line of the trace ends with the control that had the focus. A key "held" is
+// released only once what its press posted has been delivered, as a user's
+// key on a display is.
+TEST_F(SetupWizard, TheKeyboardTicksTheLicenceBoxAndGoesOnWithoutTheExitQuestion)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::string> answers; // a key's name, "Return held", or "click <control>"
+        Trace trace;
+    };
+    const std::string start[] = {Welcome + " [pNE] -> (Next)", Second + " [pNE] -> (Next)"};
+    const std::string onTheBox = "licence [PnE] -> (licenceagree)";
+    const std::string ticked = "licence [PNE] -> (Next)";
+    const Trace left = {"components [PNE] -> Exit (Next)",
+                        "box \"Question\" \"Are you sure you want to exit the installation.\" -> Yes",
+                        "onabort \"Installation has been aborted.\" [E] -> Exit (Exit)"};
+    const Case cases[] = {
+        {"Return four times",
+         {"Return", "Return", "Return", "Return"},
+         {start[0], start[1], onTheBox, ticked}},
+        {"Return held on the box",
+         {"Return", "Return", "Return held", "Return"},
+         {start[0], start[1], "licence [PnE] -> Return held (licenceagree)", ticked}},
+        {"Space on the box", {"Return", "Return", "Space", "Return"}, {start[0], start[1], onTheBox, ticked}},
+        {"the box unticked by a click keeps the focus",
+         {"Return", "Return", "click licenceagree", "click licenceagree", "Return", "Return"},
+         {start[0], start[1], "licence [PnE] -> licenceagree (licenceagree)",
+          "licence [PNE] -> licenceagree (Next)", onTheBox, ticked}},
+    };
+    const std::map<std::string, int32_t> keys = {{"Return", pw::VK_RETURN}, {"Space", pw::VK_SPACE}};
+    const auto focusOf = [](MControl* window) {
+        MControl* focused = window->GetFocusedControl();
+        return "(" + (focused ? focused->GetId().ToUTF8() : std::string("none")) + ")";
+    };
+    run.onAnswer = [&](MControl* window) {
+        std::string& line = run.trace.back(); // a key's line ends with "-> "
+        if (dynamic_cast<MSetupWindow*>(window))
+            line += (line.back() == ' ' ? "" : " ") + focusOf(window);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        run.trace.clear();
+        // The answers up to a held key are queued; the held key is pressed when the wizard waits for one.
+        size_t next = 0;
+        bool held = false;
+        const auto queueUpToHeld = [&] {
+            while (next < c.answers.size()) {
+                const std::string& answer = c.answers[next++];
+                if (answer == "Return held") {
+                    held = true;
+                    return;
+                }
+                if (answer.rfind("click ", 0) == 0)
+                    run.Click(answer.c_str() + 6);
+                else
+                    run.Key(keys.at(answer));
+            }
+            run.Click("Exit");
+            run.Click("Yes", "next");
+            run.Click("Exit");
+        };
+        MSetModalIdleHandler([&](MControl* window) {
+            if (!held) {
+                run.trace.push_back(WizardRun::Describe(window) + " -> unanswered");
+                MWindows::Get()->GetWindowSystem()->EndModalLoop(window, -99);
+                return;
+            }
+            held = false;
+            run.trace.push_back(WizardRun::Describe(window) + " -> Return held " + focusOf(window));
+            pw::headless::SetSystemFocus(MWindowSystemMSWindows::GetHandle(window));
+            pw::headless::KeyDown(pw::VK_RETURN);
+            window->ProcessPendingMessages();
+            MEventProcessor::GetGlobal()->ProcessEvents();
+            pw::headless::KeyUp(pw::VK_RETURN);
+            queueUpToHeld();
+        });
+        queueUpToHeld();
+        FixturePayload payload("wizard");
+        EXPECT_EQ(run.Run(payload.library, program), 2);
+        Trace expected = c.trace;
+        expected.insert(expected.end(), left.begin(), left.end());
+        EXPECT_EQ(run.trace, expected);
+        EXPECT_EQ(MCountModalAnswers(), 0);
+        MClearModalAnswers();
+    }
 }
 
 TEST_F(SetupWizard, ExitAsksTheScriptsQuestionAndYesShowsTheAbortPage)

@@ -110,7 +110,7 @@ TEST_F(SetupWizardGolden, TheChoicePages)
 // The fixture with nine components, its second configuration chosen: the
 // configuration page, the component page as a list (every second row ticked)
 // and the directory page.
-// The X11 walk over the same fixture, in the same fixed sandbox, equals them.
+// The X11 walk over the same fixture equals them, but for the folder's path.
 TEST_F(SetupWizardGolden, TheComponentListAndTheDirectoryPageOfTheChoiceFixture)
 {
     const FixedSandbox sandbox("/tmp/tarnwick-choice-fixture");
