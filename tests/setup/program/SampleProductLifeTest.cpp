@@ -1,0 +1,410 @@
+// The sample product through the installer program over its life: the
+// README's commands, installations over earlier ones, failed runs and
+// refused removals, and what another user could have written or linked.
+#include "platform/Directory.h"
+#include "tests/setup/program/SetupProgramFixture.h"
+#include "tests/support/Refusals.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace test;
+
+// The README's main command run on the sample's build of this test tree.
+std::string SampleRunInstallerScript()
+{
+    return "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
+        + Quoted((Repository / "scripts" / "run-installer.sh").string());
+}
+
+// The README's main command on the sample's build, headless: its sandbox root (empty when it failed).
+fs::path InstallWithTheReadmeCommand(const std::string& script, const fs::path& root, const fs::path& unused)
+{
+    const Outcome install = Spawn(script, root, unused);
+    EXPECT_EQ(install.code, 0) << install.output;
+    std::smatch match;
+    if (install.code != 0
+        || !std::regex_search(install.output, match, std::regex("^Sandbox root: (/tmp/[^\n]+)\n")))
+        return {};
+    return match[1].str();
+}
+
+// The README's three commands in one sandbox, headless: the install, the
+// update from the sample's update server, then the uninstallation.
+TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
+{
+    const std::string script = SampleRunInstallerScript();
+    const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
+    ASSERT_FALSE(sandbox.empty());
+    const fs::path main = MainPath(sandbox);
+
+    const Outcome update = Spawn(script + " update " + Quoted(sandbox), root, dir / "unused");
+    ASSERT_EQ(update.code, 0) << update.output;
+    EXPECT_TRUE(
+        std::regex_search(update.output, std::regex("\nUpdate server: http://127\\.0\\.0\\.1:[0-9]+\n")))
+        << update.output;
+    EXPECT_TRUE(Contains(update.output, "  added   opt/Tarnwick Sample/changes.txt\n")) << update.output;
+    EXPECT_TRUE(Contains(update.output, "  changed opt/Tarnwick Sample/bin/tarnwick-sample\n"))
+        << update.output;
+    EXPECT_TRUE(Contains(update.output, "Installed build time: 2026-12-10 12:00:00\n")) << update.output;
+    EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"),
+              ReadBytes(Sources / "update" / "program" / "tarnwick-sample"));
+    EXPECT_EQ(ReadBytes(main / "changes.txt"), ReadBytes(Sources / "update" / "changes.txt"));
+    const std::string state = ReadBytes(main / "setup.state");
+    EXPECT_TRUE(Contains(state, "name=\"changes.txt\"")) << state;
+    EXPECT_TRUE(Contains(state, "time=\"2026-12-10 12:00:00\"")) << state;
+
+    const Outcome uninstall = Spawn(script + " uninstall " + Quoted(sandbox), root, dir / "unused");
+    ASSERT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_TRUE(Contains(uninstall.output,
+                         "Feedback note received:\n    subject: UNINSTALLATION - Tarnwick Sample\n"
+                         "    text: I like it, I will install it again.\n"))
+        << uninstall.output;
+    EXPECT_TRUE(Contains(uninstall.output, "Tried the sample.\n")) << uninstall.output;
+    // What the installation recorded is gone, the running "setup.exe" and its folder as well,
+    // and nothing is reported as left behind.
+    EXPECT_FALSE(fs::exists(main));
+    EXPECT_TRUE(
+        Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
+        << uninstall.output;
+    EXPECT_FALSE(fs::exists(sandbox / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
+    EXPECT_FALSE(fs::exists(sandbox / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));
+    EXPECT_FALSE(
+        Contains(ReadBytes(sandbox / "var" / "lib" / "Tarnwick" / "Registry.xml"), "UninstallString"));
+    fs::remove_all(sandbox);
+}
+
+// A program folder that the user made beforehand, writable by the user's own
+// group (as under umask 002 on a system of private groups): the sample is
+// installed, updated, installed again and uninstalled, each run ending with 0.
+// The runner's group holds the runner alone, read straight from the user
+// database's files: no other user has it as primary group, and it lists
+// nobody else.
+bool RunnersGroupIsTheRunnersAlone()
+{
+    const auto fieldsOf = [](const std::string& line) {
+        std::vector<std::string> fields;
+        std::stringstream stream(line);
+        for (std::string field; std::getline(stream, field, ':');)
+            fields.push_back(field);
+        return fields;
+    };
+    const std::string group = std::to_string(getegid());
+    std::string runner;
+    std::stringstream users(ReadBytes("/etc/passwd"));
+    for (std::string line; std::getline(users, line);) {
+        const std::vector<std::string> user = fieldsOf(line);
+        if (user.size() < 4)
+            continue;
+        if (user[2] == std::to_string(geteuid()))
+            runner = user[0];
+        else if (user[3] == group)
+            return false;
+    }
+    std::stringstream groups(ReadBytes("/etc/group"));
+    for (std::string line; std::getline(groups, line);) {
+        const std::vector<std::string> entry = fieldsOf(line + ":");
+        if (entry.size() < 3 || entry[2] != group)
+            continue;
+        std::stringstream listed(entry.size() > 3 ? entry[3] : "");
+        for (std::string name; std::getline(listed, name, ',');)
+            if (name != runner)
+                return false;
+        return !runner.empty();
+    }
+    return false;
+}
+
+TEST_F(SetupProgram, AProgramFolderInTheOwnersOwnGroupInstallsUpdatesAndUninstalls)
+{
+    if (!RunnersGroupIsTheRunnersAlone())
+        GTEST_SKIP() << "the runner's group, as /etc/passwd and /etc/group give it, holds other users here";
+    const fs::path main = MainPath(root);
+    fs::create_directories(main);
+    fs::permissions(main, fs::perms(0775));
+    const fs::path answers = Repository / "data" / "sample" / "answers.txt";
+    const std::string installer = Quoted(SampleBuild / "tarnwick-sample-setup");
+    const std::string script = SampleRunInstallerScript();
+    const Outcome install = Spawn(installer, root, answers);
+    ASSERT_EQ(install.code, 0) << install.output;
+    const Outcome update = Spawn(script + " update " + Quoted(root), root, dir / "unused");
+    EXPECT_EQ(update.code, 0) << update.output;
+    EXPECT_TRUE(fs::exists(main / "changes.txt"));
+    const Outcome again = Spawn(installer, root, answers);
+    EXPECT_EQ(again.code, 0) << again.output;
+    const Outcome uninstall = Spawn(script + " uninstall " + Quoted(root), root, dir / "unused");
+    EXPECT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_FALSE(fs::exists(main));
+}
+
+// The README's install and update, then the sample installed again with its
+// answers (the same version over the update), then the uninstallation: the
+// update's files are removed as well, and nothing is reported as left behind.
+TEST_F(SetupProgram, AnInstallationOverAnUpdatedOneLeavesNothingToTheUninstallation)
+{
+    const std::string script = SampleRunInstallerScript();
+    const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
+    ASSERT_FALSE(sandbox.empty());
+    const fs::path main = MainPath(sandbox);
+    const Outcome update = Spawn(script + " update " + Quoted(sandbox), root, dir / "unused");
+    ASSERT_EQ(update.code, 0) << update.output;
+    ASSERT_TRUE(fs::exists(main / "changes.txt"));
+
+    const Outcome again = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), sandbox,
+                                Repository / "data" / "sample" / "answers.txt");
+    ASSERT_EQ(again.code, 0) << again.output;
+    EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"),
+              ReadBytes(Sources / "program" / "tarnwick-sample"));
+
+    const Outcome uninstall = Spawn(script + " uninstall " + Quoted(sandbox), root, dir / "unused");
+    ASSERT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_TRUE(
+        Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
+        << uninstall.output;
+    EXPECT_FALSE(fs::exists(main));
+    EXPECT_FALSE(fs::exists(sandbox / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
+    fs::remove_all(sandbox);
+}
+
+// The sample's answers up to the processing page, then the given ones.
+std::string AnswersUpToTheInstallation(const std::string& then)
+{
+    std::string answers = ReadBytes(Repository / "data" / "sample" / "answers.txt");
+    answers.erase(answers.rfind("MSetupWindow click Exit\n"));
+    return answers + then;
+}
+
+// A run that fails on the processing page leaves the bare installer beside
+// its state, and that uninstalls what the run wrote and nothing else: after a
+// file where the sample's program folder goes and "No" to the rewrite
+// question, or after a payload item that cannot be read, which the box names
+// as a damaged installer.
+TEST_F(SetupProgram, AFailedRunLeavesTheUninstallerOfWhatItWrote)
+{
+    const fs::path main = MainPath(root);
+    const std::string usersFile = "a file where the folder goes";
+    const fs::path damaged = dir / "damaged" / "tarnwick-sample-setup";
+    WriteBytes(damaged, WithDamagedItem(SampleBuild / "tarnwick-sample-setup", "file", "tarnwick-sample"));
+    fs::permissions(damaged, fs::perms::owner_all);
+    struct Case {
+        const char* name;
+        fs::path program;
+        bool usersFolder; // the user's file where "bin" goes
+        const char* answers; // before the error box's
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"the user's file where a folder goes", SampleBuild / "tarnwick-sample-setup", true,
+         "next click No\n", "\"Question\" \"Could not rewrite file"},
+        {"a payload item that cannot be read", damaged, false, "",
+         "modal window \"1\" \"Error\" \"There are no installer data availble. The installer is probably "
+         "corrupt, please download it again.\\n\\nSource compressed stream has invalid content.\": key 13\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        if (c.usersFolder)
+            WriteBytes(main / "bin", usersFile);
+        const Outcome run
+            = Spawn(Quoted(c.program), root,
+                    Answers(AnswersUpToTheInstallation(std::string(c.answers)
+                                                       + "next key Return\nMSetupWindow click Exit\n")));
+        EXPECT_EQ(run.code, ExitFailed) << run.output;
+        EXPECT_TRUE(Contains(run.output, c.shown)) << run.output;
+        EXPECT_TRUE(fs::exists(main / "doc" / "readme.md"));
+        EXPECT_TRUE(fs::exists(root / "var" / "lib" / "Tarnwick" / "Sample" / "text" / "readme.txt"));
+        EXPECT_EQ(ReadBytes(main / "setup.exe"), ReadBytes(BareInstaller));
+
+        // The run wrote no uninstall entry, so none is missed; the user's file
+        // (and the folder that holds it) is no failure, nor what was never written.
+        const Outcome uninstall = Spawn(Quoted(main / "setup.exe"), root,
+                                        Answers("uninstaller click Uninstall\nnext key Return\n"));
+        EXPECT_EQ(uninstall.code, 0) << uninstall.output;
+        EXPECT_EQ(uninstall.output,
+                  "modal window \"uninstaller\" \"Uninstaller\": click Uninstall\n"
+                  "modal window \"0\" \"Information\" \"Uninstallation has been completed.\": key 13\n");
+        std::vector<std::string> left;
+        if (fs::exists(main))
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(main))
+                left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, c.usersFolder ? std::vector<std::string> {"bin"} : std::vector<std::string> {});
+        if (c.usersFolder) {
+            EXPECT_EQ(ReadBytes(main / "bin"), usersFile);
+        }
+        EXPECT_FALSE(fs::exists(root / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
+    }
+}
+
+// The product's run lock, as another installer or uninstaller of it holds it.
+bool HoldTheProductLock(platform::RunLock& lock, const fs::path& sandbox)
+{
+    fs::create_directories(sandbox / "var" / "lib" / "Tarnwick");
+    return lock.TryLock((sandbox / "var" / "lib" / "Tarnwick" / "Tarnwick Sample.lock").string());
+}
+
+// An uninstaller that can remove nothing (another run holds the product, or
+// its state is refused) says why in an error box, changes nothing, the log
+// included, and ends as a failed run.
+TEST_F(SetupProgram, AnUninstallerThatCanRemoveNothingSaysWhyAndExitsFour)
+{
+    const Outcome install = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                                  Repository / "data" / "sample" / "answers.txt");
+    ASSERT_EQ(install.code, 0) << install.output;
+    const fs::path main = MainPath(root);
+    const fs::path log = root / "home" / ".local" / "share" / "Tarnwick" / "InstallerLog.txt";
+    platform::RunLock lock;
+    const std::string refused = "\"Error\" \"The software definition file \""
+        + (main / "setup.state").string()
+        + "\" could have been changed by another user. Nothing has been removed. " + test::UntrustedFileAdvice
+        + "\": key 13\n";
+    struct Case {
+        const char* label;
+        std::function<void()> before;
+        const char* answers;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"another run holds the product", [&] { ASSERT_TRUE(HoldTheProductLock(lock, root)); },
+         "uninstaller click Uninstall\nnext key Return\n",
+         "\"Error\" \"Another installation of Tarnwick Sample is running.\": key 13\n"},
+        {"a state others may write", [&] { fs::permissions(main / "setup.state", fs::perms(0666)); },
+         "next key Return\n", refused},
+        {"a main path others may write", [&] { fs::permissions(main, fs::perms(0777)); }, "next key Return\n",
+         refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.before();
+        const std::string logBefore = ReadBytes(log);
+        const Outcome uninstall = Spawn(Quoted(main / "setup.exe"), root, Answers(c.answers));
+        EXPECT_EQ(uninstall.code, ExitFailed) << uninstall.output;
+        EXPECT_TRUE(Contains(uninstall.output, c.shown)) << uninstall.output;
+        EXPECT_FALSE(Contains(uninstall.output, "Uninstallation has been completed.")) << uninstall.output;
+        ExpectSampleInstalled(root);
+        EXPECT_EQ(ReadBytes(log), logBefore);
+        lock.Unlock();
+        fs::permissions(main / "setup.state", fs::perms(0644));
+        fs::permissions(main, fs::perms(0755));
+    }
+}
+
+// A second installer of the product, refused while the first one runs,
+// leaves that one's log and the log before it as they are.
+TEST_F(SetupProgram, ARefusedSecondInstallationLeavesTheLogsOfTheRunningOne)
+{
+    const fs::path logs = root / "home" / ".local" / "share" / "Tarnwick";
+    WriteBytes(logs / "InstallerLog.txt", "the running installation's lines\n");
+    WriteBytes(logs / "InstallerLog.old.txt", "the run before\n");
+    platform::RunLock lock;
+    ASSERT_TRUE(HoldTheProductLock(lock, root));
+    const Outcome run
+        = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                Answers(AnswersUpToTheInstallation("next key Return\nMSetupWindow click Exit\n")));
+    EXPECT_EQ(run.code, ExitFailed) << run.output;
+    EXPECT_TRUE(Contains(run.output, "\"Error\" \"Another installation of Tarnwick Sample is running.\""))
+        << run.output;
+    EXPECT_EQ(ReadBytes(logs / "InstallerLog.txt"), "the running installation's lines\n");
+    EXPECT_EQ(ReadBytes(logs / "InstallerLog.old.txt"), "the run before\n");
+    EXPECT_FALSE(fs::exists(MainPath(root) / "bin"));
+}
+
+// The user's own links at the start menu and the desktop (folders kept
+// elsewhere) take the shortcuts, and the uninstallation takes them back.
+TEST_F(SetupProgram, TheUsersOwnLinksAtTheStartMenuAndTheDesktopAreFollowed)
+{
+    const fs::path menu = root / "usr" / "local" / "share" / "applications";
+    const fs::path desktop = root / "home" / "Desktop";
+    fs::create_directories(root / "apps");
+    fs::create_directories(root / "desk");
+    fs::create_directories(menu.parent_path());
+    fs::create_directories(desktop.parent_path());
+    fs::create_directory_symlink(root / "apps", menu);
+    fs::create_directory_symlink(root / "desk", desktop);
+    const Outcome install = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                                  Repository / "data" / "sample" / "answers.txt");
+    ASSERT_EQ(install.code, 0) << install.output;
+    ExpectSampleInstalled(root);
+    EXPECT_TRUE(fs::is_regular_file(root / "apps" / "Tarnwick Sample" / "Tarnwick Sample.desktop"));
+    EXPECT_TRUE(fs::is_regular_file(root / "desk" / "Tarnwick Sample.desktop"));
+
+    const Outcome uninstall = Spawn(Quoted(MainPath(root) / "setup.exe"), root,
+                                    Answers("uninstaller click Uninstall\nnext key Return\n"));
+    EXPECT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_TRUE(
+        Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
+        << uninstall.output;
+    EXPECT_TRUE(fs::is_empty(root / "apps"));
+    EXPECT_TRUE(fs::is_empty(root / "desk"));
+    EXPECT_TRUE(fs::is_symlink(menu));
+    EXPECT_TRUE(fs::is_symlink(desktop));
+}
+
+// Another user's link on the way to a folder the installer makes: the
+// installation stops with the destinations' refusal (the program folder
+// already on the directory page, which stays until the user leaves), and
+// nothing lands where the link points.
+TEST_F(SetupProgram, AnotherUsersLinkAboveAFolderOfTheInstallationTakesNothing)
+{
+    struct Case {
+        const char* label;
+        const char* linked; // below the sandbox root
+        const char* refused; // the folder the box names
+        const char* then; // the answers after the box
+        int code;
+    };
+    const Case cases[] = {
+        {"the shortcut folders", "usr/local/share", "usr/local/share/applications",
+         "MSetupWindow click Exit\n", ExitFailed},
+        {"the program folder", "opt", "opt/Tarnwick Sample",
+         "MSetupWindow click Exit\nnext click Yes\nMSetupWindow click Exit\n", ExitAborted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root);
+        fs::create_directories((root / c.linked).parent_path());
+        fs::create_directories(root / "elsewhere");
+        fs::create_directory_symlink(root / "elsewhere", root / c.linked);
+        ASSERT_EQ(lchown((root / c.linked).c_str(), 65534, 65534), 0);
+        const Outcome run
+            = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                    Answers(AnswersUpToTheInstallation(std::string("next key Return\n") + c.then)));
+        EXPECT_EQ(run.code, c.code) << run.output;
+        EXPECT_TRUE(Contains(run.output,
+                             "\"Error\" \"The destination folder \"" + (root / c.refused).string()
+                                 + "\" is reached through another user's link.\": key 13\n"))
+            << run.output;
+        EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+    }
+}
+
+// The installer that a test build configures by default trusts no committed
+// key: an update signed with the sample's public secret is refused.
+TEST_F(SetupProgram, TheDefaultInstallerRefusesAnUpdateSignedWithTheSampleKey)
+{
+    const std::string script = SampleRunInstallerScript();
+    const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
+    ASSERT_FALSE(sandbox.empty());
+    const fs::path main = MainPath(sandbox);
+    fs::remove(main / "setup.exe");
+    fs::copy_file(DefaultInstaller, main / "setup.exe");
+    fs::permissions(main / "setup.exe", fs::perms(0755));
+    const std::string program = ReadBytes(main / "bin" / "tarnwick-sample");
+
+    const Outcome update = Spawn(script + " update " + Quoted(sandbox), root, dir / "unused");
+    EXPECT_TRUE(
+        Contains(update.output, "\"Error\" \"The update could not be verified. Nothing was installed.\""))
+        << update.output;
+    EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"), program);
+    EXPECT_FALSE(fs::exists(main / "changes.txt"));
+    EXPECT_FALSE(Contains(ReadBytes(main / "setup.state"), "2026-12-10")) << "the update was recorded";
+    fs::remove_all(sandbox);
+}
+
+} // namespace
