@@ -157,6 +157,9 @@ public:
                                const MString& link);
     // Removes link + ".url" when it exists, else link + ".desktop".
     static void DeleteShortcut(const MString& link);
+    // The program that the desktop entry at link + ".desktop" starts; empty
+    // for a web link and for an entry that is missing or cannot be read.
+    static MString GetShortcutProgram(const MString& link);
 
     // --- Icons (defined by the graphics library, which reads the images) --
 

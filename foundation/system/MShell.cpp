@@ -128,6 +128,50 @@ std::string ProgramEntry(const MString& arguments, const MString& description, c
         + "\nExec=" + EntryValue(exec) + "\nPath=" + EntryValue(MFile::GetDirectory(target)) + "\n";
 }
 
+// The value of a desktop entry's key as EntryValue wrote it, unescaped;
+// empty when the key is missing.
+std::string EntryKey(const std::string& entry, const std::string& key)
+{
+    const std::string text = "\n" + entry;
+    const std::string prefix = "\n" + key + "=";
+    const size_t at = text.find(prefix);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + prefix.size();
+    const size_t end = text.find('\n', start);
+    const std::string raw = text.substr(start, end == std::string::npos ? end : end - start);
+    std::string value;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\' || i + 1 == raw.size()) {
+            value += raw[i];
+            continue;
+        }
+        const char c = raw[++i];
+        value += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+    }
+    return value;
+}
+
+// The first word of an Exec line as ExecArgument wrote it: quoted with
+// backslash escapes, or up to the first blank; "%%" is one "%".
+std::string ExecProgram(const std::string& exec)
+{
+    std::string word;
+    if (!exec.empty() && exec[0] == '"') {
+        for (size_t i = 1; i < exec.size() && exec[i] != '"'; ++i)
+            word += exec[i] == '\\' && i + 1 < exec.size() ? exec[++i] : exec[i];
+    } else {
+        word = exec.substr(0, exec.find_first_of(" \t"));
+    }
+    std::string program;
+    for (size_t i = 0; i < word.size(); ++i) {
+        program += word[i];
+        if (word[i] == '%' && i + 1 < word.size() && word[i + 1] == '%')
+            ++i;
+    }
+    return program;
+}
+
 } // namespace
 
 int MFile::Execute(const MString& file, const MStringList* parameters, const MString& directory, bool wait)
@@ -200,4 +244,24 @@ void MFile::DeleteShortcut(const MString& link)
     platform::Directory folder;
     if (!folder.Open(GetDirectory(entry).ToUTF8()) || !folder.DeleteFile(GetFileName(entry).ToUTF8()))
         MThrowFileSystemError("Could not delete file \"{0}\".", file);
+}
+
+MString MFile::GetShortcutProgram(const MString& link)
+{
+    if (Exists(link + ".url"))
+        return MString();
+    // Read in the folder opened by descriptor, the entry never followed as a link.
+    std::string entry;
+    try {
+        const MString path = MString::FromUTF8(EntryPath(link + ".desktop"));
+        platform::Directory folder;
+        if (!folder.Open(GetDirectory(path).ToUTF8())
+            || !folder.ReadRegularFile(GetFileName(path).ToUTF8(), entry))
+            return MString();
+    } catch (const MException&) {
+        return MString(); // a refused folder
+    }
+    if (EntryKey(entry, "Type") != "Application")
+        return MString();
+    return MString::FromUTF8(ExecProgram(EntryKey(entry, "Exec")));
 }

@@ -179,17 +179,40 @@ MString InstallLocation(const MString& mainPath)
     return MFile::GetDirectory(MFile::JoinPath(mainPath, SetupFileName));
 }
 
+// Where this product's uninstall entry says it is installed; empty when there
+// is no entry (or the name is no key name). A store that cannot be used
+// throws in its own words: the store's file and reason, not a key's path.
+MString RegisteredLocation(MXMLItem& script)
+{
+    MRegistryStore::Read(MRegistryRoot::LocalMachine);
+    try {
+        MRegistryKey key;
+        key.Open(HKEY_LOCAL_MACHINE, MString(UninstallKey) + "\\" + GetUninstallKeyName(script, false));
+        return key.GetValue("InstallLocation");
+    } catch (const MException& error) {
+        if (error.GetCode() == MErrorStream)
+            throw;
+        return MString();
+    }
+}
+
 // This product's uninstall entry names the main path: a finished
 // installation (or update) of it lives there.
 bool IsRegisteredAt(MXMLItem& script, const MString& mainPath)
 {
     try {
-        MRegistryKey key;
-        key.Open(HKEY_LOCAL_MACHINE, MString(UninstallKey) + "\\" + GetUninstallKeyName(script, false));
-        return key.GetValue("InstallLocation").ToUTF16() == InstallLocation(mainPath).ToUTF16();
+        return RegisteredLocation(script).ToUTF16() == InstallLocation(mainPath).ToUTF16();
     } catch (const MException&) {
         return false;
     }
+}
+
+// Another installation of this product (a copy in another folder) holds its
+// uninstall entry. A store that cannot be used throws.
+bool IsRegisteredElsewhere(MXMLItem& script, const MString& mainPath)
+{
+    const MString location = RegisteredLocation(script);
+    return !location.IsEmpty() && location.ToUTF16() != InstallLocation(mainPath).ToUTF16();
 }
 
 std::u16string FolderKey(MString path)
@@ -277,11 +300,35 @@ void CheckMainPath(const MString& mainPath)
     MRefuseUntrustedFolder(mainPath, true);
 }
 
-void CheckInstallationStart(const MString& mainPath, int32_t adminRights)
+void CheckOneInstallation(MXMLItem& script, const MString& mainPath)
+{
+    MString installed;
+    try {
+        installed = MFile::GetSoftwareInstallationPath(GetUninstallKeyName(script, false));
+    } catch (const MException&) {
+        return; // not installed (a name that is no key name is refused later)
+    }
+    if (InstallLocation(installed).ToUTF16() == InstallLocation(mainPath).ToUTF16())
+        return;
+    platform::Directory folder;
+    if (folder.Open(MFile::MakeAbsolutePath(installed).ToUTF8())
+        && folder.IsFolderAt(MFile::MakeAbsolutePath(mainPath).ToUTF8()))
+        return;
+    throw MException(
+        MStringFormatter(TranslateText("{0} is already installed in \"{1}\". To install it in "
+                                       "another folder, uninstall it first; to install it again, "
+                                       "keep that folder."))
+            .Arg(script.GetAttribute("name"))
+            .Arg(installed)
+            .ToString());
+}
+
+void CheckInstallationStart(MXMLItem& script, const MString& mainPath, int32_t adminRights)
 {
     // The data folder that will hold the product's lock.
     MRefuseFolderToMake(MFile::GetSystemPath(adminRights ? 0 : 1));
     CheckMainPath(mainPath);
+    CheckOneInstallation(script, mainPath);
     // The uninstall entry's store: one that is not believed could not be
     // written at the end, and its entry could never be removed.
     MRegistryStore::Read(MRegistryRoot::LocalMachine);
@@ -321,7 +368,7 @@ MString PrepareDirectories(MXMLItem& script, MPathMacros& macros, int32_t adminR
     // why then): not before the data folder and the main path pass.
     bool make = true;
     try {
-        CheckInstallationStart(mainPath, adminRights);
+        CheckInstallationStart(script, mainPath, adminRights);
     } catch (const MException&) {
         make = false;
     }
@@ -417,7 +464,7 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
     SetDestinations(script, *context.Macros);
     // What the uninstaller or the update manager would refuse later is
     // refused now, before anything is written, the log included.
-    CheckInstallationStart(context.MainPath, context.AdminRights);
+    CheckInstallationStart(script, context.MainPath, context.AdminRights);
     platform::RunLock lock;
     LockProduct(lock, script, context.AdminRights);
     context.ProductLocked = true;
@@ -548,35 +595,43 @@ MString PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MIn
     } journalEnd {processor};
     processor.PerformInstallation(state, nullptr, display, true);
 
+    // The entry and the links of another installation of the product (a copy
+    // in another folder) stay: they are not this removal's to report either.
+    MString entryLeft;
+    bool anotherInstallation = false;
+    try {
+        anotherInstallation = IsRegisteredElsewhere(state, mainPath);
+    } catch (const MException& error) {
+        entryLeft = error.GetMessage(); // the store cannot be used: said once, in the closing box
+    }
     const MString desktop = DesktopFolder(adminRights);
     const MString programs = MFile::GetSystemPath(adminRights ? AllStartMenuPrograms : UserStartMenuPrograms);
     try {
-        MShortcuts::RemoveShortcuts(programs, desktop, state);
+        MShortcuts::RemoveShortcuts(programs, desktop, state, mainPath, anotherInstallation);
     } catch (const MException&) {
         try {
             MShortcuts::RemoveShortcuts(MFile::GetSystemPath(adminRights ? AllStartMenu : UserStartMenu),
-                                        desktop, state);
+                                        desktop, state, mainPath, anotherInstallation);
         } catch (const MException&) {
             processor.AddError(programs);
         }
     }
 
-    // A run that failed before its entry (and over no earlier one) left none to remove.
-    MString entryLeft;
+    // A run that failed before its entry (and over no earlier one) left none
+    // to remove; an entry that is gone counts as removed.
     try {
-        if (state.GetAttribute(EntryAttribute, 1) != 0)
+        if (entryLeft.IsEmpty() && state.GetAttribute(EntryAttribute, 1) != 0
+            && IsRegisteredAt(state, mainPath))
             RemoveUninstallEntry(state);
     } catch (const MException& error) {
-        if (showError)
-            showError(error.GetMessage());
-        // An entry that is gone counts as removed; one in a store that
-        // cannot be used stays, and the closing box says so.
-        if (error.GetCode() == MErrorStream) {
+        // One in a store that cannot be used stays, and the closing box says so.
+        if (error.GetCode() == MErrorStream)
             entryLeft = error.GetMessage();
-            processor.Log("Could not delete the uninstall entry \"" + GetUninstallKeyName(state, true)
-                          + "\": " + entryLeft);
-        }
+        else if (showError)
+            showError(error.GetMessage());
     }
+    if (!entryLeft.IsEmpty())
+        processor.Log("Could not delete the uninstall entry: " + entryLeft);
     // The running setup program can go as well: the system keeps its image
     // until it ends. Then the main path holds nothing of the installation.
     DeleteFromMainPath(folder, StateFileName, mainPath, processor);

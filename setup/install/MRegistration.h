@@ -53,10 +53,15 @@ MString PrepareDirectories(MXMLItem& script, MPathMacros& macros, int32_t adminR
 // included unless that is the owner's own (a missing one: the folder it
 // would be made in, by the destinations' rule). Throws the refusal.
 void CheckMainPath(const MString& mainPath);
+// One product, one installation: where the product is installed in another
+// folder that still holds its state, the main path is refused with a text
+// that names that folder and says to uninstall it first.
+void CheckOneInstallation(MXMLItem& script, const MString& mainPath);
 // What an installation must pass before it writes anything: the data folder
-// of its lock, the main path, and a machine store whose uninstall entry is
+// of its lock, the main path, no installation of the product elsewhere
+// (CheckOneInstallation), and a machine store whose uninstall entry is
 // believed (MRegistryStore). Throws the first refusal.
-void CheckInstallationStart(const MString& mainPath, int32_t adminRights);
+void CheckInstallationStart(MXMLItem& script, const MString& mainPath, int32_t adminRights);
 // Stores "currentpath" (the expanded "destination") in every enabled files
 // element and every enabled copy.
 void SetDestinations(MXMLItem& script, const MPathMacros& macros);
@@ -114,8 +119,11 @@ bool IsStateRefused(const MString& directory);
 // kept by the processor and listed in the log. A refusal (the lock, the
 // state, the main path, a destination) throws before anything is removed
 // (MInstallProcessor::HasBegunProcessing is still false); begun is called
-// once the removal starts. Returns why the uninstall entry stays (its store
-// cannot be used), empty when it went or there was none.
+// once the removal starts. The uninstall entry and the links go only where
+// they are this installation's (MShortcuts::RemoveShortcuts): another
+// installation's stay, unreported. Returns why the uninstall entry stays (its
+// store cannot be used, in the store's words), empty when it went, was
+// another's or there was none.
 MString PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MInstallDisplay* display,
                               const std::function<void(const MString&)>& showError,
                               const std::function<void()>& begun = nullptr);

@@ -9,6 +9,8 @@
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
 
+#include <string>
+
 using namespace MInstallScript;
 
 namespace {
@@ -17,6 +19,21 @@ MString LinkPath(MXMLItem& shortcut, const MString& base, const MString& desktop
 {
     const MString name = GetText(shortcut, "name");
     return MFile::JoinPathContained(GetFlag(shortcut, "desktop") ? desktop : base, name);
+}
+
+bool IsAtOrBelow(const MString& path, const MString& folder)
+{
+    const std::u16string at = MFile::MakeAbsolutePath(path).ToUTF16();
+    std::u16string above = MFile::MakeAbsolutePath(folder).ToUTF16();
+    if (above.empty() || above.back() != u'/')
+        above += u'/';
+    return at.compare(0, above.size(), above) == 0 || at + u'/' == above;
+}
+
+bool IsOwnLink(const MString& link, const MString& mainPath, bool anotherInstallation)
+{
+    const MString program = MFile::GetShortcutProgram(link);
+    return program.IsEmpty() ? !anotherInstallation : IsAtOrBelow(program, mainPath);
 }
 
 } // namespace
@@ -81,14 +98,17 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
     }
 }
 
-void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element)
+void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element, const MString& mainPath,
+                     bool anotherInstallation)
 {
     MXMLItemIterator shortcuts(&element, "shortcut");
     while (MXMLItem* shortcutItem = shortcuts.Next()) {
         MXMLItem& shortcut = *shortcutItem;
         try {
+            const MString link = LinkPath(shortcut, base, desktop);
             // Nothing is deleted in a folder that is not the runner's (DeleteShortcut refuses it).
-            MFile::DeleteShortcut(LinkPath(shortcut, base, desktop));
+            if (IsOwnLink(link, mainPath, anotherInstallation))
+                MFile::DeleteShortcut(link);
         } catch (const MException&) {
             // Already gone, or not ours to delete.
         }
@@ -97,7 +117,7 @@ void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
     while (MXMLItem* folderItem = folders.Next()) {
         MXMLItem& folder = *folderItem;
         const MString path = MFile::JoinPathContained(base, GetText(folder, "name"));
-        RemoveShortcuts(path, desktop, folder);
+        RemoveShortcuts(path, desktop, folder, mainPath, anotherInstallation);
         try {
             MRefuseUntrustedFolder(path);
             MFile::RemoveDirectory(path);

@@ -21,9 +21,13 @@ namespace MShortcuts {
 void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
                      const MPathMacros& macros, const MString& mainPath,
                      const std::function<void(const MString&)>& log = nullptr);
-// Deletes the links again and removes the folders that have become empty;
-// a missing or refused folder name throws, everything else is skipped, and
-// nothing is deleted in a folder that the same rule refuses.
-void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element);
+// Deletes the links of the installation in the main path again and removes
+// the folders that have become empty; a missing or refused folder name
+// throws, everything else is skipped, and nothing is deleted in a folder that
+// the same rule refuses. A link that starts a program outside the main path
+// belongs to another installation of the product and stays, and so does a
+// web link while another installation holds the product's uninstall entry.
+void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element, const MString& mainPath,
+                     bool anotherInstallation);
 
 } // namespace MShortcuts

@@ -124,9 +124,12 @@ int32_t MDirectorySetupPage::OnNext()
             const MString path = edits_.GetItem(i)->GetText();
             MInstallChoices::CheckTargetFolder(GetText(directory, "name"), path);
             // The first folder in use holds "setup.state": the installation
-            // refuses one that its uninstaller would refuse later.
-            if (first)
+            // refuses one that its uninstaller would refuse later, and one
+            // beside the product's installation in another folder.
+            if (first) {
                 MRegistration::CheckMainPath(MFile::MakeAbsolutePath(path));
+                MRegistration::CheckOneInstallation(GetInstallScript(), MFile::MakeAbsolutePath(path));
+            }
             first = false;
         } catch (const MException& error) {
             MMessageDialogWindow::ShowError(BoxText(error.GetMessage()), this);

@@ -10,8 +10,9 @@ class MEdit;
 // directory offered, with its description below (a "Hidden" row is there
 // but invisible). Every arrival resets the paths (the registered
 // installation, the remembered path, the defaults) and the rows in use;
-// "Next >" checks that each folder in use can take the installation (else
-// its box says why and the page stays), then writes them into "path" and
+// "Next >" checks that each folder in use can take the installation, and
+// that the first is where the product is installed, if it is (else its box
+// says why and the page stays), then writes them into "path" and
 // remembers them in "DefaultPaths.xml". Skipped when no directory is in use.
 class MDirectorySetupPage : public MSetupPage {
 public:

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -56,10 +57,11 @@ protected:
                                     script, macros, MString::FromUTF8(main.string()),
                                     [this](const MString& line) { logged.push_back(line.ToUTF8()); });
     }
-    void Remove(MXMLItem& script)
+    void Remove(MXMLItem& script, const fs::path& mainPath = {}, bool anotherInstallation = false)
     {
         MShortcuts::RemoveShortcuts(MString::FromUTF8(menu.string()), MString::FromUTF8(desktop.string()),
-                                    script);
+                                    script, MString::FromUTF8((mainPath.empty() ? main : mainPath).string()),
+                                    anotherInstallation);
     }
 
     fs::path root, menu, desktop, main;
@@ -121,6 +123,64 @@ TEST_F(Shortcuts, CreatesLinksFoldersAndDesktopEntries)
     EXPECT_FALSE(fs::exists(menu / "Product/Nested"));
     EXPECT_FALSE(fs::exists(menu / "Product/Program.desktop"));
     EXPECT_TRUE(fs::exists(menu / "Product/foreign.txt"));
+}
+
+// A copy of the product in another folder made the same links: the removal
+// of one installation leaves the links that start the other's programs, and
+// the web link while the other holds the product's uninstall entry.
+TEST_F(Shortcuts, TheRemovalLeavesTheLinksOfAnotherInstallation)
+{
+    const char* const links = R"(<install>
+        <shortcutdirectory name="Product">
+            <shortcut name="Program" destination="{destination}/bin/program"/>
+            <shortcut name="Uninstall" preset="uninstall"/>
+            <shortcut name="Web" destination="https://www.example.invalid/product"/>
+        </shortcutdirectory>
+        <shortcut name="Desk" destination="{destination}/bin/program" desktop="1"/>
+    </install>)";
+    const fs::path product = menu / "Product";
+    struct Case {
+        const char* label;
+        fs::path removedFrom; // the main path of the installation removed
+        bool anotherInstallation;
+        std::vector<fs::path> left;
+    };
+    const Case cases[] = {
+        {"its own installation", main, false, {}},
+        {"an installation in another folder, the entry this one's",
+         root / "elsewhere",
+         false,
+         {product / "Program.desktop", product / "Uninstall.desktop", desktop / "Desk.desktop"}},
+        {"an installation in another folder, the entry another's",
+         root / "elsewhere",
+         true,
+         {product / "Program.desktop", product / "Uninstall.desktop", product / "Web.desktop",
+          desktop / "Desk.desktop"}},
+        {"a folder whose name begins like the main path",
+         main.string() + " 2",
+         true,
+         {product / "Program.desktop", product / "Uninstall.desktop", product / "Web.desktop",
+          desktop / "Desk.desktop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MXMLItem script;
+        Parse(script, links);
+        Create(script);
+        Remove(script, c.removedFrom, c.anotherInstallation);
+        std::vector<fs::path> left;
+        for (const fs::path& folder : {product, desktop})
+            if (fs::exists(folder))
+                for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+                    left.push_back(entry.path());
+        std::sort(left.begin(), left.end());
+        std::vector<fs::path> expected = c.left;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(left, expected);
+        fs::remove_all(product);
+        fs::remove_all(desktop);
+        fs::create_directories(desktop);
+    }
 }
 
 TEST_F(Shortcuts, RemovalPrefersTheWebLinkFile)

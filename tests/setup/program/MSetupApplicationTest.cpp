@@ -322,7 +322,7 @@ TEST_F(SetupProgram, DigestModeWritesTheDigestFileAndShowsTheDigest)
         << run.output;
 }
 
-// The sample installed with its answers; then again with the quick
+// The sample installed with its answers and uninstalled; then again with the quick
 // configuration, which passes over the component page and leaves the
 // documentation out, into a folder typed over the proposed one, merging the
 // presets the user changed; then once more with the first answers, which
@@ -351,6 +351,10 @@ TEST_F(SetupProgram, ASecondAnswersFileChoosesTheQuickConfigurationAndTypesTheFo
                               "\t<preset name=\"Default\" gain=\"0.9\"/>\n"
                               "\t<preset name=\"Mine\" gain=\"0.3\"/>\n"
                               "</MSamplepresets>\n";
+    // One installation at a time: the first is uninstalled before the second goes elsewhere.
+    const Outcome uninstall = Spawn(Quoted(MainPath(root) / "setup.exe"), root,
+                                    Answers("uninstaller click Uninstall\nnext key Return\n"));
+    ASSERT_EQ(uninstall.code, 0) << uninstall.output;
     WriteBytes(userData / "MSamplepresets.xml", users);
     WriteBytes(userData / "notes.txt", "mine");
 

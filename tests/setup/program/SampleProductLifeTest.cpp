@@ -315,6 +315,80 @@ TEST_F(SetupProgram, ARefusedSecondInstallationLeavesTheLogsOfTheRunningOne)
     EXPECT_FALSE(fs::exists(MainPath(root) / "bin"));
 }
 
+// The sample's answers with another folder typed over the proposed one on
+// the directory page, then the given ones.
+std::string AnswersTypingTheFolder(const fs::path& proposed, const fs::path& typed, const std::string& then)
+{
+    std::string answers = AnswersUpToTheInstallation("");
+    answers.erase(answers.rfind("MSetupWindow click Next\n"));
+    answers += "MSetupWindow click destination\nMSetupWindow key End\n";
+    for (size_t i = 0; i < proposed.string().size(); ++i)
+        answers += "MSetupWindow key Back\n";
+    return answers + "MSetupWindow type destination " + typed.string() + "\nMSetupWindow click Next\n" + then;
+}
+
+// One product, one installation: while it is installed, another folder is
+// refused on the directory page, with nothing made there. A copy made anyway
+// (the first folder moved aside meanwhile) holds the uninstall entry and the
+// links: the first copy's uninstaller leaves them, the second's removes them,
+// and neither shows an error.
+TEST_F(SetupProgram, OneInstallationAtATimeAndEachUninstallerRemovesOnlyItsOwn)
+{
+    const fs::path setup = SampleBuild / "tarnwick-sample-setup";
+    const fs::path first = MainPath(root);
+    const fs::path second = root / "apps" / "Tarnwick Sample";
+    const fs::path store = root / "var" / "lib" / "Tarnwick" / "Registry.xml";
+    const fs::path links = root / "usr" / "local" / "share" / "applications" / "Tarnwick Sample";
+    const fs::path desktopLink = root / "home" / "Desktop" / "Tarnwick Sample.desktop";
+    fs::create_directories(desktopLink.parent_path());
+    ASSERT_EQ(Spawn(Quoted(setup), root, Repository / "data" / "sample" / "answers.txt").code, 0);
+
+    const Outcome refused
+        = Spawn(Quoted(setup), root,
+                Answers(AnswersTypingTheFolder(first, second,
+                                               "next key Return\nMSetupWindow click Exit\nnext click Yes\n"
+                                               "MSetupWindow click Exit\n")));
+    EXPECT_EQ(refused.code, ExitAborted) << refused.output;
+    EXPECT_TRUE(
+        Contains(refused.output,
+                 "\"Error\" \"Tarnwick Sample is already installed in \"" + first.string()
+                     + "\". To install it in another folder, uninstall it first; to install it again, "
+                       "keep that folder.\": key 13\n"))
+        << refused.output;
+    EXPECT_FALSE(fs::exists(root / "apps"));
+
+    const fs::path aside = first.string() + " aside";
+    fs::rename(first, aside);
+    const Outcome copy = Spawn(Quoted(setup), root,
+                               Answers(AnswersTypingTheFolder(first, second, "MSetupWindow click Exit\n")));
+    ASSERT_EQ(copy.code, 0) << copy.output;
+    fs::rename(aside, first);
+
+    const std::string completed
+        = "modal window \"uninstaller\" \"Uninstaller\": click Uninstall\n"
+          "modal window \"0\" \"Information\" \"Uninstallation has been completed.\": "
+          "key 13\n";
+    const Outcome firstRemoved
+        = Spawn(Quoted(first / "setup.exe"), root, Answers("uninstaller click Uninstall\nnext key Return\n"));
+    EXPECT_EQ(firstRemoved.code, 0) << firstRemoved.output;
+    EXPECT_EQ(firstRemoved.output, completed);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_TRUE(Contains(ReadBytes(store), "UninstallString"));
+    for (const fs::path& link :
+         {links / "Tarnwick Sample.desktop", links / "Uninstall Tarnwick Sample.desktop", desktopLink})
+        EXPECT_TRUE(Contains(ReadBytes(link), second.string())) << link;
+    EXPECT_TRUE(fs::exists(links / "Tarnwick Sample on the web.desktop"));
+
+    const Outcome secondRemoved = Spawn(Quoted(second / "setup.exe"), root,
+                                        Answers("uninstaller click Uninstall\nnext key Return\n"));
+    EXPECT_EQ(secondRemoved.code, 0) << secondRemoved.output;
+    EXPECT_EQ(secondRemoved.output, completed);
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_FALSE(Contains(ReadBytes(store), "UninstallString"));
+    EXPECT_FALSE(fs::exists(links));
+    EXPECT_FALSE(fs::exists(desktopLink));
+}
+
 // The user's own links at the start menu and the desktop (folders kept
 // elsewhere) take the shortcuts, and the uninstallation takes them back.
 TEST_F(SetupProgram, TheUsersOwnLinksAtTheStartMenuAndTheDesktopAreFollowed)

@@ -226,7 +226,7 @@ TEST_F(Registration, TheMainPathPassesTheUninstallersRuleBeforeAnythingIsWritten
 // installation's entry: the installation ends at its start with the store's
 // reason, before anything is written. A store in the owner's own group is
 // the owner's. An uninstallation that cannot remove its entry from such a
-// store names the entry and the reason among what stays.
+// store gives the store's reason, without a key's path, among what stays.
 TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallationAtItsStart)
 {
     const long runner = long(geteuid());
@@ -274,11 +274,8 @@ TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallation
         std::vector<std::string> errors;
         MString entryLeft;
         EXPECT_EQ(Uninstall(&errors, {}, nullptr, &entryLeft), 0);
-        const std::string left = std::string("Cannot open registry key ") + MRegistration::UninstallKey
-            + ". Registry store " + Hive().string() + " could have been changed by another user. "
-            + test::UntrustedFileAdvice;
-        EXPECT_EQ(errors, std::vector<std::string> {left});
-        EXPECT_EQ(entryLeft.ToUTF8(), left);
+        EXPECT_EQ(errors, std::vector<std::string> {}) << "said once, by the closing box";
+        EXPECT_EQ(entryLeft.ToUTF8(), untrusted);
         EXPECT_FALSE(fs::exists(main));
     }
 }

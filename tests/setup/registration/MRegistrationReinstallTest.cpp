@@ -214,8 +214,9 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
          nullptr, false, false},
         {"a record in a folder that only begins like the main path", true, unchanged, nullptr, false, false,
          "Sample-data"},
-        {"the state in a main path that the registered one begins", true, unchanged, nullptr, true, false,
-         "etc", "Sample 2"},
+        // One installation at a time: the registered one's state is let go, its entry stays.
+        {"the state in a main path that the registered one begins", true, unchanged,
+         [&] { fs::remove(main / "setup.state"); }, true, false, "etc", "Sample 2"},
         {"a record in the path of a directory not available", true, unchanged, nullptr, false, false, "etc",
          "Sample", sharedOffAt(work / "etc")},
     };

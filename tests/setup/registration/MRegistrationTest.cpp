@@ -141,14 +141,14 @@ TEST_F(Registration, RemovalKeepsWhatIsNotItsOwn)
         WriteBytes(main / "doc/guide/notes.txt", "the user's own notes");
         const fs::path folder = StartMenu() / "Tarnwick Sample";
         WriteBytes(folder / "Another product.desktop", "[Desktop Entry]\n");
-        // The entry is already gone: the error is reported and the removal goes on.
+        // The entry is already gone: it counts as removed, and the removal goes on.
         MRegistryKey key;
         key.Open(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows\\currentversion\\uninstall");
         MRegistryKey::DeleteKey(key.GetHandle(), "Tarnwick Sample");
 
         std::vector<std::string> errors;
         EXPECT_EQ(Uninstall(&errors), 0) << "folders that stay for the user's notes are no failure";
-        EXPECT_EQ(errors, std::vector<std::string> {"Cannot delete registry key Tarnwick Sample."});
+        EXPECT_EQ(errors, std::vector<std::string> {});
         EXPECT_EQ(ReadBytes(main / "doc/guide/notes.txt"), "the user's own notes");
         EXPECT_EQ(Snapshot(main).size(), 3u) << "doc, doc/guide and the notes";
         EXPECT_TRUE(fs::exists(folder / "Another product.desktop"));

@@ -8,11 +8,13 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MDateTime.h"
 #include "foundation/system/MFile.h"
+#include "foundation/system/MRegistryKey.h"
 #include "platform/Directory.h"
 #include "platform/Socket.h"
 #include "setup/install/MRegistration.h"
 #include "setup/update/MWebServer.h"
 #include "tests/setup/windows/WindowsTestSupport.h"
+#include "tests/support/Refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -262,17 +264,38 @@ TEST_F(Uninstaller, FailuresOfTheRemovalAreReportedAndTheRestGoesOn)
     EXPECT_FALSE(fs::exists(SampleMainPath() / "setup.exe"));
     EXPECT_FALSE(SampleEntryExists());
 
-    // The uninstall entry is gone already: its error box, and the state file is still deleted.
+    // The uninstall entry is gone already: it counts as removed, and the state file is still deleted.
     Install();
     MXMLItem state = State();
     MRegistration::RemoveUninstallEntry(state);
     boxes.clear();
     Answer({}, "", "Uninstall");
     MUninstallWindow::Run();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].substr(0, 34), "[Error] | Cannot delete registry k");
-    EXPECT_EQ(boxes[1], Completed);
+    EXPECT_EQ(boxes, std::vector<std::string> {Completed});
     EXPECT_FALSE(fs::exists(SampleMainPath()));
+}
+
+// A machine store that another user could have written: the files go, the
+// entry stays, and the closing box says so once, in the store's own words
+// (its file and what its owner can do), without a key's path.
+TEST_F(Uninstaller, AnEntryInAStoreThatCannotBeBelievedStaysAndTheClosingBoxSaysSo)
+{
+    Install();
+    const fs::path store = fs::path(MFile::GetSystemPath(0).ToUTF8()) / "Registry.xml";
+    fs::permissions(store, fs::perms(0666));
+    Answer({}, "", "Uninstall");
+    EXPECT_TRUE(MUninstallWindow::Run());
+    EXPECT_EQ(boxes,
+              std::vector<std::string> {Completed
+                                        + "\nThe product's entry in the list of installed software could "
+                                          "not be removed. Registry store "
+                                        + store.string() + " could have been changed by another user. "
+                                        + UntrustedFileAdvice});
+    EXPECT_FALSE(fs::exists(SampleMainPath()));
+    fs::permissions(store, fs::perms(0644));
+    MRegistryKey entry;
+    EXPECT_NO_THROW(
+        entry.Open(HKEY_LOCAL_MACHINE, MString(MRegistration::UninstallKey) + "\\Tarnwick Sample"));
 }
 
 // What is gone before the last deletes reach it counts as removed.

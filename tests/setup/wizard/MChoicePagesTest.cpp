@@ -8,6 +8,7 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "platform/window/VirtualKeys.h"
 #include "setup/install/MInstallChoices.h"
+#include "setup/install/MRegistration.h"
 #include "setup/script/MPathMacros.h"
 #include "setup/wizard/MComponentSetupPage.h"
 #include "setup/wizard/MConfigurationSetupPage.h"
@@ -451,6 +452,52 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
     }
 }
 
+// One product, one installation: while the product is installed in another
+// folder that still holds its state, "Next >" keeps the page with a box
+// that names that folder; nothing is made in the folder typed.
+TEST_F(ChoicePages, NextRefusesAnotherFolderWhileTheProductIsInstalled)
+{
+    Build(UsedFolder + "<files name=\"Main\" destination=\"{destination}\"/>");
+    const fs::path installed = work / "installed";
+    WriteBytes(installed / "setup.state", "<install name=\"Choice Fixture\"/>");
+    MRegistration::WriteUninstallEntry(*script, MString::FromUTF8(Str(installed / "setup.exe")));
+    auto& page = PageOf<MDirectorySetupPage>("directories");
+    wizard->OnNext();
+    wizard->OnNext();
+    ASSERT_EQ(Current(), "directories");
+    EXPECT_EQ(page.GetEdits().GetItem(0)->GetText().ToUTF8(), Str(installed)) << "the proposal";
+    const std::string refusal = "box \"Error\" \"Choice Fixture is already installed in \"" + Str(installed)
+        + "\". To install it in another folder, uninstall it first; to install it again, keep that folder.\"";
+    struct Case {
+        const char* label;
+        std::string typed;
+        bool stateThere; // the installed folder still holds its state
+        bool refused;
+    };
+    const Case cases[] = {
+        {"another folder", Str(work / "other" / "Fixture"), true, true},
+        {"the installed folder", Str(installed), true, false},
+        {"the installed folder, written with a trailing separator", Str(installed) + "/", true, false},
+        {"another folder once the installation's state is gone", Str(work / "other" / "Fixture"), false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!c.stateThere)
+            fs::remove(installed / "setup.state");
+        run.trace.clear();
+        page.GetEdits().GetItem(0)->SetText(MString::FromUTF8(c.typed));
+        EXPECT_EQ(page.OnNext(), c.refused ? 0 : 1);
+        if (c.refused) {
+            ASSERT_EQ(run.trace.size(), 1u);
+            EXPECT_EQ(run.trace[0].rfind(refusal, 0), 0u) << run.trace[0];
+        } else {
+            EXPECT_TRUE(run.trace.empty());
+        }
+        EXPECT_FALSE(fs::exists(work / "other"));
+    }
+}
+
 TEST_F(ChoicePages, TheInitialPathOfEachKindOfRow)
 {
     fs::create_directories(work / "third-parent");
@@ -487,6 +534,8 @@ TEST_F(ChoicePages, TheInitialPathOfEachKindOfRow)
         EXPECT_EQ(edits.GetItem(2)->GetText().ToUTF8(),
                   x64 ? Str(work / "remembered") : MFile::GetSystemPath(5).ToUTF8() + "/Fixture");
         edits.GetItem(1)->SetText(MString::FromUTF8(Str(work / "typed")));
+        // One installation at a time: the first run's is let go, so that this one installs elsewhere.
+        fs::remove(work / "remembered" / "setup.state");
         wizard->OnNext();
     }
     MXMLItem remembered;
