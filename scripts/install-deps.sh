@@ -7,6 +7,14 @@
 # TARNWICK_APT_LOCK_WAIT seconds (600) each time, then lets apt report the lock.
 set -euo pipefail
 
+lock_wait=${TARNWICK_APT_LOCK_WAIT:-600}
+if [[ ! $lock_wait =~ ^[0-9]{1,9}$ ]]; then
+  echo "install-deps: TARNWICK_APT_LOCK_WAIT is \"$lock_wait\"; it must be a whole number of seconds (600 when unset)" >&2
+  exit 1
+fi
+# A leading zero is not an octal number here.
+lock_wait=$((10#$lock_wait))
+
 packages=(
   # toolchain and test frameworks
   cmake ninja-build g++ pkg-config ccache googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -52,48 +60,66 @@ if [[ $(id -u) -ne 0 ]]; then
   exit 1
 fi
 
-lock_wait=${TARNWICK_APT_LOCK_WAIT:-600}
-
-# The first lock of the package manager that a process holds, with that
-# process; nothing when none is held. apt and dpkg take fcntl locks (POSIX, or
-# OFDLCK, which conflict with them), which /proc/locks lists by device and
-# inode; a flock lock on the same file does not stop them.
+# The first lock of the package manager that is held, and by whom; nothing when
+# none is. apt and dpkg take fcntl locks (POSIX, or OFDLCK, which conflict with
+# them), which /proc/locks lists by device and inode; a flock lock on the same
+# file does not stop them. A lock held through an open file description, or by
+# a process this one cannot see, is listed with no process id (-1 or 0).
 held_lock() {
-  local lock major minor inode id pid
+  local lock major minor inode id pid name
   for lock in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock; do
     [[ -e $lock ]] || continue
     read -r major minor inode < <(stat -c '%Hd %Ld %i' "$lock")
     id=$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")
     # A waiting request ("->" before the type) holds nothing.
     pid=$(awk -v id="$id" '($2 == "POSIX" || $2 == "OFDLCK") && $6 == id { print $5; exit }' /proc/locks)
-    if [[ -n $pid ]]; then
-      echo "$lock (process $pid $(cat "/proc/$pid/comm" 2>/dev/null || true))"
-      return
+    [[ -n $pid ]] || continue
+    if ((pid > 0)); then
+      name=$(cat "/proc/$pid/comm" 2>/dev/null || true)
+      echo "$lock, held by process $pid${name:+ ($name)}"
+    else
+      echo "$lock, held by another process"
     fi
+    return
   done
 }
 
-# apt-get waits for the dpkg lock by itself (DPkg::Lock::Timeout) but not for
-# the lists lock of 'apt-get update', and says nothing while it waits.
+# Waits up to the seconds given (lock_wait when none) while a lock is held;
+# says nothing when none is.
 wait_for_package_manager() {
-  local holder waited=0
+  local limit=${1:-$lock_wait} holder waited=0
   holder=$(held_lock)
   [[ -n $holder ]] || return 0
-  echo "install-deps: another package manager is running and holds $holder; waiting up to $lock_wait s for it to finish" >&2
-  while [[ -n $holder ]] && ((waited < lock_wait)); do
+  echo "install-deps: another package manager is running: $holder; waiting up to $limit s for it to finish" >&2
+  while [[ -n $holder ]] && ((waited < limit)); do
     sleep 1
     waited=$((waited + 1))
     holder=$(held_lock)
   done
   if [[ -n $holder ]]; then
-    echo "install-deps: $holder is still held after $lock_wait s" >&2
+    echo "install-deps: gave up waiting after $limit s: $holder" >&2
   else
     echo "install-deps: the package manager is free after $waited s" >&2
   fi
 }
 
+# apt-get waits for the dpkg lock by itself (DPkg::Lock::Timeout) but not for
+# the lists lock of 'apt-get update', which fails at once when another process
+# takes it first: while a lock is held after such a failure, the update waits
+# and is tried again, for no longer in all than the install may wait.
+update_package_lists() {
+  local deadline=$((SECONDS + lock_wait)) status
+  wait_for_package_manager
+  until apt-get update -q; do
+    status=$?
+    if ((SECONDS >= deadline)) || [[ -z $(held_lock) ]]; then
+      return "$status"
+    fi
+    wait_for_package_manager $((deadline - SECONDS))
+  done
+}
+
 export DEBIAN_FRONTEND=noninteractive
-wait_for_package_manager
-apt-get update -q
+update_package_lists
 wait_for_package_manager
 apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout="$lock_wait" "${missing[@]}"

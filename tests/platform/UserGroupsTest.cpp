@@ -1,0 +1,132 @@
+#include "platform/UserGroups.h"
+#include "tests/platform/TextFiles.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sched.h>
+#include <sstream>
+#include <string>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+using test::ReadText;
+using test::WriteText;
+
+namespace {
+
+using Binds = std::vector<std::pair<fs::path, fs::path>>;
+
+// Binds each file over its target in a mount namespace of the calling
+// process's own, so that every other process keeps seeing the system's files.
+// Returns why it could not, or nothing.
+std::string BindInOwnNamespace(const Binds& binds)
+{
+    if (unshare(CLONE_NEWNS) != 0)
+        return std::string("a mount namespace of its own is not permitted here: ") + std::strerror(errno);
+    // Mounts that share their events with the system's would carry the binds there.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("the mounts cannot be made private here: ") + std::strerror(errno);
+    for (const auto& [file, target] : binds)
+        if (mount(file.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return "nothing can be bound over " + target.string() + " here: " + std::strerror(errno);
+    return {};
+}
+
+void WriteAll(int fd, const std::string& text)
+{
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t written = write(fd, text.data() + done, text.size() - done);
+        if (written <= 0)
+            return;
+        done += size_t(written);
+    }
+}
+
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char block[512];
+    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;)
+        text.append(block, size_t(got));
+    return text;
+}
+
+} // namespace
+
+// The system's own look-up of a group counts the users it lists by name as
+// well as those whose primary group it is: read by a child whose user
+// database is a small one bound over the system's files.
+TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "binding files over the user database needs root";
+    const unsigned ann = 4100001;
+    struct Case {
+        const char* label;
+        unsigned group;
+        const char* name;
+        bool annsOwn;
+    };
+    const Case cases[] = {
+        {"ann's private group, which lists bob", 4100001, "ann", false},
+        {"a group that lists ann alone", 4100010, "ann-only", true},
+        {"bob's primary group", 4100002, "bob", false},
+    };
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    WriteText(root / "passwd",
+              "root:x:0:0:root:/root:/bin/sh\n"
+              "ann:x:4100001:4100001::/nonexistent:/usr/sbin/nologin\n"
+              "bob:x:4100002:4100002::/nonexistent:/usr/sbin/nologin\n");
+    WriteText(root / "group", "root:x:0:\nann:x:4100001:bob\nann-only:x:4100010:ann\nbob:x:4100002:\n");
+    // The files alone: the system's other sources (a directory service, the
+    // system's own users) would add to them.
+    WriteText(root / "nsswitch.conf", "passwd: files\ngroup: files\n");
+    fs::create_directory(root / "no-cache");
+    Binds binds = {{root / "passwd", "/etc/passwd"}, {root / "group", "/etc/group"}};
+    if (fs::exists("/etc/nsswitch.conf"))
+        binds.push_back({root / "nsswitch.conf", "/etc/nsswitch.conf"});
+    // The name service cache would answer from the system's files.
+    if (fs::is_directory("/var/run/nscd"))
+        binds.push_back({root / "no-cache", "/var/run/nscd"});
+    const std::string systemGroups = ReadText("/etc/group");
+
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const int status = test::InChild([&] {
+        close(report[0]);
+        const std::string refusal = BindInOwnNamespace(binds);
+        std::string lines = refusal.empty() ? "" : "skip " + refusal + "\n";
+        if (refusal.empty())
+            for (const Case& c : cases)
+                lines += std::to_string(int(platform::IsOwnersOwnGroup(c.group, ann))) + " "
+                    + platform::GroupName(c.group) + "\n";
+        WriteAll(report[1], lines);
+    });
+    close(report[1]);
+    const std::string reported = ReadAll(report[0]);
+    close(report[0]);
+    ASSERT_EQ(status, 0) << "the child ended early";
+    EXPECT_EQ(ReadText("/etc/group"), systemGroups) << "the system's group file is as it was";
+    if (reported.rfind("skip ", 0) == 0)
+        GTEST_SKIP() << reported.substr(5);
+
+    std::istringstream lines(reported);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        int own = -1;
+        std::string name;
+        ASSERT_TRUE(lines >> own >> name) << "the child reported nothing for it";
+        EXPECT_EQ(name, c.name) << "the look-up read another group than the bound file's";
+        EXPECT_EQ(own, int(c.annsOwn)) << "whether the group is ann's own";
+    }
+}
