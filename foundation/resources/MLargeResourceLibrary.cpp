@@ -18,11 +18,23 @@ namespace {
     throw MException(TranslateText("Invalid large resource library format."), MErrorGeneral);
 }
 
-std::unique_ptr<MStream> NewDecompressor(MStream* inner, bool bzip2)
+// A decompressor of the library's kind over the inner stream, and its answer
+// to whether it has met the end of its data.
+struct Decompressor {
+    std::unique_ptr<MStream> stream;
+    std::function<bool()> ended;
+};
+
+Decompressor NewDecompressor(MStream* inner, bool bzip2)
 {
-    if (bzip2)
-        return std::make_unique<MBZIPStream>(inner);
-    return std::make_unique<MZLibStream>(inner, false);
+    if (bzip2) {
+        auto stream = std::make_unique<MBZIPStream>(inner);
+        MBZIPStream& bz = *stream;
+        return {std::move(stream), [&bz] { return bz.IsEndOfStream(); }};
+    }
+    auto stream = std::make_unique<MZLibStream>(inner, false);
+    MZLibStream& zlib = *stream;
+    return {std::move(stream), [&zlib] { return zlib.IsEndOfCompressedData(); }};
 }
 
 } // namespace
@@ -35,9 +47,11 @@ MLargeResourceLibraryStream::MLargeResourceLibraryStream(MStream* library, int64
 }
 
 MLargeResourceLibraryStream::MLargeResourceLibraryStream(std::unique_ptr<MSizeStream> raw,
-                                                         std::unique_ptr<MStream> decompressor, int64_t size)
+                                                         std::unique_ptr<MStream> decompressor,
+                                                         std::function<bool()> ended, int64_t size)
     : raw_(std::move(raw)),
-      decompressor_(std::move(decompressor))
+      decompressor_(std::move(decompressor)),
+      decompressorEnded_(std::move(ended))
 {
     // Seekable forward only: the decompressor skips by reading.
     Attach(decompressor_.get(), size, true, false);
@@ -47,13 +61,39 @@ MLargeResourceLibraryStream::~MLargeResourceLibraryStream() { Attach(nullptr, 0,
 
 int32_t MLargeResourceLibraryStream::Read(void* buffer, int32_t count)
 {
+    if (endCheck_ == EndCheck::Failed)
+        MThrowResourceLibraryCorrupt();
     // Decompressors and the library's stream give fewer bytes only at their
     // end, which must not come before the item's size.
     const int64_t wanted = std::min<int64_t>(count, GetSize() - GetPosition());
     const int32_t n = MSizeStream::Read(buffer, count);
     if (n < wanted)
         MThrowResourceLibraryCorrupt();
+    // Readers stop at the size, so the read that reaches it (the first one of
+    // an empty item) is the last chance to see the end of the data.
+    if (decompressor_ && endCheck_ == EndCheck::Pending && GetPosition() == GetSize()) {
+        endCheck_ = DataEndsWithTheItem() ? EndCheck::Passed : EndCheck::Failed;
+        if (endCheck_ == EndCheck::Failed)
+            MThrowResourceLibraryCorrupt();
+    }
     return n;
+}
+
+// Only at the end of the data are its checksums compared: bzip2 checks a
+// block on the call after the block's last byte and the whole stream after
+// its last block, zlib checks its data after the last byte as well. Damage
+// that keeps the length shows nowhere else.
+bool MLargeResourceLibraryStream::DataEndsWithTheItem()
+{
+    if (decompressorEnded_())
+        return true;
+    try {
+        // Asked for one byte more, a decompressor gives none only at its end.
+        uint8_t extra;
+        return decompressor_->Read(&extra, 1) == 0 && decompressorEnded_();
+    } catch (const MException&) {
+        return false; // the data is damaged, or runs past the items
+    }
 }
 
 // --- Library ------------------------------------------------------------------
@@ -93,7 +133,7 @@ void MLargeResourceLibrary::ReadDirectory(MStream& stream)
     MMemoryStream inflated;
     MMemoryStream* text = &raw;
     if (flags & DirectoryCompressed) {
-        const std::unique_ptr<MStream> decompressor = NewDecompressor(&raw, bzip2_);
+        const std::unique_ptr<MStream> decompressor = NewDecompressor(&raw, bzip2_).stream;
         const int64_t limit = std::min(MaxDirectoryText, int64_t(stored) * MaxDirectoryRatio);
         uint8_t chunk[65536];
         // A short read means the end of the compressed data.
@@ -136,8 +176,9 @@ MLargeResourceLibraryStream* MLargeResourceLibrary::OpenItem(MXMLItem& element)
     if (start == directoryStart_)
         MThrowResourceLibraryCorrupt();
     auto raw = std::make_unique<MSizeStream>(stream_, directoryStart_ - start, true, false);
-    auto decompressor = NewDecompressor(raw.get(), bzip2_);
-    return new MLargeResourceLibraryStream(std::move(raw), std::move(decompressor), size);
+    Decompressor decompressor = NewDecompressor(raw.get(), bzip2_);
+    return new MLargeResourceLibraryStream(std::move(raw), std::move(decompressor.stream),
+                                           std::move(decompressor.ended), size);
 }
 
 void MLargeResourceLibrary::CloseItem(MLargeResourceLibraryStream* item) { delete item; }

@@ -4,27 +4,37 @@
 #include "foundation/xml/MXMLItem.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // One item of a large resource library as a stream of its (decompressed)
 // bytes. A compressed item reads through a decompressor of its own, which
 // reads a window of the library's stream of its own, so open items never
 // disturb each other. Data that ends before the item's size throws
-// "Resource library file is corrupt.".
+// "Resource library file is corrupt.", and so does compressed data that does
+// not end with the item: the read that reaches the item's size also reads the
+// decompressor to the end of its data, where the data's checksums are compared.
 class MLargeResourceLibraryStream : public MSizeStream {
 public:
     // A plain item: a window over the library's stream, which stands at the item's start.
     MLargeResourceLibraryStream(MStream* library, int64_t size);
     // A compressed item: the decompressor reads the raw window; both are owned.
+    // ended says whether the decompressor has met the end of its data.
     MLargeResourceLibraryStream(std::unique_ptr<MSizeStream> raw, std::unique_ptr<MStream> decompressor,
-                                int64_t size);
+                                std::function<bool()> ended, int64_t size);
     ~MLargeResourceLibraryStream() override;
 
     int32_t Read(void* buffer, int32_t count) override;
 
 private:
+    bool DataEndsWithTheItem();
+
+    enum class EndCheck { Pending, Passed, Failed };
+
     std::unique_ptr<MSizeStream> raw_;
     std::unique_ptr<MStream> decompressor_;
+    std::function<bool()> decompressorEnded_;
+    EndCheck endCheck_ = EndCheck::Pending; // made once, by the read that reaches the size
 };
 
 // The large resource library at the end of a stream: the items, the XML

@@ -107,8 +107,7 @@ int32_t MZLibStream::Read(void* buffer, int32_t count)
         return MStream::Read(buffer, count); // nothing to decompress from: throws
     if (count <= 0)
         return 0;
-    bool ended = false;
-    const int32_t n = MDecompressInto(*state_, *inner_, state_->input, ChunkSize, buffer, count, ended);
+    const int32_t n = MDecompressInto(*state_, *inner_, state_->input, ChunkSize, buffer, count, ended_);
     total_ += n;
     return n;
 }

@@ -32,6 +32,9 @@ public:
     void Flush() override;
     // The inner stream's answer.
     bool IsEndOfStream() override;
+    // True once a read has met the end of the compressed data, where the
+    // library has compared the data's checksum.
+    bool IsEndOfCompressedData() const { return ended_; }
     bool IsOpen() override { return true; }
 
     // Writes the rest of the compressed data and ends compression; the inner
@@ -48,4 +51,5 @@ private:
     MStream* inner_ = nullptr;
     std::unique_ptr<State> state_; // the library's state, null when none
     int64_t total_ = 0; // uncompressed bytes written or delivered
+    bool ended_ = false;
 };

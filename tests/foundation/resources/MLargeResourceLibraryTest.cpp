@@ -67,11 +67,30 @@ std::string Library(const std::vector<Item>& items, bool compressItems, bool com
     return Assemble(body, stored, Md5Bytes(directory), stored.size(), flags);
 }
 
-// A library whose one item element carries the given attributes over plain or zlib items.
-std::string LibraryWithElement(const std::string& body, const std::string& attributes, bool compressItems)
+// A library whose one item element carries the given attributes over plain,
+// zlib or bzip2 items.
+std::string LibraryWithElement(const std::string& body, const std::string& attributes, bool compressItems,
+                               bool bzip2 = false)
 {
     const std::string directory = "<install><file " + attributes + "/></install>";
-    return Assemble(body, directory, Md5Bytes(directory), directory.size(), compressItems ? 1 : 0);
+    return Assemble(body, directory, Md5Bytes(directory), directory.size(),
+                    (compressItems ? 1 : 0) | (bzip2 ? 4 : 0));
+}
+
+// A zlib stream of one stored block, as deflate writes data it cannot
+// shrink; the Adler-32 of the data comes last.
+std::string StoredZlib(const std::string& data)
+{
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : data) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    std::string stream
+        = "\x78\x01\x01" + LittleEndian(data.size(), 2) + LittleEndian(~data.size() & 0xFFFF, 2) + data;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        stream.push_back(char((b << 16 | a) >> shift));
+    return stream;
 }
 
 std::string ReadItem(MLargeResourceLibrary& library, MXMLItem& element)
@@ -256,6 +275,18 @@ TEST(MLargeResourceLibraryTest, TruncationAnywhereEndsInTheLibrarysErrors)
 TEST(MLargeResourceLibraryTest, ItemFieldsOutsideTheItemsAreRefused)
 {
     const std::string packed = test::Deflate("hello, hello");
+    // One bit of the Huffman-coded data: the block still gives 48 bytes, of
+    // other text, and only its checksum shows the damage.
+    std::string flippedBzip2
+        = test::RunTool("bzip2 -c", "# Options\n\nThe sample program takes no options.\n").value_or("");
+    ASSERT_GT(flippedBzip2.size(), 59u) << "the bzip2 command failed";
+    flippedBzip2[59] ^= char(0x80);
+    // The decompressor reads 4096 bytes at a time: after 4089 bytes of data
+    // in a stored block, the Adler-32 is in the next read, and after 4085 it
+    // ends the first, whose end is also the end of the items.
+    std::string brokenAdler = StoredZlib(std::string(4089, 'a'));
+    brokenAdler.back() ^= 1;
+    const std::string endsWithARead = StoredZlib(std::string(4085, 'a'));
     struct Case {
         const char* what;
         std::string bytes;
@@ -287,6 +318,16 @@ TEST(MLargeResourceLibraryTest, ItemFieldsOutsideTheItemsAreRefused)
          InvalidContent},
         {"compressed item from the middle",
          LibraryWithElement(packed, "filestart=\"3\" filesize=\"12\"", true), InvalidContent},
+        {"bzip2 item with a bit flipped that only its checksum shows",
+         LibraryWithElement(flippedBzip2, "filestart=\"0\" filesize=\"48\"", true, true), CorruptLibrary},
+        {"zlib item with a broken Adler-32",
+         LibraryWithElement(brokenAdler, "filestart=\"0\" filesize=\"4089\"", true), CorruptLibrary},
+        {"compressed item longer than its size",
+         LibraryWithElement(packed, "filestart=\"0\" filesize=\"5\"", true), CorruptLibrary},
+        {"compressed item of size 0 that is not empty",
+         LibraryWithElement(packed, "filestart=\"0\" filesize=\"0\"", true), CorruptLibrary},
+        {"zlib item whose end comes with its last byte, at the end of the items",
+         LibraryWithElement(endsWithARead, "filestart=\"0\" filesize=\"4085\"", true), "no exception"},
     };
     for (const Case& c : cases) {
         MMemoryStream stream = test::StreamOf(c.bytes);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,10 +51,12 @@ inline std::string ValidateDesktopEntry(const fs::path& entry)
     return output;
 }
 
-// The bytes of a payload library, or of a self-extracting program, with one
-// byte flipped inside an item: that of the first element of the kind whose
-// "name" is the one given (the first of the kind when none is given).
-inline std::string WithDamagedItem(const fs::path& file, const char* kind, const char* name = nullptr)
+// The bytes of a payload library, or of a self-extracting program, with the
+// bits of mask flipped in the item's byte at offset: the item of the first
+// element of the kind whose "name" is the one given (the first of the kind
+// when none is given).
+inline std::string WithDamagedItem(const fs::path& file, const char* kind, const char* name = nullptr,
+                                   int offset = 40, uint8_t mask = 0x10)
 {
     const MString path = MString::FromUTF8(file.string());
     MSfx payload(path);
@@ -68,7 +71,7 @@ inline std::string WithDamagedItem(const fs::path& file, const char* kind, const
             start = list.GetItem(i)->GetAttribute("filestart", int64_t(0));
     EXPECT_GE(start, 0) << kind << " " << (name ? name : "") << " is not in " << file;
     std::string bytes = ReadBytes(file);
-    bytes.at(size_t(payload.GetPayloadStart() + start + 40)) ^= 0x10;
+    bytes.at(size_t(payload.GetPayloadStart() + start + offset)) ^= char(mask);
     return bytes;
 }
 

@@ -350,19 +350,48 @@ TEST_F(Processor, UninstallCountsWhatItCouldNotRemove)
 TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
 {
     const std::string corrupt = MCorruptInstallerText(MString()).ToUTF8();
-    // One flipped byte inside the last item.
-    const fs::path copy = DamagedPayload("blob.bin", work / "payload.lib");
-    FixturePayload damaged("basic", copy);
-    DisableAll(damaged.library);
-    EnableIn(damaged.library, "Main", work / "dest");
-    MInstallProcessor processor;
-    EXPECT_EQ(ExceptionMessage(
-                  [&] { processor.PerformInstallation(damaged.library, &damaged.library, &display, false); }),
-              corrupt + "Source compressed stream has invalid content.");
-    EXPECT_EQ(Log().back(), "Error writing the file");
-    EXPECT_FALSE(fs::exists(work / "dest/docs/deep/blob.bin")) << "no partial file is left";
-    EXPECT_EQ(NamesIn(work / "dest/docs/deep"), std::vector<std::string> {}) << "nor a temporary one";
-    EXPECT_EQ(ReadBytes(work / "dest/one.txt"), Source("src/one.txt"));
+    struct Case {
+        const char* what;
+        const char* file; // its item is damaged
+        int offset;
+        uint8_t mask;
+        const char* older; // an older file at its place, or none
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a flipped byte inside the last item", "docs/deep/blob.bin", 40, 0x10, nullptr,
+         "Source compressed stream has invalid content."},
+        // The block gives as many bytes as before, of other text.
+        {"a flipped bit that only the item's checksum shows", "one.txt", 35, 0x20, "older bytes",
+         "Resource library file is corrupt."},
+    };
+    const fs::path copy = work / "payload.lib";
+    int row = 0;
+    for (const Case& c : cases) {
+        const fs::path dest = work / ("dest" + std::to_string(row++));
+        const fs::path target = dest / c.file;
+        FixturePayload damaged("basic", DamagedPayload(target.filename().c_str(), copy, c.offset, c.mask));
+        DisableAll(damaged.library);
+        EnableIn(damaged.library, "Main", dest);
+        if (c.older)
+            WriteBytes(target, c.older);
+        MInstallProcessor processor;
+        EXPECT_EQ(ExceptionMessage([&] {
+                      processor.PerformInstallation(damaged.library, &damaged.library, &display, false);
+                  }),
+                  corrupt + c.message)
+            << c.what;
+        EXPECT_EQ(Log().back(), "Error writing the file") << c.what;
+        if (c.older)
+            EXPECT_EQ(ReadBytes(target), c.older) << c.what << ": the older file stays whole";
+        else
+            EXPECT_FALSE(fs::exists(target)) << c.what << ": no partial file is left";
+        EXPECT_EQ(NamesIn(target.parent_path()),
+                  c.older ? std::vector<std::string> {target.filename().string()}
+                          : std::vector<std::string> {})
+            << c.what << ": nor a temporary one";
+    }
+    EXPECT_EQ(ReadBytes(work / "dest0/one.txt"), Source("src/one.txt")) << "earlier files stay";
 
     // The last item cut short: the directory and its tail are intact, the item ends early.
     std::string bytes = ReadBytes(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib");

@@ -38,10 +38,12 @@ inline std::map<std::string, std::string> SnapshotWithModes(const fs::path& root
     return entries;
 }
 
-// A copy of the fixture's payload with one byte flipped inside a file's item.
-inline fs::path DamagedPayload(const char* name, const fs::path& copy)
+// A copy of the fixture's payload with bits flipped inside a file's item.
+inline fs::path DamagedPayload(const char* name, const fs::path& copy, int offset = 40, uint8_t mask = 0x10)
 {
-    WriteBytes(copy, WithDamagedItem(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib", "file", name));
+    WriteBytes(
+        copy,
+        WithDamagedItem(fs::path(TARNWICK_SETUP_FIXTURES) / "basic/payload.lib", "file", name, offset, mask));
     return copy;
 }
 
