@@ -10,6 +10,7 @@
 #include "setup/script/MPathMacros.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/setup/registration/RegistrationFixture.h"
+#include "tests/support/AccessList.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/PythonOracle.h"
@@ -324,8 +325,27 @@ TEST_F(Registration, AStateThatAnotherUserCouldHaveWrittenIsRefused)
         fs::permissions(main / "setup.state", fs::perms(0644));
         fs::permissions(main, fs::perms(0755));
     }
-    // A group that holds the owner alone writes nothing the owner did not.
+    // A group that holds the owner alone writes nothing the owner did not,
+    // but an access list may let another user write where the mode shows
+    // only that group.
     groups.emplace(std::map<unsigned, std::vector<long>> {{getegid(), {0}}});
+    struct Listed {
+        fs::path entry;
+        const char* list; // names another user
+        const char* plain; // the same mode without it
+    };
+    const Listed listed[] = {
+        {main / "setup.state", "u::rw-,u:65534:rw-,g::r--,m::rw-,o::r--", "u::rw-,g::rw-,o::r--"},
+        {main, "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", "u::rwx,g::rwx,o::r-x"},
+    };
+    for (const Listed& l : listed) {
+        SCOPED_TRACE(l.entry);
+        if (!test::SetAccessList(l.entry, l.list))
+            continue; // the file system keeps no access lists
+        EXPECT_EQ(ExceptionMessage([&] { Uninstall(); }), refused);
+        EXPECT_EQ(Snapshot(main), installed);
+        ASSERT_TRUE(test::SetAccessList(l.entry, l.plain));
+    }
     fs::permissions(main / "setup.state", fs::perms(0664));
     fs::permissions(main, fs::perms(0775));
     EXPECT_EQ(Uninstall(), 0);

@@ -6,15 +6,19 @@
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MFile.h"
 #include "tests/setup/windows/WindowsTestSupport.h"
+#include "tests/support/AccessList.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/Refusals.h"
+#include "tests/support/ScopedGroups.h"
 #include "ui/layout/MLayoutSwitch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -217,10 +221,19 @@ TEST_F(UpdateWindow, NothingNewOrNoAddressShowsItsBoxAndTheWindowIsNotRun)
         std::function<void()> change;
         std::string message;
     };
+    // The mode shows the owner's own group; the access list lets another user write.
+    const test::ScopedGroups groups(std::map<unsigned, std::vector<long>> {{getegid(), {long(geteuid())}}});
+    bool accessListKept = true; // false where the file system keeps none
     const Case cases[] = {
         {"a state others may write", [&] { fs::permissions(main / "setup.state", fs::perms(0666)); },
          refused},
         {"a main path others may write", [&] { fs::permissions(main, fs::perms(0777)); }, refused},
+        {"a state another user may write through its access list",
+         [&] {
+             accessListKept
+                 = test::SetAccessList(main / "setup.state", "u::rw-,u:65534:rw-,g::r--,m::rw-,o::r--");
+         },
+         refused},
         {"no state", [&] { fs::remove(main / "setup.state"); },
          "Software definition file has not been found. Please reinstall the application."},
     };
@@ -230,6 +243,8 @@ TEST_F(UpdateWindow, NothingNewOrNoAddressShowsItsBoxAndTheWindowIsNotRun)
         WriteState("", "");
         fs::permissions(main / "setup.state", fs::perms(0644));
         c.change();
+        if (!std::exchange(accessListKept, true))
+            continue;
         EXPECT_EQ(ExceptionMessage([] { MUpdateInstallerWindow window(nullptr); }), c.message);
     }
     fs::permissions(main, fs::perms(0755));

@@ -110,7 +110,7 @@ TEST_F(SetupWizard, TheKeyboardTicksTheLicenceBoxAndGoesOnWithoutTheExitQuestion
 {
     struct Case {
         const char* label;
-        std::vector<std::string> answers; // a key's name, "Return held", or "click <control>"
+        std::vector<std::string> answers; // a key's name, "Return held", "click <control>" or "box <button>"
         Trace trace;
     };
     const std::string start[] = {Welcome + " [pNE] -> (Next)", Second + " [pNE] -> (Next)"};
@@ -131,8 +131,18 @@ TEST_F(SetupWizard, TheKeyboardTicksTheLicenceBoxAndGoesOnWithoutTheExitQuestion
          {"Return", "Return", "click licenceagree", "click licenceagree", "Return", "Return"},
          {start[0], start[1], "licence [PnE] -> licenceagree (licenceagree)",
           "licence [PNE] -> licenceagree (Next)", onTheBox, ticked}},
+        // Return clicks whichever button Tab moved to, not only "Next >".
+        {"Tab to Exit, Return asks",
+         {"Return", "Return", "Return", "Tab", "Return", "box No", "click Next"},
+         {start[0], start[1], onTheBox, ticked, "licence [PNE] -> (Exit)",
+          "box \"Question\" \"Are you sure you want to exit the installation.\" -> No",
+          "licence [PNE] -> Next (Exit)"}},
+        {"Tab to Previous, Return goes back",
+         {"Return", "Return", "Tab", "Return", "Return", "Return", "Return", "Return"},
+         {start[0], start[1], onTheBox, "licence [PnE] -> (Prev)", start[0], start[1], onTheBox, ticked}},
     };
-    const std::map<std::string, int32_t> keys = {{"Return", pw::VK_RETURN}, {"Space", pw::VK_SPACE}};
+    const std::map<std::string, int32_t> keys
+        = {{"Return", pw::VK_RETURN}, {"Space", pw::VK_SPACE}, {"Tab", pw::VK_TAB}};
     const auto focusOf = [](MControl* window) {
         MControl* focused = window->GetFocusedControl();
         return "(" + (focused ? focused->GetId().ToUTF8() : std::string("none")) + ")";
@@ -157,6 +167,8 @@ TEST_F(SetupWizard, TheKeyboardTicksTheLicenceBoxAndGoesOnWithoutTheExitQuestion
                 }
                 if (answer.rfind("click ", 0) == 0)
                     run.Click(answer.c_str() + 6);
+                else if (answer.rfind("box ", 0) == 0)
+                    run.Click(answer.c_str() + 4, "next");
                 else
                     run.Key(keys.at(answer));
             }
@@ -181,7 +193,8 @@ TEST_F(SetupWizard, TheKeyboardTicksTheLicenceBoxAndGoesOnWithoutTheExitQuestion
         });
         queueUpToHeld();
         FixturePayload payload("wizard");
-        EXPECT_EQ(run.Run(payload.library, program), 2);
+        // A box's answer that the wizard takes instead throws; the trace shows where.
+        EXPECT_EQ(ExceptionMessage([&] { EXPECT_EQ(run.Run(payload.library, program), 2); }), "no exception");
         Trace expected = c.trace;
         expected.insert(expected.end(), left.begin(), left.end());
         EXPECT_EQ(run.trace, expected);
