@@ -442,6 +442,19 @@ std::string UserHomeDirectory()
 
 bool HasAdministratorRights() { return geteuid() == 0; }
 
+bool MayMakeOrWriteFolder(const std::string& path)
+{
+    std::string at = path;
+    struct stat info;
+    while (!StatLink(at, info)) {
+        if (errno != ENOENT)
+            return false;
+        const size_t slash = at.find_last_of('/');
+        at = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : at.substr(0, slash);
+    }
+    return IsDirectory(at) && faccessat(AT_FDCWD, at.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 DirectoryReader::~DirectoryReader() { Close(); }
 
 bool DirectoryReader::Open(const std::string& path)
