@@ -450,7 +450,10 @@ bool MayMakeOrWriteFolder(const std::string& path)
         if (errno != ENOENT)
             return false;
         const size_t slash = at.find_last_of('/');
-        at = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : at.substr(0, slash);
+        if (slash == std::string::npos)
+            at = ".";
+        else
+            at.resize(slash == 0 ? 1 : slash); // the root keeps its slash
     }
     return IsDirectory(at) && faccessat(AT_FDCWD, at.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }

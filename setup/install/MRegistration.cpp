@@ -296,14 +296,14 @@ void CheckAdministratorRights(MXMLItem& script, int32_t adminRights)
     for (const MString& place : places) {
         if (platform::MayMakeOrWriteFolder(place.ToUTF8()) || (errno != EACCES && errno != EPERM))
             continue;
-        throw MException(MStringFormatter(TranslateText(
-                                              "{0} is installed for all users of this computer, which needs "
-                                              "administrator rights: you may not write to \"{1}\". Nothing has "
-                                              "been changed. Please start this program again as the "
-                                              "administrator (root), for example with sudo."))
-                             .Arg(script.GetAttribute("name"))
-                             .Arg(place)
-                             .ToString());
+        throw MException(
+            MStringFormatter(TranslateText("{0} is installed for all users of this computer, which needs "
+                                           "administrator rights: you may not write to \"{1}\". Nothing has "
+                                           "been changed. Please start this program again as the "
+                                           "administrator (root), for example with sudo."))
+                .Arg(script.GetAttribute("name"))
+                .Arg(place)
+                .ToString());
     }
 }
 

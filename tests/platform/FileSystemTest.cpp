@@ -214,6 +214,7 @@ TEST(FileSystem, AFolderMayBeMadeOrWrittenWhereTheRunnerMayWriteItOrTheDeepestFo
     fs::create_directory(root / "theirs");
     ASSERT_EQ(chown((root / "theirs").c_str(), 65534, 65534), 0);
     WriteText(root / "theirs" / "file", "x");
+    ASSERT_EQ(chown((root / "theirs" / "file").c_str(), 65534, 65534), 0);
     struct Case {
         const char* path;
         int error; // 0: may be made or written
@@ -224,6 +225,7 @@ TEST(FileSystem, AFolderMayBeMadeOrWrittenWhereTheRunnerMayWriteItOrTheDeepestFo
         {"closed", EACCES},
         {"closed/missing/deeper", EACCES},
         {"closed/open/missing/deeper", 0},
+        {"theirs/file", ENOTDIR},
         {"theirs/file/missing", ENOTDIR},
     };
     static_assert(std::size(cases) <= 7, "one bit of the exit code a row");

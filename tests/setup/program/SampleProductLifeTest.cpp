@@ -323,7 +323,8 @@ TEST_F(SetupProgram, AUserWhoMayNotWriteTheMachinesPlacesIsToldThatTheAdministra
     const auto tree = [](const fs::path& sandbox) {
         std::map<std::string, std::string> entries = Snapshot(sandbox);
         const fs::path data = sandbox / "home" / ".local" / "share" / "Tarnwick";
-        for (const fs::path& made : {data / "SystemFonts.cache", data, data.parent_path(), data.parent_path().parent_path()})
+        for (const fs::path& made :
+             {data / "SystemFonts.cache", data, data.parent_path(), data.parent_path().parent_path()})
             entries.erase(made.string());
         return entries;
     };
