@@ -59,7 +59,7 @@ void CheckMainPath(const MString& mainPath);
 void CheckInstallationStart(const MString& mainPath, int32_t adminRights);
 // An installation for all users (adminRights nonzero) writes the machine's
 // places: the machine store's folder, the shared data folder (the product's
-// lock, the shared documents) and the all-users menu. Its installer,
+// lock, and what the script puts below it) and the all-users menu. Its installer,
 // uninstaller and update manager check at their start that the runner may
 // make or write each of them, whoever it is, and throw, naming the script's
 // product and the first place it may not, that the run needs administrator
