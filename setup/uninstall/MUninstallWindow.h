@@ -36,8 +36,9 @@ public:
 
     // Constructs the window and, when the state was read, runs it modally.
     // False when nothing could be removed: the state was missing, unreadable
-    // or refused, the runner lacks the administrator's rights, or the removal stopped before it began
-    // (another run holds the product); the box has said why.
+    // or refused, the runner lacks the administrator's rights, or the removal
+    // stopped before it began (another run holds the product); the box has
+    // said why.
     static bool Run();
 
     bool OnUninstall(MOnClickParams*);
