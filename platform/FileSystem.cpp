@@ -442,6 +442,22 @@ std::string UserHomeDirectory()
 
 bool HasAdministratorRights() { return geteuid() == 0; }
 
+bool MayMakeOrWriteFolder(const std::string& path)
+{
+    std::string at = path;
+    struct stat info;
+    while (!StatLink(at, info)) {
+        if (errno != ENOENT)
+            return false;
+        const size_t slash = at.find_last_of('/');
+        if (slash == std::string::npos)
+            at = ".";
+        else
+            at.resize(slash == 0 ? 1 : slash); // the root keeps its slash
+    }
+    return IsDirectory(at) && faccessat(AT_FDCWD, at.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 DirectoryReader::~DirectoryReader() { Close(); }
 
 bool DirectoryReader::Open(const std::string& path)

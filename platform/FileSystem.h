@@ -57,6 +57,11 @@ bool SetFileMode(std::FILE* file, unsigned mode);
 std::string UserHomeDirectory();
 // Effective user id 0.
 bool HasAdministratorRights();
+// The effective user may make or write the folder at path: the folder there
+// may be written and entered, or, when nothing stands there, the deepest
+// folder above it that exists may be. Judged by the system's own access check,
+// so the runner's groups, capabilities and access lists count, not its user id.
+bool MayMakeOrWriteFolder(const std::string& path);
 // Another user than the owner may write an entry of this owner, group and
 // mode, as far as the mode tells: others may (sticky bit or not), or its group
 // may and is not the owner's own (IsOwnersOwnGroup: its members are the owner

@@ -57,7 +57,7 @@ exit_meaning() {
   case "$1" in
   0) ;;
   3) echo " (a headless window found no answer, as in a run without a display and without answers, or one that fits none of its controls, or the answers file could not be read)" ;;
-  4) echo " (the installation, the download, the update check or the update failed, the uninstallation was refused, or the installer could not start: no display to open, or its own file could not be opened)" ;;
+  4) echo " (the installation, the download, the update check or the update failed, the uninstallation was refused, the run needs administrator rights (an installation for all users, run by a user who may not write the machine's folders), or the installer could not start: no display to open, or its own file could not be opened)" ;;
   5) echo " (the installation was left before it was done)" ;;
   255) echo " (corrupt install data declined, or an unforeseen failure named on standard error)" ;;
   esac

@@ -250,6 +250,8 @@ void MRegistryNode::SetValue(const MString& valueName, uint32_t type, const std:
 
 void MRegistryStore::SetLockTimeout(int32_t milliseconds) { lockTimeout = milliseconds; }
 
+MString MRegistryStore::GetFile(MRegistryRoot root) { return HiveFile(root); }
+
 MRegistryNode MRegistryStore::Read(MRegistryRoot root)
 {
     const MString file = HiveFile(root);

@@ -50,6 +50,9 @@ constexpr int32_t MaxKeyDepth = 200;
 // it fails with the store's error: 10 seconds unless set otherwise (tests).
 void SetLockTimeout(int32_t milliseconds);
 
+// The file that holds the root's store.
+MString GetFile(MRegistryRoot root);
+
 MRegistryNode Read(MRegistryRoot root);
 // The change returns whether it changed anything; only then is the file written.
 void Update(MRegistryRoot root, const std::function<bool(MRegistryNode&)>& change);

@@ -334,6 +334,26 @@ void CheckInstallationStart(MXMLItem& script, const MString& mainPath, int32_t a
     MRegistryStore::Read(MRegistryRoot::LocalMachine);
 }
 
+void CheckAdministratorRights(MXMLItem& script, int32_t adminRights)
+{
+    if (!adminRights)
+        return;
+    const MString places[] = {MFile::GetDirectory(MRegistryStore::GetFile(MRegistryRoot::LocalMachine)),
+                              MFile::GetSystemPath(0), MFile::GetSystemPath(AllStartMenuPrograms)};
+    for (const MString& place : places) {
+        if (platform::MayMakeOrWriteFolder(place.ToUTF8()) || (errno != EACCES && errno != EPERM))
+            continue;
+        throw MException(
+            MStringFormatter(TranslateText("{0} is installed for all users of this computer, which needs "
+                                           "administrator rights: you may not write to \"{1}\". Nothing has "
+                                           "been changed. Please start this program again as the "
+                                           "administrator (root), for example with sudo."))
+                .Arg(script.GetAttribute("name"))
+                .Arg(place)
+                .ToString());
+    }
+}
+
 void LockProduct(platform::RunLock& lock, MXMLItem& script, int32_t adminRights)
 {
     // The data folder follows the rule of every folder the installer writes

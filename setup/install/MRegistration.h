@@ -62,6 +62,14 @@ void CheckOneInstallation(MXMLItem& script, const MString& mainPath);
 // (CheckOneInstallation), and a machine store whose uninstall entry is
 // believed (MRegistryStore). Throws the first refusal.
 void CheckInstallationStart(MXMLItem& script, const MString& mainPath, int32_t adminRights);
+// An installation for all users (adminRights nonzero) writes the machine's
+// places: the machine store's folder, the shared data folder (the product's
+// lock, and what the script puts below it) and the all-users menu. Its installer,
+// uninstaller and update manager check at their start that the runner may
+// make or write each of them, whoever it is, and throw, naming the script's
+// product and the first place it may not, that the run needs administrator
+// rights. A place refused for another reason is left to the step that writes it.
+void CheckAdministratorRights(MXMLItem& script, int32_t adminRights);
 // Stores "currentpath" (the expanded "destination") in every enabled files
 // element and every enabled copy.
 void SetDestinations(MXMLItem& script, const MPathMacros& macros);

@@ -30,9 +30,10 @@ struct MSetupSources {
 // without an answer, MHeadlessAnswers::UnansweredExitCode).
 enum MSetupExitCode : int32_t {
     MSetupExitDeclined = -1, // the user declined to install corrupt data (255 to the caller)
-    // The error page, a wizard that could not be built, no usable data, a
-    // download that failed, or an uninstaller that could remove nothing (a
-    // refused state, another run).
+    // The error page, a wizard that could not be built (also for a runner
+    // without the administrator's rights), no usable data, a download that
+    // failed, or an uninstaller that could remove nothing (a refused state,
+    // another run, no administrator's rights).
     MSetupExitFailed = 4,
     MSetupExitAborted = 5, // the user left the wizard before it installed
 };

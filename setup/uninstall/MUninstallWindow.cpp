@@ -57,6 +57,14 @@ MUninstallWindow::MUninstallWindow() : MWindow(nullptr, MString("uninstaller"), 
         EndModal(1);
         return;
     }
+    try {
+        MRegistration::CheckAdministratorRights(stateRoot_, stateRoot_.GetAttribute("adminrights", 0));
+    } catch (const MException& error) {
+        MMessageDialogWindow::ShowError(BoxText(error.GetMessage()), nullptr);
+        failed_ = true;
+        EndModal(1);
+        return;
+    }
     Build();
     stateLoaded_ = true;
 }

@@ -28,14 +28,17 @@ public:
     static const std::array<const char*, ReasonCount> UninstallReasons;
 
     // Reads "setup.state" of the current directory and builds the window;
-    // without a readable state it shows the error box and builds nothing.
+    // without a readable state, or for a runner who may not write the
+    // machine's places of an installation for all users, it shows the error
+    // box and builds nothing.
     MUninstallWindow();
     ~MUninstallWindow() override;
 
     // Constructs the window and, when the state was read, runs it modally.
     // False when nothing could be removed: the state was missing, unreadable
-    // or refused, or the removal stopped before it began (another run holds
-    // the product); the box has said why.
+    // or refused, the runner lacks the administrator's rights, or the removal
+    // stopped before it began (another run holds the product); the box has
+    // said why.
     static bool Run();
 
     bool OnUninstall(MOnClickParams*);

@@ -174,6 +174,7 @@ MUpdateInstallerWindow::MUpdateInstallerWindow(MXMLItem* package)
                              : TranslateText("Software definition file has not been found. Please "
                                              "reinstall the application."));
     }
+    MRegistration::CheckAdministratorRights(state_, state_.GetAttribute("adminrights", 0));
     AddGradientHeader(Line(state_.GetAttribute("name") + TranslateText(" update manager")));
 
     auto* buttons = new MLayoutBottom(this);

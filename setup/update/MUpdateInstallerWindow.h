@@ -50,7 +50,8 @@ public:
 
     // Reads "setup.state" of the current directory and builds both pages; the
     // package (an update program's "updateinformation") is borrowed, null for
-    // the server's offers. Throws when the state cannot be read.
+    // the server's offers. Throws when the state cannot be read, or when the
+    // runner may not write the machine's places of an installation for all users.
     explicit MUpdateInstallerWindow(MXMLItem* package);
     ~MUpdateInstallerWindow() override;
     // The window manager's close request is a click on "Exit" where that is offered; never closes at once.

@@ -10,6 +10,7 @@
 #include "foundation/system/MFile.h"
 #include "foundation/text/MTranslation.h"
 #include "setup/install/MInstallDataItem.h"
+#include "setup/install/MRegistration.h"
 #include "setup/install/MSetupContent.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/wizard/MComponentSetupPage.h"
@@ -28,6 +29,9 @@ using namespace MSetupContent;
 MSetupWindow::MSetupWindow(MLargeResourceLibrary& script, const MString& programPath)
     : MControl(nullptr, MString("MSetupWindow")), InstallScript(&script), ProgramPath(programPath)
 {
+    // A runner that could not finish an installation for all users is told
+    // so before it is asked anything.
+    MRegistration::CheckAdministratorRights(script, AdminRights);
     UninstallPredecessors();
     CreatePathMacros();
     AdminRights = 1;

@@ -12,7 +12,9 @@ class MLargeResourceLibrary;
 class MLayoutSwitch;
 class MSetupPage;
 
-// The setup wizard over an install script: offers to uninstall the script's
+// The setup wizard over an install script: refuses at once a runner that
+// may not write the machine's places of its installation for all users
+// (MRegistration::CheckAdministratorRights), offers to uninstall the script's
 // predecessors, then shows the chain of pages the script asks for with the
 // buttons "< Previous", "Next >" and "Exit", and holds what the pages share.
 // Modal results: 1 finished, 2 exited.

@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <iterator>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -194,6 +196,62 @@ TEST(FileSystem, AFolderToWriteIntoIsTheRunnersOrRootsAndOthersMayNotWriteIt)
         EXPECT_EQ(platform::CheckFolder((root / c.path).string(), true), c.privateFolder)
             << c.path << " (private)";
     }
+}
+
+// Whether a folder could be made or written is the system's answer for the
+// runner, here another user: the folder itself, or where it is missing the
+// deepest folder above it that exists.
+TEST(FileSystem, AFolderMayBeMadeOrWrittenWhereTheRunnerMayWriteItOrTheDeepestFolderAboveIt)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can ask as another user";
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    fs::permissions(root, fs::perms(0755));
+    fs::create_directories(root / "closed" / "open");
+    fs::permissions(root / "closed", fs::perms(0755));
+    fs::permissions(root / "closed" / "open", fs::perms(0777));
+    fs::create_directory(root / "theirs");
+    ASSERT_EQ(chown((root / "theirs").c_str(), 65534, 65534), 0);
+    WriteText(root / "theirs" / "file", "x");
+    ASSERT_EQ(chown((root / "theirs" / "file").c_str(), 65534, 65534), 0);
+    struct Case {
+        const char* path;
+        int error; // 0: may be made or written
+    };
+    const Case cases[] = {
+        {"theirs", 0},
+        {"theirs/missing/deeper", 0},
+        {"closed", EACCES},
+        {"closed/missing/deeper", EACCES},
+        {"closed/open/missing/deeper", 0},
+        {"theirs/file", ENOTDIR},
+        {"theirs/file/missing", ENOTDIR},
+    };
+    static_assert(std::size(cases) <= 7, "one bit of the exit code a row");
+    // The rows that the other user is answered otherwise, one bit each.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0
+            || setresuid(65534, 65534, 65534) != 0)
+            _exit(255);
+        int wrong = 0;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            errno = 0;
+            const bool may = platform::MayMakeOrWriteFolder((root / cases[i].path).string());
+            if (may != (cases[i].error == 0) || (!may && errno != cases[i].error))
+                wrong |= 1 << i;
+        }
+        _exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 255) << "the child could not become the other user";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ((WEXITSTATUS(status) >> i) & 1, 0) << cases[i].path;
+    // The administrator may write where the other user may not.
+    EXPECT_TRUE(platform::MayMakeOrWriteFolder((root / "closed" / "missing").string()));
 }
 
 // Group write is another user's write only when the group can hold a user

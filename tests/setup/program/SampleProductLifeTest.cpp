@@ -295,6 +295,71 @@ TEST_F(SetupProgram, AnUninstallerThatCanRemoveNothingSaysWhyAndExitsFour)
     }
 }
 
+// An installation for all users writes the machine's places. On a layout
+// like a real system's (the sandbox root and its folders the administrator's,
+// only the home the user's) a user who may not write them is told so before
+// the installer's first page, and before the uninstaller's and the update
+// manager's windows of the administrator's installation; each run ends with 4
+// and changes nothing. In a sandbox root of the user's own, the same user
+// installs.
+TEST_F(SetupProgram, AUserWhoMayNotWriteTheMachinesPlacesIsToldThatTheAdministratorIsNeeded)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can run the program as another user";
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    const fs::path installer = SampleBuild / "tarnwick-sample-setup";
+    const fs::path answers = Repository / "data" / "sample" / "answers.txt";
+    // The other user passes through the test's folders to the sandbox roots.
+    for (fs::path above = dir; above != SandboxRoot().parent_path(); above = above.parent_path())
+        fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
+    const auto layout = [](const fs::path& sandbox, uid_t owner) {
+        fs::create_directories(sandbox / "home");
+        fs::permissions(sandbox, fs::perms(0755));
+        ASSERT_EQ(chown(sandbox.c_str(), owner, owner), 0);
+        ASSERT_EQ(chown((sandbox / "home").c_str(), 65534, 65534), 0);
+    };
+    // Everything below the sandbox root but the font cache that any window of
+    // the user keeps in its data folder, and the folders made for it.
+    const auto tree = [](const fs::path& sandbox) {
+        std::map<std::string, std::string> entries = Snapshot(sandbox);
+        const fs::path data = sandbox / "home" / ".local" / "share" / "Tarnwick";
+        for (const fs::path& made :
+             {data / "SystemFonts.cache", data, data.parent_path(), data.parent_path().parent_path()})
+            entries.erase(made.string());
+        return entries;
+    };
+    const auto expectRefused = [&](const char* label, const fs::path& sandbox, const std::string& program) {
+        SCOPED_TRACE(label);
+        const std::map<std::string, std::string> before = tree(sandbox);
+        const Outcome run = Spawn(asNobody + program, sandbox, Answers("next key Return\n"));
+        EXPECT_EQ(run.code, ExitFailed) << run.output;
+        EXPECT_TRUE(Contains(run.output,
+                             "\"Error\" \"Tarnwick Sample is installed for all users of this computer, which "
+                             "needs administrator rights: you may not write to \""
+                                 + (sandbox / "var" / "lib" / "Tarnwick").string()
+                                 + "\". Nothing has been changed. Please start this program again as the "
+                                   "administrator (root), for example with sudo.\": key 13\n"))
+            << run.output;
+        EXPECT_EQ(tree(sandbox), before);
+    };
+
+    const fs::path fresh = dir / "fresh";
+    layout(fresh, 0);
+    expectRefused("the installer", fresh, Quoted(installer));
+    layout(root, 0);
+    const Outcome install = Spawn(Quoted(installer), root, answers);
+    ASSERT_EQ(install.code, 0) << install.output;
+    expectRefused("the uninstaller", root, Quoted(MainPath(root) / "setup.exe"));
+    expectRefused("the update manager", root, Quoted(MainPath(root) / "setup.exe") + " update");
+    ExpectSampleInstalled(root);
+
+    const fs::path own = dir / "own";
+    layout(own, 65534);
+    const Outcome ownInstall = Spawn(asNobody + Quoted(installer), own, answers);
+    EXPECT_EQ(ownInstall.code, 0) << ownInstall.output;
+    ExpectSampleInstalled(own);
+}
+
 // A second installer of the product, refused while the first one runs,
 // leaves that one's log and the log before it as they are.
 TEST_F(SetupProgram, ARefusedSecondInstallationLeavesTheLogsOfTheRunningOne)
