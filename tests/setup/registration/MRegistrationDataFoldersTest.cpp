@@ -161,7 +161,7 @@ TEST_F(Registration, TheMainPathPassesTheUninstallersRuleBeforeAnythingIsWritten
         const char* label;
         std::function<void()> plant;
         fs::path named; // empty: installs
-        const char* reason;
+        std::string reason;
         const char* mainPath = nullptr; // below work, instead of "Sample"
     };
     const auto folder = [&](const fs::path& path, unsigned mode, gid_t group) {
@@ -180,10 +180,12 @@ TEST_F(Registration, TheMainPathPassesTheUninstallersRuleBeforeAnythingIsWritten
     };
     const Case cases[] = {
         {"in the owner's own group", folder(main, 0775, getegid()), {}, ""},
+        // A group the system has no name for is shown by its number.
         {"in a group that holds another user", folder(main, 0775, 4242), main,
-         "\" may be written by its group \"4242\", which is not its owner's alone."},
+         "\" may be written by its group 4242, which is not its owner's alone. "
+             + test::UntrustedFolderAdvice},
         {"another user may write it through its access list", withAccessList(main), main,
-         "\" may be written by other users through its access list."},
+         "\" may be written by other users through its access list. " + test::UntrustedFolderAdvice},
         {"others may write it, sticky", folder(main, 01777, getegid()), main,
          "\" may be written by other users."},
         {"made in a folder others may write", folder(work / "open", 0777, getegid()), work / "open",
