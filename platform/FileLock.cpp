@@ -20,17 +20,15 @@ namespace platform {
 namespace {
 
 // Nobody but the owner (this user or root) may replace the lock file, or
-// anyone could take the lock away from the store.
+// anyone could take the lock away from the store. A folder that another user
+// may write is refused as it is: its mode and access list are its owner's to
+// change.
 bool SecureFolder(int folder)
 {
     struct stat info;
     if (fstat(folder, &info) != 0)
         return false;
-    const bool mine = info.st_uid == geteuid();
-    const bool othersWrite = FindOtherWriters(folder) != OtherWriters::None;
-    if (mine && othersWrite && fchmod(folder, info.st_mode & 07755) != 0)
-        return false;
-    if (!mine && (info.st_uid != 0 || othersWrite)) {
+    if ((info.st_uid != geteuid() && info.st_uid != 0) || FindOtherWriters(folder) != OtherWriters::None) {
         errno = EACCES;
         return false;
     }

@@ -16,10 +16,9 @@ public:
     // Opens the lock file (never through a link) and waits at most timeout
     // milliseconds for the lock; a wait that ends without it fails with errno
     // EWOULDBLOCK. With create the file is made readable and writable by its
-    // owner alone, in a folder that no other user can write
-    // (IsWritableByOtherUsers): a folder of this user that others could write
-    // loses group and other write access, any other folder must be root's and
-    // closed to others already (EACCES otherwise).
+    // owner alone, in a folder of this user or root that no other user can
+    // write (FindOtherWriters: others, a group that is not the owner's own, or
+    // its access list); any other folder is refused (EACCES) and left as it is.
     bool Lock(const std::string& path, bool exclusive, bool create, int timeout);
     void Unlock();
 

@@ -284,7 +284,7 @@ OtherWriters FindOtherWriters(int descriptor, const struct stat& info)
         return OtherWritersByAccessList(list.get(), info.st_uid, info.st_gid);
     // Only a file system without access lists leaves the mode to tell all.
     if (errno != ENOTSUP)
-        return OtherWriters::Others;
+        return OtherWriters::UnreadableList;
     return IsWritableByOtherUsers(info.st_uid, info.st_gid, info.st_mode) ? OtherWriters::Group
                                                                           : OtherWriters::None;
 }
@@ -303,10 +303,14 @@ OtherWriters FindOtherWriters(int descriptor)
     return fstat(descriptor, &info) == 0 ? FindOtherWriters(descriptor, info) : OtherWriters::Others;
 }
 
-std::string GroupNameOf(const std::string& path)
+bool GroupOf(const std::string& path, unsigned& id, std::string& name)
 {
     struct stat info;
-    return StatFollow(path, info) ? GroupName(info.st_gid) : std::string();
+    if (!StatFollow(path, info))
+        return false;
+    id = unsigned(info.st_gid);
+    name = GroupName(id);
+    return true;
 }
 
 bool IsPrivateToRunner(const std::string& path) { return IsPrivateToRunnerAt(AT_FDCWD, path); }
@@ -337,7 +341,9 @@ FolderRefusal CheckFolder(const std::string& path, bool privateFolder)
     if (folder < 0)
         return FolderRefusal::None;
     const FolderRefusal refusal = CheckOpenFolder(folder, privateFolder);
+    const int code = errno;
     close(folder);
+    errno = code;
     return refusal;
 }
 
@@ -358,6 +364,8 @@ FolderRefusal CheckOpenFolder(int descriptor, bool privateFolder)
         return FolderRefusal::WritableByGroup;
     case OtherWriters::AccessList:
         return FolderRefusal::WritableByAccessList;
+    case OtherWriters::UnreadableList:
+        return FolderRefusal::UnreadableAccessList;
     case OtherWriters::Others:
         break;
     }

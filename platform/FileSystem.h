@@ -73,12 +73,15 @@ bool IsWritableByOtherUsers(unsigned owner, unsigned group, unsigned mode);
 // the owner, or a named group that is not the owner's own, whose entry grants
 // write under the mask; the owning group likewise; others. Elsewhere the mode
 // decides (IsWritableByOtherUsers). An entry that cannot be read counts as
-// written by others.
-enum class OtherWriters { None, Others, Group, AccessList };
+// written by others; a list that cannot be read for another reason than a
+// file system without lists is UnreadableList, with the reason in errno, and
+// counts as written by others wherever it is judged.
+enum class OtherWriters { None, Others, Group, AccessList, UnreadableList };
 OtherWriters FindOtherWriters(int descriptor);
-// The group the entry at path belongs to (links followed) by name, by number
-// where the system has no name for it; empty when the entry cannot be read.
-std::string GroupNameOf(const std::string& path);
+// The group the entry at path belongs to (links followed): its number, and
+// its name where the system has one (empty otherwise). False when the entry
+// cannot be read.
+bool GroupOf(const std::string& path, unsigned& id, std::string& name);
 // The entry itself is no link, belongs to the effective user or to user id 0,
 // and no other user may write it (FindOtherWriters): no other user can have
 // made it.
@@ -94,15 +97,17 @@ enum class FolderRefusal {
     ForeignOwner,
     WritableByOthers,
     WritableByGroup,
-    WritableByAccessList
+    WritableByAccessList,
+    UnreadableAccessList
 };
 // The folder at path, its links followed: refused when a link of another user
 // lies on the way (IsReachedThroughForeignLink), when it belongs to neither
 // the effective user nor user id 0, or when others may write it without the
 // sticky bit; a private folder when any other user may write it
 // (FindOtherWriters: others, sticky or not, a group that is not the owner's
-// own, or its access list). A path that does not exist, or is no folder, is
-// judged by its links only.
+// own, or its access list) or when its access list cannot be read (errno
+// then says why). A path that does not exist, or is no folder, is judged by
+// its links only.
 FolderRefusal CheckFolder(const std::string& path, bool privateFolder = false);
 // The owner and writers part of that rule, for a folder already open (any
 // descriptor); one that cannot be judged belongs to another user.

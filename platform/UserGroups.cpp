@@ -135,7 +135,7 @@ std::string GroupName(unsigned group)
     std::vector<char> buffer;
     struct group entry;
     const struct group* found = FindGroup(group, entry, buffer);
-    return found ? std::string(found->gr_name) : std::to_string(group);
+    return found ? std::string(found->gr_name) : std::string();
 }
 
 } // namespace platform

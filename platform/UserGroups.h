@@ -34,7 +34,7 @@ void SetGroupMembersLookup(GroupMembersLookup lookup);
 // group with no member at all, or one that cannot be looked up, is not.
 bool IsOwnersOwnGroup(unsigned group, unsigned owner);
 
-// The group's name, or its number when the system has no name for it.
+// The group's name; empty when the system has no name for it.
 std::string GroupName(unsigned group);
 
 } // namespace platform

@@ -14,6 +14,15 @@ MString FormatMessage(const char* pattern, const MString& first, const MString& 
     return MStringFormatter(TranslateText(MString::FromLiteral(pattern))).Arg(first).Arg(second).ToString();
 }
 
+// What the owner of a folder that its group or its access list lets another
+// user write can do.
+MString FolderAdvice()
+{
+    return TranslateText(MString::FromLiteral(
+        "It is trusted when no other user may write it: remove write permission for group "
+        "and others, and every access list entry that grants it."));
+}
+
 } // namespace
 
 void MThrowFileSystemError(const char* pattern, const MString& first, const MString& second)
@@ -52,12 +61,24 @@ void MRefuseFolderToMake(const MString& folder)
 MString MFolderRefusalText(platform::FolderRefusal reason, const MString& folder)
 {
     using platform::FolderRefusal;
-    if (reason == FolderRefusal::WritableByGroup) {
-        const std::string group = platform::GroupNameOf(MFile::MakeAbsolutePath(folder).ToUTF8());
-        if (!group.empty())
-            return FormatMessage("The destination folder \"{0}\" may be written by its group \"{1}\", which "
-                                 "is not its owner's alone.",
-                                 folder, MString::FromUTF8(group));
+    if (reason == FolderRefusal::UnreadableAccessList) {
+        const MString systemText = MGetLastErrorText();
+        return FormatMessage("The access list of the destination folder \"{0}\" could not be read.", folder,
+                             MString())
+            + " " + systemText;
+    }
+    unsigned group = 0;
+    std::string groupName;
+    if (reason == FolderRefusal::WritableByGroup
+        && platform::GroupOf(MFile::MakeAbsolutePath(folder).ToUTF8(), group, groupName)) {
+        // A group the system has no name for is shown by its number.
+        const char* pattern = groupName.empty()
+            ? "The destination folder \"{0}\" may be written by its group {1}, which is not its owner's "
+              "alone."
+            : "The destination folder \"{0}\" may be written by its group \"{1}\", which is not its owner's "
+              "alone.";
+        const MString shown = groupName.empty() ? MString(int64_t(group)) : MString::FromUTF8(groupName);
+        return FormatMessage(pattern, folder, shown) + " " + FolderAdvice();
     }
     const char* pattern = reason == FolderRefusal::ForeignLink
         ? "The destination folder \"{0}\" is reached through another user's link."
@@ -67,7 +88,10 @@ MString MFolderRefusalText(platform::FolderRefusal reason, const MString& folder
         : reason == FolderRefusal::WritableByAccessList
         ? "The destination folder \"{0}\" may be written by other users through its access list."
         : "The destination folder \"{0}\" may be written by other users.";
-    return FormatMessage(pattern, folder, MString());
+    const MString text = FormatMessage(pattern, folder, MString());
+    const bool advised
+        = reason == FolderRefusal::WritableByGroup || reason == FolderRefusal::WritableByAccessList;
+    return advised ? text + " " + FolderAdvice() : text;
 }
 
 MString MUntrustedFileAdvice()

@@ -88,6 +88,23 @@ const MString DataAttribute("Data");
                      + MUntrustedFileAdvice());
 }
 
+// Whoever may write the store's folder chooses what stands at the store's
+// name (and at its lock's), so the folder is judged as the file is: another
+// user's link or folder, or others' write without the sticky bit, by the
+// folder rule and its words; any other user's write (others, a group that
+// is not the owner's alone, an access list) makes the store untrusted.
+void RefuseUntrustedFolderOf(const MString& file)
+{
+    const MString folder = MFile::GetDirectory(file);
+    MRefuseUntrustedFolder(folder);
+    const platform::FolderRefusal reason
+        = platform::CheckFolder(MFile::MakeAbsolutePath(folder).ToUTF8(), true);
+    if (reason == platform::FolderRefusal::UnreadableAccessList)
+        throw MException(MFolderRefusalText(reason, folder));
+    if (reason != platform::FolderRefusal::None)
+        ThrowUntrusted(file);
+}
+
 std::string BytesFromHex(const MString& hex)
 {
     std::string bytes;
@@ -255,7 +272,7 @@ MString MRegistryStore::GetFile(MRegistryRoot root) { return HiveFile(root); }
 MRegistryNode MRegistryStore::Read(MRegistryRoot root)
 {
     const MString file = HiveFile(root);
-    MRefuseUntrustedFolder(MFile::GetDirectory(file));
+    RefuseUntrustedFolderOf(file);
     // The file is only ever replaced whole, so a reader without the lock (a
     // store nobody has written yet, or a lock file it may not open) still sees
     // a complete file. A lock held for too long ends the read, as it ends a change.
@@ -268,8 +285,8 @@ MRegistryNode MRegistryStore::Read(MRegistryRoot root)
 void MRegistryStore::Update(MRegistryRoot root, const std::function<bool(MRegistryNode&)>& change)
 {
     const MString file = HiveFile(root);
-    // Nothing is made or written in a folder that the folder rule refuses.
-    MRefuseUntrustedFolder(MFile::GetDirectory(file));
+    // Nothing is made or written in a folder that the store's rule refuses.
+    RefuseUntrustedFolderOf(file);
     MFile::CreatePath(MFile::GetDirectory(file));
     platform::FileLock lock;
     if (!lock.Lock((file + ".lock").ToUTF8(), true, true, lockTimeout))

@@ -38,9 +38,11 @@ struct MRegistryNode {
 // writes it back atomically, so changes of other processes are never lost; a
 // read takes the shared lock. A file that does not parse is never rewritten:
 // every operation on its root throws. So does every operation on a store that
-// another user could have written (its folder refused by the folder rule, or
-// a file that is another user's or that its group or others may write): its
-// entries are not believed, and a change would pass them off as its own.
+// another user could have written (its folder refused by the folder rule or
+// one that another user may write, as the file: others, a group that is not
+// the owner's alone, an access list; or a file that is another user's or that
+// another user may write): its entries are not believed, and a change would
+// pass them off as its own.
 namespace MRegistryStore {
 
 // Keys nested deeper than this are refused, so a store stays readable.

@@ -4,6 +4,7 @@
 #include "tests/support/AccessList.h"
 #include "tests/support/ScopedGroups.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WithoutProc.h"
 
 #include <gtest/gtest.h>
 
@@ -312,9 +313,12 @@ TEST(FileSystem, GroupWriteCountsOnlyWhenTheGroupHoldsAnotherUser)
 // Where the file system keeps access lists, the mode's group bits are only
 // the list's mask: a named user or group, and the owning group, may write
 // where its entry and the mask let it, and that is another user's write
-// unless it is the owner or the owner's own group.
+// unless it is the owner or the owner's own group. Where it keeps none (the
+// list "not supported"), the mode decides.
 TEST(FileSystem, AnAccessListThatLetsAnotherUserWriteIsAnotherUsersWrite)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can give entries to a group the runner is not in";
     const long owner = long(geteuid());
     enum : unsigned { Own = 4100, Shared };
     const test::ScopedGroups groups({{Own, {owner}}, {Shared, {owner, owner + 1}}});
@@ -326,6 +330,7 @@ TEST(FileSystem, AnAccessListThatLetsAnotherUserWriteIsAnotherUsersWrite)
         unsigned group; // the entry's own
         W writers;
         bool defaultList = false; // the folder's default list, not its own
+        const char* standing = nullptr; // a folder judged as it stands, with its file "status"
     };
     const Case cases[] = {
         {"a named other user with write", "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", Own, W::AccessList},
@@ -338,21 +343,28 @@ TEST(FileSystem, AnAccessListThatLetsAnotherUserWriteIsAnotherUsersWrite)
          W::None},
         {"others", "u::rwx,u:65534:r-x,g::r-x,m::r-x,o::rwx", Own, W::Others},
         {"a default list only", "u::rwx,u:65534:rwx,g::rwx,m::rwx,o::r-x", Own, W::None, true},
+        // The runner's process folder (0555, its files 0444) on a file system without lists.
+        {"a file system without access lists", "", 0, W::None, false, "/proc/self"},
     };
     test::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const fs::path folder = dir.Path() / c.label;
-        const fs::path file = folder / "file";
-        fs::create_directory(folder);
-        WriteText(file, "x");
-        for (const fs::path& entry : {folder, file})
-            ASSERT_EQ(chown(entry.c_str(), uid_t(owner), gid_t(c.group)), 0);
-        fs::permissions(folder, fs::perms(0755));
-        fs::permissions(file, fs::perms(0644));
-        if (!test::SetAccessList(folder, c.list.c_str(), c.defaultList)
-            || (!c.defaultList && !test::SetAccessList(file, c.list.c_str())))
-            GTEST_SKIP() << "the file system keeps no access lists here";
+        fs::path folder = dir.Path() / c.label;
+        fs::path file = folder / "file";
+        if (c.standing) {
+            folder = fs::canonical(c.standing);
+            file = folder / "status";
+        } else {
+            fs::create_directory(folder);
+            WriteText(file, "x");
+            for (const fs::path& entry : {folder, file})
+                ASSERT_EQ(chown(entry.c_str(), uid_t(owner), gid_t(c.group)), 0);
+            fs::permissions(folder, fs::perms(0755));
+            fs::permissions(file, fs::perms(0644));
+            if (!test::SetAccessList(folder, c.list.c_str(), c.defaultList)
+                || (!c.defaultList && !test::SetAccessList(file, c.list.c_str())))
+                GTEST_SKIP() << "the file system keeps no access lists here";
+        }
         const bool mine = c.writers == W::None;
         for (const fs::path& entry : {folder, file}) {
             std::FILE* open = std::fopen(entry.c_str(), "rb");
@@ -371,6 +383,45 @@ TEST(FileSystem, AnAccessListThatLetsAnotherUserWriteIsAnotherUsersWrite)
         EXPECT_EQ(platform::CheckFolder(folder.string()),
                   c.writers == W::Others ? R::WritableByOthers : R::None);
     }
+}
+
+// Where the list cannot be read (a descriptor held for its path only, with no
+// /proc mounted to read it through, as in a minimal container), nothing says
+// that no other user writes the entry: it is not private, whatever its mode,
+// and the private folder rule refuses its folder with the system's reason. A
+// file opened is judged through its own descriptor, which reads the list.
+TEST(FileSystem, AnAccessListThatCannotBeReadIsAnotherUsersWrite)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can unmount /proc in a mount namespace of its own";
+    test::TempDir dir;
+    const fs::path folder = dir.Path() / "folder";
+    const fs::path file = folder / "file";
+    fs::create_directory(folder);
+    WriteText(file, "x");
+    fs::permissions(folder, fs::perms(0755));
+    fs::permissions(file, fs::perms(0644));
+    using R = platform::FolderRefusal;
+    const auto said = [](bool byPath, bool opened, R privateRule, int error, R sharedRule) {
+        return "file by path private " + std::to_string(byPath) + ", opened private " + std::to_string(opened)
+            + ", private folder rule " + std::to_string(int(privateRule)) + " errno " + std::to_string(error)
+            + ", shared folder rule " + std::to_string(int(sharedRule));
+    };
+    const auto seen = test::InChildWithoutProc([&] {
+        std::FILE* open = std::fopen(file.c_str(), "rb");
+        const bool opened = open && platform::IsPrivateToRunner(open);
+        if (open)
+            std::fclose(open);
+        errno = 0;
+        const R refusal = platform::CheckFolder(folder.string(), true);
+        const int error = errno;
+        return said(platform::IsPrivateToRunner(file.string()), opened, refusal, error,
+                    platform::CheckFolder(folder.string()));
+    });
+    if (!seen)
+        GTEST_SKIP() << "a mount namespace of its own is not permitted here";
+    EXPECT_EQ(*seen, said(false, true, R::UnreadableAccessList, ENOENT, R::None));
+    EXPECT_TRUE(platform::IsPrivateToRunner(file.string())) << "the system's /proc was touched";
 }
 
 // A group's members are the users whose primary group it is and every user

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace test {
 
@@ -9,5 +10,7 @@ namespace test {
 // default list instead, which only what is made in it takes. False where the
 // file system keeps no access lists (the caller skips then).
 bool SetAccessList(const std::filesystem::path& entry, const char* text, bool defaultList = false);
+// The entry's access list in that form; empty where none can be read.
+std::string AccessListText(const std::filesystem::path& entry);
 
 } // namespace test

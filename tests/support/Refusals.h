@@ -11,4 +11,10 @@ inline const std::string UntrustedFileAdvice
       "may "
       "write them: remove write permission for group and others, and every access list entry that grants it.";
 
+// The sentence that follows the refusal of a folder that its group or its
+// access list lets another user write.
+inline const std::string UntrustedFolderAdvice
+    = "It is trusted when no other user may write it: remove write permission for group and others, and "
+      "every access list entry that grants it.";
+
 } // namespace test

@@ -3,16 +3,21 @@
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MRegistryStore.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "tests/foundation/system/FileTestSupport.h"
+#include "tests/support/AccessList.h"
 #include "tests/support/Refusals.h"
 #include "tests/support/ScopedGroups.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/WithoutProc.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -474,14 +479,17 @@ TEST_F(MRegistryKeyTest, LockHeldByAnotherProcessEndsInTheStoresError)
     EXPECT_EQ(key.GetValue("v").ToUTF8(), "3");
 }
 
-// Other users can neither open the lock file nor own the folder it lies in;
-// a folder of this user that its group could write is closed to the group.
+// Other users can neither open the lock file nor own the folder it lies in.
+// A folder that another user may write (its group holds another user, or its
+// access list lets one write) makes the store untrusted, and the lock itself
+// is refused there too: the folder's mode and list stay as they are.
 TEST_F(MRegistryKeyTest, OtherUsersCannotTakeTheLock)
 {
     if (!platform::HasAdministratorRights())
         GTEST_SKIP() << "needs another user";
-    // The folder's group holds another user.
-    const test::ScopedGroups groups({{getegid(), {long(geteuid()), long(geteuid()) + 1}}});
+    // The runner's group is theirs alone; group 4242 holds another user too.
+    const long runner = long(geteuid());
+    const test::ScopedGroups groups({{getegid(), {runner}}, {4242, {runner, runner + 1}}});
     const uid_t nobody = 65534;
     MRegistryKey key;
     key.Create(HKEY_LOCAL_MACHINE, "Shared");
@@ -491,17 +499,51 @@ TEST_F(MRegistryKeyTest, OtherUsersCannotTakeTheLock)
     fs::permissions(lock,
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
                         | fs::perms::others_read);
-    fs::permissions(folder, fs::perms(0775));
     key.SetValue("v", 2u);
     EXPECT_EQ(Permissions(lock), fs::perms::owner_read | fs::perms::owner_write)
         << "an old lock file is closed";
-    EXPECT_EQ(Permissions(folder),
-              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
-                  | fs::perms::others_exec);
     {
         LockHolder holder(lock, nobody);
         EXPECT_FALSE(holder.Locked());
         key.SetValue("v", 3u);
+    }
+
+    const std::string untrusted = "Registry store " + MachineHive().string()
+        + " could have been changed by another user. " + test::UntrustedFileAdvice;
+    struct Case {
+        const char* label;
+        unsigned mode;
+        gid_t group;
+        const char* list = nullptr;
+    };
+    const Case cases[] = {
+        {"its group holds another user", 0775, 4242},
+        {"in the owner's own group, with a write entry for another user", 0755, getegid(),
+         "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x"},
+    };
+    bool skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(chown(folder.c_str(), geteuid(), c.group), 0);
+        fs::permissions(folder, fs::perms(c.mode));
+        if (c.list && !test::SetAccessList(folder, c.list)) {
+            skipped = true;
+            continue;
+        }
+        const fs::perms mode = Permissions(folder);
+        const std::string list = test::AccessListText(folder);
+        EXPECT_EQ(MessageOf([] { TouchStore(MRegistryRoot::LocalMachine); }), untrusted);
+        EXPECT_EQ(StoreFailureOf([&] { key.SetValue("v", 4u); }),
+                  "Cannot set registry value v. " + untrusted);
+        platform::FileLock taken;
+        errno = 0;
+        EXPECT_FALSE(taken.Lock(lock.string(), true, true, 0)) << "the lock was taken";
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(Permissions(folder), mode) << "the folder's mode changed";
+        EXPECT_EQ(test::AccessListText(folder), list) << "the folder's access list changed";
+        ASSERT_TRUE(test::SetAccessList(folder, "u::rwx,g::r-x,o::r-x") || !c.list);
+        ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
+        fs::permissions(folder, fs::perms(0755));
     }
 
     ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0);
@@ -510,12 +552,15 @@ TEST_F(MRegistryKeyTest, OtherUsersCannotTakeTheLock)
     EXPECT_EQ(StoreFailureOf([&] { key.SetValue("v", 4u); }), "Cannot set registry value v. " + theirs);
     ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
     EXPECT_EQ(key.GetValue("v").ToUTF8(), "3");
+    if (skipped)
+        GTEST_SKIP() << "the file system keeps no access lists here: the access list's row did not run";
 }
 
 // What another user could have written is not believed: a store file that is
 // another user's or that its group or others may write, or a folder that the
-// folder rule refuses, ends reads and changes alike, and the file stays as it
-// is (a change would pass its entries off as the runner's own).
+// folder rule refuses or that others may write even with the sticky bit, ends
+// reads and changes alike, and the file stays as it is (a change would pass
+// its entries off as the runner's own).
 TEST_F(MRegistryKeyTest, AStoreThatAnotherUserCouldHaveWrittenIsNotBelieved)
 {
     const fs::path folder = MachineHive().parent_path();
@@ -548,7 +593,7 @@ TEST_F(MRegistryKeyTest, AStoreThatAnotherUserCouldHaveWrittenIsNotBelieved)
         {"another user's store", [&] { return owner(hive, 65534); }, untrusted},
         {"a folder others may write", [&] { return mode(folder, 0777); },
          refused + "\" may be written by other users."},
-        {"a sticky folder others may write", [&] { return mode(folder, 01777); }, ""},
+        {"a sticky folder others may write", [&] { return mode(folder, 01777); }, untrusted},
         {"a folder of another user", [&] { return owner(folder, 65534); },
          refused + "\" belongs to another user."},
         {"another user's link as the folder",
@@ -589,6 +634,29 @@ TEST_F(MRegistryKeyTest, AStoreThatAnotherUserCouldHaveWrittenIsNotBelieved)
     }
     if (skipped)
         GTEST_SKIP() << "files and folders cannot be given to another user here: their rows did not run";
+}
+
+// A store whose folder's access list cannot be read (no /proc mounted to read
+// it through, as in a minimal container) is not believed either, and the
+// refusal says that the list could not be read, and why.
+TEST_F(MRegistryKeyTest, AStoreWhoseFolderCannotBeJudgedIsNotBelieved)
+{
+    if (!platform::HasAdministratorRights())
+        GTEST_SKIP() << "only the administrator can unmount /proc in a mount namespace of its own";
+    MRegistryKey key;
+    key.Create(HKEY_LOCAL_MACHINE, "Entry");
+    key.SetValue("v", 1u);
+    const std::string before = ReadFile(MachineHive());
+    const auto seen = test::InChildWithoutProc([] {
+        return MessageOf([] { MRegistryStore::Read(MRegistryRoot::LocalMachine); }) + "\n"
+            + MessageOf([] { TouchStore(MRegistryRoot::LocalMachine); });
+    });
+    if (!seen)
+        GTEST_SKIP() << "a mount namespace of its own is not permitted here";
+    const std::string refused = "The access list of the destination folder \""
+        + MachineHive().parent_path().string() + "\" could not be read. " + std::strerror(ENOENT);
+    EXPECT_EQ(*seen, refused + "\n" + refused) << "read, then changed";
+    EXPECT_EQ(ReadFile(MachineHive()), before);
 }
 
 // A writer killed between writing its temporary file and renaming it leaves

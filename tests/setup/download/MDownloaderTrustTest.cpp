@@ -1,6 +1,7 @@
 // The downloader against what others may have put in its way: hostile index
 // paths, unsigned or foreign indexes, folders, links and resume files.
 #include "tests/setup/download/DownloaderFixture.h"
+#include "tests/support/Refusals.h"
 #include "tests/support/ScopedGroups.h"
 
 #include <grp.h>
@@ -159,7 +160,7 @@ TEST_F(Downloader, AFolderThatAnotherUserMayHaveFilledIsRefused)
          "may be written by other users."},
         {"a folder its group may write", plantedWithMode(fs::perms(0770)), false,
          "may be written by its group \"" + std::string(getgrgid(getegid())->gr_name)
-             + "\", which is not its owner's alone."},
+             + "\", which is not its owner's alone. " + test::UntrustedFolderAdvice},
         {"the runner's link to another user's folder",
          [&] {
              fs::create_directory(work / "elsewhere");

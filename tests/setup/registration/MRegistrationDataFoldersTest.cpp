@@ -161,7 +161,7 @@ TEST_F(Registration, TheMainPathPassesTheUninstallersRuleBeforeAnythingIsWritten
         const char* label;
         std::function<void()> plant;
         fs::path named; // empty: installs
-        const char* reason;
+        std::string reason;
         const char* mainPath = nullptr; // below work, instead of "Sample"
     };
     const auto folder = [&](const fs::path& path, unsigned mode, gid_t group) {
@@ -180,10 +180,12 @@ TEST_F(Registration, TheMainPathPassesTheUninstallersRuleBeforeAnythingIsWritten
     };
     const Case cases[] = {
         {"in the owner's own group", folder(main, 0775, getegid()), {}, ""},
+        // A group the system has no name for is shown by its number.
         {"in a group that holds another user", folder(main, 0775, 4242), main,
-         "\" may be written by its group \"4242\", which is not its owner's alone."},
+         "\" may be written by its group 4242, which is not its owner's alone. "
+             + test::UntrustedFolderAdvice},
         {"another user may write it through its access list", withAccessList(main), main,
-         "\" may be written by other users through its access list."},
+         "\" may be written by other users through its access list. " + test::UntrustedFolderAdvice},
         {"others may write it, sticky", folder(main, 01777, getegid()), main,
          "\" may be written by other users."},
         {"made in a folder others may write", folder(work / "open", 0777, getegid()), work / "open",
@@ -224,14 +226,17 @@ TEST_F(Registration, TheMainPathPassesTheUninstallersRuleBeforeAnythingIsWritten
 // An uninstall entry in a machine store that another user could have
 // written is not believed, and such a store could never take this
 // installation's entry: the installation ends at its start with the store's
-// reason, before anything is written. A store in the owner's own group is
-// the owner's. An uninstallation that cannot remove its entry from such a
-// store gives the store's reason, without a key's path, among what stays.
+// reason, before anything is written. Whoever may write the store's folder
+// chooses what stands at its name, so the folder is judged as the file is;
+// it is left as it was. A store in the owner's own group is the owner's. An
+// uninstallation that cannot remove its entry from such a store gives the
+// store's reason, without a key's path, among what stays.
 TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallationAtItsStart)
 {
     const long runner = long(geteuid());
     const test::ScopedGroups groups({{getegid(), {runner}}, {4242, {runner, runner + 1}}});
     const fs::path main = work / "Sample";
+    const fs::path folder = Hive().parent_path();
     const std::string untrusted = "Registry store " + Hive().string()
         + " could have been changed by another user. " + test::UntrustedFileAdvice;
     struct Case {
@@ -239,12 +244,19 @@ TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallation
         unsigned mode;
         gid_t group;
         bool believed;
+        unsigned folderMode = 0755; // the store's folder
+        gid_t folderGroup = getegid();
+        const char* folderList = nullptr;
     };
     const Case cases[] = {
         {"others may write it", 0666, getegid(), false},
         {"its group holds another user", 0664, 4242, false},
         {"its group is the owner's own", 0664, getegid(), true},
+        {"its folder's group holds another user", 0644, getegid(), false, 0775, 4242},
+        {"another user may write its folder through the folder's access list", 0644, getegid(), false, 0755,
+         getegid(), "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x"},
     };
+    bool skipped = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TearDown();
@@ -256,7 +268,15 @@ TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallation
         }
         ASSERT_EQ(chown(Hive().c_str(), geteuid(), c.group), 0);
         fs::permissions(Hive(), fs::perms(c.mode));
+        ASSERT_EQ(chown(folder.c_str(), geteuid(), c.folderGroup), 0);
+        fs::permissions(folder, fs::perms(c.folderMode));
+        if (c.folderList && !test::SetAccessList(folder, c.folderList)) {
+            skipped = true;
+            continue;
+        }
         const std::string store = ReadBytes(Hive());
+        const fs::perms folderMode = fs::status(folder).permissions();
+        const std::string folderList = test::AccessListText(folder);
         WriteBytes(UserData() / "InstallerLog.txt", "the last run's log");
         if (!c.believed) {
             EXPECT_EQ(ExceptionMessage([&] { Install(); }), untrusted);
@@ -264,6 +284,11 @@ TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallation
             EXPECT_FALSE(fs::exists(work / "Shared"));
             EXPECT_EQ(ReadBytes(Hive()), store);
             EXPECT_EQ(ReadBytes(UserData() / "InstallerLog.txt"), "the last run's log");
+            EXPECT_EQ(fs::status(folder).permissions(), folderMode) << "the store's folder changed";
+            EXPECT_EQ(test::AccessListText(folder), folderList) << "the store's folder changed";
+            ASSERT_TRUE(!c.folderList || test::SetAccessList(folder, "u::rwx,g::r-x,o::r-x"));
+            ASSERT_EQ(chown(folder.c_str(), geteuid(), getegid()), 0);
+            fs::permissions(folder, fs::perms(0755));
             continue;
         }
         Install();
@@ -278,6 +303,8 @@ TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallation
         EXPECT_EQ(entryLeft.ToUTF8(), untrusted);
         EXPECT_FALSE(fs::exists(main));
     }
+    if (skipped)
+        GTEST_SKIP() << "the file system keeps no access lists here: the access list's row did not run";
 }
 
 // goes on, and its log says why.
