@@ -345,9 +345,9 @@ void CheckAdministratorRights(MXMLItem& script, int32_t adminRights)
             continue;
         throw MException(
             MStringFormatter(TranslateText("{0} is installed for all users of this computer, which needs "
-                                           "administrator rights: you may not write to \"{1}\". Nothing has "
-                                           "been changed. Please start this program again as the "
-                                           "administrator (root), for example with sudo."))
+                                           "administrator rights: you may not make or write the folder "
+                                           "\"{1}\". Nothing has been changed. Please start this program "
+                                           "again as the administrator (root), for example with sudo."))
                 .Arg(script.GetAttribute("name"))
                 .Arg(place)
                 .ToString());

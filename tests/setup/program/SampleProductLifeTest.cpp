@@ -335,7 +335,7 @@ TEST_F(SetupProgram, AUserWhoMayNotWriteTheMachinesPlacesIsToldThatTheAdministra
         EXPECT_EQ(run.code, ExitFailed) << run.output;
         EXPECT_TRUE(Contains(run.output,
                              "\"Error\" \"Tarnwick Sample is installed for all users of this computer, which "
-                             "needs administrator rights: you may not write to \""
+                             "needs administrator rights: you may not make or write the folder \""
                                  + (sandbox / "var" / "lib" / "Tarnwick").string()
                                  + "\". Nothing has been changed. Please start this program again as the "
                                    "administrator (root), for example with sudo.\": key 13\n"))
