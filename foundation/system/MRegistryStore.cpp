@@ -101,8 +101,10 @@ void RefuseUntrustedFolderOf(const MString& file)
         = platform::CheckFolder(MFile::MakeAbsolutePath(folder).ToUTF8(), true);
     if (reason == platform::FolderRefusal::UnreadableAccessList)
         throw MException(MFolderRefusalText(reason, folder));
+    // The folder is named: the store's file may not even exist yet.
     if (reason != platform::FolderRefusal::None)
-        ThrowUntrusted(file);
+        throw MException(MString("Registry store ") + file + " cannot be believed: its folder " + folder
+                         + " may be written by other users. " + MUntrustedFileAdvice());
 }
 
 std::string BytesFromHex(const MString& hex)

@@ -324,6 +324,8 @@ TEST(MLargeResourceLibraryTest, ItemFieldsOutsideTheItemsAreRefused)
          LibraryWithElement(brokenAdler, "filestart=\"0\" filesize=\"4089\"", true), CorruptLibrary},
         {"compressed item longer than its size",
          LibraryWithElement(packed, "filestart=\"0\" filesize=\"5\"", true), CorruptLibrary},
+        {"compressed item one byte longer than its size",
+         LibraryWithElement(packed, "filestart=\"0\" filesize=\"11\"", true), CorruptLibrary},
         {"compressed item of size 0 that is not empty",
          LibraryWithElement(packed, "filestart=\"0\" filesize=\"0\"", true), CorruptLibrary},
         {"zlib item whose end comes with its last byte, at the end of the items",
@@ -333,8 +335,18 @@ TEST(MLargeResourceLibraryTest, ItemFieldsOutsideTheItemsAreRefused)
         MMemoryStream stream = test::StreamOf(c.bytes);
         MLargeResourceLibrary library;
         library.Open(stream);
-        EXPECT_EQ(test::ExceptionMessage([&] { ReadItem(library, *library.GetChild(0)); }), c.message)
+        std::unique_ptr<MLargeResourceLibraryStream> item;
+        EXPECT_EQ(test::ExceptionMessage([&] {
+                      item.reset(library.OpenItem(*library.GetChild(0)));
+                      test::ReadRest(*item);
+                  }),
+                  c.message)
             << c.what;
+        // A failed item fails every later read as well, never with a clean end.
+        if (item && c.message == CorruptLibrary) {
+            char byte;
+            EXPECT_NE(test::ExceptionMessage([&] { item->Read(&byte, 1); }), "no exception") << c.what;
+        }
     }
 }
 

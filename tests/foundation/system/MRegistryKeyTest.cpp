@@ -509,7 +509,8 @@ TEST_F(MRegistryKeyTest, OtherUsersCannotTakeTheLock)
     }
 
     const std::string untrusted = "Registry store " + MachineHive().string()
-        + " could have been changed by another user. " + test::UntrustedFileAdvice;
+        + " cannot be believed: its folder " + folder.string() + " may be written by other users. "
+        + test::UntrustedFileAdvice;
     struct Case {
         const char* label;
         unsigned mode;
@@ -569,6 +570,8 @@ TEST_F(MRegistryKeyTest, AStoreThatAnotherUserCouldHaveWrittenIsNotBelieved)
     const std::string untrusted
         = "Registry store " + hive + " could have been changed by another user. " + test::UntrustedFileAdvice;
     const std::string refused = "The destination folder \"" + folder.string();
+    const std::string folderWritable = "Registry store " + hive + " cannot be believed: its folder "
+        + folder.string() + " may be written by other users. " + test::UntrustedFileAdvice;
     struct Case {
         const char* label;
         std::function<bool()> plant; // false when it cannot be done here
@@ -593,7 +596,7 @@ TEST_F(MRegistryKeyTest, AStoreThatAnotherUserCouldHaveWrittenIsNotBelieved)
         {"another user's store", [&] { return owner(hive, 65534); }, untrusted},
         {"a folder others may write", [&] { return mode(folder, 0777); },
          refused + "\" may be written by other users."},
-        {"a sticky folder others may write", [&] { return mode(folder, 01777); }, untrusted},
+        {"a sticky folder others may write", [&] { return mode(folder, 01777); }, folderWritable},
         {"a folder of another user", [&] { return owner(folder, 65534); },
          refused + "\" belongs to another user."},
         {"another user's link as the folder",

@@ -239,6 +239,9 @@ TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallation
     const fs::path folder = Hive().parent_path();
     const std::string untrusted = "Registry store " + Hive().string()
         + " could have been changed by another user. " + test::UntrustedFileAdvice;
+    // The folder is named where it is the cause.
+    const std::string folderUntrusted = "Registry store " + Hive().string() + " cannot be believed: its folder "
+        + folder.string() + " may be written by other users. " + test::UntrustedFileAdvice;
     struct Case {
         const char* label;
         unsigned mode;
@@ -279,7 +282,8 @@ TEST_F(Registration, AMachineStoreAnotherUserCouldHaveWrittenEndsTheInstallation
         const std::string folderList = test::AccessListText(folder);
         WriteBytes(UserData() / "InstallerLog.txt", "the last run's log");
         if (!c.believed) {
-            EXPECT_EQ(ExceptionMessage([&] { Install(); }), untrusted);
+            const bool folderCause = c.folderGroup != getegid() || c.folderList;
+            EXPECT_EQ(ExceptionMessage([&] { Install(); }), folderCause ? folderUntrusted : untrusted);
             EXPECT_FALSE(fs::exists(main));
             EXPECT_FALSE(fs::exists(work / "Shared"));
             EXPECT_EQ(ReadBytes(Hive()), store);
