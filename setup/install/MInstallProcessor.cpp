@@ -114,6 +114,28 @@ void CheckDestination(MXMLItem& element, bool uninstall)
         element.SetAttribute("resolvedpath", MString::FromUTF8(resolved));
 }
 
+// Below the folder of the library's directory, an element names the item at
+// the start and of the size given.
+bool ListsItem(MXMLItem& folder, int64_t start, int64_t size)
+{
+    for (int32_t i = 0; i < folder.GetChildCount(); ++i) {
+        MXMLItem& child = *folder.GetChild(i);
+        if ((child.GetAttribute("filestart", int64_t(-1)) == start
+             && child.GetAttribute("filesize", int64_t(-1)) == size)
+            || ListsItem(child, start, size))
+            return true;
+    }
+    return false;
+}
+
+// The element's item is one of the library's: the element is the library's
+// own, or a copy of one of its elements.
+bool IsItemOf(MLargeResourceLibrary& library, MXMLItem& element)
+{
+    const int64_t start = element.GetAttribute("filestart", int64_t(-1));
+    return start >= 0 && ListsItem(library, start, element.GetAttribute("filesize", int64_t(-1)));
+}
+
 // Permission bits written by the payload builder, in octal; never setuid,
 // setgid, sticky or writable by others.
 bool ReadMode(MXMLItem& element, unsigned& mode)
@@ -767,12 +789,29 @@ void MInstallProcessor::RecoverPresetFile(const MString& target, Place& place)
 void MInstallProcessor::MergePresetFile(const MString& target, MXMLItem& element, Place& place)
 {
     Log("Processing preset file " + target);
+    // Only a regular file is read: a link or a FIFO is not ours to merge into.
+    if (place.folder.KindOf(place.name) != platform::Directory::Kind::File) {
+        Log("Skipping " + target + ": not a regular file");
+        return;
+    }
+    // An update walks the installed files elements that its package does not
+    // replace, whose items lie in another library: those are not read.
+    if (!library_ || !IsItemOf(*library_, element)) {
+        Log("Skipping " + target + ": its item is not in the data being installed");
+        return;
+    }
+    // The installer's own item is read whole first, so its checksums are
+    // compared: its damage ends the run, and the user's file stays as it is.
+    MMemoryStream itemBytes;
     try {
-        // Only a regular file is read: a link or a FIFO is not ours to merge into.
-        if (place.folder.KindOf(place.name) != platform::Directory::Kind::File) {
-            Log("Skipping " + target + ": not a regular file");
-            return;
-        }
+        MInstallDataItem item(*library_, element);
+        item.CopyTo(itemBytes);
+    } catch (const MException&) {
+        Log("Error reading the preset file's item");
+        throw;
+    }
+    itemBytes.Rewind();
+    try {
         MXMLItem existing;
         {
             MStdFileStream stream;
@@ -780,14 +819,7 @@ void MInstallProcessor::MergePresetFile(const MString& target, MXMLItem& element
             existing.LoadFromStream(stream);
         }
         MXMLItem incoming;
-        {
-            if (!library_)
-                return;
-            // Its failure is swallowed with the rest: an update walks the files
-            // elements its package does not replace, whose items are not the package's.
-            MInstallDataItem item(*library_, element);
-            incoming.LoadFromStream(item);
-        }
+        incoming.LoadFromStream(itemBytes);
         if (MergePresets(existing, incoming, 0, true) <= 0)
             return;
         // The merged tree is whole on disk before the old file moves to the
@@ -809,7 +841,7 @@ void MInstallProcessor::MergePresetFile(const MString& target, MXMLItem& element
         }
         place.folder.Rename(merged, place.name, true);
     } catch (const MException&) {
-        // The file stays as it was, or in its backup.
+        // The user's file (unreadable, or no preset file) stays as it was, or in its backup.
     } catch (const std::exception&) {
     }
 }

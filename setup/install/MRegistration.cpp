@@ -222,23 +222,32 @@ std::u16string FolderKey(MString path)
     return path.ToUTF16();
 }
 
-// The folders of this installation: the path of each available directory and
-// each destination. An earlier state's own directories draw no limit.
-std::vector<std::u16string> ProductFolders(MXMLItem& script)
+// The folders of the product, whichever configuration and components are
+// chosen: the path of each directory of the script and each destination of
+// its files and copy elements, expanded with the paths of all directories
+// (one that no configuration uses has its path, but no macro of the run).
+// An earlier state's own directories draw no limit.
+std::vector<std::u16string> ProductFolders(MXMLItem& script, const MPathMacros& macros)
 {
     std::vector<std::u16string> folders;
+    MPathMacros every = macros;
     MXMLItemIterator directories(&script, "directory");
     while (MXMLItem* directory = directories.Next())
-        if (GetFlag(*directory, "Available") && directory->HasAttribute("path"))
+        if (directory->HasAttribute("path")) {
             folders.push_back(FolderKey(directory->GetAttribute()));
+            every.Add(GetText(*directory, "id"), directory->GetAttribute());
+        }
+    const auto addDestination = [&](MXMLItem& element) {
+        const MString path = every.Expand(GetText(element, "destination"));
+        if (path.GetLength() > 0 && path.GetChar(0) == u'/' && path.Find(u'{') < 0)
+            folders.push_back(FolderKey(path));
+    };
     MXMLItemIterator elements(&script, "files");
     while (MXMLItem* files = elements.Next()) {
-        if (GetFlag(*files, "enabled"))
-            folders.push_back(FolderKey(GetText(*files, "currentpath")));
+        addDestination(*files);
         MXMLItemIterator copies(files, "copy");
         while (MXMLItem* copy = copies.Next())
-            if (GetFlag(*copy, "enabled"))
-                folders.push_back(FolderKey(GetText(*copy, "currentpath")));
+            addDestination(*copy);
     }
     return folders;
 }
@@ -259,8 +268,9 @@ bool IsAtOrBelow(const MString& path, const std::vector<std::u16string>& folders
 // the records of what the earlier installation and its updates placed and
 // this one does not record itself, so the uninstallation still removes all
 // of it. Only a state of this product that no other user could have written
-// is followed, and only its records in this installation's folders are kept.
-void KeepEarlierRecords(MXMLItem& script, const MString& mainPath, MInstallProcessor& processor)
+// is followed, and only its records in the product's folders are kept.
+void KeepEarlierRecords(MXMLItem& script, const MString& mainPath, const MPathMacros& macros,
+                        MInstallProcessor& processor)
 {
     MXMLItem earlier;
     try {
@@ -269,7 +279,7 @@ void KeepEarlierRecords(MXMLItem& script, const MString& mainPath, MInstallProce
         LoadState(mainPath, earlier);
         if (GetUninstallKeyName(earlier, false) != GetUninstallKeyName(script, false))
             return;
-        const std::vector<std::u16string> folders = ProductFolders(script);
+        const std::vector<std::u16string> folders = ProductFolders(script, macros);
         std::set<std::u16string> current;
         for (const auto& [pass, removals] : processor.ListRemovals(script))
             for (const MInstallProcessor::Removal& removal : removals)
@@ -493,7 +503,7 @@ void PerformInstallation(MInstallationContext& context, MInstallProcessor& proce
     // about to be written.
     const bool registered = IsRegisteredAt(script, context.MainPath);
     if (registered)
-        KeepEarlierRecords(script, context.MainPath, processor);
+        KeepEarlierRecords(script, context.MainPath, *context.Macros, processor);
     script.SetAttribute(EntryAttribute, registered ? 1 : 0);
     // The bare setup program and the state come before the first file, and
     // the state is saved again after each element: an interrupted or failed

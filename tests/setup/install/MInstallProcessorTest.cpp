@@ -346,7 +346,8 @@ TEST_F(Processor, UninstallCountsWhatItCouldNotRemove)
 }
 
 // An item that cannot be read is a damaged installer, which the failure
-// names before the reader's own message.
+// names before the reader's own message; so is a preset file's item that is
+// to be merged into the user's file, which stays as it was.
 TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
 {
     const std::string corrupt = MCorruptInstallerText(MString()).ToUTF8();
@@ -357,13 +358,20 @@ TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
         uint8_t mask;
         const char* older; // an older file at its place, or none
         std::string message;
+        const char* files = "Main";
+        const char* logged = "Error writing the file"; // the last line of the log
     };
+    const std::string users = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Mpresets>\n"
+                              "\t<preset name=\"Mine\" gain=\"0.3\"/>\n</Mpresets>\n";
     const Case cases[] = {
         {"a flipped byte inside the last item", "docs/deep/blob.bin", 40, 0x10, nullptr,
          "Source compressed stream has invalid content."},
         // The block gives as many bytes as before, of other text.
         {"a flipped bit that only the item's checksum shows", "one.txt", 35, 0x20, "older bytes",
          "Resource library file is corrupt."},
+        {"a flipped bit in a preset file's item, over the user's presets", "Mpresets.xml", 46, 0x20,
+         users.c_str(), "Resource library file is corrupt.", "Presets",
+         "Error reading the preset file's item"},
     };
     const fs::path copy = work / "payload.lib";
     int row = 0;
@@ -372,7 +380,7 @@ TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
         const fs::path target = dest / c.file;
         FixturePayload damaged("basic", DamagedPayload(target.filename().c_str(), copy, c.offset, c.mask));
         DisableAll(damaged.library);
-        EnableIn(damaged.library, "Main", dest);
+        EnableIn(damaged.library, c.files, dest);
         if (c.older)
             WriteBytes(target, c.older);
         MInstallProcessor processor;
@@ -381,7 +389,7 @@ TEST_F(Processor, DamagedPayloadsStopTheRunAndKeepWhatWasWritten)
                   }),
                   corrupt + c.message)
             << c.what;
-        EXPECT_EQ(Log().back(), "Error writing the file") << c.what;
+        EXPECT_EQ(Log().back(), c.logged) << c.what;
         if (c.older)
             EXPECT_EQ(ReadBytes(target), c.older) << c.what << ": the older file stays whole";
         else

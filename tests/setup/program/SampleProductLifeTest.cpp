@@ -172,6 +172,34 @@ TEST_F(SetupProgram, AnInstallationOverAnUpdatedOneLeavesNothingToTheUninstallat
     fs::remove_all(sandbox);
 }
 
+// The sample installed "full", then again into the same folder "quick",
+// which leaves the documentation and so the shared folder out, then the
+// uninstallation: the documentation's copy in the shared folder goes as well.
+TEST_F(SetupProgram, AQuickInstallationOverAFullOneLeavesNothingToTheUninstallation)
+{
+    const std::string installer = Quoted(SampleBuild / "tarnwick-sample-setup");
+    const fs::path text = root / "var" / "lib" / "Tarnwick" / "Sample" / "text";
+    const Outcome full = Spawn(installer, root, Repository / "data" / "sample" / "answers.txt");
+    ASSERT_EQ(full.code, 0) << full.output;
+    ASSERT_TRUE(fs::exists(text / "guide" / "advanced" / "options.txt"));
+
+    const Outcome quick = Spawn(installer, root,
+                                Answers("MSetupWindow click Next\nMSetupWindow click Next\n"
+                                        "MSetupWindow click licenceagree\nMSetupWindow click Next\n"
+                                        "MSetupWindow click quick\nMSetupWindow click Next\n"
+                                        "MSetupWindow click Next\nMSetupWindow click Exit\n"));
+    ASSERT_EQ(quick.code, 0) << quick.output;
+
+    const Outcome uninstall = Spawn(Quoted(MainPath(root) / "setup.exe"), root,
+                                    Answers("uninstaller click Uninstall\nnext key Return\n"));
+    ASSERT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_TRUE(
+        Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
+        << uninstall.output;
+    EXPECT_FALSE(fs::exists(MainPath(root)));
+    EXPECT_FALSE(fs::exists(text));
+}
+
 // The sample's answers up to the processing page, then the given ones.
 std::string AnswersUpToTheInstallation(const std::string& then)
 {

@@ -157,9 +157,10 @@ void AddRecord(MXMLItem& state, const char* name, const fs::path& folder, const 
 
 // A "setup.state" in the main path that no installation of this product
 // wrote, or that another user could have changed, lends the reinstallation
-// no records; a trusted one lends only those in this installation's own
-// folders. The user's file in the main path and a file outside the product
-// stay through the reinstallation and its uninstallation.
+// no records; a trusted one lends only those in the product's folders, which
+// are all that its script names, whichever configuration is chosen. The
+// user's file in the main path and a file outside the product stay through
+// the reinstallation and its uninstallation.
 TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
 {
     const fs::path main = work / "Sample";
@@ -173,6 +174,7 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
         const char* recordIn = "etc"; // the folder of the record outside the product
         const char* mainAgain = "Sample"; // where the state lies and the product is installed again
         std::function<void(MXMLItem&)> answerAgain = nullptr; // the reinstallation's own answers, or none
+        bool recordKept = false; // the record lies in a folder of the product after all
     };
     const auto planted = [&](MXMLItem& state) {
         state.SetAttribute("name", MString("Tarnwick Sample"));
@@ -218,7 +220,7 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
         {"the state in a main path that the registered one begins", true, unchanged,
          [&] { fs::remove(main / "setup.state"); }, true, false, "etc", "Sample 2"},
         {"a record in the path of a directory not available", true, unchanged, nullptr, false, false, "etc",
-         "Sample", sharedOffAt(work / "etc")},
+         "Sample", sharedOffAt(work / "etc"), true},
     };
     std::vector<std::string> needRoot;
     for (const Case& c : cases) {
@@ -259,7 +261,7 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
             ->SetAttribute("path", MString::FromUTF8(again.string()));
         Install(&reinstalled);
         const std::string written = ReadBytes(again / "setup.state");
-        EXPECT_EQ(written.find("important.conf"), std::string::npos);
+        EXPECT_EQ(written.find("important.conf") != std::string::npos, c.recordKept);
         EXPECT_EQ(written.find("mine.txt"), std::string::npos);
         EXPECT_EQ(fs::status(again / "setup.state").permissions(), fs::perms(0644))
             << "only its writer may write it";
@@ -267,7 +269,10 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
         std::vector<std::string> errors;
         EXPECT_EQ(Uninstall(&errors, again), 0) << "the main path stays for the user's file only";
         EXPECT_EQ(errors, std::vector<std::string> {});
-        EXPECT_EQ(ReadBytes(outside / "important.conf"), "keep");
+        if (c.recordKept)
+            EXPECT_FALSE(fs::exists(outside / "important.conf")) << "removed with the product";
+        else
+            EXPECT_EQ(ReadBytes(outside / "important.conf"), "keep");
         EXPECT_EQ(ReadBytes(again / "mine.txt"), "the user's");
         EXPECT_FALSE(fs::exists(again / "bin"));
         EXPECT_FALSE(fs::exists(again / "setup.state"));

@@ -661,6 +661,35 @@ TEST_F(Registration, ASecondRunOfTheSameProductChangesNothing)
     EXPECT_EQ(Uninstall(), 0);
 }
 
+// One product, one installation: an installation into another folder while
+// the product's state lies in its installed folder ends at its start, where
+// no directory page asked as well, naming that folder; it writes nothing.
+TEST_F(Registration, AnInstallationIntoAnotherFolderEndsAtItsStartWhileTheProductIsInstalled)
+{
+    Answer(Cases[0]);
+    Install();
+    WriteBytes(UserData() / "InstallerLog.txt", "the last run's log");
+    const auto tree = Snapshot(work);
+    const auto userData = Snapshot(UserData());
+    const auto links = Snapshot(StartMenu());
+    const std::string store = ReadBytes(Hive());
+
+    MSfx program(MString::FromUTF8(Program.string()));
+    MLargeResourceLibrary elsewhere;
+    elsewhere.Open(program);
+    Answer(Cases[0], &elsewhere);
+    elsewhere.FindSubItem("directory", "id", "destination")
+        ->SetAttribute("path", MString::FromUTF8((work / "Other").string()));
+    EXPECT_EQ(ExceptionMessage([&] { Install(&elsewhere); }),
+              "Tarnwick Sample is already installed in \"" + (work / "Sample").string()
+                  + "\". To install it in another folder, uninstall it first; to install it again, keep that "
+                    "folder.");
+    EXPECT_EQ(Snapshot(work), tree);
+    EXPECT_EQ(Snapshot(UserData()), userData);
+    EXPECT_EQ(Snapshot(StartMenu()), links);
+    EXPECT_EQ(ReadBytes(Hive()), store);
+}
+
 TEST_F(Registration, ModesAreExplicitUnderAnOpenUmask)
 {
     const mode_t saved = umask(0);

@@ -333,6 +333,36 @@ TEST_F(Update, APackageIsDownloadedGraftedInstalledAndRecorded)
     EXPECT_EQ(log.find('\0'), std::string::npos);
 }
 
+// The installed files elements that a package does not replace keep their
+// trees, whose items lie in the installation's own payload, not in the
+// package: the user's preset file among them stays as it was, and the
+// update goes on.
+TEST_F(Update, APresetFileThatThePackageDoesNotCarryStaysAsItWas)
+{
+    const fs::path presets = work / "Presets";
+    const std::string users = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Mpresets>\n"
+                              "\t<preset name=\"Mine\" gain=\"0.3\"/>\n</Mpresets>\n";
+    WriteBytes(presets / "Mpresets.xml", users);
+    // The first two pair with the package's files elements, the third with none.
+    Parse(state,
+          "<install name=\"Product\" id=\"sample-1\" mainpath=\"" + main.string()
+              + "\"><files name=\"Main\" enabled=\"1\" currentpath=\"" + main.string()
+              + "\"/><files name=\"Extra\" enabled=\"1\" currentpath=\"" + main.string()
+              + "\"/><files name=\"Presets\" enabled=\"1\" rewritable=\"0\" currentpath=\"" + presets.string()
+              + "\"><file name=\"Mpresets.xml\" op=\"create\" filestart=\"0\" filesize=\"97\"/>"
+                "</files></install>");
+    MXMLItem offer;
+    Parse(offer, Offer("time=\"2026-12-05 10:00:00\""));
+    const std::string package = ReadBytes(PackageFile);
+    MMemoryStream data(package.data(), int32_t(package.size()));
+    EXPECT_EQ(ExceptionMessage(
+                  [&] { MUpdateClient(state).InstallUpdate(offer, data, processor, &display, &notifier); }),
+              "no exception");
+    EXPECT_EQ(ReadBytes(main / "new.txt"), "The updated text.\n");
+    EXPECT_EQ(ReadBytes(presets / "Mpresets.xml"), users);
+    EXPECT_FALSE(fs::exists(presets / "Mpresets.xmlbackup"));
+}
+
 TEST_F(Update, PostInstallActions)
 {
     struct Case {

@@ -460,6 +460,7 @@ TEST_F(ChoicePages, NextRefusesAnotherFolderWhileTheProductIsInstalled)
     Build(UsedFolder + "<files name=\"Main\" destination=\"{destination}\"/>");
     const fs::path installed = work / "installed";
     WriteBytes(installed / "setup.state", "<install name=\"Choice Fixture\"/>");
+    fs::create_directory_symlink(installed, work / "link to installed");
     MRegistration::WriteUninstallEntry(*script, MString::FromUTF8(Str(installed / "setup.exe")));
     auto& page = PageOf<MDirectorySetupPage>("directories");
     wizard->OnNext();
@@ -478,6 +479,7 @@ TEST_F(ChoicePages, NextRefusesAnotherFolderWhileTheProductIsInstalled)
         {"another folder", Str(work / "other" / "Fixture"), true, true},
         {"the installed folder", Str(installed), true, false},
         {"the installed folder, written with a trailing separator", Str(installed) + "/", true, false},
+        {"the installed folder, reached through a link", Str(work / "link to installed"), true, false},
         {"another folder once the installation's state is gone", Str(work / "other" / "Fixture"), false,
          false},
     };
