@@ -173,6 +173,21 @@ void DeleteFromMainPath(const platform::Directory& folder, const char* name, con
         processor.AddError(MFile::JoinPath(mainPath, name));
 }
 
+// The path macros of the installation that the state records, as it had
+// them (PrepareDirectories): the system's folders, then the folder chosen
+// for each directory it used.
+MPathMacros StateMacros(MXMLItem& state)
+{
+    MPathMacros macros;
+    macros.Create(MIsWindows64Bit());
+    MXMLItemIterator directories(&state, "directory");
+    while (MXMLItem* directory = directories.Next())
+        if (directory->GetAttribute("Available", 1) != 0 && directory->HasAttribute("id")
+            && directory->HasAttribute("path"))
+            macros.Add(directory->GetAttribute("id"), directory->GetAttribute("path"));
+    return macros;
+}
+
 // Where the uninstall entry would say the product is installed.
 MString InstallLocation(const MString& mainPath)
 {
@@ -626,12 +641,13 @@ MString PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MIn
     }
     const MString desktop = DesktopFolder(adminRights);
     const MString programs = MFile::GetSystemPath(adminRights ? AllStartMenuPrograms : UserStartMenuPrograms);
+    const MPathMacros macros = StateMacros(state);
     try {
-        MShortcuts::RemoveShortcuts(programs, desktop, state, mainPath, anotherInstallation);
+        MShortcuts::RemoveShortcuts(programs, desktop, state, macros, mainPath, anotherInstallation);
     } catch (const MException&) {
         try {
             MShortcuts::RemoveShortcuts(MFile::GetSystemPath(adminRights ? AllStartMenu : UserStartMenu),
-                                        desktop, state, mainPath, anotherInstallation);
+                                        desktop, state, macros, mainPath, anotherInstallation);
         } catch (const MException&) {
             processor.AddError(programs);
         }
