@@ -211,12 +211,20 @@ MString RegisteredLocation(MXMLItem& script)
     }
 }
 
+// The entry's location is the main path's folder, whatever links, "." or
+// ".." lead there and with or without a trailing "/"; a relative location
+// names no folder of its own.
+bool IsMainPath(const MString& location, const MString& mainPath)
+{
+    return !location.IsEmpty() && location.GetChar(0) == u'/' && MFile::IsSamePath(location, mainPath);
+}
+
 // This product's uninstall entry names the main path: a finished
 // installation (or update) of it lives there.
 bool IsRegisteredAt(MXMLItem& script, const MString& mainPath)
 {
     try {
-        return RegisteredLocation(script).ToUTF16() == InstallLocation(mainPath).ToUTF16();
+        return IsMainPath(RegisteredLocation(script), mainPath);
     } catch (const MException&) {
         return false;
     }
@@ -227,7 +235,7 @@ bool IsRegisteredAt(MXMLItem& script, const MString& mainPath)
 bool IsRegisteredElsewhere(MXMLItem& script, const MString& mainPath)
 {
     const MString location = RegisteredLocation(script);
-    return !location.IsEmpty() && location.ToUTF16() != InstallLocation(mainPath).ToUTF16();
+    return !location.IsEmpty() && !IsMainPath(location, mainPath);
 }
 
 std::u16string FolderKey(MString path)
