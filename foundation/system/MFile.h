@@ -85,6 +85,12 @@ public:
     static bool IsFile(const MString& path);
     // True for the empty path; links are followed.
     static bool DirectoryExists(const MString& path);
+    // Both paths lead to one place, whether it exists or not: compared as
+    // absolute paths (MakeAbsolutePath) with every link, "." and ".."
+    // resolved as far as the path exists and the rest taken as text, so a
+    // file already deleted still compares; names compare exactly. The empty
+    // path leads nowhere.
+    static bool IsSamePath(const MString& a, const MString& b);
     // There are no drives without a medium here: a directory is ready.
     static bool IsReadyDirectory(const MString& path);
     // Empty when the system cannot tell it.

@@ -11,6 +11,10 @@
 #include "platform/Directory.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 std::string Native(const MString& path) { return path.ToUTF8(); }
@@ -28,6 +32,39 @@ std::string ResolvedExistingPart(const MString& path)
         if (platform::ResolvePath(Native(p), resolved))
             return resolved;
     return std::string();
+}
+
+// The absolute path with every link, "." and ".." resolved as far as it
+// exists; the rest follows as text, "." dropped and ".." taking the name
+// before it.
+std::string ResolvedPath(const MString& path)
+{
+    const std::string absolute = Native(MFile::MakeAbsolutePath(path));
+    if (absolute.empty() || absolute[0] != '/')
+        return absolute; // the current directory cannot be told
+    std::vector<std::string> names;
+    for (size_t start = 1; start <= absolute.size();) {
+        const size_t end = std::min(absolute.find('/', start), absolute.size());
+        if (end > start)
+            names.push_back(absolute.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string resolved = "/";
+    size_t known = names.size();
+    for (;; --known) {
+        std::string leading;
+        for (size_t i = 0; i < known; ++i)
+            leading += "/" + names[i];
+        if (known == 0 || platform::ResolvePath(leading, resolved))
+            break;
+    }
+    for (size_t i = known; i < names.size(); ++i) {
+        if (names[i] == "..")
+            resolved.erase(std::max<size_t>(resolved.rfind('/'), 1));
+        else if (names[i] != ".")
+            resolved += (resolved == "/" ? "" : "/") + names[i];
+    }
+    return resolved;
 }
 
 // A tree copied or moved into itself would grow while it is walked.
@@ -99,6 +136,11 @@ bool MFile::DirectoryExists(const MString& path)
 }
 
 bool MFile::IsReadyDirectory(const MString& path) { return DirectoryExists(path); }
+
+bool MFile::IsSamePath(const MString& a, const MString& b)
+{
+    return !a.IsEmpty() && !b.IsEmpty() && ResolvedPath(a) == ResolvedPath(b);
+}
 
 MString MFile::GetCurrentDirectory()
 {

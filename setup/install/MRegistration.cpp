@@ -173,6 +173,21 @@ void DeleteFromMainPath(const platform::Directory& folder, const char* name, con
         processor.AddError(MFile::JoinPath(mainPath, name));
 }
 
+// The path macros of the installation that the state records, as it had
+// them (PrepareDirectories): the system's folders, then the folder chosen
+// for each directory it used.
+MPathMacros StateMacros(MXMLItem& state)
+{
+    MPathMacros macros;
+    macros.Create(MIsWindows64Bit());
+    MXMLItemIterator directories(&state, "directory");
+    while (MXMLItem* directory = directories.Next())
+        if (directory->GetAttribute("Available", 1) != 0 && directory->HasAttribute("id")
+            && directory->HasAttribute("path"))
+            macros.Add(directory->GetAttribute("id"), directory->GetAttribute("path"));
+    return macros;
+}
+
 // Where the uninstall entry would say the product is installed.
 MString InstallLocation(const MString& mainPath)
 {
@@ -196,12 +211,20 @@ MString RegisteredLocation(MXMLItem& script)
     }
 }
 
+// The entry's location is the main path's folder, whatever links, "." or
+// ".." lead there and with or without a trailing "/"; a relative location
+// names no folder of its own.
+bool IsMainPath(const MString& location, const MString& mainPath)
+{
+    return !location.IsEmpty() && location.GetChar(0) == u'/' && MFile::IsSamePath(location, mainPath);
+}
+
 // This product's uninstall entry names the main path: a finished
 // installation (or update) of it lives there.
 bool IsRegisteredAt(MXMLItem& script, const MString& mainPath)
 {
     try {
-        return RegisteredLocation(script).ToUTF16() == InstallLocation(mainPath).ToUTF16();
+        return IsMainPath(RegisteredLocation(script), mainPath);
     } catch (const MException&) {
         return false;
     }
@@ -212,7 +235,7 @@ bool IsRegisteredAt(MXMLItem& script, const MString& mainPath)
 bool IsRegisteredElsewhere(MXMLItem& script, const MString& mainPath)
 {
     const MString location = RegisteredLocation(script);
-    return !location.IsEmpty() && location.ToUTF16() != InstallLocation(mainPath).ToUTF16();
+    return !location.IsEmpty() && !IsMainPath(location, mainPath);
 }
 
 std::u16string FolderKey(MString path)
@@ -636,12 +659,13 @@ MString PerformUninstallation(MXMLItem& state, MInstallProcessor& processor, MIn
     }
     const MString desktop = DesktopFolder(adminRights);
     const MString programs = MFile::GetSystemPath(adminRights ? AllStartMenuPrograms : UserStartMenuPrograms);
+    const MPathMacros macros = StateMacros(state);
     try {
-        MShortcuts::RemoveShortcuts(programs, desktop, state, mainPath, anotherInstallation);
+        MShortcuts::RemoveShortcuts(programs, desktop, state, macros, mainPath, anotherInstallation);
     } catch (const MException&) {
         try {
             MShortcuts::RemoveShortcuts(MFile::GetSystemPath(adminRights ? AllStartMenu : UserStartMenu),
-                                        desktop, state, mainPath, anotherInstallation);
+                                        desktop, state, macros, mainPath, anotherInstallation);
         } catch (const MException&) {
             processor.AddError(programs);
         }

@@ -9,8 +9,6 @@
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
 
-#include <string>
-
 using namespace MInstallScript;
 
 namespace {
@@ -21,19 +19,37 @@ MString LinkPath(MXMLItem& shortcut, const MString& base, const MString& desktop
     return MFile::JoinPathContained(GetFlag(shortcut, "desktop") ? desktop : base, name);
 }
 
-bool IsAtOrBelow(const MString& path, const MString& folder)
+// What a shortcut starts: the installed setup program with the preset as
+// its argument for the presets "uninstall" and "update", else the
+// destination with the path macros expanded; nothing for another preset.
+struct Target {
+    MString destination;
+    MString arguments;
+};
+
+Target ShortcutTarget(MXMLItem& shortcut, const MPathMacros& macros, const MString& mainPath)
 {
-    const std::u16string at = MFile::MakeAbsolutePath(path).ToUTF16();
-    std::u16string above = MFile::MakeAbsolutePath(folder).ToUTF16();
-    if (above.empty() || above.back() != u'/')
-        above += u'/';
-    return at.compare(0, above.size(), above) == 0 || at + u'/' == above;
+    if (shortcut.HasAttribute("preset")) {
+        const MString preset = shortcut.GetAttribute();
+        if (preset == "uninstall" || preset == "update")
+            return {MFile::JoinPath(mainPath, "setup.exe"), preset};
+        return {};
+    }
+    return {macros.Expand(GetText(shortcut, "destination")), GetText(shortcut, "arguments")};
 }
 
-bool IsOwnLink(const MString& link, const MString& mainPath, bool anotherInstallation)
+bool IsAbsolute(const MString& path) { return !path.IsEmpty() && path.GetChar(0) == u'/'; }
+
+// A link is the installation's own while it starts the destination that the
+// installation gave it, compared as a file (links, "." and ".." resolved);
+// a bare command or a relative path names no file of its own. A web link is
+// the product's while no other installation holds its uninstall entry.
+bool IsOwnLink(const MString& link, const MString& destination, bool anotherInstallation)
 {
     const MString program = MFile::GetShortcutProgram(link);
-    return program.IsEmpty() ? !anotherInstallation : IsAtOrBelow(program, mainPath);
+    if (program.IsEmpty())
+        return !anotherInstallation;
+    return IsAbsolute(program) && IsAbsolute(destination) && MFile::IsSamePath(program, destination);
 }
 
 } // namespace
@@ -47,18 +63,7 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
     MXMLItemIterator shortcuts(&element, "shortcut");
     while (MXMLItem* shortcutItem = shortcuts.Next()) {
         MXMLItem& shortcut = *shortcutItem;
-        MString destination;
-        MString arguments;
-        if (shortcut.HasAttribute("preset")) {
-            const MString preset = shortcut.GetAttribute();
-            if (preset == "uninstall" || preset == "update") {
-                destination = MFile::JoinPath(mainPath, "setup.exe");
-                arguments = preset;
-            }
-        } else {
-            destination = macros.Expand(GetText(shortcut, "destination"));
-            arguments = GetText(shortcut, "arguments");
-        }
+        const auto [destination, arguments] = ShortcutTarget(shortcut, macros, mainPath);
         // An empty target (an unknown preset) would make a link to whatever
         // folder is current; no link is made for it.
         if (destination.IsEmpty() || (!MFile::Exists(destination) && !MFile::IsURL(destination)))
@@ -98,8 +103,8 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
     }
 }
 
-void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element, const MString& mainPath,
-                     bool anotherInstallation)
+void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
+                     const MPathMacros& macros, const MString& mainPath, bool anotherInstallation)
 {
     MXMLItemIterator shortcuts(&element, "shortcut");
     while (MXMLItem* shortcutItem = shortcuts.Next()) {
@@ -107,7 +112,7 @@ void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
         try {
             const MString link = LinkPath(shortcut, base, desktop);
             // Nothing is deleted in a folder that is not the runner's (DeleteShortcut refuses it).
-            if (IsOwnLink(link, mainPath, anotherInstallation))
+            if (IsOwnLink(link, ShortcutTarget(shortcut, macros, mainPath).destination, anotherInstallation))
                 MFile::DeleteShortcut(link);
         } catch (const MException&) {
             // Already gone, or not ours to delete.
@@ -117,7 +122,7 @@ void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
     while (MXMLItem* folderItem = folders.Next()) {
         MXMLItem& folder = *folderItem;
         const MString path = MFile::JoinPathContained(base, GetText(folder, "name"));
-        RemoveShortcuts(path, desktop, folder, mainPath, anotherInstallation);
+        RemoveShortcuts(path, desktop, folder, macros, mainPath, anotherInstallation);
         try {
             MRefuseUntrustedFolder(path);
             MFile::RemoveDirectory(path);

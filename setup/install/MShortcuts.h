@@ -21,13 +21,16 @@ namespace MShortcuts {
 void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
                      const MPathMacros& macros, const MString& mainPath,
                      const std::function<void(const MString&)>& log = nullptr);
-// Deletes the links of the installation in the main path again and removes
-// the folders that have become empty; a missing or refused folder name
-// throws, everything else is skipped, and nothing is deleted in a folder that
-// the same rule refuses. A link that starts a program outside the main path
-// belongs to another installation of the product and stays, and so does a
-// web link while another installation holds the product's uninstall entry.
-void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element, const MString& mainPath,
-                     bool anotherInstallation);
+// Deletes the links of the installation in the main path again (the macros
+// are the installation's own) and removes the folders that have become
+// empty; a missing or refused folder name throws, everything else is
+// skipped, and nothing is deleted in a folder that the same rule refuses.
+// Only a link that still starts what the installation made it start (the
+// shortcut's destination, compared as a file) is deleted: one that starts
+// something else (another installation's program, a user's edit) stays, and
+// so does a web link while another installation holds the product's
+// uninstall entry.
+void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
+                     const MPathMacros& macros, const MString& mainPath, bool anotherInstallation);
 
 } // namespace MShortcuts

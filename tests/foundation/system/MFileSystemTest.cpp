@@ -82,6 +82,37 @@ TEST(MFileSystem, ExistenceTests)
     }
 }
 
+// Paths compare as the places they lead to: links before "..", and the part
+// that does not exist (a file already deleted) as text.
+TEST(MFileSystem, IsSamePathComparesThePlacesPathsLeadTo)
+{
+    test::SandboxDir dir;
+    MakeFile(dir.Path() / "real" / "sub" / "file", "x");
+    fs::create_directory_symlink(dir.Path() / "real", dir.Path() / "link");
+    fs::create_directory_symlink(dir.Path() / "real" / "sub", dir.Path() / "sub-link");
+    struct Case {
+        MString a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {dir["real/sub/file"], dir["real/sub/file"], true},
+        {dir["real/sub"], dir["real/sub/"], true},
+        {dir["real/./sub/../sub/file"], dir["real/sub/file"], true},
+        {dir["link/sub/file"], dir["real/sub/file"], true},
+        {dir["sub-link/.."], dir["real"], true}, // the link first, then its parent
+        {dir["link/sub/gone"], dir["real/sub/gone"], true},
+        {dir["real/gone/deeper/../file"], dir["link/gone/file"], true},
+        {dir["real/sub/file"], dir["real/sub/File"], false},
+        {dir["real/sub"], dir["real/sub 2"], false},
+        {dir["sub-link/.."], dir[""], false},
+        {MString(), MString(), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MFile::IsSamePath(c.a, c.b), c.same) << c.a.ToUTF8() << " " << c.b.ToUTF8();
+        EXPECT_EQ(MFile::IsSamePath(c.b, c.a), c.same) << c.b.ToUTF8() << " " << c.a.ToUTF8();
+    }
+}
+
 TEST(MFileSystem, CurrentDirectoryHasNoLengthLimit)
 {
     test::SandboxDir dir;

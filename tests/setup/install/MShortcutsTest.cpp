@@ -49,23 +49,48 @@ protected:
         fs::create_directories(desktop);
         WriteBytes(main / "setup.exe", "#!/bin/sh\n");
         WriteBytes(main / "bin/program", "#!/bin/sh\n");
-        macros.Add("destination", MString::FromUTF8(main.string()));
+        macros = MacrosOf(main);
     }
-    void Create(MXMLItem& script)
+    // The files of an installation in the main path that its links start,
+    // its data folder beside it.
+    static void Place(const fs::path& mainPath)
     {
+        WriteBytes(mainPath / "setup.exe", "#!/bin/sh\n");
+        WriteBytes(mainPath / "bin/program", "#!/bin/sh\n");
+        WriteBytes(DataFolder(mainPath) / "readme.txt", "read me");
+    }
+    static fs::path DataFolder(const fs::path& mainPath) { return mainPath.string() + " data"; }
+    static MPathMacros MacrosOf(const fs::path& mainPath)
+    {
+        MPathMacros installation;
+        installation.Add("destination", MString::FromUTF8(mainPath.string()));
+        installation.Add("shared", MString::FromUTF8(DataFolder(mainPath).string()));
+        return installation;
+    }
+    void Create(MXMLItem& script, const fs::path& mainPath = {})
+    {
+        const fs::path made = mainPath.empty() ? main : mainPath;
         MShortcuts::CreateShortcuts(MString::FromUTF8(menu.string()), MString::FromUTF8(desktop.string()),
-                                    script, macros, MString::FromUTF8(main.string()),
+                                    script, mainPath.empty() ? macros : MacrosOf(made),
+                                    MString::FromUTF8(made.string()),
                                     [this](const MString& line) { logged.push_back(line.ToUTF8()); });
     }
+    // As the uninstaller of the installation in the main path does it: in
+    // that folder, with that installation's macros.
     void Remove(MXMLItem& script, const fs::path& mainPath = {}, bool anotherInstallation = false)
     {
+        const fs::path removed = mainPath.empty() ? main : mainPath;
+        const fs::path current = fs::current_path();
+        fs::create_directories(removed);
+        fs::current_path(removed);
         MShortcuts::RemoveShortcuts(MString::FromUTF8(menu.string()), MString::FromUTF8(desktop.string()),
-                                    script, MString::FromUTF8((mainPath.empty() ? main : mainPath).string()),
-                                    anotherInstallation);
+                                    script, mainPath.empty() ? macros : MacrosOf(removed),
+                                    MString::FromUTF8(removed.string()), anotherInstallation);
+        fs::current_path(current);
     }
 
     fs::path root, menu, desktop, main;
-    MPathMacros macros;
+    MPathMacros macros; // the installation's in the fixture's main path
     std::vector<std::string> logged; // the lines for the install log
 };
 
@@ -125,48 +150,94 @@ TEST_F(Shortcuts, CreatesLinksFoldersAndDesktopEntries)
     EXPECT_TRUE(fs::exists(menu / "Product/foreign.txt"));
 }
 
-// A copy of the product in another folder made the same links: the removal
-// of one installation leaves the links that start the other's programs, and
-// the web link while the other holds the product's uninstall entry.
-TEST_F(Shortcuts, TheRemovalLeavesTheLinksOfAnotherInstallation)
+// A link is removed while it starts what its installation made it start,
+// wherever that lies (in another folder of the installation as well), even
+// once the files are gone. A copy of the product in another folder made the
+// same links: the removal of one installation leaves the links that start
+// the other's programs, and the web link while the other holds the product's
+// uninstall entry. A link rewritten to start something else stays.
+TEST_F(Shortcuts, TheRemovalTakesTheLinksThatStartWhatItsInstallationGaveThem)
 {
     const char* const links = R"(<install>
         <shortcutdirectory name="Product">
             <shortcut name="Program" destination="{destination}/bin/program"/>
             <shortcut name="Uninstall" preset="uninstall"/>
             <shortcut name="Web" destination="https://www.example.invalid/product"/>
+            <shortcut name="Readme" destination="{shared}/readme.txt"/>
         </shortcutdirectory>
         <shortcut name="Desk" destination="{destination}/bin/program" desktop="1"/>
     </install>)";
     const fs::path product = menu / "Product";
+    const fs::path elsewhere = root / "elsewhere";
+    const std::vector<fs::path> every
+        = {product / "Program.desktop", product / "Uninstall.desktop", product / "Web.desktop",
+           product / "Readme.desktop", desktop / "Desk.desktop"};
     struct Case {
         const char* label;
+        fs::path madeBy; // the main path of the installation that made the links
         fs::path removedFrom; // the main path of the installation removed
         bool anotherInstallation;
+        std::string exec; // the Exec line that Program's entry is rewritten to, or empty
         std::vector<fs::path> left;
     };
     const Case cases[] = {
-        {"its own installation", main, false, {}},
+        {"its own installation", main, main, false, "", {}},
         {"an installation in another folder, the entry this one's",
-         root / "elsewhere",
+         main,
+         elsewhere,
          false,
-         {product / "Program.desktop", product / "Uninstall.desktop", desktop / "Desk.desktop"}},
-        {"an installation in another folder, the entry another's",
-         root / "elsewhere",
-         true,
-         {product / "Program.desktop", product / "Uninstall.desktop", product / "Web.desktop",
+         "",
+         {product / "Program.desktop", product / "Uninstall.desktop", product / "Readme.desktop",
           desktop / "Desk.desktop"}},
-        {"a folder whose name begins like the main path",
-         main.string() + " 2",
-         true,
-         {product / "Program.desktop", product / "Uninstall.desktop", product / "Web.desktop",
-          desktop / "Desk.desktop"}},
+        {"an installation in another folder, the entry another's", main, elsewhere, true, "", every},
+        {"a folder whose name begins like the main path", main, main.string() + " 2", true, "", every},
+        {"a main path that the links' folder name begins with", main.string() + " 2", main, true, "", every},
+        {"Program rewritten to another copy's program",
+         main,
+         main,
+         false,
+         "\"" + (elsewhere / "bin/program").string() + "\"",
+         {product / "Program.desktop"}},
+        {"Program rewritten to a bare command",
+         main,
+         main,
+         false,
+         "env TARNWICK=1 program",
+         {product / "Program.desktop"}},
+        {"Program rewritten to a relative path",
+         main,
+         main,
+         false,
+         "bin/program",
+         {product / "Program.desktop"}},
+        {"Program rewritten to a path through \"..\"",
+         main,
+         main,
+         false,
+         "\"" + main.string() + "/../elsewhere/bin/program\"",
+         {product / "Program.desktop"}},
+        {"a main path with characters escaped in the entry",
+         root / "a \"`$\\ b",
+         root / "a \"`$\\ b",
+         false,
+         "",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        Place(c.madeBy);
+        Place(elsewhere);
         MXMLItem script;
         Parse(script, links);
-        Create(script);
+        Create(script, c.madeBy);
+        for (const fs::path& link : every)
+            ASSERT_TRUE(fs::exists(link)) << link;
+        if (!c.exec.empty())
+            WriteBytes(product / "Program.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Program\nExec=" + c.exec + "\n");
+        // The uninstaller removes the files before the links.
+        fs::remove_all(c.removedFrom / "bin");
+        fs::remove_all(DataFolder(c.removedFrom));
         Remove(script, c.removedFrom, c.anotherInstallation);
         std::vector<fs::path> left;
         for (const fs::path& folder : {product, desktop})

@@ -128,7 +128,7 @@ TEST(SampleProduct, InstallsRunsAndUninstallsWithoutAWindow)
 
     processor.PerformInstallation(library, nullptr, &display, true);
     MShortcuts::RemoveShortcuts(MString::FromUTF8(menu.string()), MString::FromUTF8(desktop.string()),
-                                library, MString::FromUTF8(program.parent_path().string()), false);
+                                library, macros, MString::FromUTF8(program.parent_path().string()), false);
     EXPECT_FALSE(fs::exists(work / "Tarnwick Sample"));
     EXPECT_FALSE(fs::exists(menu / "Tarnwick Sample"));
     EXPECT_TRUE(fs::exists(UserData() / "MSamplepresets.xml")) << "the user's presets stay";

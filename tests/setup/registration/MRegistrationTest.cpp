@@ -180,6 +180,57 @@ TEST_F(Registration, AStateWithoutItsEntryRecordRemovesTheEntry)
               std::string("Cannot open registry key ") + EntryPath + ".");
 }
 
+// The uninstall entry is the installation's own where its location is the
+// main path's folder, however that is written: it goes, and the web link
+// with it. With the entry already gone nobody else holds it, so the web link
+// goes too, and the menu folder with it. The entry of a folder whose name
+// begins with the main path's is another installation's: it stays, and the
+// web link with it.
+TEST_F(Registration, TheEntryAndTheWebLinkGoWhereTheEntryNamesTheMainPath)
+{
+    const fs::path main = work / "Sample";
+    const fs::path folder = StartMenu() / "Tarnwick Sample";
+    const fs::path webLink = folder / "Tarnwick Sample on the web.desktop";
+    struct Case {
+        const char* label;
+        std::string location; // the entry's InstallLocation; empty: the entry is deleted
+        bool ownEntry;
+    };
+    const Case cases[] = {
+        {"the main path with a trailing \"/\"", main.string() + "/", true},
+        {"the main path through a link", (work / "linked").string(), true},
+        {"the main path through \"..\"", (main / "bin/..").string(), true},
+        {"the entry already gone", "", true},
+        {"a folder whose name begins with the main path's", main.string() + " 2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TearDown();
+        SetUp();
+        fs::remove_all(folder); // what earlier tests left there
+        Answer(Cases[0]);
+        Install();
+        fs::create_directory_symlink(main, work / "linked");
+        MRegistryKey key;
+        if (c.location.empty()) {
+            key.Open(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows\\currentversion\\uninstall");
+            MRegistryKey::DeleteKey(key.GetHandle(), "Tarnwick Sample");
+        } else {
+            key.Open(HKEY_LOCAL_MACHINE, EntryPath);
+            key.SetValue("InstallLocation", MString::FromUTF8(c.location));
+        }
+        std::vector<std::string> errors;
+        EXPECT_EQ(Uninstall(&errors), 0);
+        EXPECT_EQ(errors, std::vector<std::string> {});
+        EXPECT_EQ(ExceptionMessage([&] { key.Open(HKEY_LOCAL_MACHINE, EntryPath); }) == "no exception",
+                  !c.ownEntry);
+        EXPECT_EQ(fs::exists(webLink), !c.ownEntry);
+        EXPECT_EQ(fs::exists(folder), !c.ownEntry);
+        EXPECT_FALSE(fs::exists(folder / "Tarnwick Sample.desktop"));
+        EXPECT_FALSE(fs::exists(Desktop() / "Tarnwick Sample.desktop"));
+    }
+}
+
 // An uninstaller removes the installation it stands in: one in a program
 // folder that was moved removes nothing and names both folders; a main path
 // that the user's own link leads to is the same folder.
