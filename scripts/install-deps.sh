@@ -5,6 +5,8 @@
 # install. Run as root. While another package manager holds its locks (on a
 # fresh machine, the system's own updates at boot) it says so and waits, up to
 # TARNWICK_APT_LOCK_WAIT seconds (600) each time, then lets apt report the lock.
+# TARNWICK_APT_LOCKS names the lock files to watch instead of the package
+# manager's own, separated by ":" (as the script's test does).
 set -euo pipefail
 
 lock_wait=${TARNWICK_APT_LOCK_WAIT:-600}
@@ -14,6 +16,7 @@ if [[ ! $lock_wait =~ ^[0-9]{1,9}$ ]]; then
 fi
 # A leading zero is not an octal number here.
 lock_wait=$((10#$lock_wait))
+IFS=: read -r -a locks <<<"${TARNWICK_APT_LOCKS:-/var/lib/dpkg/lock-frontend:/var/lib/dpkg/lock:/var/lib/apt/lists/lock:/var/cache/apt/archives/lock}"
 
 packages=(
   # toolchain and test frameworks
@@ -67,7 +70,7 @@ fi
 # a process this one cannot see, is listed with no process id (-1 or 0).
 held_lock() {
   local lock major minor inode id pid name
-  for lock in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock; do
+  for lock in "${locks[@]}"; do
     [[ -e $lock ]] || continue
     read -r major minor inode < <(stat -c '%Hd %Ld %i' "$lock")
     id=$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")

@@ -11,7 +11,8 @@
 # The last two start scripts/update-server.py on a loopback port the system
 # chooses (printed) and point the installed copy at it; headless they answer
 # from data/sample/update-answers.txt and uninstall-answers.txt. Each prints
-# what changed below the sandbox root. "update" serves the sample's update of
+# what changed below the sandbox root, and names what the runner may not read
+# there instead of comparing it. "update" serves the sample's update of
 # the build; "uninstall" needs none (the server only takes the feedback note).
 # TARNWICK_SETUP_BUILD names a build of the sample product to use instead of
 # building one (the folder holding tarnwick-sample-setup, such as
@@ -63,11 +64,20 @@ exit_meaning() {
   esac
 }
 
-# The installation's main path: the folder holding "setup.state".
-main_path() { find "$root" -name setup.state -type f -printf '%h\n' | head -n 1; }
+# Folders this user may not list are passed over by the searches below.
+unlisted=(-type d ! \( -readable -executable \))
 
-# Every file and link below the sandbox root with its digest, one line each.
-files_with_digests() { (cd "$root" && find . \( -type f -o -type l \) -print0 | sort -z | xargs -0 -r md5sum); }
+# The installation's main path: the folder holding "setup.state".
+main_path() { find "$root" \( "${unlisted[@]}" -prune \) -o -name setup.state -type f -printf '%h\n' -quit; }
+
+# Every file and link below the sandbox root with its digest, one line each,
+# into the file named; what this user may not read is left out and named in
+# that file with ".unreadable" added, so that an installation of another user
+# can be compared where it can be read.
+files_with_digests() {
+  (cd "$root" && find . \( "${unlisted[@]}" -prune -o \( -type f -o -type l \) ! -readable \) -fprintf "$1.unreadable" '%P\n' \
+    -o \( -type f -o -type l \) -print0 | sort -z | xargs -0 -r md5sum >"$1")
+}
 
 if [ "$command" != install ]; then
   root=$(cd "$2" && pwd)
@@ -80,33 +90,50 @@ if [ "$command" != install ]; then
   fi
   echo "Sandbox root: $root"
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  server=
+  stop_server() {
+    [ -n "$server" ] || return 0
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    server=
+  }
+  # However the script ends (an error, or a signal that ends bash, which runs
+  # this trap too), the server goes with it.
+  trap 'stop_server; rm -rf "$work"' EXIT
+  # The log is there before the server starts: it is read at once, the port
+  # coming when the server has one.
+  : >"$work/server.log"
   python3 scripts/update-server.py "$updates" >"$work/server.log" 2>&1 &
   server=$!
-  for _ in $(seq 100); do
-    port=$(sed -n 's/^port //p' "$work/server.log")
+  port=
+  for _ in $(seq 600); do
+    port=$(sed -n 's/^port \([0-9][0-9]*\)$/\1/p' "$work/server.log")
     [ -n "$port" ] && break
+    kill -0 "$server" 2>/dev/null || break
     sleep 0.1
   done
-  [ -n "$port" ] || { kill "$server"; cat "$work/server.log" >&2; exit 1; }
+  [ -n "$port" ] || { cat "$work/server.log" >&2; echo "The update server did not start." >&2; exit 1; }
   echo "Update server: http://127.0.0.1:$port"
-  files_with_digests >"$work/before"
+  files_with_digests "$work/before"
   arguments=()
   [ "$command" = update ] && arguments=(update)
   code=0
   TARNWICK_WEB_SERVER="127.0.0.1:$port" run_in_sandbox "$repo/data/sample/$command-answers.txt" \
     "$main/setup.exe" "${arguments[@]}" || code=$?
-  kill "$server"
-  wait "$server" 2>/dev/null || true
+  stop_server
   echo "The update server said:"
   sed -n '/^port /!s/^/  /p' "$work/server.log"
-  files_with_digests >"$work/after"
+  files_with_digests "$work/after"
   echo "Changed below the sandbox root:"
   awk 'FNR == NR { before[substr($0, 37)] = $1; next }
        { path = substr($0, 37); if (!(path in before)) print "  added   " path;
          else if (before[path] != $1) print "  changed " path; delete before[path] }
        END { for (path in before) print "  removed " path }' "$work/before" "$work/after" | sort -k2
-  [ -f "$main/setup.state" ] && echo "Installed build time: $(sed -n 's/.* time="\([^"]*\)".*/\1/p' "$main/setup.state" | head -n 1)"
+  if [ -s "$work/before.unreadable" ] || [ -s "$work/after.unreadable" ]; then
+    echo "Not readable by this user, so not compared:"
+    sort -u "$work/before.unreadable" "$work/after.unreadable" | sed 's/^/  /'
+  fi
+  [ -r "$main/setup.state" ] && echo "Installed build time: $(sed -n 's/.* time="\([^"]*\)".*/\1/p' "$main/setup.state" | head -n 1)"
   exit "$code"
 fi
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
@@ -16,11 +18,41 @@ namespace {
 
 using namespace test;
 
-// The README's main command run on the sample's build of this test tree.
-std::string SampleRunInstallerScript()
+// The README's main command run on the sample's build of this test tree, or
+// on the build named.
+std::string SampleRunInstallerScript(const fs::path& build = SampleBuild)
 {
-    return "env TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash "
+    return "env TARNWICK_SETUP_BUILD=" + Quoted(build) + " bash "
         + Quoted((Repository / "scripts" / "run-installer.sh").string());
+}
+
+// The sample's build named through a link in the folder: the update servers
+// that the README's commands start for it name the link, not the build that
+// other tests share.
+fs::path LinkedSampleBuild(const fs::path& folder)
+{
+    fs::create_directory_symlink(SampleBuild, folder / "build");
+    return folder / "build";
+}
+
+// The update servers still running for the build: each is named and ended,
+// so that none outlives the test.
+std::vector<std::string> ServersLeftRunning(const fs::path& build)
+{
+    std::vector<std::string> servers;
+    std::error_code error;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string line = ReadBytes(process.path() / "cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (Contains(line, "update-server.py") && Contains(line, (build / "update").string())) {
+            servers.push_back(pid + ": " + line);
+            kill(std::stoi(pid), SIGKILL);
+        }
+    }
+    return servers;
 }
 
 // The README's main command on the sample's build, headless: its sandbox root (empty when it failed).
@@ -39,7 +71,8 @@ fs::path InstallWithTheReadmeCommand(const std::string& script, const fs::path& 
 // update from the sample's update server, then the uninstallation.
 TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
 {
-    const std::string script = SampleRunInstallerScript();
+    const fs::path build = LinkedSampleBuild(dir);
+    const std::string script = SampleRunInstallerScript(build);
     const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
     ASSERT_FALSE(sandbox.empty());
     const fs::path main = MainPath(sandbox);
@@ -77,7 +110,78 @@ TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
     EXPECT_FALSE(fs::exists(sandbox / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));
     EXPECT_FALSE(
         Contains(ReadBytes(sandbox / "var" / "lib" / "Tarnwick" / "Registry.xml"), "UninstallString"));
+    EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
     fs::remove_all(sandbox);
+}
+
+// The README's update command with a stand-in "python3" first on the path
+// that starts the real one after it has done something: the server's log is
+// read before the server has written anything, or the command is ended as its
+// server starts. Either way no server is left running.
+TEST_F(SetupProgram, TheReadmeUpdateCommandLeavesNoServerRunning)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    const std::string script = SampleRunInstallerScript(build);
+    const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
+    ASSERT_FALSE(sandbox.empty());
+    const fs::path standIn = dir / "python" / "python3";
+    struct Case {
+        const char* label;
+        const char* firstly; // what the stand-in does before it starts the server
+        int code;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"ended as its server starts", "kill -TERM $PPID", 128 + SIGTERM, "Sandbox root: "},
+        {"a server that starts late", "sleep 2", 0, "  added   opt/Tarnwick Sample/changes.txt\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteBytes(standIn,
+                   std::string("#!/bin/sh\n") + c.firstly + "\nPATH=${PATH#*:} exec python3 \"$@\"\n");
+        fs::permissions(standIn, fs::perms(0755));
+        const Outcome update = Spawn("env PATH=" + Quoted(standIn.parent_path()) + ":\"$PATH\" " + script
+                                         + " update " + Quoted(sandbox),
+                                     root, dir / "unused");
+        EXPECT_EQ(update.code, c.code) << update.output;
+        EXPECT_TRUE(Contains(update.output, c.output)) << update.output;
+        EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+    }
+    fs::remove_all(sandbox);
+}
+
+// A user who may not write the machine's places runs the README's uninstall
+// and update commands on the administrator's installation: what that user
+// may not read is left out of the comparison, and the installer's
+// administrator box and exit code reach the user.
+TEST_F(SetupProgram, TheReadmeCommandsOfAnotherUserEndInTheAdministratorsBox)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can run the commands as another user";
+    const fs::path build = LinkedSampleBuild(dir);
+    for (fs::path above = dir; above != SandboxRoot().parent_path(); above = above.parent_path())
+        fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
+    fs::create_directories(root / "home");
+    fs::permissions(root, fs::perms(0755));
+    const Outcome install = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                                  Repository / "data" / "sample" / "answers.txt");
+    ASSERT_EQ(install.code, 0) << install.output;
+    ASSERT_EQ(chown((root / "home").c_str(), 65534, 65534), 0);
+
+    for (const char* command : {"uninstall", "update"}) {
+        SCOPED_TRACE(command);
+        const Outcome run = Spawn("setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                      + SampleRunInstallerScript(build) + " " + command + " " + Quoted(root),
+                                  root, dir / "unused");
+        EXPECT_EQ(run.code, ExitFailed) << run.output;
+        EXPECT_TRUE(Contains(run.output, "which needs administrator rights")) << run.output;
+        EXPECT_TRUE(Contains(run.output,
+                             "Changed below the sandbox root:\nNot readable by this user, so not compared:\n"
+                             "  var/lib/Tarnwick/Registry.xml.lock\nInstalled build time: "))
+            << run.output;
+        EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+    }
+    ExpectSampleInstalled(root);
 }
 
 // A program folder that the user made beforehand, writable by the user's own
