@@ -341,7 +341,8 @@ void CheckAdministratorRights(MXMLItem& script, int32_t adminRights)
     const MString places[] = {MFile::GetDirectory(MRegistryStore::GetFile(MRegistryRoot::LocalMachine)),
                               MFile::GetSystemPath(0), MFile::GetSystemPath(AllStartMenuPrograms)};
     for (const MString& place : places) {
-        if (platform::MayMakeOrWriteFolder(place.ToUTF8()) || (errno != EACCES && errno != EPERM))
+        // A place refused for another reason than missing rights is left to the step that writes it.
+        if (platform::MayMakeOrWriteFolder(place.ToUTF8()) != platform::FolderAccess::RightsMissing)
             continue;
         throw MException(
             MStringFormatter(TranslateText("{0} is installed for all users of this computer, which needs "
