@@ -450,20 +450,22 @@ std::string UserHomeDirectory()
 
 bool HasAdministratorRights() { return geteuid() == 0; }
 
-bool MayMakeOrWriteFolder(const std::string& path)
+FolderAccess MayMakeOrWriteFolder(const std::string& path)
 {
+    // By errno of the call that failed: EACCES is missing rights, anything else another refusal.
+    const auto refusal = [] { return errno == EACCES ? FolderAccess::RightsMissing : FolderAccess::Refused; };
     std::string at = path;
     struct stat info;
     while (!StatLink(at, info)) {
         if (errno != ENOENT)
-            return false;
+            return refusal();
         const size_t slash = at.find_last_of('/');
-        if (slash == std::string::npos)
-            at = ".";
-        else
-            at.resize(slash == 0 ? 1 : slash); // the root keeps its slash
+        // Up one folder: the root keeps its slash, a relative name ends at ".".
+        at = slash == std::string::npos ? std::string(".") : at.substr(0, slash == 0 ? 1 : slash);
     }
-    return IsDirectory(at) && faccessat(AT_FDCWD, at.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    if (!IsDirectory(at) || faccessat(AT_FDCWD, at.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return refusal();
+    return FolderAccess::Allowed;
 }
 
 DirectoryReader::~DirectoryReader() { Close(); }

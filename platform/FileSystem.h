@@ -57,11 +57,15 @@ bool SetFileMode(std::FILE* file, unsigned mode);
 std::string UserHomeDirectory();
 // Effective user id 0.
 bool HasAdministratorRights();
-// The effective user may make or write the folder at path: the folder there
-// may be written and entered, or, when nothing stands there, the deepest
+// Whether the effective user may make or write the folder at path: the folder
+// there may be written and entered, or, when nothing stands there, the deepest
 // folder above it that exists may be. Judged by the system's own access check,
 // so the runner's groups, capabilities and access lists count, not its user id.
-bool MayMakeOrWriteFolder(const std::string& path);
+// RightsMissing only where that check refuses the user (EACCES); any other
+// reason (no folder there: ENOTDIR, an immutable folder: EPERM, a read-only
+// file system: EROFS) is Refused, with the reason in errno.
+enum class FolderAccess { Allowed, RightsMissing, Refused };
+FolderAccess MayMakeOrWriteFolder(const std::string& path);
 // Another user than the owner may write an entry of this owner, group and
 // mode, as far as the mode tells: others may (sticky bit or not), or its group
 // may and is not the owner's own (IsOwnersOwnGroup: its members are the owner

@@ -2,6 +2,7 @@
 
 #include "foundation/app/MMain.h"
 #include "foundation/core/MException.h"
+#include "graphics/font/MSystemFontList.h"
 #include "platform/DynamicLibrary.h"
 #include "setup/headless/MHeadlessAnswers.h"
 #include "setup/modes/MSetupWindowDialogs.h"
@@ -11,6 +12,10 @@ int32_t MSetupApplication::PerformMain()
 {
     // Software painting, and the window manager before anything that may fail.
     MGetWindowsSwitches().openGL = false;
+    // A run refused for administrator rights writes nothing, not even the
+    // user's font cache (MRegistration::CheckAdministratorRights): the cache
+    // keeps what it learns until the run has ended.
+    MSetSystemFontCacheWrites(MSystemFontCacheWrites::Held);
     CreateWindows();
     MHeadlessAnswers::Install();
     MSetupWindowDialogs dialogs;
@@ -18,6 +23,7 @@ int32_t MSetupApplication::PerformMain()
     sources_.RunningProgram = MString::FromUTF8(platform::RunningProgramFile());
     const int32_t result = MRunSetup(GetArguments(), GetFilePath(), GetConsole(), dialogs, sources_);
     DestroyWindows();
+    MSetSystemFontCacheWrites(MSystemFontCacheWrites::Direct);
     return result;
 }
 

@@ -256,6 +256,22 @@ MString MModule::GetDataPath_File_Global(const MString& fileName, bool useModule
     return MFile::JoinPath(GetDataPath_Global(ModuleSubPath(useModuleName)), fileName);
 }
 
+MString MModule::FindDataPath_File(const MString& fileName, bool useModuleName)
+{
+    for (const int kind : {1, 0}) {
+        const MString path = MFile::JoinPath(TrustedDataPath(kind, ModuleSubPath(useModuleName)), fileName);
+        if (MFile::IsFile(path))
+            return path;
+    }
+    return MString();
+}
+
+MString MModule::FindDataPath_Global(const MString& subPath)
+{
+    const MString path = TrustedDataPath(0, subPath);
+    return MFile::DirectoryExists(path) ? path : MString();
+}
+
 MString MModule::LoadDocumentation(const MString& name)
 {
     MString folder;

@@ -72,6 +72,13 @@ public:
     // useModuleName), first copied there from the global folder when only that has it.
     static MString GetDataPath_File_User(const MString& fileName, bool useModuleName = true);
     static MString GetDataPath_File_Global(const MString& fileName, bool useModuleName = true);
+    // What those name, for a run that makes nothing: the per-user file where
+    // it is one, else the global one where that is; empty when neither is.
+    // The folders are checked alike; nothing is made or copied.
+    static MString FindDataPath_File(const MString& fileName, bool useModuleName = true);
+    // The global data folder joined with the sub-path, checked alike but not
+    // made; empty when it is no folder.
+    static MString FindDataPath_Global(const MString& subPath);
     // The text of "Data/<name>.txt" in the global data folder; empty when missing.
     static MString LoadDocumentation(const MString& name);
 

@@ -17,6 +17,17 @@
 
 namespace {
 
+constexpr const char* cacheFileName = "SystemFonts.cache";
+
+MSystemFontCacheWrites cacheWrites = MSystemFontCacheWrites::Direct;
+
+// The answers found while the writes are held, as attributes of the cache's root.
+MXMLItem& KeptAnswers()
+{
+    static MXMLItem kept("MSystemFontCache");
+    return kept;
+}
+
 // Families of the other platform that no installed file has, with the
 // installed families that stand in for each, tried in order for the style.
 // A face whose style name is not regular, bold or italic forms a family of
@@ -55,7 +66,10 @@ void ListFontFiles(MStringList& files)
     };
     listFolder([] { return MString("/usr/share/fonts"); });
     listFolder([] { return MFile::GetSystemPath(14); });
-    listFolder([] { return MModule::GetDataPath_Global("Fonts"); });
+    listFolder([] {
+        return cacheWrites == MSystemFontCacheWrites::Direct ? MModule::GetDataPath_Global("Fonts")
+                                                             : MModule::FindDataPath_Global("Fonts");
+    });
 }
 
 [[noreturn]] void ThrowFontNotFound(const char* message, const MString& family)
@@ -89,7 +103,45 @@ FamilyMatch FindStyle(const MString& family, bool bold, bool italic)
     return result;
 }
 
+void AddAnswers(MXMLItem& cache, const MXMLItem& answers)
+{
+    for (int32_t i = 0; i < answers.GetAttributeCount(); ++i)
+        cache.SetAttribute(answers.GetAttributeAt(i).GetName(), answers.GetAttributeAt(i).GetValue());
+}
+
+// Writes the answers into the cache file in the per-user data folder (made
+// as needed); a failure is ignored: the next run looks them up again.
+void WriteAnswers(const MXMLItem& answers)
+{
+    try {
+        const MString path = MModule::GetDataPath_File_User(MString(cacheFileName), false);
+        MXMLItem cache("MSystemFontCache");
+        try {
+            if (MFile::IsFile(path))
+                cache.LoadFromFile(path);
+        } catch (const MException&) {
+            cache.Clear(); // a damaged cache is replaced
+        }
+        cache.SetName("MSystemFontCache");
+        AddAnswers(cache, answers);
+        cache.SaveToFile(path, false, "utf-8");
+    } catch (const MException&) {
+    }
+}
+
 } // namespace
+
+void MSetSystemFontCacheWrites(MSystemFontCacheWrites writes)
+{
+    if (cacheWrites == MSystemFontCacheWrites::Never)
+        return; // for the rest of the process
+    cacheWrites = writes;
+    if (writes == MSystemFontCacheWrites::Held)
+        return;
+    if (writes == MSystemFontCacheWrites::Direct && KeptAnswers().GetAttributeCount() > 0)
+        WriteAnswers(KeptAnswers());
+    KeptAnswers().Clear();
+}
 
 // --- The list ----------------------------------------------------------------
 
@@ -183,15 +235,18 @@ void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool
                              MFontDescriptor& result)
 {
     const MString key = MSystemFontCacheKey(family, bold, italic);
+    const bool direct = cacheWrites == MSystemFontCacheWrites::Direct;
     MString cachePath;
     MXMLItem cache("MSystemFontCache");
     try {
-        cachePath = MModule::GetDataPath_File_User("SystemFonts.cache", false);
+        cachePath = direct ? MModule::GetDataPath_File_User(MString(cacheFileName), false)
+                           : MModule::FindDataPath_File(MString(cacheFileName), false);
         if (MFile::IsFile(cachePath))
             cache.LoadFromFile(cachePath);
     } catch (const MException&) {
         cache.Clear(); // an unreadable cache answers nothing
     }
+    AddAnswers(cache, KeptAnswers()); // none unless the writes are held
     if (cache.HasAttribute(key)) {
         result.SetFamily(family);
         result.SetStyleFlag(MFontDescriptor::BoldFlag, bold);
@@ -222,7 +277,9 @@ void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool
 
     result = MGetSystemFontList().GetItem(match);
     locker.Unlock();
-    if (cachePath.IsEmpty())
+    if (cacheWrites == MSystemFontCacheWrites::Held)
+        KeptAnswers().SetAttribute(key, result.GetPath());
+    if (!direct || cachePath.IsEmpty())
         return;
     cache.SetName("MSystemFontCache");
     cache.SetAttribute(key, result.GetPath());

@@ -42,6 +42,16 @@ int MCompareSystemFonts(const MFontDescriptor& a, const MFontDescriptor& b);
 void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool anyStyle,
                              MFontDescriptor& result);
 
+// How lookups treat the cache file. Direct: each new answer is written at
+// once, the data folders made as needed. Held: the file is read where it
+// exists, but nothing is made, copied or written; new answers are kept in
+// memory and written when the writes become Direct again. Never: likewise
+// nothing is made or written, what was kept is dropped, and the writes stay
+// Never for the rest of the process. A program that may yet be refused before
+// it changes anything holds them until it knows.
+enum class MSystemFontCacheWrites { Direct, Held, Never };
+void MSetSystemFontCacheWrites(MSystemFontCacheWrites writes);
+
 // The cache file's attribute name for a family and style ("TimesNewRomanB0").
 MString MSystemFontCacheKey(const MString& family, bool bold, bool italic);
 

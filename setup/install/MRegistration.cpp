@@ -13,6 +13,7 @@
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
 #include "foundation/xml/MXMLItemIterator.h"
+#include "graphics/font/MSystemFontList.h"
 #include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "setup/install/MInstallDisplay.h"
@@ -374,8 +375,11 @@ void CheckAdministratorRights(MXMLItem& script, int32_t adminRights)
     const MString places[] = {MFile::GetDirectory(MRegistryStore::GetFile(MRegistryRoot::LocalMachine)),
                               MFile::GetSystemPath(0), MFile::GetSystemPath(AllStartMenuPrograms)};
     for (const MString& place : places) {
-        if (platform::MayMakeOrWriteFolder(place.ToUTF8()) || (errno != EACCES && errno != EPERM))
+        // A place refused for another reason than missing rights is left to the step that writes it.
+        if (platform::MayMakeOrWriteFolder(place.ToUTF8()) != platform::FolderAccess::RightsMissing)
             continue;
+        // The refused run writes nothing of the user's either.
+        MSetSystemFontCacheWrites(MSystemFontCacheWrites::Never);
         throw MException(
             MStringFormatter(TranslateText("{0} is installed for all users of this computer, which needs "
                                            "administrator rights: you may not make or write the folder "

@@ -68,7 +68,10 @@ void CheckInstallationStart(MXMLItem& script, const MString& mainPath, int32_t a
 // uninstaller and update manager check at their start that the runner may
 // make or write each of them, whoever it is, and throw, naming the script's
 // product and the first place it may not, that the run needs administrator
-// rights. A place refused for another reason is left to the step that writes it.
+// rights; from then on the run writes nothing of the user's either (the font
+// cache is never written in it). Only missing rights are refused: a place
+// refused for another reason (no folder there, an immutable folder, a
+// read-only file system) is left to the step that writes it, which names it.
 void CheckAdministratorRights(MXMLItem& script, int32_t adminRights);
 // Stores "currentpath" (the expanded "destination") in every enabled files
 // element and every enabled copy.

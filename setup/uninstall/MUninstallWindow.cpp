@@ -45,6 +45,8 @@ const std::array<const char*, MUninstallWindow::ReasonCount> MUninstallWindow::U
 
 MUninstallWindow::MUninstallWindow() : MWindow(nullptr, MString("uninstaller"), TranslateText("Uninstaller"))
 {
+    // No window state is kept, not even by a run refused before its window is built.
+    SetAutoSaveState(false);
     const MString directory = MFile::GetCurrentDirectory();
     try {
         MRegistration::LoadState(directory, stateRoot_);
@@ -81,7 +83,6 @@ bool MUninstallWindow::Run()
 
 void MUninstallWindow::Build()
 {
-    SetAutoSaveState(false);
     SetCloseOnEscape(false);
     SetMinClientSizeX(400);
     AddGradientHeader(Line(stateRoot_.GetAttribute("name") + TranslateText(" uninstaller")));

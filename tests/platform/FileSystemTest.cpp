@@ -199,9 +199,56 @@ TEST(FileSystem, AFolderToWriteIntoIsTheRunnersOrRootsAndOthersMayNotWriteIt)
     }
 }
 
+namespace {
+
+// What MayMakeOrWriteFolder answered for one path, with errno after it.
+struct FolderAnswer {
+    platform::FolderAccess access;
+    int error;
+};
+
+// The answers for the paths, asked in a child that became user 65534: all its
+// ids, or only its effective ones (its real user stays the administrator).
+// Empty when the child could not become that user.
+std::vector<FolderAnswer> FolderAnswersOfTheOtherUser(const std::vector<fs::path>& paths, bool effectiveOnly)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const unsigned real = effectiveOnly ? unsigned(-1) : 65534; // -1 keeps the id
+        if (setgroups(0, nullptr) != 0 || setresgid(real, 65534, real) != 0
+            || setresuid(real, 65534, real) != 0)
+            _exit(1);
+        for (const fs::path& path : paths) {
+            errno = 0;
+            const FolderAnswer answer {platform::MayMakeOrWriteFolder(path.string()), errno};
+            if (write(channel[1], &answer, sizeof answer) != ssize_t(sizeof answer))
+                _exit(1);
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    std::vector<FolderAnswer> answers;
+    FolderAnswer answer;
+    while (read(channel[0], &answer, sizeof answer) == ssize_t(sizeof answer))
+        answers.push_back(answer);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        answers.clear();
+    return answers;
+}
+
+} // namespace
+
 // Whether a folder could be made or written is the system's answer for the
-// runner, here another user: the folder itself, or where it is missing the
-// deepest folder above it that exists.
+// runner's effective user, here another user: the folder itself, or where it
+// is missing the deepest folder above it that exists. Only the system's
+// refusal of that user is missing rights; no folder there is another refusal.
 TEST(FileSystem, AFolderMayBeMadeOrWrittenWhereTheRunnerMayWriteItOrTheDeepestFolderAboveIt)
 {
     if (geteuid() != 0)
@@ -212,6 +259,8 @@ TEST(FileSystem, AFolderMayBeMadeOrWrittenWhereTheRunnerMayWriteItOrTheDeepestFo
     fs::create_directories(root / "closed" / "open");
     fs::permissions(root / "closed", fs::perms(0755));
     fs::permissions(root / "closed" / "open", fs::perms(0777));
+    fs::create_directory(root / "writable-not-enterable");
+    fs::permissions(root / "writable-not-enterable", fs::perms(0772));
     fs::create_directory(root / "theirs");
     ASSERT_EQ(chown((root / "theirs").c_str(), 65534, 65534), 0);
     WriteText(root / "theirs" / "file", "x");
@@ -226,33 +275,32 @@ TEST(FileSystem, AFolderMayBeMadeOrWrittenWhereTheRunnerMayWriteItOrTheDeepestFo
         {"closed", EACCES},
         {"closed/missing/deeper", EACCES},
         {"closed/open/missing/deeper", 0},
+        {"writable-not-enterable", EACCES},
+        {"writable-not-enterable/missing", EACCES},
         {"theirs/file", ENOTDIR},
         {"theirs/file/missing", ENOTDIR},
     };
-    static_assert(std::size(cases) <= 7, "one bit of the exit code a row");
-    // The rows that the other user is answered otherwise, one bit each.
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0
-            || setresuid(65534, 65534, 65534) != 0)
-            _exit(255);
-        int wrong = 0;
+    std::vector<fs::path> paths;
+    for (const Case& c : cases)
+        paths.push_back(root / c.path);
+    for (const bool effectiveOnly : {false, true}) {
+        SCOPED_TRACE(effectiveOnly ? "only the effective user changed" : "every id changed");
+        const std::vector<FolderAnswer> answers = FolderAnswersOfTheOtherUser(paths, effectiveOnly);
+        ASSERT_EQ(answers.size(), std::size(cases)) << "the child could not become the other user";
         for (size_t i = 0; i < std::size(cases); ++i) {
-            errno = 0;
-            const bool may = platform::MayMakeOrWriteFolder((root / cases[i].path).string());
-            if (may != (cases[i].error == 0) || (!may && errno != cases[i].error))
-                wrong |= 1 << i;
+            SCOPED_TRACE(cases[i].path);
+            const platform::FolderAccess expected = cases[i].error == 0 ? platform::FolderAccess::Allowed
+                : cases[i].error == EACCES ? platform::FolderAccess::RightsMissing
+                                           : platform::FolderAccess::Refused;
+            EXPECT_EQ(answers[i].access, expected);
+            if (expected != platform::FolderAccess::Allowed) {
+                EXPECT_EQ(answers[i].error, cases[i].error);
+            }
         }
-        _exit(wrong);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 255) << "the child could not become the other user";
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ((WEXITSTATUS(status) >> i) & 1, 0) << cases[i].path;
     // The administrator may write where the other user may not.
-    EXPECT_TRUE(platform::MayMakeOrWriteFolder((root / "closed" / "missing").string()));
+    EXPECT_EQ(platform::MayMakeOrWriteFolder((root / "closed" / "missing").string()),
+              platform::FolderAccess::Allowed);
 }
 
 // Group write is another user's write only when the group can hold a user

@@ -6,6 +6,7 @@
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/font/MFont.h"
 #include "tests/graphics/font/FontTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ExternalTool.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,44 @@ TEST_F(SystemFontCache, ScannedListIsSortedAndHoldsBothFolders)
     EXPECT_GE(list.FindFamily("Liberation Sans"), 0) << "the system's fonts";
     EXPECT_LT(list.FindFamily("Tarnwick"), 0);
     EXPECT_EQ(&MFont::GetFirstSystemFont(), &list.GetItem(0));
+}
+
+// A program that may yet be refused holds the cache's writes: its lookups
+// read the cache file where it exists, but make no data folder (nor the
+// all-users one that the scan lists) and write nothing; what they find is
+// written once the writes are direct again. A refused run drops it, and
+// nothing is written in it from then on, whatever it asks later.
+TEST_F(SystemFontCache, HeldWritesMakeNothingUntilTheyAreDirectAgain)
+{
+    const fs::path userData = ToPath(MFile::GetSystemPath(1));
+    const fs::path globalData = ToPath(MFile::GetSystemPath(0));
+    const fs::path aside = globalData.string() + ".aside";
+    fs::remove_all(userData);
+    fs::rename(globalData, aside);
+    MGetSystemFontList().Clear(); // the next miss scans
+    const auto nothingMade = [&] { return !fs::exists(userData) && !fs::exists(globalData); };
+
+    EXPECT_EQ(test::InChild([] {
+                  MSetSystemFontCacheWrites(MSystemFontCacheWrites::Held);
+                  Lookup("Tarnwick Box", false, true, false);
+                  MSetSystemFontCacheWrites(MSystemFontCacheWrites::Never);
+                  MSetSystemFontCacheWrites(MSystemFontCacheWrites::Direct);
+                  Lookup("Tarnwick Box", false, false, false);
+              }),
+              0);
+    EXPECT_TRUE(nothingMade()) << "the refused run";
+
+    MSetSystemFontCacheWrites(MSystemFontCacheWrites::Held);
+    EXPECT_EQ(FileName(Lookup("Tarnwick Box", true, false, false)), "TarnwickBox-Bold.ttf");
+    EXPECT_TRUE(nothingMade());
+    MSetSystemFontCacheWrites(MSystemFontCacheWrites::Direct);
+    MXMLItem cache;
+    cache.LoadFromFile(MString::FromUTF8(CacheFile().string()));
+    EXPECT_EQ(ToPath(cache.GetAttribute("TarnwickBoxB0", "")).filename().string(), "TarnwickBox-Bold.ttf");
+
+    fs::remove_all(globalData);
+    fs::rename(aside, globalData);
+    MGetSystemFontList().Clear(); // scanned again with the data folder's fonts
 }
 
 TEST(MSystemFontList, SearchLandsOnAnyEntryOfTheFamily)

@@ -430,10 +430,12 @@ TEST_F(SetupProgram, AnUninstallerThatCanRemoveNothingSaysWhyAndExitsFour)
 // An installation for all users writes the machine's places. On a layout
 // like a real system's (the sandbox root and its folders the administrator's,
 // only the home the user's) a user who may not write them is told so before
-// the installer's first page, and before the uninstaller's and the update
-// manager's windows of the administrator's installation; each run ends with 4
-// and changes nothing. In a sandbox root of the user's own, the same user
-// installs.
+// the installer's first page, before it offers to remove an installed
+// predecessor, and before the uninstaller's and the update manager's windows
+// of the administrator's installation. The box is the run's first and only
+// one, and the run ends with 4 having written nothing, in the user's home
+// neither: the administrator's run that the box asks for then installs, in
+// the same home. In a sandbox root of the user's own, the same user installs.
 TEST_F(SetupProgram, AUserWhoMayNotWriteTheMachinesPlacesIsToldThatTheAdministratorIsNeeded)
 {
     if (geteuid() != 0)
@@ -450,39 +452,39 @@ TEST_F(SetupProgram, AUserWhoMayNotWriteTheMachinesPlacesIsToldThatTheAdministra
         ASSERT_EQ(chown(sandbox.c_str(), owner, owner), 0);
         ASSERT_EQ(chown((sandbox / "home").c_str(), 65534, 65534), 0);
     };
-    // Everything below the sandbox root but the font cache that any window of
-    // the user keeps in its data folder, and the folders made for it.
-    const auto tree = [](const fs::path& sandbox) {
-        std::map<std::string, std::string> entries = Snapshot(sandbox);
-        const fs::path data = sandbox / "home" / ".local" / "share" / "Tarnwick";
-        for (const fs::path& made :
-             {data / "SystemFonts.cache", data, data.parent_path(), data.parent_path().parent_path()})
-            entries.erase(made.string());
-        return entries;
-    };
     const auto expectRefused = [&](const char* label, const fs::path& sandbox, const std::string& program) {
         SCOPED_TRACE(label);
-        const std::map<std::string, std::string> before = tree(sandbox);
+        const std::map<std::string, std::string> before = Snapshot(sandbox);
         const Outcome run = Spawn(asNobody + program, sandbox, Answers("next key Return\n"));
         EXPECT_EQ(run.code, ExitFailed) << run.output;
-        EXPECT_TRUE(Contains(run.output,
-                             "\"Error\" \"Tarnwick Sample is installed for all users of this computer, which "
-                             "needs administrator rights: you may not make or write the folder \""
-                                 + (sandbox / "var" / "lib" / "Tarnwick").string()
-                                 + "\". Nothing has been changed. Please start this program again as the "
-                                   "administrator (root), for example with sudo.\": key 13\n"))
-            << run.output;
-        EXPECT_EQ(tree(sandbox), before);
+        // The only box, whatever window id it has.
+        EXPECT_EQ(std::regex_replace(run.output, std::regex("^modal window \"[0-9]+\" "), ""),
+                  "\"Error\" \"Tarnwick Sample is installed for all users of this computer, "
+                  "which needs administrator rights: you may not make or write the folder \""
+                      + (sandbox / "var" / "lib" / "Tarnwick").string()
+                      + "\". Nothing has been changed. Please start this program again as the administrator "
+                        "(root), for example with sudo.\": key 13\n");
+        EXPECT_EQ(Snapshot(sandbox), before);
     };
 
-    const fs::path fresh = dir / "fresh";
-    layout(fresh, 0);
-    expectRefused("the installer", fresh, Quoted(installer));
     layout(root, 0);
+    expectRefused("the installer", root, Quoted(installer));
     const Outcome install = Spawn(Quoted(installer), root, answers);
     ASSERT_EQ(install.code, 0) << install.output;
+    // The home the user's again, its data folder included, as where the
+    // administrator's runs keep their data elsewhere: the user could write there.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / "home"))
+        ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
     expectRefused("the uninstaller", root, Quoted(MainPath(root) / "setup.exe"));
     expectRefused("the update manager", root, Quoted(MainPath(root) / "setup.exe") + " update");
+    // A later edition of the product, beside its data, that names the installed one as its predecessor.
+    const fs::path successor = dir / "successor";
+    fs::create_directories(successor);
+    fs::permissions(successor, fs::perms(0755));
+    for (const char* name : {"setup.dat", "setup.dat.md5"})
+        fs::copy_file(fs::path(TARNWICK_SETUP_FIXTURES) / "successor" / name, successor / name);
+    fs::copy_file(BareInstaller, successor / "tarnwick-setup");
+    expectRefused("an installer with a predecessor to remove", root, Quoted(successor / "tarnwick-setup"));
     ExpectSampleInstalled(root);
 
     const fs::path own = dir / "own";

@@ -18,6 +18,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <linux/fs.h>
+#include <optional>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -144,6 +150,133 @@ TEST_F(Registration, ALockThatMayNotBeMadeIsNoOtherInstallation)
               "Could not lock file \"" + (data / "Tarnwick Sample.lock").string() + "\". "
                   + std::strerror(EACCES));
     EXPECT_FALSE(fs::exists(data / "Tarnwick Sample.lock"));
+}
+
+// Sets or clears the immutable flag of a folder; false where the file system
+// or the system does not allow it.
+bool SetImmutable(const fs::path& folder, bool on)
+{
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0)
+        return false;
+    int flags = 0;
+    bool set = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    if (set) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        set = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(descriptor);
+    return set;
+}
+
+// An installation for all users asks for the administrator only where the
+// system refuses its runner (the effective user) the making or writing of one
+// of the machine's places: the store's folder (here also the shared data
+// folder) and the all-users menu folder. A place refused for another reason
+// is left to the step that writes there, which names it, even for the
+// administrator.
+TEST_F(Registration, OnlyMissingRightsToTheMachinesPlacesAskForTheAdministrator)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can ask as another user";
+    const fs::path store = Hive().parent_path();
+    const fs::path menu = MFile::GetSystemPath(9).ToUTF8();
+    const auto give = [](const fs::path& place) { return chown(place.c_str(), 65534, 65534) == 0; };
+    // Each row's plant runs in the child, as the administrator: empty when
+    // planted, else why it cannot be here.
+    struct Case {
+        const char* label;
+        bool asOtherUser; // the child's effective user 65534, its real user still the administrator
+        std::function<std::string()> plant;
+        std::optional<fs::path> named; // the place the refusal names; none: nothing is refused
+    };
+    const Case cases[] = {
+        {"the places the runner's", true,
+         [&] { return give(store) && give(menu) ? "" : "cannot give the places away"; }, std::nullopt},
+        {"the menu folder the administrator's, the store's folder the runner's", true,
+         [&] { return give(store) ? "" : "cannot give the store's folder away"; }, menu},
+        {"the store's folder the administrator's", true, [] { return ""; }, store},
+        {"a menu folder the runner may write but not enter", true,
+         [&] {
+             fs::permissions(menu, fs::perms(0772));
+             return give(store) ? "" : "cannot give the store's folder away";
+         },
+         menu},
+        {"a file where the store's folder goes, for the administrator", false,
+         [&] {
+             fs::remove_all(store);
+             WriteBytes(store, "not a folder");
+             return "";
+         },
+         std::nullopt},
+        {"an immutable store's folder, for the administrator", false,
+         [&] { return SetImmutable(store, true) ? "" : "the file system keeps no immutable folders here"; },
+         std::nullopt},
+        {"the store's folder on a read-only file system, for the administrator", false,
+         [&]() -> std::string {
+             // In a mount namespace of the child's own: nothing is passed on to the system's.
+             if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                 || mount(store.c_str(), store.c_str(), nullptr, MS_BIND, nullptr) != 0
+                 || mount(nullptr, store.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                 return "the system allows no read-only mount here";
+             return "";
+         },
+         std::nullopt},
+    };
+    const auto restore = [&] {
+        SetImmutable(store, false);
+        if (!fs::is_directory(store))
+            fs::remove(store);
+        for (const fs::path& place : {store, menu}) {
+            fs::create_directories(place);
+            ASSERT_EQ(chown(place.c_str(), 0, 0), 0);
+            fs::permissions(place, fs::perms(0755));
+        }
+    };
+    // The other user may pass through the sandbox to the places.
+    const fs::perms sandbox = fs::status(SandboxRoot()).permissions();
+    fs::permissions(SandboxRoot(), fs::perms(0755));
+    const fs::path said = work / "said.txt";
+    std::vector<std::string> skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        restore();
+        const int ended = InChild([&] {
+            try { // nothing may leave the child but its end
+                const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (out < 0)
+                    _exit(7);
+                std::string text = c.plant();
+                const int code = text.empty() ? 0 : 3;
+                if (text.empty()) {
+                    if (c.asOtherUser
+                        && (setgroups(0, nullptr) != 0 || setresgid(-1, 65534, -1) != 0
+                            || setresuid(-1, 65534, -1) != 0))
+                        _exit(7);
+                    text = ExceptionMessage([&] { MRegistration::CheckAdministratorRights(library, 1); });
+                }
+                _exit(write(out, text.data(), text.size()) == ssize_t(text.size()) ? code : 8);
+            } catch (...) {
+                _exit(9);
+            }
+        });
+        restore();
+        if (ended == 3) {
+            skipped.push_back(std::string(c.label) + ": " + ReadBytes(said));
+            continue;
+        }
+        ASSERT_EQ(ended, 0);
+        EXPECT_EQ(ReadBytes(said),
+                  c.named ? "Tarnwick Sample is installed for all users of this computer, which needs "
+                            "administrator rights: you may not make or write the folder \""
+                          + c.named->string()
+                          + "\". Nothing has been changed. Please start this program again as the "
+                            "administrator (root), for example with sudo."
+                          : "no exception");
+    }
+    fs::permissions(SandboxRoot(), sandbox);
+    if (!skipped.empty())
+        GTEST_SKIP() << testing::PrintToString(skipped);
 }
 
 // The main path holds "setup.state", which the uninstaller and the update
