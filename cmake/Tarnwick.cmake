@@ -13,7 +13,9 @@ function(tarnwick_library name)
 endfunction()
 
 # tarnwick_test_suite(FOLDER DEPENDS lib... [LABELS label...]): one GoogleTest
-# program from the sources of a tests/ sub-folder, registered with ctest.
+# program from the sources of a tests/ sub-folder, registered with ctest. A
+# suite named "FOLDER=N" in TARNWICK_SUITE_SHARDS runs as N tests, FOLDER/1 to
+# FOLDER/N, each a share of its cases with a time-out of its own, side by side.
 function(tarnwick_test_suite folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -26,10 +28,25 @@ function(tarnwick_test_suite folder)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${unity})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} tarnwick_test_main)
-  add_test(NAME ${folder} COMMAND ${target})
-  set_tests_properties(${folder} PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;TSAN_OPTIONS=halt_on_error=1;TARNWICK_WINDOW_SYSTEM=headless"
-    LABELS "${ARG_LABELS}")
+  set(environment "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;TSAN_OPTIONS=halt_on_error=1;TARNWICK_WINDOW_SYSTEM=headless")
+  set(shards 1)
+  foreach(entry ${TARNWICK_SUITE_SHARDS})
+    if(entry MATCHES "^${folder}=([0-9]+)$")
+      set(shards ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(shards EQUAL 1)
+    add_test(NAME ${folder} COMMAND ${target})
+    set_tests_properties(${folder} PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABELS}")
+    return()
+  endif()
+  foreach(shard RANGE 1 ${shards})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${folder}/${shard} COMMAND ${target})
+    set_tests_properties(${folder}/${shard} PROPERTIES
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      LABELS "${ARG_LABELS}")
+  endforeach()
 endfunction()
 
 # tarnwick_payload(TARGET SCRIPT OUTDIR [STUB program] [SFX name] [MULTI parts]):
