@@ -12,6 +12,9 @@
 #include "graphics/font/MFont.h"
 #include "graphics/font/MFontEngine.h"
 
+#include <atomic>
+#include <mutex>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -19,9 +22,11 @@ namespace {
 
 constexpr const char* cacheFileName = "SystemFonts.cache";
 
-MSystemFontCacheWrites cacheWrites = MSystemFontCacheWrites::Direct;
+std::atomic<MSystemFontCacheWrites> cacheWrites {MSystemFontCacheWrites::Direct};
 
-// The answers found while the writes are held, as attributes of the cache's root.
+// The answers found while the writes are held, as attributes of the cache's
+// root; lookups on several threads take the lock.
+std::mutex keptLock;
 MXMLItem& KeptAnswers()
 {
     static MXMLItem kept("MSystemFontCache");
@@ -133,6 +138,7 @@ void WriteAnswers(const MXMLItem& answers)
 
 void MSetSystemFontCacheWrites(MSystemFontCacheWrites writes)
 {
+    const std::lock_guard<std::mutex> kept(keptLock);
     if (cacheWrites == MSystemFontCacheWrites::Never)
         return; // for the rest of the process
     cacheWrites = writes;
@@ -246,7 +252,10 @@ void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool
     } catch (const MException&) {
         cache.Clear(); // an unreadable cache answers nothing
     }
-    AddAnswers(cache, KeptAnswers()); // none unless the writes are held
+    {
+        const std::lock_guard<std::mutex> kept(keptLock);
+        AddAnswers(cache, KeptAnswers()); // none unless the writes are held
+    }
     if (cache.HasAttribute(key)) {
         result.SetFamily(family);
         result.SetStyleFlag(MFontDescriptor::BoldFlag, bold);
@@ -277,8 +286,11 @@ void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool
 
     result = MGetSystemFontList().GetItem(match);
     locker.Unlock();
-    if (cacheWrites == MSystemFontCacheWrites::Held)
-        KeptAnswers().SetAttribute(key, result.GetPath());
+    {
+        const std::lock_guard<std::mutex> kept(keptLock);
+        if (cacheWrites == MSystemFontCacheWrites::Held)
+            KeptAnswers().SetAttribute(key, result.GetPath());
+    }
     if (!direct || cachePath.IsEmpty())
         return;
     cache.SetName("MSystemFontCache");
