@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
@@ -152,11 +153,11 @@ bool CopySymbolicLink(const std::string& from, const std::string& to)
 
 namespace {
 
-// Opens without following a link at the path and without blocking on a FIFO;
-// anything but a regular file is refused (EINVAL). Truncated when asked.
-std::FILE* OpenRegularNoFollow(const std::string& path, int flags, bool truncate, const char* mode)
+// Opens without blocking on a FIFO or a device; anything but a regular file
+// is refused (EINVAL). Truncated when asked.
+std::FILE* OpenRegular(const std::string& path, int flags, bool truncate, const char* mode)
 {
-    const int descriptor = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int descriptor = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (descriptor < 0)
         return nullptr;
     struct stat info;
@@ -177,6 +178,12 @@ std::FILE* OpenRegularNoFollow(const std::string& path, int flags, bool truncate
     return file;
 }
 
+// The same without following a link at the path (ELOOP then).
+std::FILE* OpenRegularNoFollow(const std::string& path, int flags, bool truncate, const char* mode)
+{
+    return OpenRegular(path, flags | O_NOFOLLOW, truncate, mode);
+}
+
 } // namespace
 
 std::FILE* CreateFileNoFollow(const std::string& path)
@@ -188,6 +195,44 @@ std::FILE* OpenFileNoFollow(const std::string& path)
 {
     return OpenRegularNoFollow(path, O_RDONLY, false, "rb");
 }
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode))
+        errno = EINVAL;
+    return S_ISREG(info.st_mode);
+}
+
+const void* MapRegularFile(const std::string& path, size_t& size)
+{
+    size = 0;
+    // Judged before the open as well: opening a device can act on it.
+    if (!IsRegularFile(path))
+        return nullptr;
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat info;
+    void* view = MAP_FAILED;
+    if (fstat(descriptor, &info) == 0) {
+        if (S_ISREG(info.st_mode) && info.st_size > 0)
+            view = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+        else
+            errno = EINVAL;
+    }
+    const int code = errno;
+    close(descriptor);
+    errno = code;
+    if (view == MAP_FAILED)
+        return nullptr;
+    size = size_t(info.st_size);
+    return view;
+}
+
+void UnmapFile(const void* view, size_t size) { munmap(const_cast<void*>(view), size); }
 
 std::FILE* CreateAppendFileNoFollow(const std::string& path)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -44,6 +45,13 @@ bool CopySymbolicLink(const std::string& from, const std::string& to);
 std::FILE* CreateFileNoFollow(const std::string& path);
 // The same refusals for an existing file opened for reading; a FIFO never blocks the open.
 std::FILE* OpenFileNoFollow(const std::string& path);
+// A regular file stands at the path (links followed); nothing is opened.
+bool IsRegularFile(const std::string& path);
+// The whole of a regular file, links followed, mapped for reading: the open
+// never blocks, and a FIFO, a device, a socket or an empty file is refused
+// (EINVAL). Null on failure; UnmapFile releases the view.
+const void* MapRegularFile(const std::string& path, size_t& size);
+void UnmapFile(const void* view, size_t size);
 // The same for a file created or emptied and then only appended to.
 std::FILE* CreateAppendFileNoFollow(const std::string& path);
 // The same for an existing file opened for reading and writing, never truncated.

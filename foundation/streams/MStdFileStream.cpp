@@ -117,6 +117,12 @@ void MStdFileStream::SetFileMode(unsigned mode)
         MThrowFileNotCreated(path_);
 }
 
+bool MStdFileStream::IsPrivateToRunner() const
+{
+    CheckOpen();
+    return platform::IsPrivateToRunner(readHandle_ ? readHandle_ : writeHandle_);
+}
+
 void MStdFileStream::Close()
 {
     std::FILE* readHandle = readHandle_;

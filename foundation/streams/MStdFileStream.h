@@ -35,6 +35,10 @@ public:
     // The permission bits, set through the open file (never a path that may
     // lead elsewhere by now); throws the file error of the path.
     void SetFileMode(unsigned mode);
+    // No other user could have written the open file: it is no link and
+    // belongs to the runner or the administrator, and only its owner may
+    // write it. Judged through the handle, so the file judged is the one read.
+    bool IsPrivateToRunner() const;
     // Throws when bytes still buffered cannot be written; the file is closed anyway.
     virtual void Close();
     const MString& GetPath() const { return path_; }

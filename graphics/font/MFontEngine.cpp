@@ -5,6 +5,7 @@
 #include "foundation/system/MSynchronizer.h"
 #include "graphics/font/MFont.h"
 #include "graphics/font/MSystemFontList.h"
+#include "platform/FileSystem.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -37,6 +38,14 @@ std::vector<SharedFace>& SharedFaces()
 {
     static std::vector<SharedFace> faces;
     return faces;
+}
+
+// A font file is read from a view of it, as the engine reads files itself;
+// the engine closes the view with the face (or a failed open).
+void CloseFontFile(FT_Stream stream)
+{
+    platform::UnmapFile(stream->base, stream->size);
+    delete stream;
 }
 
 // The application module starts and stops the engine.
@@ -101,6 +110,28 @@ void MUnregisterOpenFont(MFont* font)
         fonts.RemoveAt(i);
 }
 
+int MOpenFontFile(const MString& path, FT_FaceRec_** face)
+{
+    if (!library)
+        return FT_Err_Invalid_Library_Handle;
+    size_t size = 0;
+    const void* view = platform::MapRegularFile(path.ToUTF8(), size);
+    if (!view)
+        return FT_Err_Cannot_Open_Resource;
+    auto* stream = new FT_StreamRec {};
+    stream->base = static_cast<unsigned char*>(const_cast<void*>(view));
+    stream->size = static_cast<unsigned long>(size);
+    stream->close = CloseFontFile;
+    FT_Open_Args args {};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    const FT_Error error = FT_Open_Face(library, &args, 0, face);
+    // Opened by its path, the engine would go on to look for a resource fork
+    // in other files named after it (never here: one of them could be a FIFO)
+    // and, finding none, call the file unknown; so is a file it read past.
+    return error == FT_Err_Invalid_Stream_Operation ? FT_Err_Unknown_File_Format : error;
+}
+
 int MAcquireFileFace(const MString& path, FT_FaceRec_** face)
 {
     MLocker locker(&MFontEngineLock());
@@ -114,7 +145,7 @@ int MAcquireFileFace(const MString& path, FT_FaceRec_** face)
         }
     }
     FT_Face opened = nullptr;
-    const FT_Error error = FT_New_Face(library, file.c_str(), 0, &opened);
+    const int error = MOpenFontFile(path, &opened);
     if (error != 0)
         return error;
     faces.push_back({file, opened, 1});

@@ -3,6 +3,7 @@
 #include "foundation/app/MModule.h"
 #include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
+#include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MFileFilter.h"
 #include "foundation/system/MSynchronizer.h"
@@ -11,6 +12,7 @@
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/font/MFont.h"
 #include "graphics/font/MFontEngine.h"
+#include "platform/FileSystem.h"
 
 #include <atomic>
 #include <mutex>
@@ -55,7 +57,8 @@ constexpr FamilySubstitute familySubstitutes[] = {
 };
 
 // The installed fonts come from the system's folder and the sandboxed fonts
-// folder, then the program's own "Fonts" data folder.
+// folder, then the program's own "Fonts" data folder. A folder that is not
+// there adds nothing: the empty path would list the whole machine.
 void ListFontFiles(MStringList& files)
 {
     MFileFilter filter;
@@ -63,7 +66,7 @@ void ListFontFiles(MStringList& files)
     const auto listFolder = [&](MString (*folderOf)()) {
         try {
             const MString folder = folderOf();
-            if (MFile::Exists(folder))
+            if (!folder.IsEmpty() && MFile::DirectoryExists(folder))
                 MFile::GetFileList(false, true, MString(), folder, true, files, &filter);
         } catch (const MException&) {
             // A folder that cannot be found, made or listed adds nothing; the others still count.
@@ -108,6 +111,29 @@ FamilyMatch FindStyle(const MString& family, bool bold, bool italic)
     return result;
 }
 
+// The cache names the files the engine opens: it is believed only where no
+// other user could have written it. Anything else reads as no answers.
+void LoadCache(const MString& path, MXMLItem& cache)
+{
+    try {
+        MStdFileStream file(path, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
+        if (!file.IsPrivateToRunner() || !cache.LoadFromStream(file))
+            cache.Clear();
+    } catch (const MException&) {
+        cache.Clear();
+    }
+    cache.SetName("MSystemFontCache");
+}
+
+// A cached answer is taken without a look at the file, unless something
+// other than a font file stands there now (a FIFO, a device, a folder): that
+// counts as a miss, since opening it could block.
+bool IsUsableAnswer(const MString& path)
+{
+    const std::string file = path.ToUTF8();
+    return !platform::EntryExists(file) || platform::IsRegularFile(file);
+}
+
 void AddAnswers(MXMLItem& cache, const MXMLItem& answers)
 {
     for (int32_t i = 0; i < answers.GetAttributeCount(); ++i)
@@ -121,13 +147,7 @@ void WriteAnswers(const MXMLItem& answers)
     try {
         const MString path = MModule::GetDataPath_File_User(MString(cacheFileName), false);
         MXMLItem cache("MSystemFontCache");
-        try {
-            if (MFile::IsFile(path))
-                cache.LoadFromFile(path);
-        } catch (const MException&) {
-            cache.Clear(); // a damaged cache is replaced
-        }
-        cache.SetName("MSystemFontCache");
+        LoadCache(path, cache); // a damaged cache is replaced
         AddAnswers(cache, answers);
         cache.SaveToFile(path, false, "utf-8");
     } catch (const MException&) {
@@ -179,7 +199,7 @@ void MFont::ReScanSystemFonts()
     for (int32_t i = 0; i < files.GetCount(); ++i) {
         const MString& path = files.GetItem(i);
         FT_Face face = nullptr;
-        if (FT_New_Face(MGetFontLibrary(), path.ToUTF8().c_str(), 0, &face) != 0)
+        if (MOpenFontFile(path, &face) != 0)
             continue;
         auto descriptor = std::make_unique<MFontDescriptor>();
         descriptor->SetPath(path);
@@ -247,21 +267,24 @@ void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool
     try {
         cachePath = direct ? MModule::GetDataPath_File_User(MString(cacheFileName), false)
                            : MModule::FindDataPath_File(MString(cacheFileName), false);
-        if (MFile::IsFile(cachePath))
-            cache.LoadFromFile(cachePath);
     } catch (const MException&) {
-        cache.Clear(); // an unreadable cache answers nothing
+        // no cache to read: every lookup is a miss
     }
+    if (!cachePath.IsEmpty())
+        LoadCache(cachePath, cache); // an unreadable cache answers nothing
     {
         const std::lock_guard<std::mutex> kept(keptLock);
         AddAnswers(cache, KeptAnswers()); // none unless the writes are held
     }
     if (cache.HasAttribute(key)) {
-        result.SetFamily(family);
-        result.SetStyleFlag(MFontDescriptor::BoldFlag, bold);
-        result.SetStyleFlag(MFontDescriptor::ItalicFlag, italic);
-        result.SetPath(cache.GetAttribute());
-        return;
+        const MString answer = cache.GetAttribute();
+        if (IsUsableAnswer(answer)) {
+            result.SetFamily(family);
+            result.SetStyleFlag(MFontDescriptor::BoldFlag, bold);
+            result.SetStyleFlag(MFontDescriptor::ItalicFlag, italic);
+            result.SetPath(answer);
+            return;
+        }
     }
 
     MLocker locker(&MFontEngineLock());

@@ -8,11 +8,18 @@
 #include "tests/graphics/font/FontTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,6 +67,12 @@ protected:
     }
 
     static std::string FileName(const MFontDescriptor& d) { return ToPath(d.GetPath()).filename().string(); }
+
+    static void WriteCache(const std::string& attributes)
+    {
+        test::WriteFile(CacheFile(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MSystemFontCache " + attributes
+                                         + "/>\n");
+    }
 
     static bool IsValidXml(const fs::path& file)
     {
@@ -251,6 +264,175 @@ TEST_F(SystemFontCache, HeldWritesMakeNothingUntilTheyAreDirectAgain)
     fs::remove_all(globalData);
     fs::rename(aside, globalData);
     MGetSystemFontList().Clear(); // scanned again with the data folder's fonts
+}
+
+// The all-users data folder, and with it its "Fonts" folder, put aside for a
+// test: a run that may not make it finds no such folder.
+class GlobalDataAside {
+public:
+    GlobalDataAside()
+    {
+        fs::rename(global_, aside_);
+        MGetSystemFontList().Clear(); // the next miss scans
+    }
+    ~GlobalDataAside()
+    {
+        fs::remove_all(global_);
+        fs::rename(aside_, global_);
+        MGetSystemFontList().Clear(); // scanned again with the data folder's fonts
+    }
+    GlobalDataAside(const GlobalDataAside&) = delete;
+    GlobalDataAside& operator=(const GlobalDataAside&) = delete;
+
+private:
+    const fs::path global_ = ToPath(MFile::GetSystemPath(0));
+    const fs::path aside_ = global_.string() + ".aside";
+};
+
+// Without the data folder's "Fonts" folder the scan still lists only the
+// font folders: the bold-only family, now in a folder of the test's own
+// outside them, is not found, and every face listed lies in a font folder.
+TEST_F(SystemFontCache, AScanWithoutTheDataFontsFolderListsOnlyTheFontFolders)
+{
+    const GlobalDataAside aside;
+    const std::string folders[] = {"/usr/share/fonts/", MFile::GetSystemPath(14).ToUTF8() + "/"};
+    for (const MSystemFontCacheWrites writes : {MSystemFontCacheWrites::Held, MSystemFontCacheWrites::Direct}) {
+        const int exitCode = test::InChild([&] {
+            test::Watchdog watchdog("a scan of the font folders", std::chrono::seconds(60));
+            MSetSystemFontCacheWrites(writes);
+            if (LookupFailure("Tarnwick Bold Only", false, false, true)
+                != "Font Tarnwick Bold Only was not found in the system.")
+                _exit(10);
+            const MSystemFontList& list = MGetSystemFontList();
+            for (int32_t i = 0; i < list.GetCount(); ++i) {
+                const std::string path = list.GetItem(i).GetPath().ToUTF8();
+                if (!path.starts_with(folders[0]) && !path.starts_with(folders[1])) {
+                    std::fprintf(stderr, "listed outside the font folders: %s\n", path.c_str());
+                    _exit(11);
+                }
+            }
+            _exit(list.GetCount() > 30 ? 0 : 12);
+        });
+        EXPECT_EQ(exitCode, 0) << (writes == MSystemFontCacheWrites::Held ? "held" : "direct")
+                               << " (10: found outside, 11: listed outside, 12: too few faces)";
+    }
+}
+
+// Something other than a font file named like one, or named by the cache,
+// is passed over: opening a FIFO would wait for a writer for good.
+TEST_F(SystemFontCache, AFifoNamedLikeAFontIsPassedOver)
+{
+    test::Watchdog watchdog("lookups beside a FIFO", std::chrono::seconds(60));
+    const fs::path fifo = ToPath(MFile::GetSystemPath(14)) / "tarnwick" / "TarnwickFifo.ttf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    MGetSystemFontList().Clear();
+    EXPECT_EQ(FileName(Lookup("Tarnwick Box", false, false, false)), "TarnwickBox-Regular.ttf");
+
+    WriteCache("TarnwickBoxB0=\"" + fifo.string() + "\" TarnwickBox0I=\"/dev/null\"");
+    EXPECT_EQ(FileName(Lookup("Tarnwick Box", true, false, false)), "TarnwickBox-Bold.ttf") << "a cached FIFO";
+    EXPECT_EQ(FileName(Lookup("Tarnwick Box", false, true, false)), "TarnwickBox-Italic.ttf") << "a cached device";
+    MXMLItem cache;
+    cache.LoadFromFile(MString::FromUTF8(CacheFile().string()));
+    EXPECT_EQ(ToPath(cache.GetAttribute("TarnwickBoxB0", "")).filename().string(), "TarnwickBox-Bold.ttf");
+
+    MFontDescriptor named;
+    named.SetPath(MString::FromUTF8(fifo.string()));
+    MFont font;
+    EXPECT_THROW(font.OpenFile(named), MException) << "the engine opens no FIFO";
+    fs::remove(fifo);
+    MGetSystemFontList().Clear();
+}
+
+// The cache names files the installer's engine opens, as root too: a cache
+// that another user could have written answers nothing.
+TEST_F(SystemFontCache, ACacheThatAnotherUserCouldHaveWrittenIsNotBelieved)
+{
+    struct Case {
+        const char* what;
+        unsigned mode;
+        bool otherOwner;
+        bool link;
+        bool believed;
+    };
+    const Case cases[] = {
+        {"the runner's own", 0644, false, false, true},
+        {"writable by everyone", 0666, false, false, false},
+        {"another user's", 0644, true, false, false},
+        {"a link to the runner's own", 0644, false, true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.otherOwner && geteuid() != 0)
+            continue; // only the administrator can give a file away
+        fs::remove(CacheFile());
+        const fs::path written = c.link ? fs::path(CacheFile().string() + ".target") : CacheFile();
+        test::WriteFile(written, "<MSystemFontCache GhostFamilyB0=\"/nowhere/ghost-bold.ttf\"/>\n");
+        ASSERT_EQ(chmod(written.c_str(), c.mode), 0) << c.what;
+        if (c.otherOwner) {
+            ASSERT_EQ(chown(written.c_str(), 65534, 65534), 0) << c.what;
+        }
+        if (c.link)
+            fs::create_symlink(written, CacheFile());
+        const std::string answer = LookupFailure("Ghost Family", true, false, false);
+        EXPECT_EQ(answer, c.believed ? "found" : "Font Ghost Family was not found in the system.") << c.what;
+        fs::remove(written);
+    }
+}
+
+// While the writes are held a cache file that already exists stays as it
+// is, byte for byte: the new answers reach it once the writes are direct
+// again, and never in a run whose writes ended as Never.
+TEST_F(SystemFontCache, HeldLookupsLeaveAnExistingCacheFileAlone)
+{
+    WriteCache("GhostFamilyB0=\"/nowhere/ghost-bold.ttf\"");
+    const std::string before = test::ReadFile(CacheFile());
+    EXPECT_EQ(test::InChild([] {
+                  MSetSystemFontCacheWrites(MSystemFontCacheWrites::Held);
+                  Lookup("Tarnwick Box", false, true, false);
+                  MSetSystemFontCacheWrites(MSystemFontCacheWrites::Never);
+                  MSetSystemFontCacheWrites(MSystemFontCacheWrites::Direct);
+                  Lookup("Tarnwick Box", true, false, false);
+              }),
+              0);
+    EXPECT_EQ(test::ReadFile(CacheFile()), before) << "the refused run";
+
+    MSetSystemFontCacheWrites(MSystemFontCacheWrites::Held);
+    EXPECT_EQ(FileName(Lookup("Tarnwick Box", false, true, false)), "TarnwickBox-Italic.ttf");
+    EXPECT_EQ(FileName(Lookup("Ghost Family", true, false, false)), "ghost-bold.ttf") << "the file is still read";
+    EXPECT_EQ(test::ReadFile(CacheFile()), before) << "the held run";
+    MSetSystemFontCacheWrites(MSystemFontCacheWrites::Direct);
+    MXMLItem cache;
+    cache.LoadFromFile(MString::FromUTF8(CacheFile().string()));
+    EXPECT_EQ(ToPath(cache.GetAttribute("TarnwickBox0I", "")).filename().string(), "TarnwickBox-Italic.ttf");
+    EXPECT_EQ(cache.GetAttribute("GhostFamilyB0", "").ToUTF8(), "/nowhere/ghost-bold.ttf") << "kept";
+}
+
+// Held lookups on several threads, each of its own families, add answers
+// while the others read them (the sanitizers watch); all reach the file.
+TEST_F(SystemFontCache, HeldLookupsOnSeveralThreadsKeepEveryAnswer)
+{
+    test::Watchdog watchdog("held lookups on four threads");
+    const char* families[] = {"Tarnwick Box", "Liberation Sans", "Liberation Mono", "Tarnwick Bold Only"};
+    MSetSystemFontCacheWrites(MSystemFontCacheWrites::Held);
+    std::atomic<int> found {0};
+    std::vector<std::thread> threads;
+    for (const char* family : families)
+        threads.emplace_back([&found, family] {
+            for (int i = 0; i < 20; ++i) {
+                Lookup(family, i % 2 == 1, i % 4 >= 2, true);
+                ++found;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(found.load(), 80);
+    EXPECT_FALSE(fs::exists(CacheFile())) << "nothing written while held";
+    MSetSystemFontCacheWrites(MSystemFontCacheWrites::Direct);
+    MXMLItem cache;
+    cache.LoadFromFile(MString::FromUTF8(CacheFile().string()));
+    for (const char* family : families)
+        for (const bool bold : {false, true})
+            for (const bool italic : {false, true})
+                EXPECT_TRUE(cache.HasAttribute(MSystemFontCacheKey(family, bold, italic))) << family << bold << italic;
 }
 
 TEST(MSystemFontList, SearchLandsOnAnyEntryOfTheFamily)

@@ -58,6 +58,11 @@ TEST_F(SetupProgram, TheInstalledCopyWithoutArgumentsShowsTheUninstaller)
                                   Repository / "data" / "sample" / "answers.txt");
     ASSERT_EQ(install.code, 0) << install.output;
     ExpectSampleInstalled(root);
+    // The fonts the accepted run looked up are kept for the next run, which then scans nothing.
+    MXMLItem fonts;
+    fonts.LoadFromFile(MString::FromUTF8((root / "home" / ".local" / "share" / "Tarnwick" / "SystemFonts.cache").string()));
+    EXPECT_EQ(fonts.GetName().ToUTF8(), "MSystemFontCache");
+    EXPECT_GT(fonts.GetAttributeCount(), 0) << "the per-user font cache holds the run's answers";
     const Outcome uninstall
         = Spawn(Quoted(MainPath(root) / "setup.exe"), root, Answers("uninstaller click Cancel\n"));
     EXPECT_EQ(uninstall.code, 0);
