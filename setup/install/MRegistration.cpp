@@ -258,8 +258,10 @@ std::vector<std::u16string> ProductFolders(MXMLItem& script, const MPathMacros& 
     MXMLItemIterator directories(&script, "directory");
     while (MXMLItem* directory = directories.Next())
         if (directory->HasAttribute("path")) {
-            folders.push_back(FolderKey(directory->GetAttribute()));
-            every.Add(GetText(*directory, "id"), directory->GetAttribute());
+            // By name: reading the id refills the attribute cache.
+            const MString path = GetText(*directory, "path");
+            folders.push_back(FolderKey(path));
+            every.Add(GetText(*directory, "id"), path);
         }
     const auto addDestination = [&](MXMLItem& element) {
         const MString path = every.Expand(GetText(element, "destination"));
