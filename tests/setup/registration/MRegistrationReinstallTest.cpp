@@ -171,7 +171,7 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
         std::function<void()> afterSaving; // changes its file, or nothing
         bool userFileRecorded; // the state lists the user's file in the main path too
         bool asRoot;
-        const char* recordIn = "etc"; // the folder of the record outside the product
+        const char* recordIn = "etc"; // the record's folder below work, or below "{userdata}/"
         const char* mainAgain = "Sample"; // where the state lies and the product is installed again
         std::function<void(MXMLItem&)> answerAgain = nullptr; // the reinstallation's own answers, or none
         bool recordKept = false; // the record lies in a folder of the product after all
@@ -201,6 +201,16 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
                 ->SetAttribute("path", MString::FromUTF8(path.string()));
         };
     };
+    // A files element in the user data folder that the reinstallation does not
+    // choose, the presets (also there) left out too: only that element holds the record.
+    const auto userDataFilesOff = [&](MXMLItem& script) {
+        Answer(Cases[0], &script);
+        script.FindSubItem("files", "name", "Presets")->SetAttribute("enabled", 0);
+        MXMLItem* extras = new MXMLItem(&script, "files");
+        extras->SetAttribute("name", MString("Extras"));
+        extras->SetAttribute("destination", MString("{userdata}/Sample extras"));
+        extras->SetAttribute("enabled", 0);
+    };
     const Case cases[] = {
         {"a state that no installation wrote", false, planted, nullptr, true, false},
         {"another product's state", true,
@@ -221,6 +231,8 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
          [&] { fs::remove(main / "setup.state"); }, true, false, "etc", "Sample 2"},
         {"a record in the path of a directory not available", true, unchanged, nullptr, false, false, "etc",
          "Sample", sharedOffAt(work / "etc"), true},
+        {"a record in a files element of a system folder not chosen", true, unchanged, nullptr, false, false,
+         "{userdata}/Sample extras", "Sample", userDataFilesOff, true},
     };
     std::vector<std::string> needRoot;
     for (const Case& c : cases) {
@@ -232,7 +244,10 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
         TearDown();
         SetUp();
         const fs::path again = work / c.mainAgain;
-        const fs::path outside = work / c.recordIn;
+        const std::string recordIn = c.recordIn;
+        const std::string userData = "{userdata}/";
+        const fs::path outside = recordIn.starts_with(userData) ? UserData() / recordIn.substr(userData.size())
+                                                                : work / recordIn;
         const std::string statePath = (again / "setup.state").string();
         Answer(Cases[0]);
         fs::create_directories(main);
