@@ -265,8 +265,12 @@ TEST(FileSystem, AFolderMayBeMadeOrWrittenWhereTheRunnerMayWriteItOrTheDeepestFo
     ASSERT_EQ(chown((root / "theirs").c_str(), 65534, 65534), 0);
     WriteText(root / "theirs" / "file", "x");
     ASSERT_EQ(chown((root / "theirs" / "file").c_str(), 65534, 65534), 0);
+    // A missing folder right below the root, asked from a current folder the
+    // other user may write: judged by "/", which only the administrator may write.
+    const std::string belowRoot = "/tarnwick-missing-" + root.filename().string(); // random as the folder's name
+    ASSERT_FALSE(fs::exists(belowRoot));
     struct Case {
-        const char* path;
+        const char* path; // below root, or absolute
         int error; // 0: may be made or written
     };
     const Case cases[] = {
@@ -279,13 +283,17 @@ TEST(FileSystem, AFolderMayBeMadeOrWrittenWhereTheRunnerMayWriteItOrTheDeepestFo
         {"writable-not-enterable/missing", EACCES},
         {"theirs/file", ENOTDIR},
         {"theirs/file/missing", ENOTDIR},
+        {belowRoot.c_str(), EACCES},
     };
     std::vector<fs::path> paths;
     for (const Case& c : cases)
         paths.push_back(root / c.path);
     for (const bool effectiveOnly : {false, true}) {
         SCOPED_TRACE(effectiveOnly ? "only the effective user changed" : "every id changed");
+        const fs::path before = fs::current_path();
+        fs::current_path(root / "closed" / "open");
         const std::vector<FolderAnswer> answers = FolderAnswersOfTheOtherUser(paths, effectiveOnly);
+        fs::current_path(before);
         ASSERT_EQ(answers.size(), std::size(cases)) << "the child could not become the other user";
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(cases[i].path);
@@ -301,6 +309,8 @@ TEST(FileSystem, AFolderMayBeMadeOrWrittenWhereTheRunnerMayWriteItOrTheDeepestFo
     // The administrator may write where the other user may not.
     EXPECT_EQ(platform::MayMakeOrWriteFolder((root / "closed" / "missing").string()),
               platform::FolderAccess::Allowed);
+    EXPECT_EQ(platform::MayMakeOrWriteFolder(belowRoot), platform::MayMakeOrWriteFolder("/"));
+    EXPECT_FALSE(fs::exists(belowRoot)) << "asking makes nothing";
 }
 
 // Group write is another user's write only when the group can hold a user
