@@ -1,6 +1,7 @@
 // The sample product through the installer program over its life: the
 // README's commands, installations over earlier ones, failed runs and
 // refused removals, and what another user could have written or linked.
+#include "foundation/crypto/MSignature.h"
 #include "platform/Directory.h"
 #include "tests/setup/program/SetupProgramFixture.h"
 #include "tests/support/Refusals.h"
@@ -382,8 +383,8 @@ bool HoldTheProductLock(platform::RunLock& lock, const fs::path& sandbox)
 }
 
 // An uninstaller that can remove nothing (another run holds the product, or
-// its state is refused) says why in an error box, changes nothing, the log
-// included, and ends as a failed run.
+// its state is damaged or refused) says why in an error box, changes nothing,
+// in the home neither (its log, its window state), and ends as a failed run.
 TEST_F(SetupProgram, AnUninstallerThatCanRemoveNothingSaysWhyAndExitsFour)
 {
     const Outcome install = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
@@ -402,10 +403,21 @@ TEST_F(SetupProgram, AnUninstallerThatCanRemoveNothingSaysWhyAndExitsFour)
         const char* answers;
         std::string shown;
     };
+    const std::string state = ReadBytes(main / "setup.state");
+    // Every entry below the home, a file by the digest of its bytes.
+    const auto home = [&] {
+        std::map<std::string, std::string> entries;
+        for (const auto& [path, bytes] : Snapshot(root / "home"))
+            entries[fs::relative(path, root / "home").string()]
+                = fs::is_directory(path) ? bytes : MSignature::Sha256Hex(bytes.data(), bytes.size()).ToUTF8();
+        return entries;
+    };
     const Case cases[] = {
         {"another run holds the product", [&] { ASSERT_TRUE(HoldTheProductLock(lock, root)); },
          "uninstaller click Uninstall\nnext key Return\n",
          "\"Error\" \"Another installation of Tarnwick Sample is running.\": key 13\n"},
+        {"a damaged state", [&] { WriteBytes(main / "setup.state", "<install name=\"Tarnwick"); },
+         "next key Return\n", "\"Error\" \"Sorry. The software definition file has not been found.\": key 13\n"},
         {"a state others may write", [&] { fs::permissions(main / "setup.state", fs::perms(0666)); },
          "next key Return\n", refused},
         {"a main path others may write", [&] { fs::permissions(main, fs::perms(0777)); }, "next key Return\n",
@@ -415,13 +427,16 @@ TEST_F(SetupProgram, AnUninstallerThatCanRemoveNothingSaysWhyAndExitsFour)
         SCOPED_TRACE(c.label);
         c.before();
         const std::string logBefore = ReadBytes(log);
+        const std::map<std::string, std::string> homeBefore = home();
         const Outcome uninstall = Spawn(Quoted(main / "setup.exe"), root, Answers(c.answers));
         EXPECT_EQ(uninstall.code, ExitFailed) << uninstall.output;
         EXPECT_TRUE(Contains(uninstall.output, c.shown)) << uninstall.output;
         EXPECT_FALSE(Contains(uninstall.output, "Uninstallation has been completed.")) << uninstall.output;
         ExpectSampleInstalled(root);
         EXPECT_EQ(ReadBytes(log), logBefore);
+        EXPECT_EQ(home(), homeBefore);
         lock.Unlock();
+        WriteBytes(main / "setup.state", state);
         fs::permissions(main / "setup.state", fs::perms(0644));
         fs::permissions(main, fs::perms(0755));
     }
