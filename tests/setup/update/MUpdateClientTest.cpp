@@ -363,6 +363,43 @@ TEST_F(Update, APresetFileThatThePackageDoesNotCarryStaysAsItWas)
     EXPECT_FALSE(fs::exists(presets / "Mpresets.xmlbackup"));
 }
 
+// A package that carries the preset file: the installed files element it is
+// grafted onto merges the package's presets into the user's file as an
+// installation does (the shipped ones replaced, the user's own kept, the old
+// file kept as the backup).
+TEST_F(Update, APresetFileThatThePackageCarriesIsMergedIntoTheUsersOwn)
+{
+    const fs::path presets = work / "Presets";
+    const std::string users = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Mpresets>\n"
+                              "\t<preset name=\"Shipped\" gain=\"1\"/>\n\t<preset name=\"Mine\" gain=\"0.3\"/>\n"
+                              "</Mpresets>\n";
+    WriteBytes(presets / "Mpresets.xml", users);
+    Parse(state,
+          "<install name=\"Product\" id=\"sample-1\" mainpath=\"" + main.string()
+              + "\"><files name=\"Main\" enabled=\"1\" currentpath=\"" + main.string()
+              + "\"/><files name=\"Presets\" enabled=\"1\" rewritable=\"0\" currentpath=\"" + presets.string()
+              + "\"><file name=\"Mpresets.xml\" op=\"create\" filestart=\"0\" filesize=\"97\"/>"
+                "</files></install>");
+    const std::string package = ReadBytes(fs::path(TARNWICK_SETUP_FIXTURES) / "update-presets/payload.lib");
+    MXMLItem offer;
+    Parse(offer, Offer("time=\"2026-12-05 10:00:00\"", package));
+    MMemoryStream data(package.data(), int32_t(package.size()));
+    EXPECT_EQ(ExceptionMessage(
+                  [&] { MUpdateClient(state).InstallUpdate(offer, data, processor, &display, &notifier); }),
+              "no exception");
+
+    EXPECT_EQ(ReadBytes(presets / "Mpresets.xmlbackup"), users);
+    MXMLItem merged;
+    merged.LoadFromFile(MString::FromUTF8((presets / "Mpresets.xml").string()));
+    const auto gain = [&](const char* name) {
+        MXMLItem* preset = merged.FindSubItem("preset", "name", name);
+        return preset ? preset->GetAttribute("gain").ToUTF8() : std::string("<none>");
+    };
+    EXPECT_EQ(gain("Mine"), "0.3") << "the user's own preset is kept";
+    EXPECT_EQ(gain("Shipped"), "0.8") << "a shipped preset is replaced";
+    EXPECT_EQ(gain("New in the update"), "0.5") << "a new preset is added";
+}
+
 TEST_F(Update, PostInstallActions)
 {
     struct Case {
