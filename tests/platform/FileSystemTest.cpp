@@ -266,8 +266,9 @@ TEST(FileSystem, AFolderMayBeMadeOrWrittenWhereTheRunnerMayWriteItOrTheDeepestFo
     WriteText(root / "theirs" / "file", "x");
     ASSERT_EQ(chown((root / "theirs" / "file").c_str(), 65534, 65534), 0);
     // A missing folder right below the root, asked from a current folder the
-    // other user may write: judged by "/", which only the administrator may write.
-    const std::string belowRoot = "/tarnwick-missing-" + root.filename().string(); // random as the folder's name
+    // other user may write: judged by "/", which only the administrator may
+    // write. Its name is as random as the temporary folder's.
+    const std::string belowRoot = "/tarnwick-missing-" + root.filename().string();
     ASSERT_FALSE(fs::exists(belowRoot));
     struct Case {
         const char* path; // below root, or absolute

@@ -246,8 +246,9 @@ TEST_F(Registration, EarlierRecordsComeOnlyFromThisProductsOwnStateAndFolders)
         const fs::path again = work / c.mainAgain;
         const std::string recordIn = c.recordIn;
         const std::string userData = "{userdata}/";
-        const fs::path outside = recordIn.starts_with(userData) ? UserData() / recordIn.substr(userData.size())
-                                                                : work / recordIn;
+        const fs::path outside = recordIn.starts_with(userData)
+            ? UserData() / recordIn.substr(userData.size())
+            : work / recordIn;
         const std::string statePath = (again / "setup.state").string();
         Answer(Cases[0]);
         fs::create_directories(main);

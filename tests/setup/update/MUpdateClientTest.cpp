@@ -370,9 +370,10 @@ TEST_F(Update, APresetFileThatThePackageDoesNotCarryStaysAsItWas)
 TEST_F(Update, APresetFileThatThePackageCarriesIsMergedIntoTheUsersOwn)
 {
     const fs::path presets = work / "Presets";
-    const std::string users = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Mpresets>\n"
-                              "\t<preset name=\"Shipped\" gain=\"1\"/>\n\t<preset name=\"Mine\" gain=\"0.3\"/>\n"
-                              "</Mpresets>\n";
+    const std::string users
+        = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Mpresets>\n"
+          "\t<preset name=\"Shipped\" gain=\"1\"/>\n\t<preset name=\"Mine\" gain=\"0.3\"/>\n"
+          "</Mpresets>\n";
     WriteBytes(presets / "Mpresets.xml", users);
     Parse(state,
           "<install name=\"Product\" id=\"sample-1\" mainpath=\"" + main.string()
