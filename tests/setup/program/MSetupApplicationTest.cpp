@@ -59,8 +59,10 @@ TEST_F(SetupProgram, TheInstalledCopyWithoutArgumentsShowsTheUninstaller)
     ASSERT_EQ(install.code, 0) << install.output;
     ExpectSampleInstalled(root);
     // The fonts the accepted run looked up are kept for the next run, which then scans nothing.
+    const fs::path fontCache = root / "home" / ".local" / "share" / "Tarnwick" / "SystemFonts.cache";
+    ASSERT_TRUE(fs::is_regular_file(fontCache)) << "no per-user font cache after the run";
     MXMLItem fonts;
-    fonts.LoadFromFile(MString::FromUTF8((root / "home" / ".local" / "share" / "Tarnwick" / "SystemFonts.cache").string()));
+    fonts.LoadFromFile(MString::FromUTF8(fontCache.string()));
     EXPECT_EQ(fonts.GetName().ToUTF8(), "MSystemFontCache");
     EXPECT_GT(fonts.GetAttributeCount(), 0) << "the per-user font cache holds the run's answers";
     const Outcome uninstall
