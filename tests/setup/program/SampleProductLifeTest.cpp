@@ -314,8 +314,16 @@ TEST_F(SetupProgram, ASignalToTheReadmeCommandEndsItsInstallerAndServer)
         }
         ASSERT_NE(installer, 0) << ReadBytes(dir / "run.log");
         ASSERT_EQ(kill(script, signal), 0);
-        ASSERT_EQ(waitpid(script, &status, 0), script);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+        // Within a minute, or the script waits for its installer to end.
+        pid_t ended = 0;
+        for (int i = 0; i < 6000 && ended == 0; ++i)
+            if ((ended = waitpid(script, &status, WNOHANG)) == 0)
+                usleep(10000);
+        if (ended == 0) {
+            kill(script, SIGKILL);
+            waitpid(script, &status, 0);
+        }
+        EXPECT_TRUE(ended == script && WIFSIGNALED(status) && WTERMSIG(status) == signal)
             << status << ReadBytes(dir / "run.log");
         EXPECT_NE(kill(installer, 0), 0) << "the installer runs on";
         kill(installer, SIGKILL);
