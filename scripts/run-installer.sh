@@ -48,9 +48,16 @@ fi
 work=
 end_all() {
   trap '' TERM HUP INT
-  local job
+  local tries=0
   # Every job the script has started, one started the moment before included.
-  for job in $(jobs -p); do kill "$job" 2>/dev/null || true; done
+  # A job still between its fork and its program takes TERM as the script's
+  # trap, which its program never sees: it is sent again until every job has
+  # ended (KILL after five seconds).
+  while [ -n "$(jobs -pr)" ]; do
+    if [ "$tries" -lt 50 ]; then kill $(jobs -pr) 2>/dev/null || true; else kill -KILL $(jobs -pr) 2>/dev/null || true; fi
+    tries=$((tries + 1))
+    sleep 0.1
+  done
   wait 2>/dev/null || true
   # The work folder is named before it is made (below), so that a signal
   # between the two finds it; only the script's own folder goes.
@@ -102,12 +109,9 @@ show() {
 # Folders this user may not list are passed over by the searches below.
 unlisted=(-type d ! \( -readable -executable \))
 
-# The installation's main path: the folder holding "setup.state".
-main_path() {
-  local found
-  found=$(find "$root" \( "${unlisted[@]}" -prune \) -o -name setup.state -type f -printf '%h/' -quit)
-  printf '%s' "${found%/}"
-}
+# The installation's main path: the folder holding "setup.state", with "/"
+# after it (which keeps a name's own last newline).
+main_path() { find "$root" \( "${unlisted[@]}" -prune \) -o -name setup.state -type f -printf '%h/' -quit; }
 
 # Fills the associative array named with every file and link below the
 # sandbox root, by name: a file by its bytes' digest, a link by the text it
@@ -136,6 +140,7 @@ if [ "$command" != install ]; then
   fi
   root=$(cd "$2" && pwd)
   main=$(main_path)
+  main=${main%/}
   [ -n "$main" ] || { echo "No installation below $root." >&2; exit 1; }
   updates=${build:-build/release/data/sample}/update
   if [ "$command" = update ] && [ ! -f "$updates/index.xml.sig" ]; then
@@ -199,6 +204,7 @@ echo "Sandbox root: $root"
 code=0
 run_in_sandbox "$repo/data/sample/answers.txt" "$(cd "$build" && pwd)/tarnwick-sample-setup" || code=$?
 main=$(main_path)
+main=${main%/}
 if [ -z "$main" ]; then
   echo "Nothing was installed."
   exit "$code"

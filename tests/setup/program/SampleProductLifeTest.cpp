@@ -116,16 +116,18 @@ TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
     fs::remove_all(sandbox);
 }
 
-// A library preloaded into the README's command: a file named "server.log"
-// that a job of the script makes (not the script itself) appears a second
-// late. It takes itself out of the script's environment, so that no program
-// that the script starts has it.
-fs::path LateServerLogLibrary(const fs::path& folder)
+// A library preloaded into the README's command, for what the script's job
+// that starts the server does before the server runs: it makes the log
+// "server.log" a second late, or (END_THE_SCRIPT) it first sends TERM to the
+// script and waits for the script's end of it. It takes itself out of the
+// script's environment, so that no program that the script starts has it.
+fs::path ServerJobLibrary(const fs::path& folder, const std::string& name, const std::string& options)
 {
-    WriteBytes(folder / "late.c", R"(#define _GNU_SOURCE
+    WriteBytes(folder / "job.c", R"(#define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
@@ -144,21 +146,27 @@ __attribute__((constructor)) static void start(void)
             *kept++ = *variable;
     *kept = NULL;
 }
-static int late(const char* name, const char* path, int flags, va_list more)
+static int opened(const char* name, const char* path, int flags, va_list more)
 {
     const mode_t mode = (flags & O_CREAT) ? va_arg(more, mode_t) : 0;
     const char* base = strrchr(path, '/');
-    struct stat info;
-    if ((flags & O_CREAT) && getpid() != script && strcmp(base ? base + 1 : path, "server.log") == 0
-        && stat(path, &info) != 0)
-        sleep(1);
+    if ((flags & O_CREAT) && getpid() != script && strcmp(base ? base + 1 : path, "server.log") == 0) {
+#ifdef END_THE_SCRIPT
+        kill(getppid(), SIGTERM);
+        sleep(10);
+#else
+        struct stat info;
+        if (stat(path, &info) != 0)
+            sleep(1);
+#endif
+    }
     return ((int (*)(const char*, int, ...))dlsym(RTLD_NEXT, name))(path, flags, mode);
 }
 int open(const char* path, int flags, ...)
 {
     va_list more;
     va_start(more, flags);
-    const int file = late("open", path, flags, more);
+    const int file = opened("open", path, flags, more);
     va_end(more);
     return file;
 }
@@ -166,16 +174,16 @@ int open64(const char* path, int flags, ...)
 {
     va_list more;
     va_start(more, flags);
-    const int file = late("open64", path, flags, more);
+    const int file = opened("open64", path, flags, more);
     va_end(more);
     return file;
 }
 )");
-    const fs::path library = folder / "late.so";
-    EXPECT_EQ(
-        std::system(
-            ("cc -shared -fPIC -o " + Quoted(library) + " " + Quoted(folder / "late.c") + " -ldl").c_str()),
-        0);
+    const fs::path library = folder / (name + ".so");
+    EXPECT_EQ(std::system(("cc -shared -fPIC " + options + " -o " + Quoted(library) + " "
+                           + Quoted(folder / "job.c") + " -ldl")
+                              .c_str()),
+              0);
     return library;
 }
 
@@ -183,9 +191,10 @@ int open64(const char* path, int flags, ...)
 // that starts the real one after it has done something: the server's log is
 // read before the server has written anything, the command is ended as its
 // server starts, or the server ends at once; or the script's job that starts
-// the server makes its log late. Whatever happens, no server is left running,
-// and the script stops waiting for a server that has ended: a stand-in
-// "sleep" counts its waits, which would be 600 in full.
+// the server makes its log late, or ends the script before its server runs
+// (where the job takes the script's TERM as the script's trap would). Whatever happens, no server is left
+// running, and the script stops waiting for a server that has ended: a stand-in "sleep" counts its waits,
+// which would be 600 in full.
 TEST_F(SetupProgram, TheReadmeUpdateCommandLeavesNoServerRunning)
 {
     const fs::path build = LinkedSampleBuild(dir);
@@ -208,8 +217,12 @@ TEST_F(SetupProgram, TheReadmeUpdateCommandLeavesNoServerRunning)
         {"ended as its server starts", "kill -TERM $PPID", "", 128 + SIGTERM, "Sandbox root: "},
         {"a server that starts late", "sleep 2", "", 0, "  added   opt/Tarnwick Sample/changes.txt\n"},
         {"a server that ends at once", "exit 1", "", 1, "The update server did not start.\n"},
-        {"a log made late by the server's job", ":", "LD_PRELOAD=" + Quoted(LateServerLogLibrary(dir)), 0,
+        {"a log made late by the server's job", ":",
+         "LD_PRELOAD=" + Quoted(ServerJobLibrary(dir, "late", "")), 0,
          "The installer ended with exit code 0.\n"},
+        {"ended as its server's job starts", ":",
+         "LD_PRELOAD=" + Quoted(ServerJobLibrary(dir, "ending", "-DEND_THE_SCRIPT")), 128 + SIGTERM,
+         "Sandbox root: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
