@@ -11,8 +11,8 @@
 # The last two start scripts/update-server.py on a loopback port the system
 # chooses (printed) and point the installed copy at it; headless they answer
 # from data/sample/update-answers.txt and uninstall-answers.txt. Each prints
-# what changed below the sandbox root, and names what the runner may not read
-# there instead of comparing it. "update" serves the sample's update of
+# what changed below the sandbox root (a link by its target's text), and
+# names what the runner may not read there instead of comparing it. "update" serves the sample's update of
 # the build; "uninstall" needs none (the server only takes the feedback note).
 # TARNWICK_SETUP_BUILD names a build of the sample product to use instead of
 # building one (the folder holding tarnwick-sample-setup, such as
