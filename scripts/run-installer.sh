@@ -11,13 +11,15 @@
 # The last two start scripts/update-server.py on a loopback port the system
 # chooses (printed) and point the installed copy at it; headless they answer
 # from data/sample/update-answers.txt and uninstall-answers.txt. Each prints
-# what changed below the sandbox root, and names what the runner may not read
-# there instead of comparing it. "update" serves the sample's update of
+# what changed below the sandbox root (a link by its target's text), and
+# names what the runner may not read there instead of comparing it. "update" serves the sample's update of
 # the build; "uninstall" needs none (the server only takes the feedback note).
 # TARNWICK_SETUP_BUILD names a build of the sample product to use instead of
 # building one (the folder holding tarnwick-sample-setup, such as
 # build/test/data/sample); without it the commands use build/release.
 set -euo pipefail
+# Each pipeline's last command runs in the script itself, so that it fills its arrays.
+shopt -s lastpipe
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 
@@ -38,17 +40,46 @@ if [ -z "$build" ] && [ "$command" = install ]; then
   build=build/release/data/sample
 fi
 
+# Everything the script starts goes with it, however it ends: an error, the
+# end of its work, or TERM, HUP or INT, each of which ends the installer and
+# the server, removes the work folder and then ends the script by that signal.
+# The installer runs as a job of its own (the signals' traps run only while
+# the script waits for a job, not while a command in the foreground runs).
+work=
+end_all() {
+  trap '' TERM HUP INT
+  local tries=0
+  # Every job the script has started, one started the moment before included.
+  # A job still between its fork and its program takes TERM as the script's
+  # trap, which its program never sees: it is sent again until every job has
+  # ended (KILL after five seconds).
+  while [ -n "$(jobs -pr)" ]; do
+    if [ "$tries" -lt 50 ]; then kill $(jobs -pr) 2>/dev/null || true; else kill -KILL $(jobs -pr) 2>/dev/null || true; fi
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  wait 2>/dev/null || true
+  # The work folder is named before it is made (below), so that a signal
+  # between the two finds it; only the script's own folder goes.
+  if [ -n "$work" ] && [ -d "$work" ] && [ ! -L "$work" ] && [ -O "$work" ]; then rm -rf -- "$work"; fi
+}
+trap end_all EXIT
+for signal in TERM HUP INT; do
+  trap "end_all; trap - $signal EXIT; kill -$signal \$\$" "$signal"
+done
+
 # Runs the program in the sandbox: in a window on the display, else headless
 # with the answers file given first.
 run_in_sandbox() {
   local code=0 answers=$1
   shift
   if [ -n "${DISPLAY:-}" ]; then
-    TARNWICK_SYSTEM_ROOT="$root" TARNWICK_WINDOW_SYSTEM=x11 "$@" || code=$?
+    TARNWICK_SYSTEM_ROOT="$root" TARNWICK_WINDOW_SYSTEM=x11 "$@" <&0 &
   else
     TARNWICK_SYSTEM_ROOT="$root" TARNWICK_WINDOW_SYSTEM=headless \
-      TARNWICK_HEADLESS_ANSWERS="$answers" "$@" || code=$?
+      TARNWICK_HEADLESS_ANSWERS="$answers" "$@" <&0 &
   fi
+  wait "$!" || code=$?
   echo "The installer ended with exit code $code$(exit_meaning "$code")."
   return "$code"
 }
@@ -64,24 +95,52 @@ exit_meaning() {
   esac
 }
 
+# A name below the sandbox root as one line, after the text given: as it is,
+# or, where it holds a character that is not printable, a quote or a
+# backslash, in the shell's quoting (printf %q), so that every name stays one
+# entry and none reads as another.
+show() {
+  case "$2" in
+  *[![:print:]]* | *[\\\'\"]*) printf '%s%q\n' "$1" "$2" ;;
+  *) printf '%s%s\n' "$1" "$2" ;;
+  esac
+}
+
 # Folders this user may not list are passed over by the searches below.
 unlisted=(-type d ! \( -readable -executable \))
 
-# The installation's main path: the folder holding "setup.state".
-main_path() { find "$root" \( "${unlisted[@]}" -prune \) -o -name setup.state -type f -printf '%h\n' -quit; }
+# The installation's main path: the folder holding "setup.state", with "/"
+# after it (which keeps a name's own last newline).
+main_path() { find "$root" \( "${unlisted[@]}" -prune \) -o -name setup.state -type f -printf '%h/' -quit; }
 
-# Every file and link below the sandbox root with its digest, one line each,
-# into the file named; what this user may not read is left out and named in
-# that file with ".unreadable" added, so that an installation of another user
-# can be compared where it can be read.
-files_with_digests() {
-  (cd "$root" && find . \( "${unlisted[@]}" -prune -o \( -type f -o -type l \) ! -readable \) -fprintf "$1.unreadable" '%P\n' \
-    -o \( -type f -o -type l \) -print0 | sort -z | xargs -0 -r md5sum >"$1")
+# Fills the associative array named with every file and link below the
+# sandbox root, by name: a file by its bytes' digest, a link by the text it
+# points to, never through it. What this user may not read (a file) or list
+# (a folder) is named instead in the file given, NUL after each name, so that
+# an installation of another user can be compared where it can be read.
+list_files() {
+  local -n into=$1
+  local kind name target
+  (cd "$root" && find . -mindepth 1 \( "${unlisted[@]}" -prune -o -type f ! -readable \) -fprintf "$2" '%P\0' \
+    -o -type l -printf 'l\0%P\0%l\0' -o -type f -printf 'f\0%P\0') |
+    while IFS= read -r -d '' kind && IFS= read -r -d '' name; do
+      if [ "$kind" = l ]; then
+        IFS= read -r -d '' target
+        into[$name]="link to $target"
+      else
+        into[$name]=$(md5sum <"$root/$name")
+      fi
+    done
 }
 
 if [ "$command" != install ]; then
+  if [ ! -r "$2" ] || [ ! -x "$2" ]; then
+    echo "This user ($(id -un)) may not enter the sandbox root $2, which belongs to $(stat -c %U -- "$2") (mode $(stat -c %a -- "$2")): run the command as that user or as root." >&2
+    exit 1
+  fi
   root=$(cd "$2" && pwd)
   main=$(main_path)
+  main=${main%/}
   [ -n "$main" ] || { echo "No installation below $root." >&2; exit 1; }
   updates=${build:-build/release/data/sample}/update
   if [ "$command" = update ] && [ ! -f "$updates/index.xml.sig" ]; then
@@ -89,17 +148,9 @@ if [ "$command" != install ]; then
     exit 1
   fi
   echo "Sandbox root: $root"
-  work=$(mktemp -d)
-  server=
-  stop_server() {
-    [ -n "$server" ] || return 0
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-    server=
-  }
-  # However the script ends (an error, or a signal that ends bash, which runs
-  # this trap too), the server goes with it.
-  trap 'stop_server; rm -rf "$work"' EXIT
+  # Named first, then made (it must not exist yet): see end_all.
+  work=$(mktemp -u)
+  mkdir -m 700 -- "$work"
   # The log is there before the server starts: it is read at once, the port
   # coming when the server has one.
   : >"$work/server.log"
@@ -114,24 +165,35 @@ if [ "$command" != install ]; then
   done
   [ -n "$port" ] || { cat "$work/server.log" >&2; echo "The update server did not start." >&2; exit 1; }
   echo "Update server: http://127.0.0.1:$port"
-  files_with_digests "$work/before"
+  declare -A before=() after=()
+  list_files before "$work/before.unreadable"
   arguments=()
   [ "$command" = update ] && arguments=(update)
   code=0
   TARNWICK_WEB_SERVER="127.0.0.1:$port" run_in_sandbox "$repo/data/sample/$command-answers.txt" \
     "$main/setup.exe" "${arguments[@]}" || code=$?
-  stop_server
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
   echo "The update server said:"
   sed -n '/^port /!s/^/  /p' "$work/server.log"
-  files_with_digests "$work/after"
+  list_files after "$work/after.unreadable"
   echo "Changed below the sandbox root:"
-  awk 'FNR == NR { before[substr($0, 37)] = $1; next }
-       { path = substr($0, 37); if (!(path in before)) print "  added   " path;
-         else if (before[path] != $1) print "  changed " path; delete before[path] }
-       END { for (path in before) print "  removed " path }' "$work/before" "$work/after" | sort -k2
+  printf '%s\0' "${!before[@]}" "${!after[@]}" | sort -zu | while IFS= read -r -d '' name; do
+    if [ -z "$name" ]; then
+      continue # none before and none after
+    elif [ -z "${before[$name]+x}" ]; then
+      show "  added   " "$name"
+    elif [ -z "${after[$name]+x}" ]; then
+      show "  removed " "$name"
+    elif [ "${before[$name]}" != "${after[$name]}" ]; then
+      show "  changed " "$name"
+    fi
+  done
   if [ -s "$work/before.unreadable" ] || [ -s "$work/after.unreadable" ]; then
     echo "Not readable by this user, so not compared:"
-    sort -u "$work/before.unreadable" "$work/after.unreadable" | sed 's/^/  /'
+    sort -zu "$work/before.unreadable" "$work/after.unreadable" | while IFS= read -r -d '' name; do
+      show "  " "$name"
+    done
   fi
   [ -r "$main/setup.state" ] && echo "Installed build time: $(sed -n 's/.* time="\([^"]*\)".*/\1/p' "$main/setup.state" | head -n 1)"
   exit "$code"
@@ -142,15 +204,19 @@ echo "Sandbox root: $root"
 code=0
 run_in_sandbox "$repo/data/sample/answers.txt" "$(cd "$build" && pwd)/tarnwick-sample-setup" || code=$?
 main=$(main_path)
+main=${main%/}
 if [ -z "$main" ]; then
   echo "Nothing was installed."
   exit "$code"
 fi
 echo "Main path: $main"
 echo "Written below the main path:"
-(cd "$main" && find . -mindepth 1 \( -type f -o -type l \) -printf '  %P\n' | sort)
+(cd "$main" && find . -mindepth 1 \( -type f -o -type l \) -printf '%P\0') | sort -z |
+  while IFS= read -r -d '' name; do show "  " "$name"; done
 echo "Written elsewhere in the sandbox (other destinations, InstallerLog.txt, the uninstall entry, the links):"
-(cd "$root" && find . \( -type f -o -type l \) -printf '%P\n' | sort | awk -v below="${main#"$root"/}/" 'index($0, below) != 1 { print "  " $0 }')
+below=${main#"$root"/}/
+(cd "$root" && find . -mindepth 1 \( -type f -o -type l \) -printf '%P\0') | sort -z |
+  while IFS= read -r -d '' name; do [[ $name == "$below"* ]] || show "  " "$name"; done
 # Links go on a desktop only where one exists, and a fresh sandbox has none.
 [ -d "$root/home/Desktop" ] ||
   echo "The desktop link was skipped: the sandbox has no desktop folder ($root/home/Desktop)."

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
@@ -115,46 +116,242 @@ TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
     fs::remove_all(sandbox);
 }
 
+// A library preloaded into the README's command, for what the script's job
+// that starts the server does before the server runs: it makes the log
+// "server.log" a second late, or (END_THE_SCRIPT) it first sends TERM to the
+// script and waits for the script's end of it. It takes itself out of the
+// script's environment, so that no program that the script starts has it.
+fs::path ServerJobLibrary(const fs::path& folder, const std::string& name, const std::string& options)
+{
+    WriteBytes(folder / "job.c", R"(#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+static pid_t script;
+__attribute__((constructor)) static void start(void)
+{
+    script = getpid();
+    if (strcmp(program_invocation_short_name, "bash") != 0)
+        return;
+    // Not through unsetenv: the shell has one of its own.
+    char** kept = environ;
+    for (char** variable = environ; *variable; ++variable)
+        if (strncmp(*variable, "LD_PRELOAD=", 11) != 0)
+            *kept++ = *variable;
+    *kept = NULL;
+}
+static int opened(const char* name, const char* path, int flags, va_list more)
+{
+    const mode_t mode = (flags & O_CREAT) ? va_arg(more, mode_t) : 0;
+    const char* base = strrchr(path, '/');
+    if ((flags & O_CREAT) && getpid() != script && strcmp(base ? base + 1 : path, "server.log") == 0) {
+#ifdef END_THE_SCRIPT
+        kill(getppid(), SIGTERM);
+        sleep(10);
+#else
+        struct stat info;
+        if (stat(path, &info) != 0)
+            sleep(1);
+#endif
+    }
+    return ((int (*)(const char*, int, ...))dlsym(RTLD_NEXT, name))(path, flags, mode);
+}
+int open(const char* path, int flags, ...)
+{
+    va_list more;
+    va_start(more, flags);
+    const int file = opened("open", path, flags, more);
+    va_end(more);
+    return file;
+}
+int open64(const char* path, int flags, ...)
+{
+    va_list more;
+    va_start(more, flags);
+    const int file = opened("open64", path, flags, more);
+    va_end(more);
+    return file;
+}
+)");
+    const fs::path library = folder / (name + ".so");
+    EXPECT_EQ(std::system(("cc -shared -fPIC " + options + " -o " + Quoted(library) + " "
+                           + Quoted(folder / "job.c") + " -ldl")
+                              .c_str()),
+              0);
+    return library;
+}
+
 // The README's update command with a stand-in "python3" first on the path
 // that starts the real one after it has done something: the server's log is
-// read before the server has written anything, or the command is ended as its
-// server starts. Either way no server is left running.
+// read before the server has written anything, the command is ended as its
+// server starts, or the server ends at once; or the script's job that starts
+// the server makes its log late, or ends the script before its server runs
+// (where the job takes the script's TERM as the script's trap would). Whatever happens, no server is left
+// running, and the script stops waiting for a server that has ended: a stand-in "sleep" counts its waits,
+// which would be 600 in full.
 TEST_F(SetupProgram, TheReadmeUpdateCommandLeavesNoServerRunning)
 {
     const fs::path build = LinkedSampleBuild(dir);
     const std::string script = SampleRunInstallerScript(build);
     const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
     ASSERT_FALSE(sandbox.empty());
-    const fs::path standIn = dir / "python" / "python3";
+    const fs::path standIns = dir / "python";
+    const fs::path waits = dir / "waits";
+    WriteBytes(standIns / "sleep",
+               "#!/bin/sh\necho >>" + Quoted(waits) + "\nPATH=${PATH#*:} exec sleep \"$@\"\n");
+    fs::permissions(standIns / "sleep", fs::perms(0755));
     struct Case {
-        const char* label;
-        const char* firstly; // what the stand-in does before it starts the server
+        std::string label;
+        std::string firstly; // what the stand-in "python3" does before it starts the server
+        std::string environment;
         int code;
-        const char* output;
+        std::string output;
     };
     const Case cases[] = {
-        {"ended as its server starts", "kill -TERM $PPID", 128 + SIGTERM, "Sandbox root: "},
-        {"a server that starts late", "sleep 2", 0, "  added   opt/Tarnwick Sample/changes.txt\n"},
+        {"ended as its server starts", "kill -TERM $PPID", "", 128 + SIGTERM, "Sandbox root: "},
+        {"a server that starts late", "sleep 2", "", 0, "  added   opt/Tarnwick Sample/changes.txt\n"},
+        {"a server that ends at once", "exit 1", "", 1, "The update server did not start.\n"},
+        {"a log made late by the server's job", ":",
+         "LD_PRELOAD=" + Quoted(ServerJobLibrary(dir, "late", "")), 0,
+         "The installer ended with exit code 0.\n"},
+        {"ended as its server's job starts", ":",
+         "LD_PRELOAD=" + Quoted(ServerJobLibrary(dir, "ending", "-DEND_THE_SCRIPT")), 128 + SIGTERM,
+         "Sandbox root: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        WriteBytes(standIn,
-                   std::string("#!/bin/sh\n") + c.firstly + "\nPATH=${PATH#*:} exec python3 \"$@\"\n");
-        fs::permissions(standIn, fs::perms(0755));
-        const Outcome update = Spawn("env PATH=" + Quoted(standIn.parent_path()) + ":\"$PATH\" " + script
-                                         + " update " + Quoted(sandbox),
+        WriteBytes(standIns / "python3",
+                   "#!/bin/sh\n" + c.firstly + "\nPATH=${PATH#*:} exec python3 \"$@\"\n");
+        fs::permissions(standIns / "python3", fs::perms(0755));
+        fs::remove(waits);
+        const Outcome update = Spawn("env PATH=" + Quoted(standIns) + ":\"$PATH\" " + c.environment + " "
+                                         + script + " update " + Quoted(sandbox),
                                      root, dir / "unused");
         EXPECT_EQ(update.code, c.code) << update.output;
         EXPECT_TRUE(Contains(update.output, c.output)) << update.output;
+        const std::string waited = ReadBytes(waits);
+        EXPECT_LT(std::count(waited.begin(), waited.end(), '\n'), 600);
         EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
     }
     fs::remove_all(sandbox);
 }
 
+// A sandbox holding a stand-in for an installation: "setup.state" and, as
+// its "setup.exe", a shell script run in the sandbox root, so that the
+// README's uninstall command is seen around an installer that does what the
+// script says.
+void StandInInstallation(const fs::path& sandbox, const std::string& script)
+{
+    const fs::path main = sandbox / "opt" / "Stand-in";
+    WriteBytes(main / "setup.state", "<state time=\"2026-01-01 00:00:00\"/>\n");
+    WriteBytes(main / "setup.exe", "#!/bin/sh\ncd \"$TARNWICK_SYSTEM_ROOT\"\n" + script);
+    fs::permissions(main / "setup.exe", fs::perms(0755));
+}
+
+// What the README's uninstall and update commands list as changed: a link by
+// the text it points to, never through it (a link to a folder, one to a file
+// that changes, one that points nowhere, which not even root reads through),
+// and every name as one entry (a newline in the shell's quoting).
+TEST_F(SetupProgram, TheReadmeCommandsCompareLinksByTheirTargetsAndListEachNameOnce)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    WriteBytes(root / "desk" / "notes", "before\n");
+    fs::create_directories(root / "home");
+    fs::create_directory_symlink("../desk", root / "home" / "a-folder-link");
+    fs::create_symlink("../desk/notes", root / "home" / "b-file-link");
+    fs::create_symlink("../nowhere", root / "home" / "c-link-to-nothing");
+    StandInInstallation(root,
+                        "ln -sfn ../elsewhere home/a-folder-link\necho after >desk/notes\n"
+                        "rm home/c-link-to-nothing\nprintf x >'home/d-a\nname'\n");
+    fs::create_directories(dir / "tmp");
+    const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build)
+                                  + " uninstall " + Quoted(root),
+                              root, dir / "unused");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output,
+                         "Changed below the sandbox root:\n  changed desk/notes\n"
+                         "  changed home/a-folder-link\n  removed home/c-link-to-nothing\n"
+                         "  added   $'home/d-a\\nname'\nInstalled build time: 2026-01-01 00:00:00\n"))
+        << run.output;
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+}
+
+// The command line started in the background, with its output into the log
+// and the signals that the tests send at their default: its process id.
+pid_t StartInBackground(const std::string& command, const fs::path& log)
+{
+    const std::string line = "exec " + command + " >" + Quoted(log) + " 2>&1";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            std::signal(signal, SIG_DFL);
+        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// TERM, HUP or INT sent to the README's command alone while its installer
+// runs (a stand-in that waits) ends the installer and the update server with
+// it, removes its work folder and ends the command by that signal.
+TEST_F(SetupProgram, ASignalToTheReadmeCommandEndsItsInstallerAndServer)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    const fs::path started = dir / "installer.pid";
+    StandInInstallation(root,
+                        "echo $$ >" + Quoted(started.string() + ".new") + "\nmv "
+                            + Quoted(started.string() + ".new") + " " + Quoted(started)
+                            + "\nexec sleep 600\n");
+    fs::create_directories(dir / "tmp");
+    const std::string command = "env -u DISPLAY TMPDIR=" + Quoted(dir / "tmp") + " "
+        + SampleRunInstallerScript(build) + " uninstall " + Quoted(root);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(started);
+        const pid_t script = StartInBackground(command, dir / "run.log");
+        ASSERT_GT(script, 0);
+        int status = 0;
+        pid_t installer = 0;
+        while (installer == 0 && waitpid(script, &status, WNOHANG) == 0) {
+            if (fs::exists(started))
+                installer = std::stoi(ReadBytes(started));
+            else
+                usleep(10000);
+        }
+        ASSERT_NE(installer, 0) << ReadBytes(dir / "run.log");
+        ASSERT_EQ(kill(script, signal), 0);
+        // Within a minute, or the script waits for its installer to end.
+        pid_t ended = 0;
+        for (int i = 0; i < 6000 && ended == 0; ++i)
+            if ((ended = waitpid(script, &status, WNOHANG)) == 0)
+                usleep(10000);
+        if (ended == 0) {
+            kill(script, SIGKILL);
+            waitpid(script, &status, 0);
+        }
+        EXPECT_TRUE(ended == script && WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << status << ReadBytes(dir / "run.log");
+        EXPECT_NE(kill(installer, 0), 0) << "the installer runs on";
+        kill(installer, SIGKILL);
+        EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
+}
+
 // A user who may not write the machine's places runs the README's uninstall
 // and update commands on the administrator's installation: what that user
-// may not read is left out of the comparison, and the installer's
-// administrator box and exit code reach the user.
+// may not read is left out of the comparison (a file, and a folder that user
+// may not list, named as one entry although its name holds a newline), and
+// the installer's administrator box and exit code reach the user. On a
+// sandbox root that user may not enter (as the README's main command makes
+// it), the script says so itself.
 TEST_F(SetupProgram, TheReadmeCommandsOfAnotherUserEndInTheAdministratorsBox)
 {
     if (geteuid() != 0)
@@ -168,21 +365,33 @@ TEST_F(SetupProgram, TheReadmeCommandsOfAnotherUserEndInTheAdministratorsBox)
                                   Repository / "data" / "sample" / "answers.txt");
     ASSERT_EQ(install.code, 0) << install.output;
     ASSERT_EQ(chown((root / "home").c_str(), 65534, 65534), 0);
+    fs::create_directories(root / "private\nfolder" / "inside");
+    fs::permissions(root / "private\nfolder", fs::perms(0700));
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
 
     for (const char* command : {"uninstall", "update"}) {
         SCOPED_TRACE(command);
-        const Outcome run = Spawn("setpriv --reuid=65534 --regid=65534 --clear-groups "
-                                      + SampleRunInstallerScript(build) + " " + command + " " + Quoted(root),
-                                  root, dir / "unused");
+        const Outcome run
+            = Spawn(asNobody + SampleRunInstallerScript(build) + " " + command + " " + Quoted(root), root,
+                    dir / "unused");
         EXPECT_EQ(run.code, ExitFailed) << run.output;
         EXPECT_TRUE(Contains(run.output, "which needs administrator rights")) << run.output;
-        EXPECT_TRUE(Contains(run.output,
-                             "Changed below the sandbox root:\nNot readable by this user, so not compared:\n"
-                             "  var/lib/Tarnwick/Registry.xml.lock\nInstalled build time: "))
+        EXPECT_TRUE(
+            Contains(run.output,
+                     "Changed below the sandbox root:\nNot readable by this user, so not compared:\n"
+                     "  $'private\\nfolder'\n  var/lib/Tarnwick/Registry.xml.lock\nInstalled build time: "))
             << run.output;
         EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
     }
     ExpectSampleInstalled(root);
+
+    fs::permissions(root, fs::perms(0700));
+    const Outcome refused
+        = Spawn(asNobody + SampleRunInstallerScript(build) + " update " + Quoted(root), root, dir / "unused");
+    EXPECT_EQ(refused.code, 1) << refused.output;
+    EXPECT_EQ(refused.output,
+              "This user (nobody) may not enter the sandbox root " + root.string()
+                  + ", which belongs to root (mode 700): run the command as that user or as root.\n");
 }
 
 // A program folder that the user made beforehand, writable by the user's own
