@@ -275,9 +275,9 @@ TEST(MShell, ShortcutsToDocumentsOpenWithTheDesktopOpener)
         MFile::CreateShortcut("--dropped-only-for-documents", "", c.target, dir[c.name]);
         const fs::path entry = dir.Path() / (std::string(c.name) + ".desktop");
         EXPECT_EQ(ReadFile(entry),
-                  "[Desktop Entry]\nType=Application\nName=" + std::string(c.name) + "\nComment="
-                      + c.target.ToUTF8() + "\nExec=" + c.exec + "\nPath=" + MFile::GetDirectory(c.target).ToUTF8()
-                      + "\n")
+                  "[Desktop Entry]\nType=Application\nName=" + std::string(c.name)
+                      + "\nComment=" + c.target.ToUTF8() + "\nExec=" + c.exec
+                      + "\nPath=" + MFile::GetDirectory(c.target).ToUTF8() + "\n")
             << c.name;
         auto [code, output] = Validate(entry);
         EXPECT_EQ(code, 0) << c.name << output;

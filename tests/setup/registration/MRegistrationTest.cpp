@@ -136,8 +136,9 @@ TEST_F(Registration, ALinkIntoASystemFolderGoesWithTheInstallation)
         Install();
         const fs::path folder = StartMenu() / "Tarnwick Sample";
         const fs::path link = folder / "Sample presets.desktop";
-        EXPECT_NE(ReadBytes(link).find("\nExec=xdg-open " + (UserData() / "MSamplepresets.xml").string() + "\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            ReadBytes(link).find("\nExec=xdg-open " + (UserData() / "MSamplepresets.xml").string() + "\n"),
+            std::string::npos)
             << ReadBytes(link);
         EXPECT_EQ(ValidateDesktopEntry(link), "");
         std::vector<std::string> errors;
