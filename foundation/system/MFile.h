@@ -156,16 +156,22 @@ public:
                        bool wait);
     // Never fails; the empty address does nothing.
     static void ExecuteWWW(const MString& address);
-    // A desktop entry at link + ".desktop": a launcher of the target program, or
-    // a link to the target address. Its folder must pass MRefuseUntrustedFolder,
-    // for this and for the removal below.
+    // A desktop entry at link + ".desktop": a launcher of the target program,
+    // one that opens any other target (a document, a folder) with the
+    // desktop's opener, or a link to the target address. Its folder must pass
+    // MRefuseUntrustedFolder, for this and for the removal below.
     static void CreateShortcut(const MString& arguments, const MString& description, const MString& target,
                                const MString& link);
     // Removes link + ".url" when it exists, else link + ".desktop".
     static void DeleteShortcut(const MString& link);
-    // The program that the desktop entry at link + ".desktop" starts; empty
-    // for a web link and for an entry that is missing or cannot be read.
+    // The program that the desktop entry at link + ".desktop" starts (for an
+    // opener's entry, the document it opens); empty for a web link and for an
+    // entry that is missing, no regular file (a link is not followed) or
+    // cannot be read.
     static MString GetShortcutProgram(const MString& link);
+    // The address of the web link at link + ".desktop", with the same
+    // refusals; empty for any other entry.
+    static MString GetShortcutAddress(const MString& link);
 
     // --- Icons (defined by the graphics library, which reads the images) --
 

@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <string>
@@ -18,9 +19,11 @@ namespace {
 
 // Documents and addresses open with the desktop's opener, found in PATH. It
 // takes one argument, so the parameters are not passed on.
+const char* const Opener = "xdg-open";
+
 bool OpenWithDesktop(const MString& file, const std::string& directory, bool wait, int& exitCode)
 {
-    return platform::SpawnProcess("xdg-open", {"xdg-open", file.ToUTF8()}, true, wait, exitCode, directory);
+    return platform::SpawnProcess(Opener, {Opener, file.ToUTF8()}, true, wait, exitCode, directory);
 }
 
 // The path by which a shortcut's entry is written or deleted: its folder with
@@ -116,13 +119,21 @@ MStringList SplitArguments(const MString& text)
     return words;
 }
 
+// A launcher of the target: a program starts with its arguments; anything
+// else (a document, a folder) opens with the desktop's opener, as
+// MFile::Execute opens it, and the arguments are dropped.
 std::string ProgramEntry(const MString& arguments, const MString& description, const MString& target,
                          const MString& link)
 {
-    MString exec = ExecArgument(target);
-    const MStringList words = SplitArguments(arguments);
-    for (int32_t i = 0; i < words.GetCount(); ++i)
-        exec += " " + ExecArgument(words.GetItem(i));
+    MString exec;
+    if (platform::IsExecutableFile(target.ToUTF8())) {
+        exec = ExecArgument(target);
+        const MStringList words = SplitArguments(arguments);
+        for (int32_t i = 0; i < words.GetCount(); ++i)
+            exec += " " + ExecArgument(words.GetItem(i));
+    } else {
+        exec = MString(Opener) + " " + ExecArgument(target);
+    }
     return "[Desktop Entry]\nType=Application\nName=" + EntryValue(MFile::GetFileName(link))
         + "\nComment=" + EntryValue(description.IsEmpty() ? target : description)
         + "\nExec=" + EntryValue(exec) + "\nPath=" + EntryValue(MFile::GetDirectory(target)) + "\n";
@@ -152,24 +163,47 @@ std::string EntryKey(const std::string& entry, const std::string& key)
     return value;
 }
 
-// The first word of an Exec line as ExecArgument wrote it: quoted with
-// backslash escapes, or up to the first blank; "%%" is one "%".
-std::string ExecProgram(const std::string& exec)
+// The words of an Exec line as ExecArgument wrote them: quoted with
+// backslash escapes, or up to the next blank; "%%" is one "%".
+std::vector<std::string> ExecWords(const std::string& exec)
 {
-    std::string word;
-    if (!exec.empty() && exec[0] == '"') {
-        for (size_t i = 1; i < exec.size() && exec[i] != '"'; ++i)
-            word += exec[i] == '\\' && i + 1 < exec.size() ? exec[++i] : exec[i];
-    } else {
-        word = exec.substr(0, exec.find_first_of(" \t"));
+    std::vector<std::string> words;
+    size_t at = exec.find_first_not_of(" \t");
+    while (at != std::string::npos) {
+        std::string word;
+        if (exec[at] == '"') {
+            for (++at; at < exec.size() && exec[at] != '"'; ++at)
+                word += exec[at] == '\\' && at + 1 < exec.size() ? exec[++at] : exec[at];
+            ++at; // past the closing quote
+        } else {
+            const size_t end = std::min(exec.find_first_of(" \t", at), exec.size());
+            word = exec.substr(at, end - at);
+            at = end;
+        }
+        std::string unescaped;
+        for (size_t i = 0; i < word.size(); ++i) {
+            unescaped += word[i];
+            if (word[i] == '%' && i + 1 < word.size() && word[i + 1] == '%')
+                ++i;
+        }
+        words.push_back(unescaped);
+        at = at < exec.size() ? exec.find_first_not_of(" \t", at) : std::string::npos;
     }
-    std::string program;
-    for (size_t i = 0; i < word.size(); ++i) {
-        program += word[i];
-        if (word[i] == '%' && i + 1 < word.size() && word[i + 1] == '%')
-            ++i;
+    return words;
+}
+
+// The desktop entry at link + ".desktop" if it is a regular file: never
+// followed as a link, in its folder opened by descriptor.
+bool ReadEntry(const MString& link, std::string& entry)
+{
+    try {
+        const MString path = MString::FromUTF8(EntryPath(link + ".desktop"));
+        platform::Directory folder;
+        return folder.Open(MFile::GetDirectory(path).ToUTF8())
+            && folder.ReadRegularFile(MFile::GetFileName(path).ToUTF8(), entry);
+    } catch (const MException&) {
+        return false; // a refused folder
     }
-    return program;
 }
 
 } // namespace
@@ -248,20 +282,22 @@ void MFile::DeleteShortcut(const MString& link)
 
 MString MFile::GetShortcutProgram(const MString& link)
 {
-    if (Exists(link + ".url"))
-        return MString();
-    // Read in the folder opened by descriptor, the entry never followed as a link.
     std::string entry;
-    try {
-        const MString path = MString::FromUTF8(EntryPath(link + ".desktop"));
-        platform::Directory folder;
-        if (!folder.Open(GetDirectory(path).ToUTF8())
-            || !folder.ReadRegularFile(GetFileName(path).ToUTF8(), entry))
-            return MString();
-    } catch (const MException&) {
-        return MString(); // a refused folder
-    }
-    if (EntryKey(entry, "Type") != "Application")
+    if (Exists(link + ".url") || !ReadEntry(link, entry) || EntryKey(entry, "Type") != "Application")
         return MString();
-    return MString::FromUTF8(ExecProgram(EntryKey(entry, "Exec")));
+    const std::vector<std::string> words = ExecWords(EntryKey(entry, "Exec"));
+    if (words.empty())
+        return MString();
+    // What an opener's entry starts is the one document it opens.
+    if (words.size() == 2 && words[0] == Opener)
+        return MString::FromUTF8(words[1]);
+    return MString::FromUTF8(words[0]);
+}
+
+MString MFile::GetShortcutAddress(const MString& link)
+{
+    std::string entry;
+    if (!ReadEntry(link, entry) || EntryKey(entry, "Type") != "Link")
+        return MString();
+    return MString::FromUTF8(EntryKey(entry, "URL"));
 }

@@ -43,12 +43,17 @@ bool IsAbsolute(const MString& path) { return !path.IsEmpty() && path.GetChar(0)
 // A link is the installation's own while it starts the destination that the
 // installation gave it, compared as a file (links, "." and ".." resolved);
 // a bare command or a relative path names no file of its own. A web link is
-// the product's while no other installation holds its uninstall entry.
+// the product's while no other installation holds its uninstall entry. Only
+// a regular file counts: a link at the entry, or an entry of the other kind
+// (a program link rewritten as a web link), is not what the installation wrote.
 bool IsOwnLink(const MString& link, const MString& destination, bool anotherInstallation)
 {
-    const MString program = MFile::GetShortcutProgram(link);
-    if (program.IsEmpty())
+    // An internet-shortcut file (an older installation's) is removed as a web link.
+    if (MFile::Exists(link + ".url"))
         return !anotherInstallation;
+    if (MFile::IsURL(destination))
+        return !anotherInstallation && !MFile::GetShortcutAddress(link).IsEmpty();
+    const MString program = MFile::GetShortcutProgram(link);
     return IsAbsolute(program) && IsAbsolute(destination) && MFile::IsSamePath(program, destination);
 }
 

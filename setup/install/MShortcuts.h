@@ -26,10 +26,11 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
 // empty; a missing or refused folder name throws, everything else is
 // skipped, and nothing is deleted in a folder that the same rule refuses.
 // Only a link that still starts what the installation made it start (the
-// shortcut's destination, compared as a file) is deleted: one that starts
-// something else (another installation's program, a user's edit) stays, and
-// so does a web link while another installation holds the product's
-// uninstall entry.
+// shortcut's destination, compared as a file; for a document, the document
+// that its opener entry opens) is deleted: one that starts something else
+// (another installation's program, a user's edit), a link at the entry's
+// path and an entry rewritten to the other kind stay, and so does a web link
+// while another installation holds the product's uninstall entry.
 void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
                      const MPathMacros& macros, const MString& mainPath, bool anotherInstallation);
 

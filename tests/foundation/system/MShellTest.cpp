@@ -210,6 +210,7 @@ TEST(MShell, ProgramShortcutsAreValidDesktopEntries)
     test::SandboxDir dir;
     const std::string program = "my \"odd\" app$ 100%";
     MakeFile(dir.Path() / "folder with blanks" / program, "#!/bin/sh\n");
+    fs::permissions(dir.Path() / "folder with blanks" / program, fs::perms::owner_all);
     const MString target = dir["folder with blanks/" + program];
     const MString link = dir["launcher"];
 
@@ -245,6 +246,75 @@ TEST(MShell, ProgramShortcutsAreValidDesktopEntries)
     EXPECT_EQ(MessageOf([&] { MFile::CreateShortcut("", "", target, dir["none/link"]); }),
               "Could not create file link at \"" + dir["none/link.desktop"].ToUTF8() + "\" to \""
                   + target.ToUTF8() + "\". No such file or directory");
+}
+
+// A target that is no program (a document, a folder, a file not executable)
+// is opened by the desktop's opener: its entry starts the opener with the
+// target as its one argument, and that target is what the entry starts.
+TEST(MShell, ShortcutsToDocumentsOpenWithTheDesktopOpener)
+{
+    test::SandboxDir dir;
+    const std::string document = "notes \"1\" 100%.txt";
+    MakeFile(dir.Path() / "folder with blanks" / document, "a document, not a program");
+    MakeFile(dir.Path() / "tool", "#!/bin/sh\n");
+    fs::permissions(dir.Path() / "tool", fs::perms::owner_all);
+    const std::string folder = dir["folder with blanks"].ToUTF8();
+    struct Case {
+        const char* name;
+        MString target;
+        std::string exec; // as written in the entry
+    };
+    const Case cases[] = {
+        // Quoted for the command line, then escaped as a value (each "\\" doubled).
+        {"document", dir["folder with blanks/" + document],
+         "xdg-open \"" + folder + "/notes \\\\\"1\\\\\" 100%%.txt\""},
+        {"folder", dir["folder with blanks"], "xdg-open \"" + folder + "\""},
+        {"program", dir["tool"], dir["tool"].ToUTF8() + " --dropped-only-for-documents"},
+    };
+    for (const Case& c : cases) {
+        MFile::CreateShortcut("--dropped-only-for-documents", "", c.target, dir[c.name]);
+        const fs::path entry = dir.Path() / (std::string(c.name) + ".desktop");
+        EXPECT_EQ(ReadFile(entry),
+                  "[Desktop Entry]\nType=Application\nName=" + std::string(c.name)
+                      + "\nComment=" + c.target.ToUTF8() + "\nExec=" + c.exec
+                      + "\nPath=" + MFile::GetDirectory(c.target).ToUTF8() + "\n")
+            << c.name;
+        auto [code, output] = Validate(entry);
+        EXPECT_EQ(code, 0) << c.name << output;
+        EXPECT_EQ(output.find("error"), std::string::npos) << c.name << output;
+        EXPECT_EQ(MFile::GetShortcutProgram(dir[c.name]).ToUTF8(), c.target.ToUTF8()) << c.name;
+        EXPECT_EQ(MFile::GetShortcutAddress(dir[c.name]).ToUTF8(), "") << c.name;
+    }
+}
+
+// What an entry starts is read from a regular file only: a link at the entry
+// is not followed, and an entry of the other kind answers nothing.
+TEST(MShell, ShortcutEntriesAreReadOnlyFromRegularFiles)
+{
+    test::SandboxDir dir;
+    MakeFile(dir.Path() / "tool", "#!/bin/sh\n");
+    fs::permissions(dir.Path() / "tool", fs::perms::owner_all);
+    MFile::CreateShortcut("", "", dir["tool"], dir["program"]);
+    MFile::CreateShortcut("", "", "https://example.invalid/", dir["web"]);
+    fs::create_directories(dir.Path() / "links");
+    fs::create_symlink(dir.Path() / "program.desktop", dir.Path() / "links/program.desktop");
+    fs::create_symlink(dir.Path() / "web.desktop", dir.Path() / "links/web.desktop");
+    struct Case {
+        const char* link;
+        std::string program;
+        std::string address;
+    };
+    const Case cases[] = {
+        {"program", dir["tool"].ToUTF8(), ""},
+        {"web", "", "https://example.invalid/"},
+        {"links/program", "", ""},
+        {"links/web", "", ""},
+        {"missing", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MFile::GetShortcutProgram(dir[c.link]).ToUTF8(), c.program) << c.link;
+        EXPECT_EQ(MFile::GetShortcutAddress(dir[c.link]).ToUTF8(), c.address) << c.link;
+    }
 }
 
 TEST(MShell, WebShortcutsAndDeletion)

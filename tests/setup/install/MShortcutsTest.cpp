@@ -47,16 +47,21 @@ protected:
         main = root / "product";
         fs::create_directories(menu);
         fs::create_directories(desktop);
-        WriteBytes(main / "setup.exe", "#!/bin/sh\n");
-        WriteBytes(main / "bin/program", "#!/bin/sh\n");
+        PlacePrograms(main);
         macros = MacrosOf(main);
     }
+    static void PlacePrograms(const fs::path& mainPath)
+    {
+        for (const fs::path& program : {mainPath / "setup.exe", mainPath / "bin/program"}) {
+            WriteBytes(program, "#!/bin/sh\n");
+            fs::permissions(program, fs::perms(0755));
+        }
+    }
     // The files of an installation in the main path that its links start,
-    // its data folder beside it.
+    // its data folder beside it: two programs and a document.
     static void Place(const fs::path& mainPath)
     {
-        WriteBytes(mainPath / "setup.exe", "#!/bin/sh\n");
-        WriteBytes(mainPath / "bin/program", "#!/bin/sh\n");
+        PlacePrograms(mainPath);
         WriteBytes(DataFolder(mainPath) / "readme.txt", "read me");
     }
     static fs::path DataFolder(const fs::path& mainPath) { return mainPath.string() + " data"; }
@@ -103,6 +108,7 @@ TEST_F(Shortcuts, CreatesLinksFoldersAndDesktopEntries)
         <shortcutdirectory name="Product">
             <shortcut name="Program" destination="{destination}/bin/program" arguments="--start now">Runs it</shortcut>
             <shortcut name="Web" destination="https://www.example.invalid/product"/>
+            <shortcut name="Readme" destination="{shared}/readme.txt" arguments="--not-for-a-document"/>
             <shortcut name="Uninstall" preset="uninstall"/>
             <shortcut name="Update" preset="Update"/>
             <shortcut name="Odd" preset="other"/>
@@ -111,18 +117,23 @@ TEST_F(Shortcuts, CreatesLinksFoldersAndDesktopEntries)
             </shortcutdirectory>
         </shortcutdirectory>
     </install>)");
+    Place(main);
     Create(script);
 
     struct Case {
         fs::path entry;
         bool exists;
-        const char* contains;
+        std::string contains;
     };
     const Case cases[] = {
-        {menu / "Top.desktop", true, "Exec="},
+        {menu / "Top.desktop", true, "Exec=" + (main / "bin/program").string() + "\n"},
         {menu / "Missing.desktop", false, ""},
         {menu / "Product/Program.desktop", true, "Comment=Runs it"},
         {menu / "Product/Web.desktop", true, "URL=https://www.example.invalid/product"},
+        // A document is opened, not run: by the desktop's opener, without the arguments.
+        {menu / "Product/Readme.desktop", true,
+         "Type=Application\nName=Readme\nComment=" + (DataFolder(main) / "readme.txt").string()
+             + "\nExec=xdg-open \"" + (DataFolder(main) / "readme.txt").string() + "\"\n"},
         {menu / "Product/Uninstall.desktop", true, "setup.exe uninstall"},
         {menu / "Product/Update.desktop", true, "setup.exe Update"},
         {menu / "Product/Odd.desktop", false, ""}, // an empty target makes no working link
@@ -147,15 +158,19 @@ TEST_F(Shortcuts, CreatesLinksFoldersAndDesktopEntries)
     EXPECT_FALSE(fs::exists(desktop / "On the desktop.desktop"));
     EXPECT_FALSE(fs::exists(menu / "Product/Nested"));
     EXPECT_FALSE(fs::exists(menu / "Product/Program.desktop"));
+    EXPECT_FALSE(fs::exists(menu / "Product/Readme.desktop"));
     EXPECT_TRUE(fs::exists(menu / "Product/foreign.txt"));
 }
 
 // A link is removed while it starts what its installation made it start,
 // wherever that lies (in another folder of the installation as well), even
-// once the files are gone. A copy of the product in another folder made the
-// same links: the removal of one installation leaves the links that start
-// the other's programs, and the web link while the other holds the product's
-// uninstall entry. A link rewritten to start something else stays.
+// once the files are gone; a document's link starts the document it opens. A
+// copy of the product in another folder made the same links: the removal of
+// one installation leaves the links that start the other's programs, and the
+// web link while the other holds the product's uninstall entry. A link
+// rewritten to start something else stays, and so does what the installation
+// did not write at the link's place: a symbolic link to an entry elsewhere
+// (even one that starts the same), or an entry of the other kind.
 TEST_F(Shortcuts, TheRemovalTakesTheLinksThatStartWhatItsInstallationGaveThem)
 {
     const char* const links = R"(<install>
@@ -169,57 +184,91 @@ TEST_F(Shortcuts, TheRemovalTakesTheLinksThatStartWhatItsInstallationGaveThem)
     </install>)";
     const fs::path product = menu / "Product";
     const fs::path elsewhere = root / "elsewhere";
+    const fs::path keptAway = root / "kept away"; // where a user keeps entries that links lead to
+    const fs::path program = product / "Program.desktop";
+    const fs::path readme = product / "Readme.desktop";
+    const fs::path web = product / "Web.desktop";
     const std::vector<fs::path> every
-        = {product / "Program.desktop", product / "Uninstall.desktop", product / "Web.desktop",
-           product / "Readme.desktop", desktop / "Desk.desktop"};
+        = {program, product / "Uninstall.desktop", web, readme, desktop / "Desk.desktop"};
+    const auto starting = [](const std::string& exec) {
+        return "[Desktop Entry]\nType=Application\nName=Program\nExec=" + exec + "\n";
+    };
     struct Case {
         const char* label;
         fs::path madeBy; // the main path of the installation that made the links
         fs::path removedFrom; // the main path of the installation removed
         bool anotherInstallation;
-        std::string exec; // the Exec line that Program's entry is rewritten to, or empty
+        fs::path edited; // the entry that the user changed, or empty
+        std::string entry; // its new text; empty: moved away, a symbolic link to it in its place
         std::vector<fs::path> left;
     };
     const Case cases[] = {
-        {"its own installation", main, main, false, "", {}},
+        {"its own installation", main, main, false, {}, "", {}},
         {"an installation in another folder, the entry this one's",
          main,
          elsewhere,
          false,
+         {},
          "",
-         {product / "Program.desktop", product / "Uninstall.desktop", product / "Readme.desktop",
-          desktop / "Desk.desktop"}},
-        {"an installation in another folder, the entry another's", main, elsewhere, true, "", every},
-        {"a folder whose name begins like the main path", main, main.string() + " 2", true, "", every},
-        {"a main path that the links' folder name begins with", main.string() + " 2", main, true, "", every},
+         {program, product / "Uninstall.desktop", readme, desktop / "Desk.desktop"}},
+        {"an installation in another folder, the entry another's", main, elsewhere, true, {}, "", every},
+        {"a folder whose name begins like the main path", main, main.string() + " 2", true, {}, "", every},
+        {"a main path that the links' folder name begins with",
+         main.string() + " 2",
+         main,
+         true,
+         {},
+         "",
+         every},
         {"Program rewritten to another copy's program",
          main,
          main,
          false,
-         "\"" + (elsewhere / "bin/program").string() + "\"",
-         {product / "Program.desktop"}},
+         program,
+         starting("\"" + (elsewhere / "bin/program").string() + "\""),
+         {program}},
         {"Program rewritten to a bare command",
          main,
          main,
          false,
-         "env TARNWICK=1 program",
-         {product / "Program.desktop"}},
+         program,
+         starting("env TARNWICK=1 program"),
+         {program}},
         {"Program rewritten to a relative path",
          main,
          main,
          false,
-         "bin/program",
-         {product / "Program.desktop"}},
+         program,
+         starting("bin/program"),
+         {program}},
         {"Program rewritten to a path through \"..\"",
          main,
          main,
          false,
-         "\"" + main.string() + "/../elsewhere/bin/program\"",
-         {product / "Program.desktop"}},
+         program,
+         starting("\"" + main.string() + "/../elsewhere/bin/program\""),
+         {program}},
+        {"Readme rewritten to open another copy's document",
+         main,
+         main,
+         false,
+         readme,
+         starting("xdg-open \"" + (DataFolder(elsewhere) / "readme.txt").string() + "\""),
+         {readme}},
+        {"Program rewritten as a web link",
+         main,
+         main,
+         false,
+         program,
+         "[Desktop Entry]\nType=Link\nName=Program\nURL=https://www.example.invalid/product\n",
+         {program}},
+        {"Program a symbolic link to the entry kept away", main, main, false, program, "", {program}},
+        {"Web a symbolic link to the entry kept away", main, main, false, web, "", {web}},
         {"a main path with characters escaped in the entry",
          root / "a \"`$\\ b",
          root / "a \"`$\\ b",
          false,
+         {},
          "",
          {}},
     };
@@ -232,9 +281,14 @@ TEST_F(Shortcuts, TheRemovalTakesTheLinksThatStartWhatItsInstallationGaveThem)
         Create(script, c.madeBy);
         for (const fs::path& link : every)
             ASSERT_TRUE(fs::exists(link)) << link;
-        if (!c.exec.empty())
-            WriteBytes(product / "Program.desktop",
-                       "[Desktop Entry]\nType=Application\nName=Program\nExec=" + c.exec + "\n");
+        if (!c.edited.empty() && !c.entry.empty()) {
+            WriteBytes(c.edited, c.entry);
+        } else if (!c.edited.empty()) {
+            const fs::path kept = keptAway / c.edited.filename();
+            fs::create_directories(keptAway);
+            fs::rename(c.edited, kept);
+            fs::create_symlink(kept, c.edited);
+        }
         // The uninstaller removes the files before the links.
         fs::remove_all(c.removedFrom / "bin");
         fs::remove_all(DataFolder(c.removedFrom));
@@ -248,8 +302,12 @@ TEST_F(Shortcuts, TheRemovalTakesTheLinksThatStartWhatItsInstallationGaveThem)
         std::vector<fs::path> expected = c.left;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(left, expected);
+        if (!c.edited.empty() && c.entry.empty()) {
+            EXPECT_TRUE(fs::is_regular_file(keptAway / c.edited.filename())) << "the entry kept away stays";
+        }
         fs::remove_all(product);
         fs::remove_all(desktop);
+        fs::remove_all(keptAway);
         fs::create_directories(desktop);
     }
 }

@@ -118,6 +118,37 @@ TEST_F(Registration, InstallsRegistersAndRemovesTheSampleProduct)
     }
 }
 
+// The uninstaller expands the links' destinations with the installation's
+// folders, the system's among them: a link to a document in the user's data
+// folder (an opener's entry) goes with its menu folder, for all users and
+// for one.
+TEST_F(Registration, ALinkIntoASystemFolderGoesWithTheInstallation)
+{
+    for (const Answers& answers : {Cases[0], Cases[1]}) {
+        SCOPED_TRACE(answers.label);
+        TearDown();
+        SetUp();
+        Answer(answers);
+        MXMLItem* links = library.FindSubItem("shortcutdirectory", "name", "Tarnwick Sample");
+        MXMLItem* presets = new MXMLItem(links, "shortcut");
+        presets->SetAttribute("name", "Sample presets");
+        presets->SetAttribute("destination", "{userdata}/MSamplepresets.xml");
+        Install();
+        const fs::path folder = StartMenu() / "Tarnwick Sample";
+        const fs::path link = folder / "Sample presets.desktop";
+        EXPECT_NE(
+            ReadBytes(link).find("\nExec=xdg-open " + (UserData() / "MSamplepresets.xml").string() + "\n"),
+            std::string::npos)
+            << ReadBytes(link);
+        EXPECT_EQ(ValidateDesktopEntry(link), "");
+        std::vector<std::string> errors;
+        EXPECT_EQ(Uninstall(&errors), 0);
+        EXPECT_EQ(errors, std::vector<std::string> {});
+        EXPECT_FALSE(fs::exists(link));
+        EXPECT_FALSE(fs::exists(folder));
+    }
+}
+
 // Whatever the order of the files elements: the main path's own element may
 // come before the documentation element whose destination lies inside it.
 TEST_F(Registration, RemovalKeepsWhatIsNotItsOwn)
