@@ -1,10 +1,9 @@
 #include "graphics/stml/MSTMLTable.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
-
-constexpr int32_t Unbounded = 2147483647;
 
 int16_t ToShort(const MString& text) { return int16_t(text.ToInt()); }
 
@@ -140,7 +139,7 @@ int32_t MSTMLTableRow::ComputeFixedWidths(const MSTMLRenderContext& context)
         const int64_t inset2 = 2 * int64_t(cell->GetInset());
         if (cell->autosize) {
             int32_t used = 0;
-            cell->MeasureHeight(context, Unbounded, used);
+            cell->MeasureHeight(context, std::numeric_limits<int32_t>::max(), used); // unbounded
             cell->cellWidth = MSTMLClampSize(used + inset2);
             total += cell->cellWidth;
         } else if (cell->width.IsAbsolute()) {
