@@ -3,6 +3,7 @@
 #include "platform/UserGroups.h"
 
 #include <acl/libacl.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -206,33 +207,78 @@ bool IsRegularFile(const std::string& path)
     return S_ISREG(info.st_mode);
 }
 
-const void* MapRegularFile(const std::string& path, size_t& size)
+namespace {
+
+// What a file system that cannot map a file gives is read, up to a size no
+// font or data file of the framework comes near.
+constexpr size_t MaxReadFileSize = size_t(512) << 20;
+
+// The rest of the descriptor's file into memory; its size as the file
+// system reports it is only a first guess (a virtual file may say more).
+unsigned char* ReadWhole(int descriptor, size_t guess, size_t& size)
 {
-    size = 0;
-    // Judged before the open as well: opening a device can act on it.
-    if (!IsRegularFile(path))
+    std::vector<unsigned char> bytes;
+    bytes.reserve(std::min(guess, MaxReadFileSize) + 1);
+    unsigned char chunk[65536];
+    for (;;) {
+        const ssize_t got = read(descriptor, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return nullptr;
+        if (got == 0)
+            break;
+        if (bytes.size() + size_t(got) > MaxReadFileSize) {
+            errno = EFBIG;
+            return nullptr;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    if (bytes.empty()) {
+        errno = EINVAL;
         return nullptr;
+    }
+    auto* copy = new unsigned char[bytes.size()];
+    std::copy(bytes.begin(), bytes.end(), copy);
+    size = bytes.size();
+    return copy;
+}
+
+} // namespace
+
+RegularFileBytes::RegularFileBytes(const std::string& path)
+{
+    // Judged before the open as well: opening a FIFO or a device can act on it.
+    if (!IsRegularFile(path))
+        return;
     const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
-        return nullptr;
+        return;
     struct stat info;
-    void* view = MAP_FAILED;
-    if (fstat(descriptor, &info) == 0) {
-        if (S_ISREG(info.st_mode) && info.st_size > 0)
-            view = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
-        else
-            errno = EINVAL;
+    if (fstat(descriptor, &info) != 0) {
+        // errno says why
+    } else if (!S_ISREG(info.st_mode) || info.st_size <= 0) {
+        errno = EINVAL;
+    } else if (void* view = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+               view != MAP_FAILED) {
+        data_ = static_cast<const unsigned char*>(view);
+        size_ = size_t(info.st_size);
+        mapped_ = true;
+    } else {
+        data_ = ReadWhole(descriptor, size_t(info.st_size), size_);
     }
     const int code = errno;
     close(descriptor);
     errno = code;
-    if (view == MAP_FAILED)
-        return nullptr;
-    size = size_t(info.st_size);
-    return view;
 }
 
-void UnmapFile(const void* view, size_t size) { munmap(const_cast<void*>(view), size); }
+RegularFileBytes::~RegularFileBytes()
+{
+    if (mapped_)
+        munmap(const_cast<unsigned char*>(data_), size_);
+    else
+        delete[] data_;
+}
 
 std::FILE* CreateAppendFileNoFollow(const std::string& path)
 {

@@ -47,11 +47,27 @@ std::FILE* CreateFileNoFollow(const std::string& path);
 std::FILE* OpenFileNoFollow(const std::string& path);
 // A regular file stands at the path (links followed); nothing is opened.
 bool IsRegularFile(const std::string& path);
-// The whole of a regular file, links followed, mapped for reading: the open
-// never blocks, and a FIFO, a device, a socket or an empty file is refused
-// (EINVAL). Null on failure; UnmapFile releases the view.
-const void* MapRegularFile(const std::string& path, size_t& size);
-void UnmapFile(const void* view, size_t size);
+// The whole of a regular file for reading, links followed: mapped where its
+// file system allows, else read into memory. The open never blocks, and a
+// FIFO, a device, a socket or an empty file is refused (EINVAL). Empty when
+// it cannot be had (errno set).
+class RegularFileBytes {
+public:
+    explicit RegularFileBytes(const std::string& path);
+    ~RegularFileBytes();
+    RegularFileBytes(const RegularFileBytes&) = delete;
+    RegularFileBytes& operator=(const RegularFileBytes&) = delete;
+
+    const unsigned char* Data() const { return data_; }
+    size_t Size() const { return size_; }
+    bool IsEmpty() const { return size_ == 0; }
+    bool IsMapped() const { return mapped_; }
+
+private:
+    const unsigned char* data_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+};
 // The same for a file created or emptied and then only appended to.
 std::FILE* CreateAppendFileNoFollow(const std::string& path);
 // The same for an existing file opened for reading and writing, never truncated.

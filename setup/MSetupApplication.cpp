@@ -16,7 +16,15 @@ int32_t MSetupApplication::PerformMain()
     // user's font cache (MRegistration::CheckAdministratorRights): the cache
     // keeps what it learns until the run has ended.
     MSetSystemFontCacheWrites(MSystemFontCacheWrites::Held);
-    CreateWindows();
+    try {
+        CreateWindows();
+    } catch (const MException& failure) {
+        // No window can show the run (a windowed run on a machine without any
+        // font, or a style the program cannot load from its own files): the
+        // box, and standard error, say why.
+        MShowExceptionMessage(failure);
+        return MSetupExitFailed;
+    }
     MHeadlessAnswers::Install();
     MSetupWindowDialogs dialogs;
     // The program's own bytes come from the file that runs, whatever its path names by then.

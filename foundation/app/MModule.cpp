@@ -3,6 +3,7 @@
 #include "foundation/app/MDynamicLibrary.h"
 #include "foundation/core/MException.h"
 #include "foundation/core/MMemory.h"
+#include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MFileSystemError.h"
 #include "foundation/text/MTranslation.h"
@@ -246,8 +247,16 @@ MString MModule::GetDataPath_File_User(const MString& fileName, bool useModuleNa
         // A global folder that cannot be made holds no file to copy.
         return path;
     }
-    if (MFile::IsFile(global))
-        MFile::CopyFile(global, path);
+    if (MFile::IsFile(global)) {
+        // The all-users file becomes the user's own, which later runs believe,
+        // only where no other user could have written it.
+        MStdFileStream source(global, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
+        if (source.IsPrivateToRunner()) {
+            MStdFileStream target(path, MStdFileStream::ModeWrite | MStdFileStream::ModeCreate);
+            source.CopyTo(target);
+            target.Close();
+        }
+    }
     return path;
 }
 

@@ -5,7 +5,6 @@
 #include "foundation/resources/MResourceLibrary.h"
 #include "foundation/streams/MConsoleStream.h"
 #include "foundation/streams/MMemoryStream.h"
-#include "foundation/streams/MConsoleStream.h"
 #include "foundation/streams/MStdFileStream.h"
 
 #include <cstdint>
@@ -69,7 +68,8 @@ public:
     // write it (MRefuseUntrustedFolder), before anything is made there.
     static MString GetDataPath_User(const MString& subPath, bool fallBack);
     // The file in the per-user folder (below the global module's name when
-    // useModuleName), first copied there from the global folder when only that has it.
+    // useModuleName), first copied there from the global folder when only that
+    // has it and no other user could have written it there.
     static MString GetDataPath_File_User(const MString& fileName, bool useModuleName = true);
     static MString GetDataPath_File_Global(const MString& fileName, bool useModuleName = true);
     // What those name, for a run that makes nothing: the per-user file where

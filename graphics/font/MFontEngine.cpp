@@ -10,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,12 @@ std::vector<SharedFace>& SharedFaces()
     return faces;
 }
 
-// A font file is read from a view of it, as the engine reads files itself;
-// the engine closes the view with the face (or a failed open).
+// A font file is read from its bytes in memory (mapped, as the engine maps
+// files itself, or read where the file system cannot map); the engine
+// releases them with the face (or a failed open).
 void CloseFontFile(FT_Stream stream)
 {
-    platform::UnmapFile(stream->base, stream->size);
+    delete static_cast<platform::RegularFileBytes*>(stream->descriptor.pointer);
     delete stream;
 }
 
@@ -114,13 +116,13 @@ int MOpenFontFile(const MString& path, FT_FaceRec_** face)
 {
     if (!library)
         return FT_Err_Invalid_Library_Handle;
-    size_t size = 0;
-    const void* view = platform::MapRegularFile(path.ToUTF8(), size);
-    if (!view)
+    auto bytes = std::make_unique<platform::RegularFileBytes>(path.ToUTF8());
+    if (bytes->IsEmpty())
         return FT_Err_Cannot_Open_Resource;
     auto* stream = new FT_StreamRec {};
-    stream->base = static_cast<unsigned char*>(const_cast<void*>(view));
-    stream->size = static_cast<unsigned long>(size);
+    stream->base = const_cast<unsigned char*>(bytes->Data());
+    stream->size = static_cast<unsigned long>(bytes->Size());
+    stream->descriptor.pointer = bytes.release();
     stream->close = CloseFontFile;
     FT_Open_Args args {};
     args.flags = FT_OPEN_STREAM;

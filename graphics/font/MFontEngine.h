@@ -24,8 +24,9 @@ FT_LibraryRec_* MGetFontLibrary();
 void MRegisterOpenFont(MFont* font);
 void MUnregisterOpenFont(MFont* font);
 // Opens face 0 of a font file, only where it is a regular file: a FIFO, a
-// device or a socket named like a font never blocks the open. Returns the
-// engine's error code (0 when *face is set). Under the engine lock.
+// device or a socket named like a font is passed over, and no open blocks.
+// The file is mapped, or read where its file system cannot map it. Returns
+// the engine's error code (0 when *face is set). Under the engine lock.
 int MOpenFontFile(const MString& path, FT_FaceRec_** face);
 // One face per font file, shared by every font that has the file open: each
 // font sets its own size and transform before it uses the face. Returns the

@@ -36,48 +36,51 @@ MXMLItem& KeptAnswers()
 }
 
 // Families of the other platform that no installed file has, with the
-// installed families that stand in for each, tried in order for the style.
-// A face whose style name is not regular, bold or italic forms a family of
-// its own ("DejaVu Sans Book"), so every such family of a stand-in is listed.
+// installed families that stand in for each, tried in order for the style:
+// the family of the same look first, then the other font package's family
+// of the same kind, so that either package alone serves every style. A face
+// whose style name is not regular, bold or italic forms a family of its own
+// ("DejaVu Sans Book"), so every such family of a stand-in is listed.
 struct FamilySubstitute {
     const char* family;
-    const char* substitutes; // separated by ";"
+    const char* lookAlike; // families separated by ";"
+    const char* sameKind;
 };
+constexpr const char* liberationSans = "Liberation Sans;Liberation Sans Bold Italic";
+constexpr const char* liberationSerif = "Liberation Serif;Liberation Serif Bold Italic";
+constexpr const char* liberationMono = "Liberation Mono;Liberation Mono Bold Italic";
 constexpr const char* dejaVuSans
     = "DejaVu Sans Book;DejaVu Sans;DejaVu Sans Oblique;DejaVu Sans Bold Oblique";
+constexpr const char* dejaVuSerif
+    = "DejaVu Serif Book;DejaVu Serif;DejaVu Serif Italic;DejaVu Serif Bold Italic";
+constexpr const char* dejaVuSansMono
+    = "DejaVu Sans Mono Book;DejaVu Sans Mono;DejaVu Sans Mono Oblique;DejaVu Sans Mono Bold Oblique";
 constexpr FamilySubstitute familySubstitutes[] = {
-    {"Arial", "Liberation Sans;Liberation Sans Bold Italic"},
-    {"Times New Roman", "Liberation Serif;Liberation Serif Bold Italic"},
-    {"Courier New", "Liberation Mono;Liberation Mono Bold Italic"},
-    {"Tahoma", dejaVuSans},
-    {"Verdana", dejaVuSans},
-    {"Segoe UI", dejaVuSans},
-    {"MS Sans Serif", dejaVuSans},
-    {"Microsoft Sans Serif", dejaVuSans},
+    {"Arial", liberationSans, dejaVuSans},
+    {"Times New Roman", liberationSerif, dejaVuSerif},
+    {"Courier New", liberationMono, dejaVuSansMono},
+    {"Tahoma", dejaVuSans, liberationSans},
+    {"Verdana", dejaVuSans, liberationSans},
+    {"Segoe UI", dejaVuSans, liberationSans},
+    {"MS Sans Serif", dejaVuSans, liberationSans},
+    {"Microsoft Sans Serif", dejaVuSans, liberationSans},
 };
 
-// The installed fonts come from the system's folder and the sandboxed fonts
-// folder, then the program's own "Fonts" data folder. A folder that is not
-// there adds nothing: the empty path would list the whole machine.
+// Each folder is listed whole; a folder that is not there adds nothing (the
+// empty path would list the whole machine).
 void ListFontFiles(MStringList& files)
 {
     MFileFilter filter;
     filter.Add(MString(), "ttf;otf");
-    const auto listFolder = [&](MString (*folderOf)()) {
+    const MStringList folders = MSystemFontFolders();
+    for (int32_t i = 0; i < folders.GetCount(); ++i) {
         try {
-            const MString folder = folderOf();
-            if (!folder.IsEmpty() && MFile::DirectoryExists(folder))
-                MFile::GetFileList(false, true, MString(), folder, true, files, &filter);
+            if (MFile::DirectoryExists(folders.GetItem(i)))
+                MFile::GetFileList(false, true, MString(), folders.GetItem(i), true, files, &filter);
         } catch (const MException&) {
-            // A folder that cannot be found, made or listed adds nothing; the others still count.
+            // A folder that cannot be listed adds nothing; the others still count.
         }
-    };
-    listFolder([] { return MString("/usr/share/fonts"); });
-    listFolder([] { return MFile::GetSystemPath(14); });
-    listFolder([] {
-        return cacheWrites == MSystemFontCacheWrites::Direct ? MModule::GetDataPath_Global("Fonts")
-                                                             : MModule::FindDataPath_Global("Fonts");
-    });
+    }
 }
 
 [[noreturn]] void ThrowFontNotFound(const char* message, const MString& family)
@@ -169,6 +172,37 @@ void MSetSystemFontCacheWrites(MSystemFontCacheWrites writes)
     KeptAnswers().Clear();
 }
 
+MStringList MSystemFontFolders()
+{
+    MStringList folders;
+    const auto add = [&](MString (*folderOf)()) {
+        try {
+            const MString folder = folderOf();
+            if (!folder.IsEmpty())
+                folders.Add(folder);
+        } catch (const MException&) {
+            // A folder that cannot be found or made holds no font.
+        }
+    };
+    add([] { return MString("/usr/share/fonts"); });
+    add([] { return MFile::GetSystemPath(14); });
+    add([] {
+        return cacheWrites == MSystemFontCacheWrites::Direct ? MModule::GetDataPath_Global("Fonts")
+                                                             : MModule::FindDataPath_Global("Fonts");
+    });
+    return folders;
+}
+
+MString MNoSystemFontsMessage()
+{
+    return MStringFormatter(
+               TranslateText("No fonts are available on the system. No font file was found in {0}. "
+                             "Install a font package, such as fonts-dejavu-core, and start the "
+                             "program again."))
+        .Arg(MSystemFontFolders().Join(", "))
+        .ToString();
+}
+
 // --- The list ----------------------------------------------------------------
 
 MSystemFontList& MGetSystemFontList()
@@ -251,10 +285,16 @@ MString MSystemFontCacheKey(const MString& family, bool bold, bool italic)
 
 MStringList MSubstituteFontFamilies(const MString& family)
 {
-    for (const FamilySubstitute& entry : familySubstitutes)
-        if (family == MString(entry.family))
-            return MString(entry.substitutes).Split(u';');
-    return MStringList();
+    MStringList families;
+    for (const FamilySubstitute& entry : familySubstitutes) {
+        if (family == MString(entry.family)) {
+            families = MString(entry.lookAlike).Split(u';');
+            const MStringList sameKind = MString(entry.sameKind).Split(u';');
+            for (int32_t i = 0; i < sameKind.GetCount(); ++i)
+                families.Add(sameKind.GetItem(i));
+        }
+    }
+    return families;
 }
 
 void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool anyStyle,
@@ -291,7 +331,8 @@ void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool
     MFont::EnsureSystemFontsScanned();
     MStringList families;
     families.Add(family);
-    if (MGetSystemFontList().FindFamily(family) < 0)
+    const bool substituted = MGetSystemFontList().FindFamily(family) < 0;
+    if (substituted)
         families = MSubstituteFontFamilies(family);
     int32_t first = -1, match = -1;
     for (int32_t f = 0; f < families.GetCount() && match < 0; ++f) {
@@ -302,7 +343,9 @@ void GetSystemFontDescriptor(const MString& family, bool bold, bool italic, bool
     }
     if (first < 0)
         ThrowFontNotFound("Font {0} was not found in the system.", family);
-    if (match < 0 && anyStyle)
+    // No file has the family asked for in any style: a stand-in's face
+    // serves every style, which the font then emulates.
+    if (match < 0 && (anyStyle || substituted))
         match = first;
     if (match < 0)
         ThrowFontNotFound("Font {0} was not found in the system with correct styles.", family);

@@ -55,6 +55,16 @@ void MSetSystemFontCacheWrites(MSystemFontCacheWrites writes);
 // The cache file's attribute name for a family and style ("TimesNewRomanB0").
 MString MSystemFontCacheKey(const MString& family, bool bold, bool italic);
 
-// The installed families that stand in for a family of the other platform
-// ("Arial": "Liberation Sans" and its bold italic family); empty when there are none.
+// The installed families that stand in for a family of the other platform,
+// in order ("Arial": "Liberation Sans" and its bold italic family, then the
+// "DejaVu Sans" families); empty when there are none. Where none has the
+// style asked for, the first one installed serves it.
 MStringList MSubstituteFontFamilies(const MString& family);
+
+// The folders the scan lists, in order: the system's font folder, the
+// sandboxed fonts folder, then the program's own "Fonts" data folder (made
+// only while the cache's writes are direct).
+MStringList MSystemFontFolders();
+// "No fonts are available on the system." with the folders looked in and a
+// font package to install.
+MString MNoSystemFontsMessage();

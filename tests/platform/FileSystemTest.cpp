@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -49,6 +50,47 @@ TEST(FileSystem, EntryKindsSeeLinksAsTheyAre)
         EXPECT_EQ(platform::IsDirectory(path), c.directory) << c.name;
         EXPECT_EQ(platform::IsDirectoryNoFollow(path), c.realDirectory) << c.name;
         EXPECT_EQ(platform::IsSymbolicLink(path), c.link) << c.name;
+    }
+}
+
+// A regular file's bytes, mapped where its file system allows and read
+// where it cannot (a virtual file system, whose size is only a guess);
+// anything else is refused without an open that could wait or act.
+TEST(FileSystem, ARegularFilesBytesAreMappedOrReadAndNothingElseIsOpened)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    WriteText(root / "file", "font bytes");
+    WriteText(root / "empty", "");
+    ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0644), 0);
+    fs::create_symlink(root / "file", root / "link");
+    const std::string virtualFile = "/sys/devices/system/cpu/possible";
+    struct Case {
+        std::string path;
+        std::string bytes; // empty: refused
+        bool mapped;
+    };
+    const Case cases[] = {
+        {(root / "file").string(), "font bytes", true},
+        {(root / "link").string(), "font bytes", true},
+        {virtualFile, ReadText(virtualFile), false},
+        {(root / "empty").string(), "", false},
+        {(root / "fifo").string(), "", false},
+        {"/dev/zero", "", false},
+        {root.string(), "", false},
+        {(root / "missing").string(), "", false},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        const platform::RegularFileBytes bytes(c.path);
+        const std::string read = bytes.IsEmpty()
+            ? std::string()
+            : std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
+        EXPECT_EQ(read, c.bytes) << c.path;
+        EXPECT_EQ(bytes.IsMapped(), c.mapped) << c.path;
+        if (c.bytes.empty()) {
+            EXPECT_NE(errno, 0) << c.path;
+        }
     }
 }
 

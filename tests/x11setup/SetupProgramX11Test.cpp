@@ -9,6 +9,7 @@
 #include "tests/setup/modes/CorruptQuestionRendering.h"
 #include "tests/setup/windows/SetupWindowsGoldenScene.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/WithoutFonts.h"
 #include "tests/support/X11TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,15 @@ const fs::path SampleSources = fs::path(TARNWICK_SAMPLE_SOURCES);
 const fs::path Repository = fs::path(TARNWICK_SOURCE_DIR);
 
 // The program started on X11 in the sandbox, its standard error in a file;
-// an update server given is the maker's web server.
+// an update server given is the maker's web server. Without fonts, the
+// system's font folder is empty for the program (127 where it cannot be).
 pid_t Start(const fs::path& program, const fs::path& root, const fs::path& errors,
-            const char* argument = nullptr, const std::string& webServer = {})
+            const char* argument = nullptr, const std::string& webServer = {}, bool withoutFonts = false)
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (withoutFonts && !HideFolders({"/usr/share/fonts"}))
+            _exit(127);
         setenv("TARNWICK_WINDOW_SYSTEM", "x11", 1);
         setenv("TARNWICK_SYSTEM_ROOT", root.c_str(), 1);
         unsetenv("TARNWICK_HEADLESS_ANSWERS");
@@ -379,6 +383,24 @@ TEST_F(SetupProgramX11, TheCorruptQuestionAnsweredNoEndsWith255)
     EXPECT_TRUE(ClickBox("Question", 0.75, expected.shown.get(), &differing));
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(Wait(pid), 255) << ReadBytes(dir / "stderr.txt");
+    EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
+}
+
+// A window shows text: on a machine without any font file the run ends at
+// its start, its box naming the cause and the folders looked in, not the
+// program's own files.
+TEST_F(SetupProgramX11, AWindowedRunWithoutAnyFontSaysSoAndExitsFour)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the fonts are hidden in a mount namespace, which only the administrator may make";
+    const pid_t pid
+        = Start(SampleBuild / "tarnwick-sample-setup", root, dir / "stderr.txt", nullptr, {}, true);
+    EXPECT_TRUE(ClickBox("Message", 0.5));
+    EXPECT_EQ(Wait(pid), MSetupExitFailed) << ReadBytes(dir / "stderr.txt");
+    EXPECT_EQ(ReadBytes(dir / "stderr.txt"),
+              "No fonts are available on the system. No font file was found in /usr/share/fonts, "
+                  + (root / "usr" / "local" / "share" / "fonts").string()
+                  + ". Install a font package, such as fonts-dejavu-core, and start the program again.\n");
     EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
 }
 

@@ -13,6 +13,7 @@
 #include "ui/control/MControl.h"
 #include "ui/style/MBaseStyleConfiguration.h"
 #include "ui/style/MBaseStylePresetManager.h"
+#include "ui/window/MWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -425,10 +426,14 @@ void MBaseStyle::ParseFont(MXMLItem& fonts, int32_t id)
             if (!opened) {
                 static const bool rescanned = (MFont::ReScanSystemFonts(), true);
                 (void)rescanned;
-                if (MFont::GetSystemFontCount() == 0)
+                if (MFont::GetSystemFontCount() > 0) {
+                    font.OpenFile(MFont::GetFirstSystemFont());
+                    font.SetStyle(bold, italic);
+                } else if (MWindows::ShowsText()) {
                     throw MException(TranslateText("No fonts are available on the system."), MErrorGeneral);
-                font.OpenFile(MFont::GetFirstSystemFont());
-                font.SetStyle(bold, italic);
+                } else {
+                    font.Close(); // its texts measure empty, and nobody sees them
+                }
             }
         }
         MXMLItem empty;
@@ -436,7 +441,7 @@ void MBaseStyle::ParseFont(MXMLItem& fonts, int32_t id)
     }
 
     // A size the face refuses is retried smaller until the height falls below one.
-    while (height >= 1.0 || width >= 1.0) {
+    while (font.IsOpen() && (height >= 1.0 || width >= 1.0)) {
         try {
             font.SetSize(height, width);
             break;

@@ -6,6 +6,9 @@
 #include "foundation/system/MFile.h"
 #include "foundation/system/MStopwatch.h"
 #include "foundation/xml/MXMLItem.h"
+#include "graphics/font/MFont.h"
+#include "graphics/font/MSystemFontList.h"
+#include "platform/window/WindowSystem.h"
 #include "ui/control/MControl.h"
 #include "ui/control/MControlInvalidator.h"
 #include "foundation/resources/MResourceLibrary.h"
@@ -130,11 +133,23 @@ void MWindows::LoadStyleResources()
         style_ = std::make_unique<MTexturedStyle>();
         LoadStyle();
     } catch (const MException&) {
+        // The style shows its texts in the system's fonts: without a single one,
+        // that is the cause to name, not the program's own files.
+        if (ShowsText()) {
+            MFont::EnsureSystemFontsScanned();
+            if (MFont::GetSystemFontCount() == 0)
+                throw MException(MNoSystemFontsMessage(), MErrorGeneral);
+        }
         throw MException(TranslateText("Could not load required resources. The software hasn't been installed "
                                        "correctly. Please reinstall the software and contact our support if it "
                                        "won't help."),
                          0);
     }
+}
+
+bool MWindows::ShowsText()
+{
+    return platform::window::GetBackendKind() != platform::window::BackendKind::Headless;
 }
 
 void MWindows::LoadStyle()

@@ -56,8 +56,12 @@ public:
     // Records the module, creates the window system, then the global style.
     void Initialize(MModule* module);
     // A new textured style as the global one, loaded by LoadStyle; any failure
-    // becomes "Could not load required resources. ...".
+    // becomes "Could not load required resources. ...", but where the window
+    // system shows text and no font is installed at all, the message says so.
     void LoadStyleResources();
+    // Whether anyone sees the texts of the windows: a headless window system
+    // shows none, so it runs without any font.
+    static bool ShowsText();
     // The built-in "mstyle" resource, else the style settings file's style.
     void LoadStyle();
     // "StyleSettings.cfg" of the program's own per-user folder, or the shared one.

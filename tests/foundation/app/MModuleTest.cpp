@@ -249,6 +249,42 @@ TEST(MModuleTest, UserFileIsCopiedFromTheGlobalFolderOnce)
     EXPECT_EQ(Utf8(MModule::GetDataPath_File_Global("x.cfg", false)), (GlobalFolder() / "x.cfg").string());
 }
 
+// A user's copy is believed as the user's own by later runs: an all-users
+// file that another user could have written is not copied.
+TEST(MModuleTest, AGlobalFileThatAnotherUserCouldHaveWrittenIsNotCopied)
+{
+    TestModule module;
+    module.SetName("Careful");
+    GlobalModuleScope scope(module);
+    fs::create_directories(GlobalFolder() / "Careful");
+    struct Case {
+        const char* what;
+        fs::perms mode;
+        uid_t owner; // -1: the runner
+        gid_t group; // -1: the runner's
+        bool copied;
+    };
+    const Case cases[] = {
+        {"the administrator's or the runner's", fs::perms(0644), uid_t(-1), gid_t(-1), true},
+        {"writable by everyone", fs::perms(0666), uid_t(-1), gid_t(-1), false},
+        {"writable by a group of another user", fs::perms(0664), uid_t(-1), 65534, false},
+        {"another user's", fs::perms(0644), 65534, gid_t(-1), false},
+    };
+    for (const Case& c : cases) {
+        if ((c.owner != uid_t(-1) || c.group != gid_t(-1)) && geteuid() != 0)
+            continue; // only the administrator can give a file away
+        const fs::path global = GlobalFolder() / "Careful/shared.cfg";
+        const fs::path user = UserFolder() / "Careful/shared.cfg";
+        fs::remove(user);
+        test::WriteFile(global, "all users");
+        fs::permissions(global, c.mode);
+        ASSERT_EQ(chown(global.c_str(), c.owner, c.group), 0) << c.what;
+        EXPECT_EQ(Utf8(MModule::GetDataPath_File_User("shared.cfg")), user.string()) << c.what;
+        EXPECT_EQ(fs::exists(user), c.copied) << c.what;
+        fs::remove(global);
+    }
+}
+
 TEST(MModuleTest, DocumentationIsReadFromTheDataFolder)
 {
     EXPECT_EQ(MModule::LoadDocumentation("Missing"), "");

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -126,6 +128,7 @@ TEST(MFont, OpeningWhatIsNotAFontFailsAndLeavesTheFontClosed)
     test::WriteFile(dir.Path() / "notes.ttf", "These are not the glyphs you are looking for.\n");
     test::WriteFile(dir.Path() / "truncated.ttf", font.substr(0, 100)); // inside the table directory
     test::WriteFile(dir.Path() / "nameless.ttf", font.substr(0, font.size() / 3)); // the name table cut off
+    test::WriteFile(dir.Path() / "empty.ttf", "");
     struct Case {
         const char* file;
         const char* message;
@@ -135,6 +138,9 @@ TEST(MFont, OpeningWhatIsNotAFontFailsAndLeavesTheFontClosed)
         {"notes.ttf", "Invalid file contents. Unknown font file format.", 256},
         {"truncated.ttf", "Invalid file contents. Unknown font file format.", 256},
         {"missing.ttf", "Invalid file contents. Invalid font file format.", 256},
+        {"empty.ttf", "Invalid file contents. Invalid font file format.", 256}, // as the engine says by path
+        // A file system that cannot map its files: the file is read, and its text is no font.
+        {"/sys/devices/system/cpu/possible", "Invalid file contents. Unknown font file format.", 256},
         {"nameless.ttf", "Invalid font family name.", 0},
     };
     for (const Case& c : cases) {
@@ -153,6 +159,32 @@ TEST(MFont, OpeningWhatIsNotAFontFailsAndLeavesTheFontClosed)
     MFont memory;
     EXPECT_THROW(memory.OpenMemory(font.data(), 100), MException);
     EXPECT_FALSE(memory.IsOpen());
+}
+
+// A font file is mapped while a face of it is open, and released with the
+// last font that shares the face.
+TEST(MFont, AFontFilesMappingGoesWithItsLastFace)
+{
+    test::TempDir dir;
+    const std::filesystem::path file = dir.Path() / "Mapped.ttf";
+    std::filesystem::copy_file(BoxFontFile("TarnwickBox-Regular.ttf"), file);
+    const auto mapped = [&] {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line))
+            if (line.ends_with(" " + file.string()))
+                return true;
+        return false;
+    };
+    auto first = std::make_unique<MFont>();
+    auto second = std::make_unique<MFont>();
+    first->OpenFile(FileDescriptor(file));
+    second->OpenFile(FileDescriptor(file));
+    EXPECT_TRUE(mapped());
+    first.reset();
+    EXPECT_TRUE(mapped()) << "the second font still reads the shared face";
+    second.reset();
+    EXPECT_FALSE(mapped()) << "released with the last face";
 }
 
 TEST(MFont, PathsReachTheEngineAsUtf8)

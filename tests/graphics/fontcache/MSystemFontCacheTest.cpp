@@ -12,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -46,7 +49,11 @@ protected:
 
     void SetUp() override { fs::remove(CacheFile()); }
 
-    static fs::path CacheFile() { return ToPath(MModule::GetDataPath_File_User("SystemFonts.cache", false)); }
+    // Named without a copy of the all-users cache.
+    static fs::path CacheFile()
+    {
+        return ToPath(MModule::GetDataPath_User(MString(), false)) / "SystemFonts.cache";
+    }
 
     static MFontDescriptor Lookup(const char* family, bool bold, bool italic, bool anyStyle)
     {
@@ -72,6 +79,15 @@ protected:
     {
         test::WriteFile(CacheFile(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MSystemFontCache " + attributes
                                          + "/>\n");
+    }
+
+    // Files of the font packages that scripts/install-deps.sh installs.
+    static std::vector<std::string> InstalledFontFiles()
+    {
+        return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",
+                "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                "/usr/share/fonts/truetype/liberation2/LiberationSerif-BoldItalic.ttf"};
     }
 
     static bool IsValidXml(const fs::path& file)
@@ -167,6 +183,8 @@ TEST_F(SystemFontCache, UnknownFamilyIsNotFound)
     EXPECT_FALSE(fs::exists(CacheFile())) << "a failed lookup writes nothing";
 }
 
+// The fonts that scripts/install-deps.sh installs serve every family of the
+// other platform in every style, whatever else the machine holds.
 TEST_F(SystemFontCache, FamiliesOfTheOtherPlatformResolveToInstalledOnes)
 {
     struct Case {
@@ -181,8 +199,6 @@ TEST_F(SystemFontCache, FamiliesOfTheOtherPlatformResolveToInstalledOnes)
         {"Courier New", false, true, "LiberationMono-Italic.ttf"},
         {"Tahoma", false, false, "DejaVuSans.ttf"},
         {"Verdana", true, false, "DejaVuSans-Bold.ttf"},
-        {"Segoe UI", false, true, "DejaVuSans-Oblique.ttf"},
-        {"MS Sans Serif", true, true, "DejaVuSans-BoldOblique.ttf"},
     };
     for (const Case& c : cases) {
         const MFontDescriptor d = Lookup(c.family, c.bold, c.italic, false);
@@ -190,10 +206,102 @@ TEST_F(SystemFontCache, FamiliesOfTheOtherPlatformResolveToInstalledOnes)
         EXPECT_EQ(d.IsBold(), c.bold) << c.family;
         EXPECT_EQ(d.IsItalic(), c.italic) << c.family;
     }
+    for (const char* family : {"Segoe UI", "MS Sans Serif", "Microsoft Sans Serif"})
+        for (const bool bold : {false, true})
+            for (const bool italic : {false, true}) {
+                const MFontDescriptor d = Lookup(family, bold, italic, false);
+                EXPECT_TRUE(fs::is_regular_file(ToPath(d.GetPath()))) << family << " " << bold << italic;
+                EXPECT_EQ(d.IsBold(), bold) << family << " " << FileName(d);
+                EXPECT_EQ(d.IsItalic(), italic) << family << " " << FileName(d);
+            }
     MXMLItem cache;
     cache.LoadFromFile(MString::FromUTF8(CacheFile().string()));
     EXPECT_TRUE(cache.HasAttribute("Arial00")) << "the key is the requested family's";
     EXPECT_TRUE(IsValidXml(CacheFile()));
+}
+
+// Installed faces in place of a scan, for lookups that open no file.
+struct InstalledFace {
+    const char* family;
+    bool bold, italic;
+    const char* file;
+};
+
+class InstalledFaces {
+public:
+    explicit InstalledFaces(const std::vector<InstalledFace>& faces)
+    {
+        MSystemFontList& list = MGetSystemFontList();
+        list.Clear();
+        for (const InstalledFace& face : faces) {
+            auto* d = new MFontDescriptor;
+            d->SetFamily(face.family);
+            d->SetStyleFlag(MFontDescriptor::BoldFlag, face.bold);
+            d->SetStyleFlag(MFontDescriptor::ItalicFlag, face.italic);
+            d->SetPath(MString("/fonts/") + face.file);
+            list.Add(d);
+        }
+        list.Sort();
+        list.SetScanned();
+    }
+    ~InstalledFaces() { MGetSystemFontList().Clear(); } // the next miss scans the machine again
+    InstalledFaces(const InstalledFaces&) = delete;
+    InstalledFaces& operator=(const InstalledFaces&) = delete;
+};
+
+// A stand-in with the style asked for comes first, in the table's order;
+// where none has it, the first stand-in installed serves it, even where the
+// caller allows no other style: no file has the family asked for at all.
+TEST_F(SystemFontCache, EitherFontPackageAloneServesTheOtherPlatformsFamilies)
+{
+    const std::vector<InstalledFace> dejaVuCore = {
+        {"DejaVu Sans Book", false, false, "DejaVuSans.ttf"},
+        {"DejaVu Sans", true, false, "DejaVuSans-Bold.ttf"},
+        {"DejaVu Serif Book", false, false, "DejaVuSerif.ttf"},
+        {"DejaVu Serif", true, false, "DejaVuSerif-Bold.ttf"},
+        {"DejaVu Sans Mono Book", false, false, "DejaVuSansMono.ttf"},
+    };
+    const std::vector<InstalledFace> liberationSans = {
+        {"Liberation Sans", false, false, "LiberationSans-Regular.ttf"},
+        {"Liberation Sans", true, false, "LiberationSans-Bold.ttf"},
+        {"Liberation Sans", false, true, "LiberationSans-Italic.ttf"},
+        {"Liberation Sans Bold Italic", true, true, "LiberationSans-BoldItalic.ttf"},
+    };
+    std::vector<InstalledFace> both = dejaVuCore;
+    both.insert(both.end(), liberationSans.begin(), liberationSans.end());
+    struct Case {
+        const char* installed;
+        const std::vector<InstalledFace>& faces;
+        const char* family;
+        bool bold, italic;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"DejaVu core", dejaVuCore, "Arial", false, false, "DejaVuSans.ttf"},
+        {"DejaVu core", dejaVuCore, "Arial", true, false, "DejaVuSans-Bold.ttf"},
+        {"DejaVu core", dejaVuCore, "Segoe UI", false, true, "DejaVuSans.ttf"},
+        {"DejaVu core", dejaVuCore, "Times New Roman", true, true, "DejaVuSerif.ttf"},
+        {"DejaVu core", dejaVuCore, "Courier New", true, false, "DejaVuSansMono.ttf"},
+        {"Liberation Sans", liberationSans, "Tahoma", false, true, "LiberationSans-Italic.ttf"},
+        {"Liberation Sans", liberationSans, "Verdana", true, true, "LiberationSans-BoldItalic.ttf"},
+        {"Liberation Sans", liberationSans, "Times New Roman", false, false, "not found"},
+        {"both", both, "Segoe UI", false, true, "LiberationSans-Italic.ttf"},
+        {"both", both, "Tahoma", true, false, "DejaVuSans-Bold.ttf"},
+        {"both", both, "Arial", false, false, "LiberationSans-Regular.ttf"},
+    };
+    for (const Case& c : cases) {
+        const InstalledFaces installed(c.faces);
+        fs::remove(CacheFile());
+        std::string answer;
+        try {
+            answer = FileName(Lookup(c.family, c.bold, c.italic, false));
+        } catch (const MException& e) {
+            answer = "not found";
+            EXPECT_EQ(e.GetMessage().ToUTF8(),
+                      std::string("Font ") + c.family + " was not found in the system.");
+        }
+        EXPECT_EQ(answer, c.file) << c.installed << ": " << c.family << " " << c.bold << c.italic;
+    }
 }
 
 TEST_F(SystemFontCache, RepeatedLookupDoesNotWriteAgain)
@@ -218,7 +326,11 @@ TEST_F(SystemFontCache, ScannedListIsSortedAndHoldsBothFolders)
 {
     MFont::EnsureSystemFontsScanned();
     const MSystemFontList& list = MGetSystemFontList();
-    ASSERT_GT(list.GetCount(), 30);
+    std::set<std::string> listed;
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        listed.insert(list.GetItem(i).GetPath().ToUTF8());
+    for (const std::string& file : InstalledFontFiles())
+        EXPECT_EQ(listed.count(file), 1u) << file;
     for (int32_t i = 1; i < list.GetCount(); ++i)
         EXPECT_LE(MCompareSystemFonts(list.GetItem(i - 1), list.GetItem(i)), 0) << i;
     EXPECT_GE(list.FindFamily("Tarnwick Bold Only"), 0) << "the data folder's fonts";
@@ -311,11 +423,21 @@ TEST_F(SystemFontCache, AScanWithoutTheDataFontsFolderListsOnlyTheFontFolders)
                     _exit(11);
                 }
             }
-            _exit(list.GetCount() > 30 ? 0 : 12);
+            _exit(list.FindFamily("Liberation Sans") >= 0 && list.FindFamily("Tarnwick Box") >= 0 ? 0 : 12);
         });
         EXPECT_EQ(exitCode, 0) << (writes == MSystemFontCacheWrites::Held ? "held" : "direct")
-                               << " (10: found outside, 11: listed outside, 12: too few faces)";
+                               << " (10: found outside, 11: listed outside, 12: a font folder left out)";
     }
+}
+
+// The window manager's words for a machine without any font: the folders
+// looked in, in the scan's order, and a package that brings fonts.
+TEST_F(SystemFontCache, TheMessageForAMachineWithoutFontsNamesTheFoldersAndAPackage)
+{
+    EXPECT_EQ(MNoSystemFontsMessage().ToUTF8(),
+              "No fonts are available on the system. No font file was found in /usr/share/fonts, "
+                  + MFile::GetSystemPath(14).ToUTF8() + ", " + MModule::GetDataPath_Global("Fonts").ToUTF8()
+                  + ". Install a font package, such as fonts-dejavu-core, and start the program again.");
 }
 
 // Something other than a font file named like one, or named by the cache,
@@ -325,6 +447,11 @@ TEST_F(SystemFontCache, AFifoNamedLikeAFontIsPassedOver)
     test::Watchdog watchdog("lookups beside a FIFO", std::chrono::seconds(60));
     const fs::path fifo = ToPath(MFile::GetSystemPath(14)) / "tarnwick" / "TarnwickFifo.ttf";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // Not even opened without waiting: that would let a writer waiting at
+    // the FIFO go on as if a reader had come.
+    const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(inotify_add_watch(opens, fifo.c_str(), IN_OPEN), 0);
     MGetSystemFontList().Clear();
     EXPECT_EQ(FileName(Lookup("Tarnwick Box", false, false, false)), "TarnwickBox-Regular.ttf");
 
@@ -339,12 +466,17 @@ TEST_F(SystemFontCache, AFifoNamedLikeAFontIsPassedOver)
     named.SetPath(MString::FromUTF8(fifo.string()));
     MFont font;
     EXPECT_THROW(font.OpenFile(named), MException) << "the engine opens no FIFO";
+    char event[sizeof(inotify_event) + NAME_MAX + 1];
+    EXPECT_LT(read(opens, event, sizeof event), 0) << "the FIFO was opened";
+    close(opens);
     fs::remove(fifo);
     MGetSystemFontList().Clear();
 }
 
 // The cache names files the installer's engine opens, as root too: a cache
-// that another user could have written answers nothing.
+// that another user could have written answers nothing, whether it is the
+// user's own, the all-users one that a user's cache starts as a copy of, or
+// the one that a held run's answers join at its end.
 TEST_F(SystemFontCache, ACacheThatAnotherUserCouldHaveWrittenIsNotBelieved)
 {
     struct Case {
@@ -360,21 +492,44 @@ TEST_F(SystemFontCache, ACacheThatAnotherUserCouldHaveWrittenIsNotBelieved)
         {"another user's", 0644, true, false, false},
         {"a link to the runner's own", 0644, false, true, false},
     };
-    for (const Case& c : cases) {
-        if (c.otherOwner && geteuid() != 0)
-            continue; // only the administrator can give a file away
-        fs::remove(CacheFile());
-        const fs::path written = c.link ? fs::path(CacheFile().string() + ".target") : CacheFile();
-        test::WriteFile(written, "<MSystemFontCache GhostFamilyB0=\"/nowhere/ghost-bold.ttf\"/>\n");
-        ASSERT_EQ(chmod(written.c_str(), c.mode), 0) << c.what;
-        if (c.otherOwner) {
-            ASSERT_EQ(chown(written.c_str(), 65534, 65534), 0) << c.what;
+    enum class Use { Lookup, AllUsersCopy, HeldRunsEnd };
+    const std::pair<Use, const char*> uses[] = {{Use::Lookup, "looked up"},
+                                                {Use::AllUsersCopy, "all users'"},
+                                                {Use::HeldRunsEnd, "a held run's end"}};
+    const fs::path globalCache = ToPath(MModule::GetDataPath_File_Global("SystemFonts.cache", false));
+    for (const auto& [use, useName] : uses) {
+        for (const Case& c : cases) {
+            if (c.otherOwner && geteuid() != 0)
+                continue; // only the administrator can give a file away
+            SCOPED_TRACE(std::string(c.what) + ", " + useName);
+            fs::remove(CacheFile());
+            const fs::path cache = use == Use::AllUsersCopy ? globalCache : CacheFile();
+            const fs::path written = c.link ? fs::path(cache.string() + ".target") : cache;
+            test::WriteFile(written, "<MSystemFontCache GhostFamilyB0=\"/nowhere/ghost-bold.ttf\"/>\n");
+            ASSERT_EQ(chmod(written.c_str(), c.mode), 0);
+            if (c.otherOwner) {
+                ASSERT_EQ(chown(written.c_str(), 65534, 65534), 0);
+            }
+            if (c.link)
+                fs::create_symlink(written, cache);
+            if (use == Use::HeldRunsEnd) {
+                MSetSystemFontCacheWrites(MSystemFontCacheWrites::Held);
+                Lookup("Tarnwick Box", false, false, false);
+                MSetSystemFontCacheWrites(MSystemFontCacheWrites::Direct);
+                const std::string merged = test::ReadFile(CacheFile());
+                EXPECT_NE(merged.find("TarnwickBox00"), std::string::npos) << merged;
+                EXPECT_EQ(merged.find("GhostFamilyB0") != std::string::npos, c.believed) << merged;
+            } else {
+                EXPECT_EQ(LookupFailure("Ghost Family", true, false, false),
+                          c.believed ? "found" : "Font Ghost Family was not found in the system.");
+                if (use == Use::AllUsersCopy && !c.believed && fs::exists(CacheFile())) {
+                    EXPECT_EQ(test::ReadFile(CacheFile()).find("GhostFamily"), std::string::npos)
+                        << "taken as the runner's own";
+                }
+            }
+            fs::remove(cache);
+            fs::remove(written);
         }
-        if (c.link)
-            fs::create_symlink(written, CacheFile());
-        const std::string answer = LookupFailure("Ghost Family", true, false, false);
-        EXPECT_EQ(answer, c.believed ? "found" : "Font Ghost Family was not found in the system.") << c.what;
-        fs::remove(written);
     }
 }
 

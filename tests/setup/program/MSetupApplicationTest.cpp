@@ -2,6 +2,7 @@
 // its own file, each run spawned as a user starts it.
 #include "foundation/xml/MXMLItem.h"
 #include "tests/setup/program/SetupProgramFixture.h"
+#include "tests/support/WithoutFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,24 @@ TEST_F(SetupProgram, WithoutADisplayTheRunSaysWhy)
         EXPECT_EQ(run.output, c.output);
     }
     EXPECT_FALSE(fs::exists(MainPath(root)));
+}
+
+// A headless run shows no text: on a machine without any font file it
+// installs all the same, with the font folders empty or with none at all.
+TEST_F(SetupProgram, AHeadlessRunInstallsOnAMachineWithoutAnyFont)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the fonts are hidden in a mount namespace, which only the administrator may make";
+    for (const char* hidden : {"/usr/share/fonts", "/usr/share"}) {
+        SCOPED_TRACE(hidden);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const Outcome install = Spawn(WithFolderHidden(Quoted(SampleBuild / "tarnwick-sample-setup"), hidden),
+                                      root, Repository / "data" / "sample" / "answers.txt");
+        ASSERT_EQ(install.code, 0) << install.output;
+        EXPECT_TRUE(Contains(install.output, "Tarnwick Sample is installed and runs.\n")) << install.output;
+        ExpectSampleInstalled(root);
+    }
 }
 
 TEST_F(SetupProgram, DigestModeWritesTheDigestFileAndShowsTheDigest)

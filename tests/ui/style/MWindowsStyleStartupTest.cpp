@@ -3,8 +3,11 @@
 #include "foundation/system/MFile.h"
 #include "foundation/xml/MXMLItem.h"
 #include "graphics/font/MFontEngine.h"
+#include "graphics/font/MSystemFontList.h"
 #include "platform/window/WindowSystem.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/WithoutFonts.h"
 #include "tests/ui/style/PaintLog.h"
 #include "tests/ui/style/StyleFixture.h"
 #include "tests/ui/style/TexturedStyleFixture.h"
@@ -131,6 +134,38 @@ TEST_F(MWindowsStyleStartupTest, BrokenStyleLeavesNoWindowManager)
               "the software and contact our support if it won't help.");
     EXPECT_EQ(MWindows::Get(), nullptr);
     EXPECT_FALSE(module.HasWindows());
+}
+
+// Headless, no text is ever seen: on a machine without any font file the
+// style loads all the same, its fonts closed, so that every text measures
+// empty and nothing is drawn.
+TEST_F(MWindowsStyleStartupTest, HeadlessTheStyleLoadsWithoutAnyFont)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP()
+            << "the font folders are hidden in a mount namespace, which only the administrator may make";
+    BuiltIn(test::CompleteStyleFile());
+    ASSERT_EQ(platform::window::GetBackendKind(), platform::window::BackendKind::Headless);
+    const int code = test::InChild([&] {
+        std::vector<std::string> folders;
+        const MStringList scanned = MSystemFontFolders();
+        for (int32_t i = 0; i < scanned.GetCount(); ++i)
+            folders.push_back(scanned.GetItem(i).ToUTF8());
+        if (!test::HideFolders(folders))
+            _exit(10);
+        MGetSystemFontList().Clear(); // scanned again, finding nothing
+        module.CreateWindows();
+        MFont::EnsureSystemFontsScanned();
+        if (MFont::GetSystemFontCount() != 0)
+            _exit(11);
+        for (const MStdFont id : {MStdFont::Normal, MStdFont::Bold, MStdFont::Large4}) {
+            MFont* font = Style()->GetFont(id, nullptr, MDrawState());
+            if (font->IsOpen() || font->GetTextWidth(MString("Next >")) != 0)
+                _exit(12);
+        }
+        _exit(0);
+    });
+    EXPECT_EQ(code, 0) << "1: the start failed, 10: no namespace, 11: fonts found, 12: a font is open";
 }
 
 TEST_F(MWindowsStyleStartupTest, CreateTwiceMakesOneManagerAndDestroyAloneDoesNothing)

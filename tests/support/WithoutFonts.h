@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace test {
+
+// A machine without any font file, for one process and its children: each
+// folder given that exists is covered by an empty file system, in a mount
+// namespace of their own (the system's folders stay as they are for every
+// other process). Called in a forked child; false where it cannot be done:
+// only the administrator may, where the system permits it.
+inline bool HideFolders(const std::vector<std::string>& folders)
+{
+    // Private mounts: the new ones are not passed on to the system's namespace.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    for (const std::string& folder : folders) {
+        struct stat info;
+        if (stat(folder.c_str(), &info) == 0 && mount("tmpfs", folder.c_str(), "tmpfs", 0, nullptr) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The shell command with the folder covered likewise: by default the
+// system's font folder, so that it is empty; "/usr/share" leaves no font
+// folder at all.
+inline std::string WithFolderHidden(const std::string& command,
+                                    const std::string& folder = "/usr/share/fonts")
+{
+    return "unshare --mount --propagation private sh -c 'mount -t tmpfs tmpfs " + folder
+        + " && exec \"$0\" \"$@\"' " + command;
+}
+
+} // namespace test
