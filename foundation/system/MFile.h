@@ -162,8 +162,15 @@ public:
     // MRefuseUntrustedFolder, for this and for the removal below.
     static void CreateShortcut(const MString& arguments, const MString& description, const MString& target,
                                const MString& link);
-    // Removes link + ".url" when it exists, else link + ".desktop".
+    // Removes the desktop entry at link + ".desktop" (a link at it is removed
+    // itself, never followed).
     static void DeleteShortcut(const MString& link);
+    // Removes the internet-shortcut file link + ".url" that older
+    // installations wrote beside a web link, where it is a regular file:
+    // anything else at that name (a link, a folder) stays, and so does what a
+    // link leads to; nothing there is nothing to remove. Its folder must pass
+    // MRefuseUntrustedFolder as well.
+    static void DeleteWebLinkFile(const MString& link);
     // The program that the desktop entry at link + ".desktop" starts (for an
     // opener's entry, the document it opens); empty for a web link and for an
     // entry that is missing, no regular file (a link is not followed) or

@@ -192,15 +192,24 @@ std::vector<std::string> ExecWords(const std::string& exec)
     return words;
 }
 
+// The folder of a shortcut's file opened by descriptor, as EntryPath finds
+// and refuses it, and the file's own name in it: another user's link at a
+// shortcut folder cannot lead a read or a deletion to an outside file.
+bool OpenEntryFolder(const MString& file, platform::Directory& folder, std::string& name)
+{
+    const MString path = MString::FromUTF8(EntryPath(file));
+    name = MFile::GetFileName(path).ToUTF8();
+    return folder.Open(MFile::GetDirectory(path).ToUTF8());
+}
+
 // The desktop entry at link + ".desktop" if it is a regular file: never
 // followed as a link, in its folder opened by descriptor.
 bool ReadEntry(const MString& link, std::string& entry)
 {
     try {
-        const MString path = MString::FromUTF8(EntryPath(link + ".desktop"));
         platform::Directory folder;
-        return folder.Open(MFile::GetDirectory(path).ToUTF8())
-            && folder.ReadRegularFile(MFile::GetFileName(path).ToUTF8(), entry);
+        std::string name;
+        return OpenEntryFolder(link + ".desktop", folder, name) && folder.ReadRegularFile(name, entry);
     } catch (const MException&) {
         return false; // a refused folder
     }
@@ -270,20 +279,29 @@ void MFile::CreateShortcut(const MString& arguments, const MString& description,
 
 void MFile::DeleteShortcut(const MString& link)
 {
-    const MString webLink = link + ".url";
-    const MString file = Exists(webLink) ? webLink : link + ".desktop";
-    // In the folder opened by descriptor: another user's link at a shortcut
-    // folder cannot have an outside file deleted.
-    const MString entry = MString::FromUTF8(EntryPath(file));
+    const MString file = link + ".desktop";
     platform::Directory folder;
-    if (!folder.Open(GetDirectory(entry).ToUTF8()) || !folder.DeleteFile(GetFileName(entry).ToUTF8()))
+    std::string name;
+    if (!OpenEntryFolder(file, folder, name) || !folder.DeleteFile(name))
+        MThrowFileSystemError("Could not delete file \"{0}\".", file);
+}
+
+void MFile::DeleteWebLinkFile(const MString& link)
+{
+    const MString file = link + ".url";
+    platform::Directory folder;
+    std::string name;
+    if (!OpenEntryFolder(file, folder, name))
+        MThrowFileSystemError("Could not delete file \"{0}\".", file);
+    // Installations wrote it as a regular file; a link at its name is someone else's.
+    if (folder.KindOf(name) == platform::Directory::Kind::File && !folder.DeleteFile(name))
         MThrowFileSystemError("Could not delete file \"{0}\".", file);
 }
 
 MString MFile::GetShortcutProgram(const MString& link)
 {
     std::string entry;
-    if (Exists(link + ".url") || !ReadEntry(link, entry) || EntryKey(entry, "Type") != "Application")
+    if (!ReadEntry(link, entry) || EntryKey(entry, "Type") != "Application")
         return MString();
     const std::vector<std::string> words = ExecWords(EntryKey(entry, "Exec"));
     if (words.empty())

@@ -40,21 +40,30 @@ Target ShortcutTarget(MXMLItem& shortcut, const MPathMacros& macros, const MStri
 
 bool IsAbsolute(const MString& path) { return !path.IsEmpty() && path.GetChar(0) == u'/'; }
 
-// A link is the installation's own while it starts the destination that the
-// installation gave it, compared as a file (links, "." and ".." resolved);
-// a bare command or a relative path names no file of its own. A web link is
-// the product's while no other installation holds its uninstall entry. Only
-// a regular file counts: a link at the entry, or an entry of the other kind
-// (a program link rewritten as a web link), is not what the installation wrote.
-bool IsOwnLink(const MString& link, const MString& destination, bool anotherInstallation)
+// A desktop entry is the installation's own while it starts the destination
+// that the installation gave it, compared as a file (links, "." and ".."
+// resolved); a bare command or a relative path names no file of its own. A
+// web link is the product's while no other installation holds its uninstall
+// entry. Only a regular file counts: a link at the entry, or an entry of the
+// other kind (a program link rewritten as a web link), is not what the
+// installation wrote.
+bool IsOwnEntry(const MString& link, const MString& destination, bool anotherInstallation)
 {
-    // An internet-shortcut file (an older installation's) is removed as a web link.
-    if (MFile::Exists(link + ".url"))
-        return !anotherInstallation;
     if (MFile::IsURL(destination))
         return !anotherInstallation && !MFile::GetShortcutAddress(link).IsEmpty();
     const MString program = MFile::GetShortcutProgram(link);
     return IsAbsolute(program) && IsAbsolute(destination) && MFile::IsSamePath(program, destination);
+}
+
+// What the installation wrote at a link's place goes: its desktop entry, and
+// beside a web link the internet-shortcut file of an older installation,
+// under the web link's rule. A ".url" at a program link's place is the user's.
+void RemoveOwnLink(const MString& link, const MString& destination, bool anotherInstallation)
+{
+    if (MFile::IsURL(destination) && !anotherInstallation)
+        MFile::DeleteWebLinkFile(link);
+    if (IsOwnEntry(link, destination, anotherInstallation))
+        MFile::DeleteShortcut(link);
 }
 
 } // namespace
@@ -115,10 +124,9 @@ void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
     while (MXMLItem* shortcutItem = shortcuts.Next()) {
         MXMLItem& shortcut = *shortcutItem;
         try {
-            const MString link = LinkPath(shortcut, base, desktop);
-            // Nothing is deleted in a folder that is not the runner's (DeleteShortcut refuses it).
-            if (IsOwnLink(link, ShortcutTarget(shortcut, macros, mainPath).destination, anotherInstallation))
-                MFile::DeleteShortcut(link);
+            // Nothing is deleted in a folder that is not the runner's (the deletions refuse it).
+            RemoveOwnLink(LinkPath(shortcut, base, desktop),
+                          ShortcutTarget(shortcut, macros, mainPath).destination, anotherInstallation);
         } catch (const MException&) {
             // Already gone, or not ours to delete.
         }

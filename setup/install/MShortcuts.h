@@ -30,7 +30,10 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
 // that its opener entry opens) is deleted: one that starts something else
 // (another installation's program, a user's edit), a link at the entry's
 // path and an entry rewritten to the other kind stay, and so does a web link
-// while another installation holds the product's uninstall entry.
+// while another installation holds the product's uninstall entry. Beside a
+// web link, the internet-shortcut file (".url") of an older installation goes
+// by the same rule where it is a regular file; one at a program link's place
+// is the user's and stays.
 void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
                      const MPathMacros& macros, const MString& mainPath, bool anotherInstallation);
 

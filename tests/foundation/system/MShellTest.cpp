@@ -288,7 +288,8 @@ TEST(MShell, ShortcutsToDocumentsOpenWithTheDesktopOpener)
 }
 
 // What an entry starts is read from a regular file only: a link at the entry
-// is not followed, and an entry of the other kind answers nothing.
+// is not followed, and an entry of the other kind answers nothing. An
+// internet-shortcut file beside an entry is a file of its own.
 TEST(MShell, ShortcutEntriesAreReadOnlyFromRegularFiles)
 {
     test::SandboxDir dir;
@@ -296,6 +297,8 @@ TEST(MShell, ShortcutEntriesAreReadOnlyFromRegularFiles)
     fs::permissions(dir.Path() / "tool", fs::perms::owner_all);
     MFile::CreateShortcut("", "", dir["tool"], dir["program"]);
     MFile::CreateShortcut("", "", "https://example.invalid/", dir["web"]);
+    MFile::CreateShortcut("", "", dir["tool"], dir["beside a web link file"]);
+    MakeFile(dir.Path() / "beside a web link file.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
     fs::create_directories(dir.Path() / "links");
     fs::create_symlink(dir.Path() / "program.desktop", dir.Path() / "links/program.desktop");
     fs::create_symlink(dir.Path() / "web.desktop", dir.Path() / "links/web.desktop");
@@ -307,6 +310,7 @@ TEST(MShell, ShortcutEntriesAreReadOnlyFromRegularFiles)
     const Case cases[] = {
         {"program", dir["tool"].ToUTF8(), ""},
         {"web", "", "https://example.invalid/"},
+        {"beside a web link file", dir["tool"].ToUTF8(), ""},
         {"links/program", "", ""},
         {"links/web", "", ""},
         {"missing", "", ""},
@@ -326,13 +330,25 @@ TEST(MShell, WebShortcutsAndDeletion)
     auto [code, output] = Validate(dir.Path() / "site.desktop");
     EXPECT_EQ(code, 0) << output;
 
-    // An internet shortcut of an older installation goes first.
-    MakeFile(dir.Path() / "site.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
-    MFile::DeleteShortcut(dir["site"]);
-    EXPECT_FALSE(fs::exists(dir.Path() / "site.url"));
+    // The internet-shortcut file of an older installation goes on its own,
+    // and only as a regular file: a link at its name stays, and what it leads to.
+    const std::string webLinkFile = "[InternetShortcut]\nURL=https://example.invalid/\n";
+    MakeFile(dir.Path() / "site.url", webLinkFile);
+    MakeFile(dir.Path() / "kept/site.url", webLinkFile);
+    fs::create_symlink(dir.Path() / "kept/site.url", dir.Path() / "linked.url");
+    MFile::DeleteWebLinkFile(dir["site"]);
+    MFile::DeleteWebLinkFile(dir["linked"]);
+    EXPECT_EQ(MessageOf([&] { MFile::DeleteWebLinkFile(dir["none"]); }), "") << "nothing there is no failure";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.Path() / "site.url")));
     EXPECT_TRUE(fs::exists(dir.Path() / "site.desktop"));
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "linked.url"));
+    EXPECT_EQ(ReadFile(dir.Path() / "kept/site.url"), webLinkFile);
+
+    // The entry goes by itself, whatever lies beside it.
+    MakeFile(dir.Path() / "site.url", webLinkFile);
     MFile::DeleteShortcut(dir["site"]);
     EXPECT_FALSE(fs::exists(dir.Path() / "site.desktop"));
+    EXPECT_TRUE(fs::exists(dir.Path() / "site.url"));
     EXPECT_EQ(MessageOf([&] { MFile::DeleteShortcut(dir["site"]); }),
               "Could not delete file \"" + dir["site.desktop"].ToUTF8() + "\". No such file or directory");
 }

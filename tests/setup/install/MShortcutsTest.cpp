@@ -170,7 +170,10 @@ TEST_F(Shortcuts, CreatesLinksFoldersAndDesktopEntries)
 // web link while the other holds the product's uninstall entry. A link
 // rewritten to start something else stays, and so does what the installation
 // did not write at the link's place: a symbolic link to an entry elsewhere
-// (even one that starts the same), or an entry of the other kind.
+// (even one that starts the same), or an entry of the other kind. An older
+// installation wrote a web link as an internet-shortcut file (".url"): beside
+// the web link it goes with the entry, by the web link's rule; the user's
+// ".url" at a program link's place, or a symbolic link by that name, stays.
 TEST_F(Shortcuts, TheRemovalTakesTheLinksThatStartWhatItsInstallationGaveThem)
 {
     const char* const links = R"(<install>
@@ -188,6 +191,8 @@ TEST_F(Shortcuts, TheRemovalTakesTheLinksThatStartWhatItsInstallationGaveThem)
     const fs::path program = product / "Program.desktop";
     const fs::path readme = product / "Readme.desktop";
     const fs::path web = product / "Web.desktop";
+    const fs::path webLinkFile = product / "Web.url";
+    const std::string internetShortcut = "[InternetShortcut]\nURL=https://www.example.invalid/product\n";
     const std::vector<fs::path> every
         = {program, product / "Uninstall.desktop", web, readme, desktop / "Desk.desktop"};
     const auto starting = [](const std::string& exec) {
@@ -198,8 +203,8 @@ TEST_F(Shortcuts, TheRemovalTakesTheLinksThatStartWhatItsInstallationGaveThem)
         fs::path madeBy; // the main path of the installation that made the links
         fs::path removedFrom; // the main path of the installation removed
         bool anotherInstallation;
-        fs::path edited; // the entry that the user changed, or empty
-        std::string entry; // its new text; empty: moved away, a symbolic link to it in its place
+        fs::path edited; // the file at a link's place that the user changed or placed, or empty
+        std::string entry; // its new text; empty: a symbolic link in its place to a file kept away
         std::vector<fs::path> left;
     };
     const Case cases[] = {
@@ -264,6 +269,34 @@ TEST_F(Shortcuts, TheRemovalTakesTheLinksThatStartWhatItsInstallationGaveThem)
          {program}},
         {"Program a symbolic link to the entry kept away", main, main, false, program, "", {program}},
         {"Web a symbolic link to the entry kept away", main, main, false, web, "", {web}},
+        {"Web with an older installation's internet shortcut",
+         main,
+         main,
+         false,
+         webLinkFile,
+         internetShortcut,
+         {}},
+        {"Web with an older installation's internet shortcut, the entry another's",
+         main,
+         elsewhere,
+         true,
+         webLinkFile,
+         internetShortcut,
+         {program, product / "Uninstall.desktop", web, webLinkFile, readme, desktop / "Desk.desktop"}},
+        {"Web with a symbolic link named as its internet shortcut",
+         main,
+         main,
+         false,
+         webLinkFile,
+         "",
+         {webLinkFile}},
+        {"the user's internet shortcut at Program's place",
+         main,
+         main,
+         false,
+         product / "Program.url",
+         internetShortcut,
+         {product / "Program.url"}},
         {"a main path with characters escaped in the entry",
          root / "a \"`$\\ b",
          root / "a \"`$\\ b",
@@ -281,14 +314,19 @@ TEST_F(Shortcuts, TheRemovalTakesTheLinksThatStartWhatItsInstallationGaveThem)
         Create(script, c.madeBy);
         for (const fs::path& link : every)
             ASSERT_TRUE(fs::exists(link)) << link;
+        const fs::path kept = keptAway / c.edited.filename();
         if (!c.edited.empty() && !c.entry.empty()) {
             WriteBytes(c.edited, c.entry);
         } else if (!c.edited.empty()) {
-            const fs::path kept = keptAway / c.edited.filename();
+            // The entry moves away; where the installation wrote none, the user keeps a file there.
             fs::create_directories(keptAway);
-            fs::rename(c.edited, kept);
+            if (fs::exists(c.edited))
+                fs::rename(c.edited, kept);
+            else
+                WriteBytes(kept, internetShortcut);
             fs::create_symlink(kept, c.edited);
         }
+        const std::string keptText = fs::exists(kept) ? ReadBytes(kept) : "";
         // The uninstaller removes the files before the links.
         fs::remove_all(c.removedFrom / "bin");
         fs::remove_all(DataFolder(c.removedFrom));
@@ -303,24 +341,14 @@ TEST_F(Shortcuts, TheRemovalTakesTheLinksThatStartWhatItsInstallationGaveThem)
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(left, expected);
         if (!c.edited.empty() && c.entry.empty()) {
-            EXPECT_TRUE(fs::is_regular_file(keptAway / c.edited.filename())) << "the entry kept away stays";
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kept))) << "the file kept away stays";
+            EXPECT_EQ(ReadBytes(kept), keptText) << "the file kept away stays as it was";
         }
         fs::remove_all(product);
         fs::remove_all(desktop);
         fs::remove_all(keptAway);
         fs::create_directories(desktop);
     }
-}
-
-TEST_F(Shortcuts, RemovalPrefersTheWebLinkFile)
-{
-    MXMLItem script;
-    Parse(script, R"(<install><shortcut name="Both" destination="x"/></install>)");
-    WriteBytes(menu / "Both.url", "web");
-    WriteBytes(menu / "Both.desktop", "entry");
-    Remove(script);
-    EXPECT_FALSE(fs::exists(menu / "Both.url"));
-    EXPECT_TRUE(fs::exists(menu / "Both.desktop"));
 }
 
 TEST_F(Shortcuts, AScriptWithoutShortcutsChangesNothing)
@@ -378,6 +406,7 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
         <shortcut name="Desk" destination="{destination}/bin/program" desktop="1"/>
         <shortcutdirectory name="Product">
             <shortcut name="Program" destination="{destination}/bin/program"/>
+            <shortcut name="Site" destination="https://www.example.invalid/product"/>
         </shortcutdirectory>
     </install>)");
     const mode_t saved = umask(0);
@@ -422,12 +451,14 @@ TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
 
     // Removing through a shortcut folder that became another user's link deletes nothing outside.
     WriteBytes(outside / "Program.desktop", "someone else's entry");
+    WriteBytes(outside / "Site.url", "someone else's internet shortcut");
     fs::remove_all(menu / "Product");
     fs::create_directory_symlink(outside, menu / "Product");
     if (lchown((menu / "Product").c_str(), 65534, 65534) != 0)
         GTEST_SKIP() << "links are given to another user by the administrator only";
     Remove(script);
     EXPECT_EQ(ReadBytes(outside / "Program.desktop"), "someone else's entry");
+    EXPECT_EQ(ReadBytes(outside / "Site.url"), "someone else's internet shortcut");
 }
 
 // Every shortcut folder follows the destinations' rule: one that is reached
