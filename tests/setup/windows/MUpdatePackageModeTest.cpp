@@ -27,7 +27,8 @@ protected:
         fs::create_directories(work / "program");
         fs::create_directories(work / "elsewhere");
         fs::copy_file(UpdateProgram / "setup.dat", work / "program" / "setup.dat");
-        fs::create_hard_link(BareInstaller, work / "program" / "update");
+        // A copy, not a link: the sandbox may lie on another file system than the build (a /tmp of its own).
+        fs::copy_file(BareInstaller, work / "program" / "update");
         InstallSample();
         WriteBytes(SampleMainPath() / "setup.exe", "an older installer");
     }
