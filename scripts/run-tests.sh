@@ -22,6 +22,10 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=O
 cmake --build build/test
 cd build/test
 # A suite that hangs fails after five minutes instead of stalling the run.
-ctest --output-on-failure --timeout 300 -j "$(nproc)" -LE x11
+# Both stages run whatever the first found; the run fails if either did.
+status=0
+ctest --output-on-failure --timeout 300 -j "$(nproc)" -LE x11 || status=$?
 # The X11 suites against a virtual server, bounded in time.
-timeout 600 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -L x11 --timeout 300
+timeout 600 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -L x11 --timeout 300 ||
+  status=$?
+exit "$status"
