@@ -245,9 +245,11 @@ TEST_F(SetupProgram, TheReadmeUpdateCommandLeavesNoServerRunning)
 // A sandbox holding a stand-in for an installation: "setup.state" and, as
 // its "setup.exe", a shell script run in the sandbox root, so that the
 // README's uninstall command is seen around an installer that does what the
-// script says.
+// script says; and the machine folder that an installation for all users
+// makes, by which the command knows a sandbox root.
 void StandInInstallation(const fs::path& sandbox, const std::string& script)
 {
+    fs::create_directories(sandbox / "var" / "lib" / "Tarnwick");
     const fs::path main = sandbox / "opt" / "Stand-in";
     WriteBytes(main / "setup.state", "<state time=\"2026-01-01 00:00:00\"/>\n");
     WriteBytes(main / "setup.exe", "#!/bin/sh\ncd \"$TARNWICK_SYSTEM_ROOT\"\n" + script);
