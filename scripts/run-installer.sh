@@ -28,16 +28,18 @@
 # that signal. Bash runs a trap only after the command in the foreground has
 # ended, and may drop an INT that comes while it waits for such a command or
 # for a command substitution: every program therefore runs as a job that the
-# script waits for (run_job), and commands are substituted only in jobs and
-# in the clean-up, where the signals are ignored. The file is read whole
+# script waits for (run_job), and commands are substituted only in the
+# clean-up, where the signals are ignored. The file is read whole
 # before the traps are set (up to the block at its end it only defines
 # functions), so that no trap runs while a command is being read.
 set -euo pipefail
 
-# Runs the command as a job with the script's standard input and waits for
-# it: a trapped signal ends the wait at once. Its exit code is the command's.
+# Runs the program as a job with the script's standard input and waits for
+# it: a trapped signal ends the wait at once. Its exit code is the program's.
+# Each job leads a session and process group of its own (setsid), which
+# end_all ends whole, with whatever the program has started.
 run_job() {
-  "$@" <&0 &
+  setsid -w "$@" <&0 &
   wait "$!"
 }
 
@@ -50,8 +52,8 @@ end_all() {
   # Every job the script has started, one started the moment before included.
   # A job still between its fork and its program takes TERM as the script's
   # trap, which its program never sees: it is sent again until every job has
-  # ended (KILL after five seconds). A job that leads a process group of its
-  # own (the build's steps) is ended with its group.
+  # ended (KILL after five seconds). A job is ended with its process group,
+  # or alone while it has none yet.
   while :; do
     running=()
     for pid in $(jobs -pr); do
@@ -113,10 +115,10 @@ run_in_sandbox() {
   local code=0 answers=$1
   shift
   if [ -n "${DISPLAY:-}" ]; then
-    TARNWICK_SYSTEM_ROOT="$root" TARNWICK_WINDOW_SYSTEM=x11 "$@" <&0 &
+    TARNWICK_SYSTEM_ROOT="$root" TARNWICK_WINDOW_SYSTEM=x11 setsid -w "$@" <&0 &
   else
     TARNWICK_SYSTEM_ROOT="$root" TARNWICK_WINDOW_SYSTEM=headless \
-      TARNWICK_HEADLESS_ANSWERS="$answers" "$@" <&0 &
+      TARNWICK_HEADLESS_ANSWERS="$answers" setsid -w "$@" <&0 &
   fi
   wait "$!" || code=$?
   printf 'The installer ended with exit code %s' "$code"
@@ -234,16 +236,14 @@ refuse_root() {
   exit 2
 }
 
-# Says that this user may not enter the sandbox root given, and whose it is.
-no_entry() {
-  echo "This user ($(id -un)) may not enter the sandbox root $1, which belongs to $(stat -c %U -- "$1") (mode $(stat -c %a -- "$1")): run the command as that user or as root."
-}
-
 # The sandbox root given, which this user must be able to enter, into
 # "root": from the folder the command runs in, without links.
 take_root() {
+  local user='\u'
   if [ ! -r "$1" ] || [ ! -x "$1" ]; then
-    run_job no_entry "$1" >&2
+    # This user's name as a prompt shows it (\u), and the root's owner and mode.
+    user=${user@P}
+    run_job stat -c "This user (${user//%/%%}) may not enter the sandbox root %n, which belongs to %U (mode %a): run the command as that user or as root." -- "$1" >&2
     exit 1
   fi
   cd -P -- "$1"
@@ -276,7 +276,7 @@ run_installed() {
   # The log is there before the server starts: it is read at once, the port
   # coming when the server has one.
   : >"$work/server.log"
-  python3 scripts/update-server.py "$updates" >"$work/server.log" 2>&1 &
+  setsid -w python3 scripts/update-server.py "$updates" >"$work/server.log" 2>&1 &
   server=$!
   for ((tries = 0; tries < 600; tries++)); do
     read_port
@@ -333,14 +333,12 @@ run_installed() {
 install_sample() {
   local name below key setup
   if [ -z "$build" ]; then
-    # Each step in a process group of its own, which a signal ends whole
-    # (the compilers with the build).
-    run_job setsid -w bash scripts/install-deps.sh
+    run_job bash scripts/install-deps.sh
     # The sample product's updates are signed with its own committed key pair.
     IFS= read -r key <data/sample/update.pub || true
-    run_job setsid -w cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
+    run_job cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
       -DTARNWICK_BENCH=OFF -DTARNWICK_UPDATE_PUBLIC_KEY="$key"
-    run_job setsid -w cmake --build build/release
+    run_job cmake --build build/release
     build=build/release/data/sample
   fi
   make_work

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <regex>
+#include <sched.h>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -300,22 +302,73 @@ pid_t StartInBackground(const std::string& command, const fs::path& log)
     return pid;
 }
 
+// Sends the signal to the command started in the background and waits a
+// minute at most for its end (the clean-up's KILL comes after five seconds):
+// its wait status, or -1 when it did not end (it is then killed).
+int StatusAfterSignal(pid_t command, int signal)
+{
+    int status = 0;
+    EXPECT_EQ(kill(command, signal), 0);
+    for (int i = 0; i < 6000; ++i) {
+        if (waitpid(command, &status, WNOHANG) == command)
+            return status;
+        usleep(10000);
+    }
+    kill(command, SIGKILL);
+    waitpid(command, &status, 0);
+    return -1;
+}
+
+// The processes whose environment holds the entry (such as the TMPDIR given
+// to a command, which everything that it starts inherits): each is named and
+// ended, so that none outlives the test.
+std::vector<std::string> ProcessesLeftWith(const std::string& entry)
+{
+    std::vector<std::string> left;
+    std::error_code error;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string environment = '\0' + ReadBytes(process.path() / "environ");
+        if (!Contains(environment, '\0' + entry + '\0'))
+            continue;
+        std::string line = ReadBytes(process.path() / "cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        left.push_back(pid + ": " + line);
+        kill(std::stoi(pid), SIGKILL);
+    }
+    return left;
+}
+
 // TERM, HUP or INT sent to the README's command alone while its installer
-// runs (a stand-in that waits) ends the installer and the update server with
-// it, removes its work folder and ends the command by that signal.
+// runs (a stand-in that waits, or one that ignores TERM, which the command
+// kills after sending TERM for five seconds) ends the installer and the
+// update server with it, removes its work folder and ends the command by
+// that signal.
 TEST_F(SetupProgram, ASignalToTheReadmeCommandEndsItsInstallerAndServer)
 {
     const fs::path build = LinkedSampleBuild(dir);
     const fs::path started = dir / "installer.pid";
-    StandInInstallation(root,
-                        "echo $$ >" + Quoted(started.string() + ".new") + "\nmv "
-                            + Quoted(started.string() + ".new") + " " + Quoted(started)
-                            + "\nexec sleep 600\n");
+    const std::string recordsItself = "echo $$ >" + Quoted(started.string() + ".new") + "\nmv "
+        + Quoted(started.string() + ".new") + " " + Quoted(started) + "\n";
     fs::create_directories(dir / "tmp");
     const std::string command = "env -u DISPLAY TMPDIR=" + Quoted(dir / "tmp") + " "
         + SampleRunInstallerScript(build) + " uninstall " + Quoted(root);
-    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(strsignal(signal));
+    struct Case {
+        int signal;
+        std::string label;
+        std::string installer;
+    };
+    const Case cases[] = {
+        {SIGTERM, "an installer that waits", recordsItself + "exec sleep 600\n"},
+        {SIGHUP, "an installer that waits", recordsItself + "exec sleep 600\n"},
+        {SIGINT, "an installer that waits", recordsItself + "exec sleep 600\n"},
+        {SIGTERM, "an installer that ignores TERM", "trap '' TERM\n" + recordsItself + "exec sleep 600\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + ", " + c.label);
+        StandInInstallation(root, c.installer);
         fs::remove(started);
         const pid_t script = StartInBackground(command, dir / "run.log");
         ASSERT_GT(script, 0);
@@ -328,22 +381,151 @@ TEST_F(SetupProgram, ASignalToTheReadmeCommandEndsItsInstallerAndServer)
                 usleep(10000);
         }
         ASSERT_NE(installer, 0) << ReadBytes(dir / "run.log");
-        ASSERT_EQ(kill(script, signal), 0);
-        // Within a minute, or the script waits for its installer to end.
-        pid_t ended = 0;
-        for (int i = 0; i < 6000 && ended == 0; ++i)
-            if ((ended = waitpid(script, &status, WNOHANG)) == 0)
-                usleep(10000);
-        if (ended == 0) {
-            kill(script, SIGKILL);
-            waitpid(script, &status, 0);
-        }
-        EXPECT_TRUE(ended == script && WIFSIGNALED(status) && WTERMSIG(status) == signal)
+        status = StatusAfterSignal(script, c.signal);
+        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
             << status << ReadBytes(dir / "run.log");
         EXPECT_NE(kill(installer, 0), 0) << "the installer runs on";
         kill(installer, SIGKILL);
         EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
+}
+
+// A library preloaded into the README's command, for the programs that open
+// what lies in the sandbox: opening an entry named "slow" waits for good (as
+// on a disk that does not answer), once the process id is written to the
+// file that SLOW_OPEN_MARKER names; a regular file named "swapped" becomes a
+// FIFO the moment it is opened, as if swapped since it was looked at.
+fs::path SlowOpenLibrary(const fs::path& folder)
+{
+    WriteBytes(folder / "open.c", R"(#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+static void opening(int folder, const char* path)
+{
+    const char* base = strrchr(path, '/');
+    base = base ? base + 1 : path;
+    struct stat info;
+    if (strcmp(base, "slow") == 0) {
+        const char* marker = getenv("SLOW_OPEN_MARKER");
+        char name[4096];
+        FILE* file = NULL;
+        if (marker && snprintf(name, sizeof name, "%s.new", marker) < (int)sizeof name)
+            file = fopen(name, "w");
+        if (file) {
+            fprintf(file, "%d\n", (int)getpid());
+            fclose(file);
+            rename(name, marker);
+        }
+        for (;;)
+            pause();
+    }
+    if (strcmp(base, "swapped") == 0 && fstatat(folder, path, &info, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(info.st_mode)) {
+        unlinkat(folder, path, 0);
+        mkfifoat(folder, path, 0644);
+    }
+}
+#define OPEN(...)                                                                                   \
+    va_list more;                                                                                   \
+    va_start(more, flags);                                                                          \
+    const mode_t mode = (flags & O_CREAT) ? va_arg(more, mode_t) : 0;                               \
+    va_end(more);                                                                                   \
+    opening(__VA_ARGS__);
+int open(const char* path, int flags, ...)
+{
+    OPEN(AT_FDCWD, path)
+    return ((int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open"))(path, flags, mode);
+}
+int open64(const char* path, int flags, ...)
+{
+    OPEN(AT_FDCWD, path)
+    return ((int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open64"))(path, flags, mode);
+}
+int openat(int folder, const char* path, int flags, ...)
+{
+    OPEN(folder, path)
+    return ((int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat"))(folder, path, flags, mode);
+}
+int openat64(int folder, const char* path, int flags, ...)
+{
+    OPEN(folder, path)
+    return ((int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat64"))(folder, path, flags, mode);
+}
+)");
+    const fs::path library = folder / "open.so";
+    EXPECT_EQ(std::system(("cc -shared -fPIC -o " + Quoted(library) + " " + Quoted(folder / "open.c") + " -ldl")
+                              .c_str()),
+              0);
+    return library;
+}
+
+// TERM, HUP or INT sent to the README's command alone at any moment ends it
+// by that signal, with nothing that it started left running and no work
+// folder left: at once, after a while (the start, the checks, the search,
+// the server's start, the listing or the installer, as the machine goes),
+// while the search for the installation opens a folder that takes its time,
+// and while the listing opens a file that does.
+TEST_F(SetupProgram, ASignalAtAnyMomentEndsTheReadmeCommand)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    const fs::path library = SlowOpenLibrary(dir);
+    const fs::path opened = dir / "opened";
+    fs::create_directories(dir / "tmp");
+    const std::string command = "env -u DISPLAY TMPDIR=" + Quoted(dir / "tmp") + " LD_PRELOAD=" + Quoted(library)
+        + " SLOW_OPEN_MARKER=" + Quoted(opened) + " " + SampleRunInstallerScript(build) + " uninstall "
+        + Quoted(root);
+    struct Moment {
+        std::string label;
+        int milliseconds; // after the start, or -1: once the slow entry is being opened
+        std::function<void()> slow;
+    };
+    const Moment moments[] = {
+        {"at once", 0, [] {}},
+        {"after 2 ms", 2, [] {}},
+        {"after 10 ms", 10, [] {}},
+        {"after 50 ms", 50, [] {}},
+        {"after 150 ms", 150, [] {}},
+        {"after 400 ms", 400, [] {}},
+        {"while the search opens a folder", -1,
+         [&] {
+             fs::create_directories(root / "opt" / "slow");
+             fs::rename(root / "opt" / "Stand-in", root / "opt" / "slow" / "Stand-in");
+         }},
+        {"while the listing opens a file", -1, [&] { WriteBytes(root / "home" / "slow", "slow\n"); }},
+    };
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        for (const Moment& moment : moments) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " " + moment.label);
+            fs::remove_all(root);
+            StandInInstallation(root, "exec sleep 600\n");
+            moment.slow();
+            fs::remove(opened);
+            const pid_t script = StartInBackground(command, dir / "run.log");
+            ASSERT_GT(script, 0);
+            // From its program on: before, the process is the test's, with the test's signal actions.
+            const fs::path program = fs::read_symlink("/proc/self/exe");
+            std::error_code error;
+            while (fs::read_symlink("/proc/" + std::to_string(script) + "/exe", error) == program)
+                sched_yield();
+            if (moment.milliseconds >= 0)
+                usleep(moment.milliseconds * 1000);
+            int status = 0;
+            while (moment.milliseconds < 0 && !fs::exists(opened) && waitpid(script, &status, WNOHANG) == 0)
+                usleep(10000);
+            status = StatusAfterSignal(script, signal);
+            EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signal)
+                << status << "\n"
+                << ReadBytes(dir / "run.log");
+            EXPECT_EQ(ProcessesLeftWith("TMPDIR=" + (dir / "tmp").string()), std::vector<std::string>());
+            EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+        }
     }
 }
 
