@@ -261,7 +261,8 @@ void StandInInstallation(const fs::path& sandbox, const std::string& script)
 // What the README's uninstall and update commands list as changed: a link by
 // the text it points to, never through it (a link to a folder, one to a file
 // that changes, one that points nowhere, which not even root reads through),
-// and every name as one entry (a newline in the shell's quoting).
+// and every name as one entry (a newline, a quote and a backslash in the
+// shell's quoting, so that no name reads as another).
 TEST_F(SetupProgram, TheReadmeCommandsCompareLinksByTheirTargetsAndListEachNameOnce)
 {
     const fs::path build = LinkedSampleBuild(dir);
@@ -272,7 +273,8 @@ TEST_F(SetupProgram, TheReadmeCommandsCompareLinksByTheirTargetsAndListEachNameO
     fs::create_symlink("../nowhere", root / "home" / "c-link-to-nothing");
     StandInInstallation(root,
                         "ln -sfn ../elsewhere home/a-folder-link\necho after >desk/notes\n"
-                        "rm home/c-link-to-nothing\nprintf x >'home/d-a\nname'\n");
+                        "rm home/c-link-to-nothing\nprintf x >'home/d-a\nname'\n"
+                        "printf x >\"home/e-it's\"\nprintf x >'home/f-back\\slash'\nprintf x >'home/g-say \"hi\"'\n");
     fs::create_directories(dir / "tmp");
     const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build)
                                   + " uninstall " + Quoted(root),
@@ -281,7 +283,8 @@ TEST_F(SetupProgram, TheReadmeCommandsCompareLinksByTheirTargetsAndListEachNameO
     EXPECT_TRUE(Contains(run.output,
                          "Changed below the sandbox root:\n  changed desk/notes\n"
                          "  changed home/a-folder-link\n  removed home/c-link-to-nothing\n"
-                         "  added   $'home/d-a\\nname'\nInstalled build time: 2026-01-01 00:00:00\n"))
+                         "  added   $'home/d-a\\nname'\n  added   home/e-it\\'s\n  added   home/f-back\\\\slash\n"
+                         "  added   home/g-say\\ \\\"hi\\\"\nInstalled build time: 2026-01-01 00:00:00\n"))
         << run.output;
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
@@ -388,6 +391,100 @@ TEST_F(SetupProgram, ASignalToTheReadmeCommandEndsItsInstallerAndServer)
         kill(installer, SIGKILL);
         EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
+}
+
+// The process with the id given runs (neither gone nor a zombie).
+bool IsRunning(pid_t pid)
+{
+    const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(") ");
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z';
+}
+
+// The update server may end long before the installer (here the stand-in
+// installer ends it) and its process id go to another process (here one
+// that the stand-in starts with that id): after the installer the README's
+// command signals the server only if it still runs as its job, so that the
+// process that took the id runs on.
+TEST_F(SetupProgram, TheReadmeCommandSignalsNoProcessThatTookItsServersId)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can choose the next process id";
+    const fs::path build = LinkedSampleBuild(dir);
+    const fs::path server = dir / "server.pid";
+    const fs::path took = dir / "took.pid";
+    const fs::path standIns = dir / "python";
+    WriteBytes(standIns / "python3", "#!/bin/sh\ncase \"$1\" in *update-server.py) echo $$ >" + Quoted(server)
+                                         + " ;; esac\nPATH=${PATH#*:} exec python3 \"$@\"\n");
+    fs::permissions(standIns / "python3", fs::perms(0755));
+    StandInInstallation(root, "server=$(cat " + Quoted(server) + ")\nkill -KILL \"$server\"\n"
+                              "# Once the command has reaped it, its id is free.\n"
+                              "while kill -0 \"$server\" 2>/dev/null; do sleep 0.01; done\n"
+                              "for try in $(seq 100); do\n"
+                              "  echo $((server - 1)) >/proc/sys/kernel/ns_last_pid || exit 0\n"
+                              "  sleep 600 &\n"
+                              "  [ $! != \"$server\" ] || break\n"
+                              "  kill $!\n"
+                              "done\n"
+                              "echo $! >"
+                                  + Quoted(took) + "\n");
+    const Outcome run = Spawn("env PATH=" + Quoted(standIns) + ":\"$PATH\" " + SampleRunInstallerScript(build)
+                                  + " uninstall " + Quoted(root),
+                              root, dir / "unused");
+    const std::string tookId = ReadBytes(took);
+    if (tookId.empty() || tookId != ReadBytes(server)) {
+        if (!tookId.empty())
+            kill(std::stoi(tookId), SIGKILL);
+        GTEST_SKIP() << "the server's id could not be given to another process here";
+    }
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(IsRunning(std::stoi(tookId))) << "the command signalled the process that took its server's id";
+    kill(std::stoi(tookId), SIGKILL);
+}
+
+// The README's update and uninstall commands make their work folder in one
+// step (mktemp -d), so that a name that another user has taken first stops
+// nothing (a stand-in "mktemp" names a taken folder to whoever asks for a
+// name alone), and a signal that comes as the folder is made (the stand-in
+// sends TERM to the command once it has made it) leaves no folder behind.
+TEST_F(SetupProgram, TheReadmeCommandsMakeTheirWorkFolderInOneStep)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    StandInInstallation(root, "true\n");
+    const fs::path tmp = dir / "tmp";
+    const fs::path taken = tmp / "taken";
+    struct Case {
+        std::string label;
+        std::string standIn; // the stand-in "mktemp"
+        int code;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"a name taken by another user",
+         "case \"$1\" in -u) echo " + Quoted(taken) + "; exit ;; esac\nPATH=${PATH#*:} exec mktemp \"$@\"\n", 0,
+         {"taken"}},
+        {"TERM as the folder is made", "PATH=${PATH#*:} mktemp \"$@\"\nkill -TERM $PPID\nexec sleep 10\n",
+         128 + SIGTERM, {"taken"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(tmp);
+        fs::create_directories(taken);
+        // Another user's where the test may give it away; taken either way.
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+        }
+        WriteBytes(dir / "stand-ins" / "mktemp", "#!/bin/sh\n" + c.standIn);
+        fs::permissions(dir / "stand-ins" / "mktemp", fs::perms(0755));
+        const Outcome run = Spawn("env PATH=" + Quoted(dir / "stand-ins") + ":\"$PATH\" TMPDIR=" + Quoted(tmp) + " "
+                                      + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
+                                  root, dir / "unused");
+        EXPECT_EQ(run.code, c.code) << run.output;
+        std::vector<std::string> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tmp))
+            left.push_back(entry.path().filename());
+        EXPECT_EQ(left, c.left);
     }
 }
 
@@ -533,9 +630,11 @@ TEST_F(SetupProgram, ASignalAtAnyMomentEndsTheReadmeCommand)
 // and update commands on the administrator's installation: what that user
 // may not read is left out of the comparison (a file, and a folder that user
 // may not list, named as one entry although its name holds a newline), and
-// the installer's administrator box and exit code reach the user. On a
-// sandbox root that user may not enter (as the README's main command makes
-// it), the script says so itself.
+// the installer's administrator box and exit code reach the user. Where the
+// installation lies below a folder that user may not list, the script names
+// the folders it could not search. On a sandbox root that user may not enter
+// (as the README's main command makes it, or one that user may only read or
+// only pass through), the script says so itself.
 TEST_F(SetupProgram, TheReadmeCommandsOfAnotherUserEndInTheAdministratorsBox)
 {
     if (geteuid() != 0)
@@ -569,13 +668,109 @@ TEST_F(SetupProgram, TheReadmeCommandsOfAnotherUserEndInTheAdministratorsBox)
     }
     ExpectSampleInstalled(root);
 
-    fs::permissions(root, fs::perms(0700));
-    const Outcome refused
+    fs::permissions(root / "opt", fs::perms(0700));
+    const Outcome unsearched
         = Spawn(asNobody + SampleRunInstallerScript(build) + " update " + Quoted(root), root, dir / "unused");
-    EXPECT_EQ(refused.code, 1) << refused.output;
-    EXPECT_EQ(refused.output,
-              "This user (nobody) may not enter the sandbox root " + root.string()
-                  + ", which belongs to root (mode 700): run the command as that user or as root.\n");
+    EXPECT_EQ(unsearched.code, 1) << unsearched.output;
+    EXPECT_EQ(unsearched.output, "No installation below " + root.string()
+                                     + ".\nNot searched, as this user may not list them:\n  opt\n"
+                                       "  $'private\\nfolder'\n");
+    fs::permissions(root / "opt", fs::perms(0755));
+
+    for (const fs::perms mode : {fs::perms(0700), fs::perms(0744), fs::perms(0711)}) {
+        std::ostringstream octal;
+        octal << std::oct << int(mode);
+        SCOPED_TRACE("mode " + octal.str());
+        fs::permissions(root, mode);
+        const Outcome refused = Spawn(asNobody + SampleRunInstallerScript(build) + " update " + Quoted(root),
+                                      root, dir / "unused");
+        EXPECT_EQ(refused.code, 1) << refused.output;
+        EXPECT_EQ(refused.output, "This user (nobody) may not enter the sandbox root " + root.string()
+                                      + ", which belongs to root (mode " + octal.str()
+                                      + "): run the command as that user or as root.\n");
+    }
+}
+
+// The README's update and uninstall commands take only a sandbox root. A
+// folder below one (the program folder, one on the way to it, the machine
+// folder) or in none is refused as a usage error that names the folder to
+// give, with nothing run or changed; the sandbox root itself is then taken,
+// also as a path from the folder the command runs in.
+TEST_F(SetupProgram, TheReadmeCommandsTakeOnlyASandboxRoot)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    StandInInstallation(root, "echo ran >ran\n");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directories(dir / "tmp");
+    const std::string script = "env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build);
+    const std::string theRootAbove
+        = "Give the sandbox root above it, the folder that holds var/lib/Tarnwick:\n  " + root.string() + "\n";
+    struct Case {
+        std::string command;
+        fs::path folder;
+        std::string advice;
+    };
+    const Case cases[] = {
+        {"uninstall", root / "opt" / "Stand-in", theRootAbove},
+        {"update", root / "opt" / "Stand-in", theRootAbove},
+        {"uninstall", root / "opt", theRootAbove},
+        {"uninstall", root / "var" / "lib" / "Tarnwick", theRootAbove},
+        {"uninstall", dir / "elsewhere",
+         "Give the sandbox root that the main command printed, the folder that holds var/lib/Tarnwick.\n"},
+    };
+    const std::map<std::string, std::string> before = Snapshot(root);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + " " + c.folder.string());
+        const Outcome run = Spawn(script + " " + c.command + " " + Quoted(c.folder), root, dir / "unused");
+        EXPECT_EQ(run.code, 2) << run.output;
+        EXPECT_EQ(run.output, "Not a sandbox root: " + c.folder.string() + "\n" + c.advice);
+        EXPECT_EQ(Snapshot(root), before);
+        EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+        EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+    }
+    const Outcome taken
+        = Spawn("sh -c " + Quoted("cd " + Quoted(dir) + " && exec " + script + " uninstall root"), root, dir / "unused");
+    EXPECT_EQ(taken.code, 0) << taken.output;
+    EXPECT_TRUE(Contains(taken.output, "Sandbox root: " + root.string() + "\n")) << taken.output;
+    EXPECT_TRUE(Contains(taken.output, "  added   ran\n")) << taken.output;
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+// What the README's uninstall and update commands compare besides files and
+// links, and how they read files: a FIFO by its kind (one that became a file,
+// a file that became one, a new one; never opened, which would wait for a
+// writer), a file of a terabyte that takes no room by its size and time (not
+// read for minutes), and a file swapped for a FIFO as it is opened, which
+// the listing opens without waiting. The command ends in its time-out.
+TEST_F(SetupProgram, TheReadmeCommandsCompareFifosByTheirKindAndReadNoHugeFile)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    const fs::path library = SlowOpenLibrary(dir);
+    fs::create_directories(root / "home");
+    for (const char* fifo : {"pipe", "pipe-to-file"})
+        ASSERT_EQ(mkfifo((root / "home" / fifo).c_str(), 0644), 0);
+    WriteBytes(root / "home" / "file-to-pipe", "a file\n");
+    WriteBytes(root / "home" / "swapped", "a file, until it is opened\n");
+    for (const char* huge : {"huge", "huge-written"}) {
+        WriteBytes(root / "home" / huge, "");
+        fs::resize_file(root / "home" / huge, std::uintmax_t(1) << 40);
+    }
+    StandInInstallation(root,
+                        "rm home/pipe-to-file && echo a file >home/pipe-to-file\n"
+                        "rm home/file-to-pipe && mkfifo home/file-to-pipe\nmkfifo home/new-pipe\n"
+                        "printf x | dd of=home/huge-written bs=1 seek=1073741824 conv=notrunc status=none\n");
+    fs::create_directories(dir / "tmp");
+    const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " LD_PRELOAD=" + Quoted(library) + " "
+                                  + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
+                              root, dir / "unused");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output,
+                         "Changed below the sandbox root:\n  changed home/file-to-pipe\n  changed home/huge-written\n"
+                         "  added   home/new-pipe\n  changed home/pipe-to-file\nInstalled build time: "))
+        << run.output;
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    EXPECT_EQ(ProcessesLeftWith("TMPDIR=" + (dir / "tmp").string()), std::vector<std::string>());
 }
 
 // A program folder that the user made beforehand, writable by the user's own
