@@ -29,9 +29,9 @@
 # ended, and may drop an INT that comes while it waits for such a command or
 # for a command substitution: every program therefore runs as a job that the
 # script waits for (run_job), and commands are substituted only in the
-# clean-up, where the signals are ignored. The file is read whole
-# before the traps are set (up to the block at its end it only defines
-# functions), so that no trap runs while a command is being read.
+# clean-up, where the signals are ignored. The file is read whole before the
+# traps are set (up to the block at its end it only defines functions), so
+# that no trap runs while a command is being read.
 set -euo pipefail
 
 # Runs the program as a job with the script's standard input and waits for
