@@ -8,65 +8,106 @@
 #                                                   "update", against the sample's update server
 #   bash scripts/run-installer.sh uninstall <root>  that sandbox's installed "setup.exe" without arguments;
 #                                                   the server prints the feedback note it receives
-# The last two start scripts/update-server.py on a loopback port the system
-# chooses (printed) and point the installed copy at it; headless they answer
-# from data/sample/update-answers.txt and uninstall-answers.txt. Each prints
-# what changed below the sandbox root (a link by its target's text), and
+# The last two take the sandbox root that the main command printed (a folder
+# other than / that holds var/lib/Tarnwick, which the sample's installation
+# makes there); any other folder, such as the program folder, is refused with
+# the sandbox root above it where there is one. They start
+# scripts/update-server.py on a loopback port the system chooses (printed) and
+# point the installed copy at it; headless they answer from
+# data/sample/update-answers.txt and uninstall-answers.txt. Each prints what
+# changed below the sandbox root (scripts/list-sandbox.py lists it), and
 # names what the runner may not read there instead of comparing it. "update" serves the sample's update of
 # the build; "uninstall" needs none (the server only takes the feedback note).
 # TARNWICK_SETUP_BUILD names a build of the sample product to use instead of
 # building one (the folder holding tarnwick-sample-setup, such as
 # build/test/data/sample); without it the commands use build/release.
-set -euo pipefail
-# Each pipeline's last command runs in the script itself, so that it fills its arrays.
-shopt -s lastpipe
-cd "$(dirname "$0")/.."
-repo=$(pwd)
-
-command=${1:-install}
-case "$command" in
-install) [ $# -le 1 ] || { echo "usage: $0 [uninstall|update <root>]" >&2; exit 2; } ;;
-uninstall | update) [ $# -eq 2 ] && [ -d "$2" ] || { echo "usage: $0 $command <sandbox root>" >&2; exit 2; } ;;
-*) echo "usage: $0 [uninstall|update <root>]" >&2; exit 2 ;;
-esac
-
-build=${TARNWICK_SETUP_BUILD:-}
-if [ -z "$build" ] && [ "$command" = install ]; then
-  bash scripts/install-deps.sh
-  # The sample product's updates are signed with its own committed key pair.
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF -DTARNWICK_BENCH=OFF \
-    -DTARNWICK_UPDATE_PUBLIC_KEY="$(cat data/sample/update.pub)"
-  cmake --build build/release
-  build=build/release/data/sample
-fi
-
+#
 # Everything the script starts goes with it, however it ends: an error, the
-# end of its work, or TERM, HUP or INT, each of which ends the installer and
-# the server, removes the work folder and then ends the script by that signal.
-# The installer runs as a job of its own (the signals' traps run only while
-# the script waits for a job, not while a command in the foreground runs).
-work=
+# end of its work, or TERM, HUP or INT at any moment, each of which ends what
+# the script started, removes its work folder and then ends the script by
+# that signal. Bash runs a trap only after the command in the foreground has
+# ended, and may drop an INT that comes while it waits for such a command or
+# for a command substitution: every program therefore runs as a job that the
+# script waits for (run_job), and commands are substituted only in the
+# clean-up, where the signals are ignored. The file is read whole before the
+# traps are set (up to the block at its end it only defines functions), so
+# that no trap runs while a command is being read.
+set -euo pipefail
+
+# Runs the program as a job with the script's standard input and waits for
+# it: a trapped signal ends the wait at once. Its exit code is the program's.
+# Each job leads a session and process group of its own (setsid), which
+# end_all ends whole, with whatever the program has started.
+run_job() {
+  setsid -w "$@" <&0 &
+  wait "$!"
+}
+
+# Ends every job that still runs and removes the work folder; the exit trap,
+# and the first step of a signal's. Signals are ignored from here on, which
+# also makes the command substitution safe.
 end_all() {
   trap '' TERM HUP INT
-  local tries=0
+  local tries=0 signal=TERM pid folder running
   # Every job the script has started, one started the moment before included.
   # A job still between its fork and its program takes TERM as the script's
   # trap, which its program never sees: it is sent again until every job has
-  # ended (KILL after five seconds).
-  while [ -n "$(jobs -pr)" ]; do
-    if [ "$tries" -lt 50 ]; then kill $(jobs -pr) 2>/dev/null || true; else kill -KILL $(jobs -pr) 2>/dev/null || true; fi
+  # ended (KILL after five seconds). A job is ended with its process group,
+  # or alone while it has none yet.
+  while :; do
+    running=()
+    for pid in $(jobs -pr); do
+      if is_child "$pid"; then running+=("$pid"); fi
+    done
+    [ "${#running[@]}" -gt 0 ] || break
+    [ "$tries" -lt 50 ] || signal=KILL
+    for pid in "${running[@]}"; do
+      kill -s "$signal" -- "-$pid" 2>/dev/null || kill -s "$signal" "$pid" 2>/dev/null || true
+    done
     tries=$((tries + 1))
     sleep 0.1
   done
   wait 2>/dev/null || true
-  # The work folder is named before it is made (below), so that a signal
-  # between the two finds it; only the script's own folder goes.
-  if [ -n "$work" ] && [ -d "$work" ] && [ ! -L "$work" ] && [ -O "$work" ]; then rm -rf -- "$work"; fi
+  # The work folder by the start of its name (see make_work), so that it goes
+  # even when a signal came before the script had read its name; only the
+  # script's own folder goes.
+  for folder in "$work_prefix"*; do
+    if [ -d "$folder" ] && [ ! -L "$folder" ] && [ -O "$folder" ]; then rm -rf -- "$folder"; fi
+  done
 }
-trap end_all EXIT
-for signal in TERM HUP INT; do
-  trap "end_all; trap - $signal EXIT; kill -$signal \$\$" "$signal"
-done
+
+# Whether the process with the id given is still a child of the script. A
+# signal that interrupts a wait as its job ends can leave bash taking the job
+# for running after it has reaped it, and the id may be another's by now.
+is_child() {
+  local stat
+  { IFS= read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+  # The parent's id follows the program's name (in brackets) and the state.
+  stat=${stat##*) }
+  stat=${stat#* }
+  [ "${stat%% *}" = "$$" ]
+}
+
+# The trap of TERM, HUP and INT: everything ends, then the script by the signal.
+on_signal() {
+  end_all
+  trap - "$1" EXIT
+  kill -s "$1" "$$"
+}
+
+# Makes the work folder "work": mktemp -d makes it in one step, under a name
+# that no other user can take first, which starts with work_prefix (the
+# script's process id and start time). end_all removes what starts with it,
+# so that a signal between the making and the reading of the name leaves no
+# folder behind.
+make_work() {
+  run_job mktemp -d "${work_prefix}XXXXXXXXXX" >/dev/null
+  for work in "$work_prefix"*; do
+    if [ -d "$work" ] && [ ! -L "$work" ] && [ -O "$work" ]; then return; fi
+  done
+  echo "The work folder that mktemp made in ${work_prefix%/*} is gone." >&2
+  exit 1
+}
 
 # Runs the program in the sandbox: in a window on the display, else headless
 # with the answers file given first.
@@ -74,13 +115,15 @@ run_in_sandbox() {
   local code=0 answers=$1
   shift
   if [ -n "${DISPLAY:-}" ]; then
-    TARNWICK_SYSTEM_ROOT="$root" TARNWICK_WINDOW_SYSTEM=x11 "$@" <&0 &
+    TARNWICK_SYSTEM_ROOT="$root" TARNWICK_WINDOW_SYSTEM=x11 setsid -w "$@" <&0 &
   else
     TARNWICK_SYSTEM_ROOT="$root" TARNWICK_WINDOW_SYSTEM=headless \
-      TARNWICK_HEADLESS_ANSWERS="$answers" "$@" <&0 &
+      TARNWICK_HEADLESS_ANSWERS="$answers" setsid -w "$@" <&0 &
   fi
   wait "$!" || code=$?
-  echo "The installer ended with exit code $code$(exit_meaning "$code")."
+  printf 'The installer ended with exit code %s' "$code"
+  exit_meaning "$code"
+  echo .
   return "$code"
 }
 
@@ -88,10 +131,10 @@ run_in_sandbox() {
 exit_meaning() {
   case "$1" in
   0) ;;
-  3) echo " (a headless window found no answer, as in a run without a display and without answers, or one that fits none of its controls, or the answers file could not be read)" ;;
-  4) echo " (the installation, the download, the update check or the update failed, the uninstallation was refused, the run needs administrator rights (an installation for all users, run by a user who may not write the machine's folders), or the installer could not start: no display to open, or its own file could not be opened)" ;;
-  5) echo " (the installation was left before it was done)" ;;
-  255) echo " (corrupt install data declined, or an unforeseen failure named on standard error)" ;;
+  3) printf '%s' " (a headless window found no answer, as in a run without a display and without answers, or one that fits none of its controls, or the answers file could not be read)" ;;
+  4) printf '%s' " (the installation, the download, the update check or the update failed, the uninstallation was refused, the run needs administrator rights (an installation for all users, run by a user who may not write the machine's folders), or the installer could not start: no display to open, or its own file could not be opened)" ;;
+  5) printf '%s' " (the installation was left before it was done)" ;;
+  255) printf '%s' " (corrupt install data declined, or an unforeseen failure named on standard error)" ;;
   esac
 }
 
@@ -106,79 +149,165 @@ show() {
   esac
 }
 
+# Each name of the files given (NUL after each), sorted and once, shown after the text given first.
+show_sorted() {
+  local name
+  run_job sort -zu -- "${@:2}" >"$work/sorted"
+  while IFS= read -r -d '' name; do show "$1" "$name"; done <"$work/sorted"
+}
+
 # Folders this user may not list are passed over by the searches below.
 unlisted=(-type d ! \( -readable -executable \))
 
-# The installation's main path: the folder holding "setup.state", with "/"
-# after it (which keeps a name's own last newline).
-main_path() { find "$root" \( "${unlisted[@]}" -prune \) -o -name setup.state -type f -printf '%h/' -quit; }
-
-# Fills the associative array named with every file and link below the
-# sandbox root, by name: a file by its bytes' digest, a link by the text it
-# points to, never through it. What this user may not read (a file) or list
-# (a folder) is named instead in the file given, NUL after each name, so that
-# an installation of another user can be compared where it can be read.
-list_files() {
-  local -n into=$1
-  local kind name target
-  (cd "$root" && find . -mindepth 1 \( "${unlisted[@]}" -prune -o -type f ! -readable \) -fprintf "$2" '%P\0' \
-    -o -type l -printf 'l\0%P\0%l\0' -o -type f -printf 'f\0%P\0') |
-    while IFS= read -r -d '' kind && IFS= read -r -d '' name; do
-      if [ "$kind" = l ]; then
-        IFS= read -r -d '' target
-        into[$name]="link to $target"
-      else
-        into[$name]=$(md5sum <"$root/$name")
-      fi
-    done
+# Finds the installation: "main" becomes the folder holding "setup.state",
+# empty when there is none. The folders this user may not list, which the
+# search passes over, are named in $work/unsearched, NUL after each.
+find_installation() {
+  run_job find "$root" \( "${unlisted[@]}" -fprintf "$work/unsearched" '%P\0' -prune \) \
+    -o -name setup.state -type f -printf '%h\0' -quit >"$work/installation"
+  main=
+  IFS= read -r -d '' main <"$work/installation" || true
 }
 
-if [ "$command" != install ]; then
-  if [ ! -r "$2" ] || [ ! -x "$2" ]; then
-    echo "This user ($(id -un)) may not enter the sandbox root $2, which belongs to $(stat -c %U -- "$2") (mode $(stat -c %a -- "$2")): run the command as that user or as root." >&2
+# Fills the associative array named (before or after) with every entry below
+# the sandbox root, by name, as scripts/list-sandbox.py gives it. What this
+# user may not read (a file) or list (a folder) is named instead in
+# $work/<name>.unreadable, NUL after each name, so that an installation of
+# another user can be compared where it can be read.
+list_files() {
+  local -n into=$1
+  local name text
+  run_job python3 scripts/list-sandbox.py "$root" "$work/$1.unreadable" >"$work/$1"
+  while IFS= read -r -d '' name && IFS= read -r -d '' text; do
+    into[$name]=$text
+  done <"$work/$1"
+}
+
+# The files and links below the folder given, sorted, into the file given, NUL after each.
+names_below() {
+  run_job find "$1" -mindepth 1 \( -type f -o -type l \) -printf '%P\0' >"$2.found"
+  run_job sort -z "$2.found" >"$2"
+}
+
+# Whether the job with the process id given still runs, as bash knows it:
+# once the process has ended its id may belong to another.
+job_runs() {
+  local pid
+  jobs -pr >"$work/jobs"
+  while IFS= read -r pid; do [ "$pid" != "$1" ] || return 0; done <"$work/jobs"
+  return 1
+}
+
+# The port the update server has printed ("port N", a whole line), into
+# "port"; empty while there is none.
+read_port() {
+  local line
+  port=
+  while IFS= read -r line; do
+    if [[ $line =~ ^port\ ([0-9]+)$ ]]; then
+      port=${BASH_REMATCH[1]}
+      return
+    fi
+  done <"$work/server.log"
+}
+
+# The folder is a sandbox root: not / (which the installer takes for no
+# sandbox at all), and it holds var/lib/Tarnwick, the machine folder that the
+# sample's installation makes below its sandbox root.
+is_sandbox_root() {
+  [ "$1" != / ] && [ -d "$1/var/lib/Tarnwick" ]
+}
+
+# Refuses the folder given (a physical path), which is not a sandbox root,
+# naming the sandbox root above it where there is one.
+refuse_root() {
+  local above=$1
+  show "Not a sandbox root: " "$1"
+  while [ "$above" != / ]; do
+    above=${above%/*}
+    above=${above:-/}
+    if is_sandbox_root "$above"; then
+      echo "Give the sandbox root above it, the folder that holds var/lib/Tarnwick:"
+      show "  " "$above"
+      exit 2
+    fi
+  done
+  echo "Give the sandbox root that the main command printed, the folder that holds var/lib/Tarnwick."
+  exit 2
+}
+
+# The sandbox root given, which this user must be able to enter, into
+# "root": from the folder the command runs in, without links.
+take_root() {
+  local user='\u'
+  if [ ! -r "$1" ] || [ ! -x "$1" ]; then
+    # This user's name as a prompt shows it (\u), and the root's owner and mode.
+    user=${user@P}
+    run_job stat -c "This user (${user//%/%%}) may not enter the sandbox root %n, which belongs to %U (mode %a): run the command as that user or as root." -- "$1" >&2
     exit 1
   fi
-  root=$(cd "$2" && pwd)
-  main=$(main_path)
-  main=${main%/}
-  [ -n "$main" ] || { echo "No installation below $root." >&2; exit 1; }
+  cd -P -- "$1"
+  root=$PWD
+  cd -- "$OLDPWD"
+  is_sandbox_root "$root" || refuse_root "$root" >&2
+}
+
+# The command "update" or "uninstall" (given) on the sandbox root.
+run_installed() {
+  local command=$1 name tries
+  make_work
+  find_installation
+  if [ -z "$main" ]; then
+    {
+      echo "No installation below $root."
+      if [ -s "$work/unsearched" ]; then
+        echo "Not searched, as this user may not list them:"
+        show_sorted "  " "$work/unsearched"
+      fi
+    } >&2
+    exit 1
+  fi
   updates=${build:-build/release/data/sample}/update
   if [ "$command" = update ] && [ ! -f "$updates/index.xml.sig" ]; then
     echo "No build of the sample's update in $updates (TARNWICK_SETUP_BUILD names another build)." >&2
     exit 1
   fi
   echo "Sandbox root: $root"
-  # Named first, then made (it must not exist yet): see end_all.
-  work=$(mktemp -u)
-  mkdir -m 700 -- "$work"
   # The log is there before the server starts: it is read at once, the port
   # coming when the server has one.
   : >"$work/server.log"
-  python3 scripts/update-server.py "$updates" >"$work/server.log" 2>&1 &
+  setsid -w python3 scripts/update-server.py "$updates" >"$work/server.log" 2>&1 &
   server=$!
-  port=
-  for _ in $(seq 600); do
-    port=$(sed -n 's/^port \([0-9][0-9]*\)$/\1/p' "$work/server.log")
-    [ -n "$port" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
+  for ((tries = 0; tries < 600; tries++)); do
+    read_port
+    [ -z "$port" ] || break
+    job_runs "$server" || break
+    run_job sleep 0.1
   done
-  [ -n "$port" ] || { cat "$work/server.log" >&2; echo "The update server did not start." >&2; exit 1; }
+  if [ -z "$port" ]; then
+    run_job cat "$work/server.log" >&2
+    echo "The update server did not start." >&2
+    exit 1
+  fi
   echo "Update server: http://127.0.0.1:$port"
   declare -A before=() after=()
-  list_files before "$work/before.unreadable"
+  list_files before
   arguments=()
   [ "$command" = update ] && arguments=(update)
   code=0
   TARNWICK_WEB_SERVER="127.0.0.1:$port" run_in_sandbox "$repo/data/sample/$command-answers.txt" \
     "$main/setup.exe" "${arguments[@]}" || code=$?
-  kill "$server" 2>/dev/null || true
+  # Only while it runs: the server may have ended long before, and its
+  # process id been given to another.
+  if job_runs "$server"; then kill "$server" 2>/dev/null || true; fi
   wait "$server" 2>/dev/null || true
   echo "The update server said:"
-  sed -n '/^port /!s/^/  /p' "$work/server.log"
-  list_files after "$work/after.unreadable"
+  run_job sed -n '/^port /!s/^/  /p' "$work/server.log"
+  list_files after
   echo "Changed below the sandbox root:"
-  printf '%s\0' "${!before[@]}" "${!after[@]}" | sort -zu | while IFS= read -r -d '' name; do
+  printf '%s\0' "${!before[@]}" "${!after[@]}" >"$work/names"
+  run_job sort -zu "$work/names" >"$work/names.sorted"
+  while IFS= read -r -d '' name; do
     if [ -z "$name" ]; then
       continue # none before and none after
     elif [ -z "${before[$name]+x}" ]; then
@@ -188,39 +317,95 @@ if [ "$command" != install ]; then
     elif [ "${before[$name]}" != "${after[$name]}" ]; then
       show "  changed " "$name"
     fi
-  done
+  done <"$work/names.sorted"
   if [ -s "$work/before.unreadable" ] || [ -s "$work/after.unreadable" ]; then
     echo "Not readable by this user, so not compared:"
-    sort -zu "$work/before.unreadable" "$work/after.unreadable" | while IFS= read -r -d '' name; do
-      show "  " "$name"
-    done
+    show_sorted "  " "$work/before.unreadable" "$work/after.unreadable"
   fi
-  [ -r "$main/setup.state" ] && echo "Installed build time: $(sed -n 's/.* time="\([^"]*\)".*/\1/p' "$main/setup.state" | head -n 1)"
+  if [ -r "$main/setup.state" ]; then
+    run_job sed -n '/ time="/{s/.* time="\([^"]*\)".*/Installed build time: \1/p;q}' "$main/setup.state"
+  fi
   exit "$code"
-fi
+}
 
-root=$(mktemp -d)
-echo "Sandbox root: $root"
-code=0
-run_in_sandbox "$repo/data/sample/answers.txt" "$(cd "$build" && pwd)/tarnwick-sample-setup" || code=$?
-main=$(main_path)
-main=${main%/}
-if [ -z "$main" ]; then
-  echo "Nothing was installed."
+# The main command: builds unless TARNWICK_SETUP_BUILD names a build, then
+# installs into a fresh sandbox root.
+install_sample() {
+  local name below key setup
+  if [ -z "$build" ]; then
+    run_job bash scripts/install-deps.sh
+    # The sample product's updates are signed with its own committed key pair.
+    IFS= read -r key <data/sample/update.pub || true
+    run_job cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
+      -DTARNWICK_BENCH=OFF -DTARNWICK_UPDATE_PUBLIC_KEY="$key"
+    run_job cmake --build build/release
+    build=build/release/data/sample
+  fi
+  make_work
+  run_job mktemp -d >"$work/root"
+  IFS= read -r root <"$work/root"
+  echo "Sandbox root: $root"
+  cd -- "$build"
+  setup=$PWD/tarnwick-sample-setup
+  cd -- "$repo"
+  code=0
+  run_in_sandbox "$repo/data/sample/answers.txt" "$setup" || code=$?
+  find_installation
+  if [ -z "$main" ]; then
+    echo "Nothing was installed."
+    exit "$code"
+  fi
+  echo "Main path: $main"
+  echo "Written below the main path:"
+  names_below "$main" "$work/written"
+  while IFS= read -r -d '' name; do show "  " "$name"; done <"$work/written"
+  echo "Written elsewhere in the sandbox (other destinations, InstallerLog.txt, the uninstall entry, the links):"
+  names_below "$root" "$work/sandbox"
+  below=${main#"$root"/}/
+  while IFS= read -r -d '' name; do [[ $name == "$below"* ]] || show "  " "$name"; done <"$work/sandbox"
+  # Links go on a desktop only where one exists, and a fresh sandbox has none.
+  [ -d "$root/home/Desktop" ] ||
+    echo "The desktop link was skipped: the sandbox has no desktop folder ($root/home/Desktop)."
+  echo "Next:"
+  echo "  bash scripts/run-installer.sh uninstall $root"
+  echo "  bash scripts/run-installer.sh update $root"
   exit "$code"
-fi
-echo "Main path: $main"
-echo "Written below the main path:"
-(cd "$main" && find . -mindepth 1 \( -type f -o -type l \) -printf '%P\0') | sort -z |
-  while IFS= read -r -d '' name; do show "  " "$name"; done
-echo "Written elsewhere in the sandbox (other destinations, InstallerLog.txt, the uninstall entry, the links):"
-below=${main#"$root"/}/
-(cd "$root" && find . -mindepth 1 \( -type f -o -type l \) -printf '%P\0') | sort -z |
-  while IFS= read -r -d '' name; do [[ $name == "$below"* ]] || show "  " "$name"; done
-# Links go on a desktop only where one exists, and a fresh sandbox has none.
-[ -d "$root/home/Desktop" ] ||
-  echo "The desktop link was skipped: the sandbox has no desktop folder ($root/home/Desktop)."
-echo "Next:"
-echo "  bash scripts/run-installer.sh uninstall $root"
-echo "  bash scripts/run-installer.sh update $root"
-exit "$code"
+}
+
+main() {
+  command=${1:-install}
+  case "$command" in
+  install) [ $# -le 1 ] || { echo "usage: $0 [uninstall|update <root>]" >&2; exit 2; } ;;
+  uninstall | update) [ $# -eq 2 ] && [ -d "$2" ] || { echo "usage: $0 $command <sandbox root>" >&2; exit 2; } ;;
+  *) echo "usage: $0 [uninstall|update <root>]" >&2; exit 2 ;;
+  esac
+  # A relative folder is one below the folder the command runs in, never one of CDPATH.
+  unset CDPATH
+  [ "$command" = install ] || take_root "$2"
+  case "$0" in
+  */*) cd -- "${0%/*}/.." ;;
+  *) cd .. ;;
+  esac
+  repo=$PWD
+  build=${TARNWICK_SETUP_BUILD:-}
+  if [ "$command" = install ]; then
+    install_sample
+  else
+    run_installed "$command"
+  fi
+}
+
+# The traps before anything else. A signal that comes before them ends the
+# script by its default action, with nothing yet to clean up; one that is
+# ignored when the script starts (nohup ignores HUP; a background command of
+# a shell without job control ignores INT) cannot be trapped and stays ignored.
+{
+  work=
+  work_prefix=${TMPDIR:-/tmp}/run-installer.$$.${EPOCHREALTIME/[.,]/}.
+  trap end_all EXIT
+  trap 'on_signal TERM' TERM
+  trap 'on_signal HUP' HUP
+  trap 'on_signal INT' INT
+  main "$@"
+  exit
+}
