@@ -132,7 +132,7 @@ exit_meaning() {
   case "$1" in
   0) ;;
   3) printf '%s' " (a headless window found no answer, as in a run without a display and without answers, or one that fits none of its controls, or the answers file could not be read)" ;;
-  4) printf '%s' " (the installation, the download, the update check or the update failed, the uninstallation was refused, the run needs administrator rights (an installation for all users, run by a user who may not write the machine's folders), or the installer could not start: no display to open, or its own file could not be opened)" ;;
+  4) printf '%s' " (the installation, the download, the update check or the update failed, the uninstallation was refused, the run needs administrator rights (an installation for all users, run by a user who may not write the machine's folders), or the installer could not start: no display to open, its own file could not be opened, no font for its window, or a style it could not load)" ;;
   5) printf '%s' " (the installation was left before it was done)" ;;
   255) printf '%s' " (corrupt install data declined, or an unforeseen failure named on standard error)" ;;
   esac
