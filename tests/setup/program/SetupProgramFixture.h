@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -112,6 +113,27 @@ protected:
     fs::path dir;
     fs::path root;
 };
+
+// The README's main command run on the sample's build of this test tree, or
+// on the build named.
+inline std::string SampleRunInstallerScript(const fs::path& build = SampleBuild)
+{
+    return "env TARNWICK_SETUP_BUILD=" + Quoted(build) + " bash "
+        + Quoted((Repository / "scripts" / "run-installer.sh").string());
+}
+
+// The README's main command on the sample's build, headless: its sandbox root (empty when it failed).
+inline fs::path InstallWithTheReadmeCommand(const std::string& script, const fs::path& root,
+                                            const fs::path& unused)
+{
+    const Outcome install = Spawn(script, root, unused);
+    EXPECT_EQ(install.code, 0) << install.output;
+    std::smatch match;
+    if (install.code != 0
+        || !std::regex_search(install.output, match, std::regex("^Sandbox root: (/tmp/[^\n]+)\n")))
+        return {};
+    return match[1].str();
+}
 
 // The sample's files, "setup.exe", "setup.state", the entry and the links, as installed into the sandbox.
 inline void ExpectSampleInstalled(const fs::path& sandbox)

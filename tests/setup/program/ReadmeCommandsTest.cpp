@@ -1,0 +1,765 @@
+// The README's commands (scripts/run-installer.sh) on the sample product:
+// its install, update and uninstall, what they list and compare, which
+// folders they take, and how a signal at any moment ends them.
+#include "tests/setup/program/SetupProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <regex>
+#include <sched.h>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace test;
+
+// The sample's build named through a link in the folder: the update servers
+// that the README's commands start for it name the link, not the build that
+// other tests share.
+fs::path LinkedSampleBuild(const fs::path& folder)
+{
+    fs::create_directory_symlink(SampleBuild, folder / "build");
+    return folder / "build";
+}
+
+// The processes that the test's commands left, as the test picks them by
+// their folder in /proc and their command line: each is named and ended, so
+// that none outlives the test.
+std::vector<std::string>
+EndProcessesLeft(const std::function<bool(const fs::path& process, const std::string& commandLine)>& picked)
+{
+    std::vector<std::string> left;
+    std::error_code error;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string line = ReadBytes(process.path() / "cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (picked(process.path(), line)) {
+            left.push_back(pid + ": " + line);
+            kill(std::stoi(pid), SIGKILL);
+        }
+    }
+    return left;
+}
+
+// The update servers still running for the build.
+std::vector<std::string> ServersLeftRunning(const fs::path& build)
+{
+    return EndProcessesLeft([&](const fs::path&, const std::string& line) {
+        return Contains(line, "update-server.py") && Contains(line, (build / "update").string());
+    });
+}
+
+// The README's three commands in one sandbox, headless: the install, the
+// update from the sample's update server, then the uninstallation.
+TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    const std::string script = SampleRunInstallerScript(build);
+    const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
+    ASSERT_FALSE(sandbox.empty());
+    const fs::path main = MainPath(sandbox);
+
+    const Outcome update = Spawn(script + " update " + Quoted(sandbox), root, dir / "unused");
+    ASSERT_EQ(update.code, 0) << update.output;
+    EXPECT_TRUE(
+        std::regex_search(update.output, std::regex("\nUpdate server: http://127\\.0\\.0\\.1:[0-9]+\n")))
+        << update.output;
+    EXPECT_TRUE(Contains(update.output, "  added   opt/Tarnwick Sample/changes.txt\n")) << update.output;
+    EXPECT_TRUE(Contains(update.output, "  changed opt/Tarnwick Sample/bin/tarnwick-sample\n"))
+        << update.output;
+    EXPECT_TRUE(Contains(update.output, "Installed build time: 2026-12-10 12:00:00\n")) << update.output;
+    EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"),
+              ReadBytes(Sources / "update" / "program" / "tarnwick-sample"));
+    EXPECT_EQ(ReadBytes(main / "changes.txt"), ReadBytes(Sources / "update" / "changes.txt"));
+    const std::string state = ReadBytes(main / "setup.state");
+    EXPECT_TRUE(Contains(state, "name=\"changes.txt\"")) << state;
+    EXPECT_TRUE(Contains(state, "time=\"2026-12-10 12:00:00\"")) << state;
+
+    const Outcome uninstall = Spawn(script + " uninstall " + Quoted(sandbox), root, dir / "unused");
+    ASSERT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_TRUE(Contains(uninstall.output,
+                         "Feedback note received:\n    subject: UNINSTALLATION - Tarnwick Sample\n"
+                         "    text: I like it, I will install it again.\n"))
+        << uninstall.output;
+    EXPECT_TRUE(Contains(uninstall.output, "Tried the sample.\n")) << uninstall.output;
+    // What the installation recorded is gone, the running "setup.exe" and its folder as well,
+    // and nothing is reported as left behind.
+    EXPECT_FALSE(fs::exists(main));
+    EXPECT_TRUE(
+        Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
+        << uninstall.output;
+    EXPECT_FALSE(fs::exists(sandbox / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
+    EXPECT_FALSE(fs::exists(sandbox / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));
+    EXPECT_FALSE(
+        Contains(ReadBytes(sandbox / "var" / "lib" / "Tarnwick" / "Registry.xml"), "UninstallString"));
+    EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+    fs::remove_all(sandbox);
+}
+
+// The C source built as a library to preload, "<name>.so" beside it.
+fs::path CompiledPreload(const fs::path& source, const std::string& name, const std::string& options = "")
+{
+    const fs::path library = source.parent_path() / (name + ".so");
+    const std::string command
+        = "cc -shared -fPIC " + options + " -o " + Quoted(library) + " " + Quoted(source) + " -ldl";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return library;
+}
+
+// A library preloaded into the README's command, for what the script's job
+// that starts the server does before the server runs: it makes the log
+// "server.log" a second late, or (END_THE_SCRIPT) it first sends TERM to the
+// script and waits for the script's end of it. It takes itself out of the
+// script's environment, so that no program that the script starts has it.
+fs::path ServerJobLibrary(const fs::path& folder, const std::string& name, const std::string& options)
+{
+    WriteBytes(folder / "job.c", R"(#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+static pid_t script;
+__attribute__((constructor)) static void start(void)
+{
+    script = getpid();
+    if (strcmp(program_invocation_short_name, "bash") != 0)
+        return;
+    // Not through unsetenv: the shell has one of its own.
+    char** kept = environ;
+    for (char** variable = environ; *variable; ++variable)
+        if (strncmp(*variable, "LD_PRELOAD=", 11) != 0)
+            *kept++ = *variable;
+    *kept = NULL;
+}
+static int opened(const char* name, const char* path, int flags, va_list more)
+{
+    const mode_t mode = (flags & O_CREAT) ? va_arg(more, mode_t) : 0;
+    const char* base = strrchr(path, '/');
+    if ((flags & O_CREAT) && getpid() != script && strcmp(base ? base + 1 : path, "server.log") == 0) {
+#ifdef END_THE_SCRIPT
+        kill(getppid(), SIGTERM);
+        sleep(10);
+#else
+        struct stat info;
+        if (stat(path, &info) != 0)
+            sleep(1);
+#endif
+    }
+    return ((int (*)(const char*, int, ...))dlsym(RTLD_NEXT, name))(path, flags, mode);
+}
+int open(const char* path, int flags, ...)
+{
+    va_list more;
+    va_start(more, flags);
+    const int file = opened("open", path, flags, more);
+    va_end(more);
+    return file;
+}
+int open64(const char* path, int flags, ...)
+{
+    va_list more;
+    va_start(more, flags);
+    const int file = opened("open64", path, flags, more);
+    va_end(more);
+    return file;
+}
+)");
+    return CompiledPreload(folder / "job.c", name, options);
+}
+
+// The README's update command with a stand-in "python3" first on the path
+// that starts the real one after it has done something: the server's log is
+// read before the server has written anything, the command is ended as its
+// server starts, or the server ends at once; or the script's job that starts
+// the server makes its log late, or ends the script before its server runs
+// (where the job takes the script's TERM as the script's trap would). Whatever happens, no server is left
+// running, and the script stops waiting for a server that has ended: a stand-in "sleep" counts its waits,
+// which would be 600 in full.
+TEST_F(SetupProgram, TheReadmeUpdateCommandLeavesNoServerRunning)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    const std::string script = SampleRunInstallerScript(build);
+    const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
+    ASSERT_FALSE(sandbox.empty());
+    const fs::path standIns = dir / "python";
+    const fs::path waits = dir / "waits";
+    WriteBytes(standIns / "sleep",
+               "#!/bin/sh\necho >>" + Quoted(waits) + "\nPATH=${PATH#*:} exec sleep \"$@\"\n");
+    fs::permissions(standIns / "sleep", fs::perms(0755));
+    struct Case {
+        std::string label;
+        std::string firstly; // what the stand-in "python3" does before it starts the server
+        std::string environment;
+        int code;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"ended as its server starts", "kill -TERM $PPID", "", 128 + SIGTERM, "Sandbox root: "},
+        {"a server that starts late", "sleep 2", "", 0, "  added   opt/Tarnwick Sample/changes.txt\n"},
+        {"a server that ends at once", "exit 1", "", 1, "The update server did not start.\n"},
+        {"a log made late by the server's job", ":",
+         "LD_PRELOAD=" + Quoted(ServerJobLibrary(dir, "late", "")), 0,
+         "The installer ended with exit code 0.\n"},
+        {"ended as its server's job starts", ":",
+         "LD_PRELOAD=" + Quoted(ServerJobLibrary(dir, "ending", "-DEND_THE_SCRIPT")), 128 + SIGTERM,
+         "Sandbox root: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteBytes(standIns / "python3",
+                   "#!/bin/sh\n" + c.firstly + "\nPATH=${PATH#*:} exec python3 \"$@\"\n");
+        fs::permissions(standIns / "python3", fs::perms(0755));
+        fs::remove(waits);
+        const Outcome update = Spawn("env PATH=" + Quoted(standIns) + ":\"$PATH\" " + c.environment + " "
+                                         + script + " update " + Quoted(sandbox),
+                                     root, dir / "unused");
+        EXPECT_EQ(update.code, c.code) << update.output;
+        EXPECT_TRUE(Contains(update.output, c.output)) << update.output;
+        const std::string waited = ReadBytes(waits);
+        EXPECT_LT(std::count(waited.begin(), waited.end(), '\n'), 600);
+        EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+    }
+    fs::remove_all(sandbox);
+}
+
+// A sandbox holding a stand-in for an installation: "setup.state" and, as
+// its "setup.exe", a shell script run in the sandbox root, so that the
+// README's uninstall command is seen around an installer that does what the
+// script says; and the machine folder that an installation for all users
+// makes, by which the command knows a sandbox root.
+void StandInInstallation(const fs::path& sandbox, const std::string& script)
+{
+    fs::create_directories(sandbox / "var" / "lib" / "Tarnwick");
+    const fs::path main = sandbox / "opt" / "Stand-in";
+    WriteBytes(main / "setup.state", "<state time=\"2026-01-01 00:00:00\"/>\n");
+    WriteBytes(main / "setup.exe", "#!/bin/sh\ncd \"$TARNWICK_SYSTEM_ROOT\"\n" + script);
+    fs::permissions(main / "setup.exe", fs::perms(0755));
+}
+
+// What the README's uninstall and update commands list as changed: a link by
+// the text it points to, never through it (a link to a folder, one to a file
+// that changes, one that points nowhere, which not even root reads through),
+// and every name as one entry (a newline, a quote and a backslash in the
+// shell's quoting, so that no name reads as another).
+TEST_F(SetupProgram, TheReadmeCommandsCompareLinksByTheirTargetsAndListEachNameOnce)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    WriteBytes(root / "desk" / "notes", "before\n");
+    fs::create_directories(root / "home");
+    fs::create_directory_symlink("../desk", root / "home" / "a-folder-link");
+    fs::create_symlink("../desk/notes", root / "home" / "b-file-link");
+    fs::create_symlink("../nowhere", root / "home" / "c-link-to-nothing");
+    StandInInstallation(
+        root,
+        "ln -sfn ../elsewhere home/a-folder-link\necho after >desk/notes\n"
+        "rm home/c-link-to-nothing\nprintf x >'home/d-a\nname'\n"
+        "printf x >\"home/e-it's\"\nprintf x >'home/f-back\\slash'\nprintf x >'home/g-say \"hi\"'\n");
+    fs::create_directories(dir / "tmp");
+    const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build)
+                                  + " uninstall " + Quoted(root),
+                              root, dir / "unused");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(
+        Contains(run.output,
+                 "Changed below the sandbox root:\n  changed desk/notes\n"
+                 "  changed home/a-folder-link\n  removed home/c-link-to-nothing\n"
+                 "  added   $'home/d-a\\nname'\n  added   home/e-it\\'s\n  added   home/f-back\\\\slash\n"
+                 "  added   home/g-say\\ \\\"hi\\\"\nInstalled build time: 2026-01-01 00:00:00\n"))
+        << run.output;
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+}
+
+// The command line started in the background, with its output into the log
+// and the signals that the tests send at their default: its process id.
+pid_t StartInBackground(const std::string& command, const fs::path& log)
+{
+    const std::string line = "exec " + command + " >" + Quoted(log) + " 2>&1";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            std::signal(signal, SIG_DFL);
+        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Sends the signal to the command started in the background and waits a
+// minute at most for its end (the clean-up's KILL comes after five seconds):
+// its wait status, or -1 when it did not end (it is then killed).
+int StatusAfterSignal(pid_t command, int signal)
+{
+    int status = 0;
+    EXPECT_EQ(kill(command, signal), 0);
+    for (int i = 0; i < 6000; ++i) {
+        if (waitpid(command, &status, WNOHANG) == command)
+            return status;
+        usleep(10000);
+    }
+    kill(command, SIGKILL);
+    waitpid(command, &status, 0);
+    return -1;
+}
+
+// The processes whose environment holds the entry (such as the TMPDIR given
+// to a command, which everything that it starts inherits).
+std::vector<std::string> ProcessesLeftWith(const std::string& entry)
+{
+    return EndProcessesLeft([&](const fs::path& process, const std::string&) {
+        return Contains('\0' + ReadBytes(process / "environ"), '\0' + entry + '\0');
+    });
+}
+
+// TERM, HUP or INT sent to the README's command alone while its installer
+// runs (a stand-in that waits, or one that ignores TERM, which the command
+// kills after sending TERM for five seconds) ends the installer and the
+// update server with it, removes its work folder and ends the command by
+// that signal.
+TEST_F(SetupProgram, ASignalToTheReadmeCommandEndsItsInstallerAndServer)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    const fs::path started = dir / "installer.pid";
+    const std::string recordsItself = "echo $$ >" + Quoted(started.string() + ".new") + "\nmv "
+        + Quoted(started.string() + ".new") + " " + Quoted(started) + "\n";
+    fs::create_directories(dir / "tmp");
+    const std::string command = "env -u DISPLAY TMPDIR=" + Quoted(dir / "tmp") + " "
+        + SampleRunInstallerScript(build) + " uninstall " + Quoted(root);
+    struct Case {
+        int signal;
+        std::string label;
+        std::string installer;
+    };
+    const Case cases[] = {
+        {SIGTERM, "an installer that waits", recordsItself + "exec sleep 600\n"},
+        {SIGHUP, "an installer that waits", recordsItself + "exec sleep 600\n"},
+        {SIGINT, "an installer that waits", recordsItself + "exec sleep 600\n"},
+        {SIGTERM, "an installer that ignores TERM", "trap '' TERM\n" + recordsItself + "exec sleep 600\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + ", " + c.label);
+        StandInInstallation(root, c.installer);
+        fs::remove(started);
+        const pid_t script = StartInBackground(command, dir / "run.log");
+        ASSERT_GT(script, 0);
+        int status = 0;
+        pid_t installer = 0;
+        while (installer == 0 && waitpid(script, &status, WNOHANG) == 0) {
+            if (fs::exists(started))
+                installer = std::stoi(ReadBytes(started));
+            else
+                usleep(10000);
+        }
+        ASSERT_NE(installer, 0) << ReadBytes(dir / "run.log");
+        status = StatusAfterSignal(script, c.signal);
+        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+            << status << ReadBytes(dir / "run.log");
+        EXPECT_NE(kill(installer, 0), 0) << "the installer runs on";
+        kill(installer, SIGKILL);
+        EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
+}
+
+// The process with the id given runs (neither gone nor a zombie).
+bool IsRunning(pid_t pid)
+{
+    const std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(") ");
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z';
+}
+
+// The update server may end long before the installer (here the stand-in
+// installer ends it) and its process id go to another process (here one
+// that the stand-in starts with that id): after the installer the README's
+// command signals the server only if it still runs as its job, so that the
+// process that took the id runs on.
+TEST_F(SetupProgram, TheReadmeCommandSignalsNoProcessThatTookItsServersId)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can choose the next process id";
+    const fs::path build = LinkedSampleBuild(dir);
+    const fs::path server = dir / "server.pid";
+    const fs::path took = dir / "took.pid";
+    const fs::path standIns = dir / "python";
+    WriteBytes(standIns / "python3",
+               "#!/bin/sh\ncase \"$1\" in *update-server.py) echo $$ >" + Quoted(server)
+                   + " ;; esac\nPATH=${PATH#*:} exec python3 \"$@\"\n");
+    fs::permissions(standIns / "python3", fs::perms(0755));
+    StandInInstallation(root,
+                        "server=$(cat " + Quoted(server)
+                            + ")\nkill -KILL \"$server\"\n"
+                              "# Once the command has reaped it, its id is free.\n"
+                              "while kill -0 \"$server\" 2>/dev/null; do sleep 0.01; done\n"
+                              "for try in $(seq 100); do\n"
+                              "  echo $((server - 1)) >/proc/sys/kernel/ns_last_pid || exit 0\n"
+                              "  sleep 600 &\n"
+                              "  [ $! != \"$server\" ] || break\n"
+                              "  kill $!\n"
+                              "done\n"
+                              "echo $! >"
+                            + Quoted(took) + "\n");
+    const Outcome run = Spawn("env PATH=" + Quoted(standIns) + ":\"$PATH\" " + SampleRunInstallerScript(build)
+                                  + " uninstall " + Quoted(root),
+                              root, dir / "unused");
+    const std::string tookId = ReadBytes(took);
+    if (tookId.empty() || tookId != ReadBytes(server)) {
+        if (!tookId.empty())
+            kill(std::stoi(tookId), SIGKILL);
+        GTEST_SKIP() << "the server's id could not be given to another process here";
+    }
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(IsRunning(std::stoi(tookId)))
+        << "the command signalled the process that took its server's id";
+    kill(std::stoi(tookId), SIGKILL);
+}
+
+// The README's update and uninstall commands make their work folder in one
+// step (mktemp -d), so that a name that another user has taken first stops
+// nothing (a stand-in "mktemp" names a taken folder to whoever asks for a
+// name alone), and a signal that comes as the folder is made (the stand-in
+// sends TERM to the command once it has made it) leaves no folder behind.
+TEST_F(SetupProgram, TheReadmeCommandsMakeTheirWorkFolderInOneStep)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    StandInInstallation(root, "true\n");
+    const fs::path tmp = dir / "tmp";
+    const fs::path taken = tmp / "taken";
+    struct Case {
+        std::string label;
+        std::string standIn; // the stand-in "mktemp"
+        int code;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"a name taken by another user",
+         "case \"$1\" in -u) echo " + Quoted(taken) + "; exit ;; esac\nPATH=${PATH#*:} exec mktemp \"$@\"\n",
+         0,
+         {"taken"}},
+        {"TERM as the folder is made",
+         "PATH=${PATH#*:} mktemp \"$@\"\nkill -TERM $PPID\nexec sleep 10\n",
+         128 + SIGTERM,
+         {"taken"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(tmp);
+        fs::create_directories(taken);
+        // Another user's where the test may give it away; taken either way.
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+        }
+        WriteBytes(dir / "stand-ins" / "mktemp", "#!/bin/sh\n" + c.standIn);
+        fs::permissions(dir / "stand-ins" / "mktemp", fs::perms(0755));
+        const Outcome run = Spawn("env PATH=" + Quoted(dir / "stand-ins") + ":\"$PATH\" TMPDIR=" + Quoted(tmp)
+                                      + " " + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
+                                  root, dir / "unused");
+        EXPECT_EQ(run.code, c.code) << run.output;
+        std::vector<std::string> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tmp))
+            left.push_back(entry.path().filename());
+        EXPECT_EQ(left, c.left);
+    }
+}
+
+// A library preloaded into the README's command, for the programs that open
+// what lies in the sandbox: opening an entry named "slow" waits for good (as
+// on a disk that does not answer), once the process id is written to the
+// file that SLOW_OPEN_MARKER names; a regular file named "swapped" becomes a
+// FIFO the moment it is opened, as if swapped since it was looked at.
+fs::path SlowOpenLibrary(const fs::path& folder)
+{
+    WriteBytes(folder / "open.c", R"(#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+static void opening(int folder, const char* path)
+{
+    const char* base = strrchr(path, '/');
+    base = base ? base + 1 : path;
+    struct stat info;
+    if (strcmp(base, "slow") == 0) {
+        const char* marker = getenv("SLOW_OPEN_MARKER");
+        char name[4096];
+        FILE* file = NULL;
+        if (marker && snprintf(name, sizeof name, "%s.new", marker) < (int)sizeof name)
+            file = fopen(name, "w");
+        if (file) {
+            fprintf(file, "%d\n", (int)getpid());
+            fclose(file);
+            rename(name, marker);
+        }
+        for (;;)
+            pause();
+    }
+    if (strcmp(base, "swapped") == 0 && fstatat(folder, path, &info, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(info.st_mode)) {
+        unlinkat(folder, path, 0);
+        mkfifoat(folder, path, 0644);
+    }
+}
+#define OPEN(...)                                                                                   \
+    va_list more;                                                                                   \
+    va_start(more, flags);                                                                          \
+    const mode_t mode = (flags & O_CREAT) ? va_arg(more, mode_t) : 0;                               \
+    va_end(more);                                                                                   \
+    opening(__VA_ARGS__);
+int open(const char* path, int flags, ...)
+{
+    OPEN(AT_FDCWD, path)
+    return ((int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open"))(path, flags, mode);
+}
+int open64(const char* path, int flags, ...)
+{
+    OPEN(AT_FDCWD, path)
+    return ((int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open64"))(path, flags, mode);
+}
+int openat(int folder, const char* path, int flags, ...)
+{
+    OPEN(folder, path)
+    return ((int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat"))(folder, path, flags, mode);
+}
+int openat64(int folder, const char* path, int flags, ...)
+{
+    OPEN(folder, path)
+    return ((int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat64"))(folder, path, flags, mode);
+}
+)");
+    return CompiledPreload(folder / "open.c", "open");
+}
+
+// TERM, HUP or INT sent to the README's command alone at any moment ends it
+// by that signal, with nothing that it started left running and no work
+// folder left: at once, after a while (the start, the checks, the search,
+// the server's start, the listing or the installer, as the machine goes),
+// while the search for the installation opens a folder that takes its time,
+// and while the listing opens a file that does.
+TEST_F(SetupProgram, ASignalAtAnyMomentEndsTheReadmeCommand)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    const fs::path library = SlowOpenLibrary(dir);
+    const fs::path opened = dir / "opened";
+    fs::create_directories(dir / "tmp");
+    const std::string command = "env -u DISPLAY TMPDIR=" + Quoted(dir / "tmp")
+        + " LD_PRELOAD=" + Quoted(library) + " SLOW_OPEN_MARKER=" + Quoted(opened) + " "
+        + SampleRunInstallerScript(build) + " uninstall " + Quoted(root);
+    struct Moment {
+        std::string label;
+        int milliseconds; // after the start, or -1: once the slow entry is being opened
+        std::function<void()> slow;
+    };
+    const Moment moments[] = {
+        {"at once", 0, [] {}},
+        {"after 2 ms", 2, [] {}},
+        {"after 10 ms", 10, [] {}},
+        {"after 50 ms", 50, [] {}},
+        {"after 150 ms", 150, [] {}},
+        {"after 400 ms", 400, [] {}},
+        {"while the search opens a folder", -1,
+         [&] {
+             fs::create_directories(root / "opt" / "slow");
+             fs::rename(root / "opt" / "Stand-in", root / "opt" / "slow" / "Stand-in");
+         }},
+        {"while the listing opens a file", -1, [&] { WriteBytes(root / "home" / "slow", "slow\n"); }},
+    };
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        for (const Moment& moment : moments) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " " + moment.label);
+            fs::remove_all(root);
+            StandInInstallation(root, "exec sleep 600\n");
+            moment.slow();
+            fs::remove(opened);
+            const pid_t script = StartInBackground(command, dir / "run.log");
+            ASSERT_GT(script, 0);
+            // From its program on: before, the process is the test's, with the test's signal actions.
+            const fs::path program = fs::read_symlink("/proc/self/exe");
+            std::error_code error;
+            while (fs::read_symlink("/proc/" + std::to_string(script) + "/exe", error) == program)
+                sched_yield();
+            if (moment.milliseconds >= 0)
+                usleep(moment.milliseconds * 1000);
+            int status = 0;
+            while (moment.milliseconds < 0 && !fs::exists(opened) && waitpid(script, &status, WNOHANG) == 0)
+                usleep(10000);
+            status = StatusAfterSignal(script, signal);
+            EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signal)
+                << status << "\n"
+                << ReadBytes(dir / "run.log");
+            EXPECT_EQ(ProcessesLeftWith("TMPDIR=" + (dir / "tmp").string()), std::vector<std::string>());
+            EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+        }
+    }
+}
+
+// A user who may not write the machine's places runs the README's uninstall
+// and update commands on the administrator's installation: what that user
+// may not read is left out of the comparison (a file, and a folder that user
+// may not list, named as one entry although its name holds a newline), and
+// the installer's administrator box and exit code reach the user. Where the
+// installation lies below a folder that user may not list, the script names
+// the folders it could not search. On a sandbox root that user may not enter
+// (as the README's main command makes it, or one that user may only read or
+// only pass through), the script says so itself.
+TEST_F(SetupProgram, TheReadmeCommandsOfAnotherUserEndInTheAdministratorsBox)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can run the commands as another user";
+    const fs::path build = LinkedSampleBuild(dir);
+    for (fs::path above = dir; above != SandboxRoot().parent_path(); above = above.parent_path())
+        fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
+    fs::create_directories(root / "home");
+    fs::permissions(root, fs::perms(0755));
+    const Outcome install = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                                  Repository / "data" / "sample" / "answers.txt");
+    ASSERT_EQ(install.code, 0) << install.output;
+    ASSERT_EQ(chown((root / "home").c_str(), 65534, 65534), 0);
+    fs::create_directories(root / "private\nfolder" / "inside");
+    fs::permissions(root / "private\nfolder", fs::perms(0700));
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+
+    for (const char* command : {"uninstall", "update"}) {
+        SCOPED_TRACE(command);
+        const Outcome run
+            = Spawn(asNobody + SampleRunInstallerScript(build) + " " + command + " " + Quoted(root), root,
+                    dir / "unused");
+        EXPECT_EQ(run.code, ExitFailed) << run.output;
+        EXPECT_TRUE(Contains(run.output, "which needs administrator rights")) << run.output;
+        EXPECT_TRUE(
+            Contains(run.output,
+                     "Changed below the sandbox root:\nNot readable by this user, so not compared:\n"
+                     "  $'private\\nfolder'\n  var/lib/Tarnwick/Registry.xml.lock\nInstalled build time: "))
+            << run.output;
+        EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+    }
+    ExpectSampleInstalled(root);
+
+    fs::permissions(root / "opt", fs::perms(0700));
+    const Outcome unsearched
+        = Spawn(asNobody + SampleRunInstallerScript(build) + " update " + Quoted(root), root, dir / "unused");
+    EXPECT_EQ(unsearched.code, 1) << unsearched.output;
+    EXPECT_EQ(unsearched.output,
+              "No installation below " + root.string()
+                  + ".\nNot searched, as this user may not list them:\n  opt\n"
+                    "  $'private\\nfolder'\n");
+    fs::permissions(root / "opt", fs::perms(0755));
+
+    for (const fs::perms mode : {fs::perms(0700), fs::perms(0744), fs::perms(0711)}) {
+        std::ostringstream octal;
+        octal << std::oct << int(mode);
+        SCOPED_TRACE("mode " + octal.str());
+        fs::permissions(root, mode);
+        const Outcome refused = Spawn(asNobody + SampleRunInstallerScript(build) + " update " + Quoted(root),
+                                      root, dir / "unused");
+        EXPECT_EQ(refused.code, 1) << refused.output;
+        EXPECT_EQ(refused.output,
+                  "This user (nobody) may not enter the sandbox root " + root.string()
+                      + ", which belongs to root (mode " + octal.str()
+                      + "): run the command as that user or as root.\n");
+    }
+}
+
+// The README's update and uninstall commands take only a sandbox root. A
+// folder below one (the program folder, one on the way to it, the machine
+// folder) or in none is refused as a usage error that names the folder to
+// give, with nothing run or changed; the sandbox root itself is then taken,
+// also as a path from the folder the command runs in.
+TEST_F(SetupProgram, TheReadmeCommandsTakeOnlyASandboxRoot)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    StandInInstallation(root, "echo ran >ran\n");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directories(dir / "tmp");
+    const std::string script = "env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build);
+    const std::string theRootAbove
+        = "Give the sandbox root above it, the folder that holds var/lib/Tarnwick:\n  " + root.string()
+        + "\n";
+    struct Case {
+        std::string command;
+        fs::path folder;
+        std::string advice;
+    };
+    const Case cases[] = {
+        {"uninstall", root / "opt" / "Stand-in", theRootAbove},
+        {"update", root / "opt" / "Stand-in", theRootAbove},
+        {"uninstall", root / "opt", theRootAbove},
+        {"uninstall", root / "var" / "lib" / "Tarnwick", theRootAbove},
+        {"uninstall", dir / "elsewhere",
+         "Give the sandbox root that the main command printed, the folder that holds var/lib/Tarnwick.\n"},
+    };
+    const std::map<std::string, std::string> before = Snapshot(root);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + " " + c.folder.string());
+        const Outcome run = Spawn(script + " " + c.command + " " + Quoted(c.folder), root, dir / "unused");
+        EXPECT_EQ(run.code, 2) << run.output;
+        EXPECT_EQ(run.output, "Not a sandbox root: " + c.folder.string() + "\n" + c.advice);
+        EXPECT_EQ(Snapshot(root), before);
+        EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+        EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+    }
+    const Outcome taken
+        = Spawn("sh -c " + Quoted("cd " + Quoted(dir) + " && exec " + script + " uninstall root"), root,
+                dir / "unused");
+    EXPECT_EQ(taken.code, 0) << taken.output;
+    EXPECT_TRUE(Contains(taken.output, "Sandbox root: " + root.string() + "\n")) << taken.output;
+    EXPECT_TRUE(Contains(taken.output, "  added   ran\n")) << taken.output;
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+// What the README's uninstall and update commands compare besides files and
+// links, and how they read files: a FIFO by its kind (one that became a file,
+// a file that became one, a new one; never opened, which would wait for a
+// writer), a file of a terabyte that takes no room by its size and time (not
+// read for minutes), and a file swapped for a FIFO as it is opened, which
+// the listing opens without waiting. The command ends in its time-out.
+TEST_F(SetupProgram, TheReadmeCommandsCompareFifosByTheirKindAndReadNoHugeFile)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    const fs::path library = SlowOpenLibrary(dir);
+    fs::create_directories(root / "home");
+    for (const char* fifo : {"pipe", "pipe-to-file"})
+        ASSERT_EQ(mkfifo((root / "home" / fifo).c_str(), 0644), 0);
+    WriteBytes(root / "home" / "file-to-pipe", "a file\n");
+    WriteBytes(root / "home" / "swapped", "a file, until it is opened\n");
+    for (const char* huge : {"huge", "huge-written"}) {
+        WriteBytes(root / "home" / huge, "");
+        fs::resize_file(root / "home" / huge, std::uintmax_t(1) << 40);
+    }
+    StandInInstallation(root,
+                        "rm home/pipe-to-file && echo a file >home/pipe-to-file\n"
+                        "rm home/file-to-pipe && mkfifo home/file-to-pipe\nmkfifo home/new-pipe\n"
+                        "printf x | dd of=home/huge-written bs=1 seek=1073741824 conv=notrunc status=none\n");
+    fs::create_directories(dir / "tmp");
+    const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " LD_PRELOAD=" + Quoted(library) + " "
+                                  + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
+                              root, dir / "unused");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(
+        Contains(run.output,
+                 "Changed below the sandbox root:\n  changed home/file-to-pipe\n  changed home/huge-written\n"
+                 "  added   home/new-pipe\n  changed home/pipe-to-file\nInstalled build time: "))
+        << run.output;
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    EXPECT_EQ(ProcessesLeftWith("TMPDIR=" + (dir / "tmp").string()), std::vector<std::string>());
+}
+
+} // namespace
