@@ -395,7 +395,7 @@ TEST_F(SetupProgramX11, AWindowedRunWithoutAnyFontSaysSoAndExitsFour)
         GTEST_SKIP() << "the fonts are hidden in a mount namespace, which only the administrator may make";
     const pid_t pid
         = Start(SampleBuild / "tarnwick-sample-setup", root, dir / "stderr.txt", nullptr, {}, true);
-    EXPECT_TRUE(ClickBox("Message", 0.5));
+    EXPECT_TRUE(ClickBox("Error", 0.5));
     EXPECT_EQ(Wait(pid), MSetupExitFailed) << ReadBytes(dir / "stderr.txt");
     EXPECT_EQ(ReadBytes(dir / "stderr.txt"),
               "No fonts are available on the system. No font file was found in /usr/share/fonts, "
