@@ -395,13 +395,95 @@ TEST_F(SetupProgramX11, AWindowedRunWithoutAnyFontSaysSoAndExitsFour)
         GTEST_SKIP() << "the fonts are hidden in a mount namespace, which only the administrator may make";
     const pid_t pid
         = Start(SampleBuild / "tarnwick-sample-setup", root, dir / "stderr.txt", nullptr, {}, true);
-    EXPECT_TRUE(ClickBox("Message", 0.5));
+    EXPECT_TRUE(ClickBox("Error", 0.5));
     EXPECT_EQ(Wait(pid), MSetupExitFailed) << ReadBytes(dir / "stderr.txt");
     EXPECT_EQ(ReadBytes(dir / "stderr.txt"),
               "No fonts are available on the system. No font file was found in /usr/share/fonts, "
                   + (root / "usr" / "local" / "share" / "fonts").string()
                   + ". Install a font package, such as fonts-dejavu-core, and start the program again.\n");
     EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
+}
+
+// An X server of its own with one screen of the size given, its output in a
+// file; DISPLAY names it while the object lives, for the programs started and
+// the connections made meanwhile.
+class OwnServer {
+public:
+    OwnServer(const char* screen, const fs::path& log)
+    {
+        int number[2];
+        if (pipe(number) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(number[0]);
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            const std::string written = std::to_string(number[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", written.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(number[1]);
+        // The server writes its display number once it takes connections; a
+        // server that fails closes the pipe with nothing written.
+        std::string display = ":";
+        for (char c = 0; read(number[0], &c, 1) == 1 && c != '\n';)
+            display += c;
+        close(number[0]);
+        if (display.size() == 1)
+            return;
+        if (const char* previous = std::getenv("DISPLAY"))
+            previous_ = previous;
+        setenv("DISPLAY", display.c_str(), 1);
+        running_ = true;
+    }
+    ~OwnServer()
+    {
+        if (running_)
+            setenv("DISPLAY", previous_.c_str(), 1);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Running() const { return running_; }
+
+private:
+    pid_t pid_ = -1;
+    bool running_ = false;
+    std::string previous_;
+};
+
+// A machine without fonts is most likely a virtual machine's or a remote
+// console, whose screen is small: the box of the start lies wholly on it.
+TEST_F(SetupProgramX11, WithoutAnyFontTheBoxLiesWhollyOnASmallScreen)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the fonts are hidden in a mount namespace, which only the administrator may make";
+    OwnServer server("1024x768x24", dir / "server.txt");
+    ASSERT_TRUE(server.Running()) << ReadBytes(dir / "server.txt");
+    const pid_t pid
+        = Start(SampleBuild / "tarnwick-sample-setup", root, dir / "stderr.txt", nullptr, {}, true);
+    {
+        x11::Connection user;
+        EXPECT_EQ(user.Screen().monitor.right, 1024) << "the server of its own";
+        const Window box = WaitForWindow([&] { return user.FindByTitle("Error"); }, 600);
+        EXPECT_NE(box, 0u) << "no box titled as an error";
+        XWindowAttributes shown {};
+        if (box && XGetWindowAttributes(user.display, box, &shown)) {
+            // Without a window manager the box is where the program put it, its frame around it.
+            const int outerWidth = shown.width + 2 * shown.border_width;
+            const int outerHeight = shown.height + 2 * shown.border_width;
+            EXPECT_GE(shown.x, 0);
+            EXPECT_GE(shown.y, 0);
+            EXPECT_LE(shown.x + outerWidth, 1024) << "a box " << outerWidth << " wide at " << shown.x;
+            EXPECT_LE(shown.y + outerHeight, 768) << "a box " << outerHeight << " high at " << shown.y;
+        }
+    }
+    EXPECT_TRUE(ClickBox("Error", 0.5));
+    EXPECT_EQ(Wait(pid), MSetupExitFailed) << ReadBytes(dir / "stderr.txt");
 }
 
 // The sample installed headless into the sandbox, as the README's first command does.

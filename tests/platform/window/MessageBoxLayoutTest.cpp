@@ -1,0 +1,159 @@
+#include "platform/window/MessageBoxLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace pw = platform::window;
+
+namespace {
+
+// The server's "fixed" font: every character 6 pixels wide, lines 13 high.
+constexpr int CharWidth = 6, LineHeight = 13;
+
+int Fixed(const std::string& text) { return int(text.size()) * CharWidth; }
+
+std::string Joined(const std::vector<std::string>& lines, const char* separator)
+{
+    std::string all;
+    for (size_t i = 0; i < lines.size(); ++i)
+        all += (i ? separator : "") + lines[i];
+    return all;
+}
+
+std::string WithoutSpaces(std::string text)
+{
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }),
+               text.end());
+    return text;
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// What a windowed start without fonts says, with a sandbox's folder in it.
+const std::string NoFontsText
+    = "No fonts are available on the system. No font file was found in /usr/share/fonts, "
+      "/tmp/tarnwick-tests/sandbox-4711/x11/AWindowedRunWithoutAnyFontSaysSoAndExitsFour/root/usr/local/"
+      "share/"
+      "fonts. Install a font package, such as fonts-dejavu-core, and start the program again.";
+
+} // namespace
+
+// A screen that leaves a text 10 characters (60 pixels) a line: 16 pixels of
+// screen margin and 16 of box margin on either side.
+TEST(MessageBoxLayout, BreaksWordsIntoLinesThatFit)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"one two three four", {"one two", "three four"}},
+        {"a\n\nb c", {"a", "", "b c"}},
+        {"see /usr/local/share/fonts now", {"see", "/usr/", "local/", "share/", "fonts now"}},
+        {"abcdefghijklmnopqrstuvwxyz", {"abcdefghij", "klmnopqrst", "uvwxyz"}},
+        {"  indented  text", {"  indented", "text"}},
+        {"word   \nnext", {"word", "next"}},
+        {"", {""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pw::LayOutMessageBox(c.text, Fixed, LineHeight, 124, 400).lines, c.lines) << c.text;
+}
+
+// Whatever the text and the screen, the box lies wholly on the screen, is
+// sized to its lines and centred, no line is wider than its text room nor than
+// 70 characters, and every character of the text is shown in order.
+TEST(MessageBoxLayout, TheBoxFitsTheScreenAndKeepsTheText)
+{
+    std::string manyWords;
+    for (int i = 0; i < 300; ++i)
+        manyWords += "word" + std::to_string(i) + " ";
+    struct Case {
+        std::string text;
+        int screenWidth, screenHeight;
+    };
+    const Case cases[] = {
+        {NoFontsText, 1024, 768},
+        {NoFontsText, 1920, 1080},
+        {NoFontsText, 320, 480},
+        {manyWords, 1024, 768},
+        {"Installation finished.\nPress OK.", 1024, 768},
+        {"Short.", 200, 150},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.text.substr(0, 20) + " on " + std::to_string(c.screenWidth) + "x"
+            + std::to_string(c.screenHeight);
+        const pw::MessageBoxLayout box
+            = pw::LayOutMessageBox(c.text, Fixed, LineHeight, c.screenWidth, c.screenHeight);
+        EXPECT_GE(box.x, 0) << name;
+        EXPECT_GE(box.y, 0) << name;
+        EXPECT_LE(box.x + box.width, c.screenWidth) << name;
+        EXPECT_LE(box.y + box.height, c.screenHeight) << name;
+        EXPECT_EQ(box.x, (c.screenWidth - box.width) / 2) << name << ": centred";
+        EXPECT_EQ(box.height,
+                  int(box.lines.size()) * LineHeight + 3 * pw::MessageBoxMargin + pw::MessageBoxButtonHeight)
+            << name;
+        int widest = 0;
+        for (const std::string& line : box.lines) {
+            EXPECT_LE(Fixed(line), box.width - 2 * pw::MessageBoxMargin) << name << ": " << line;
+            EXPECT_LE(line.size(), 70u) << name << ": " << line;
+            widest = std::max(widest, Fixed(line));
+        }
+        // Sized to its lines, or as wide as the smallest box where they are short.
+        EXPECT_TRUE(box.width == widest + 2 * pw::MessageBoxMargin
+                    || (box.width > widest + 2 * pw::MessageBoxMargin && box.width <= 240))
+            << name << ": " << box.width << " for lines " << widest << " wide";
+        EXPECT_EQ(WithoutSpaces(Joined(box.lines, "")), WithoutSpaces(c.text)) << name;
+    }
+}
+
+// On a 1024x768 screen the start without fonts reads as its text: each word
+// whole on one line (the folder broken only after a '/'), the package to
+// install and "start the program again" among them.
+TEST(MessageBoxLayout, TheTextWithoutFontsOnASmallScreen)
+{
+    const pw::MessageBoxLayout box = pw::LayOutMessageBox(NoFontsText, Fixed, LineHeight, 1024, 768);
+    ASSERT_GE(box.lines.size(), 3u);
+    std::vector<std::string> folderless = Words(NoFontsText), shown = Words(Joined(box.lines, " "));
+    const auto isFolder = [](const std::string& word) { return word.find("/tmp/") == 0; };
+    const auto folder = std::find_if(folderless.begin(), folderless.end(), isFolder);
+    ASSERT_NE(folder, folderless.end());
+    const size_t at = size_t(folder - folderless.begin());
+    // The folder's parts end in '/' but for the last, and together are the folder.
+    std::string parts;
+    size_t next = at;
+    for (; next < shown.size() && parts.size() < folder->size(); ++next) {
+        parts += shown[next];
+        if (parts.size() < folder->size()) {
+            EXPECT_EQ(shown[next].back(), '/') << shown[next];
+        }
+    }
+    EXPECT_EQ(parts, *folder);
+    shown.erase(shown.begin() + std::ptrdiff_t(at), shown.begin() + std::ptrdiff_t(next));
+    folderless.erase(folder);
+    EXPECT_EQ(shown, folderless);
+    EXPECT_NE(Joined(box.lines, " ").find("fonts-dejavu-core, and start the program again."),
+              std::string::npos);
+}
+
+// More lines than the screen holds even at its full width: the box still lies
+// on the screen, and shows the text's start.
+TEST(MessageBoxLayout, ATextTallerThanTheScreenShowsWhatFits)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "word" + std::to_string(i) + " ";
+    const pw::MessageBoxLayout box = pw::LayOutMessageBox(text, Fixed, LineHeight, 1024, 768);
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.y + box.height, 768);
+    EXPECT_LE(box.x + box.width, 1024);
+    EXPECT_EQ(text.find(Joined(box.lines, " ")), 0u);
+}
