@@ -221,8 +221,9 @@ TEST_F(SetupProgram, TheReadmeUpdateCommandLeavesNoServerRunning)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         // Only the server's: the script runs python3 for other work too.
-        WriteBytes(standIns / "python3", "#!/bin/sh\ncase \"$1\" in *update-server.py)\n" + c.firstly
-                                             + "\n;; esac\nPATH=${PATH#*:} exec python3 \"$@\"\n");
+        WriteBytes(standIns / "python3",
+                   "#!/bin/sh\ncase \"$1\" in *update-server.py)\n" + c.firstly
+                       + "\n;; esac\nPATH=${PATH#*:} exec python3 \"$@\"\n");
         fs::permissions(standIns / "python3", fs::perms(0755));
         fs::remove(waits);
         const Outcome update = Spawn("env PATH=" + Quoted(standIns) + ":\"$PATH\" " + c.environment + " "
@@ -248,11 +249,12 @@ void UninstallEntry(const fs::path& store, const fs::path& main)
         data += "0123456789abcdef"[c & 15];
         data += "00";
     }
-    WriteBytes(store, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Registry><Key Name=\"software\"><Key "
-                      "Name=\"microsoft\"><Key Name=\"windows\"><Key Name=\"currentversion\"><Key "
-                      "Name=\"uninstall\"><Key Name=\"Tarnwick Sample\"><Value Name=\"InstallLocation\" "
-                      "Type=\"1\" Data=\""
-                          + data + "\"/></Key></Key></Key></Key></Key></Key></Registry>\n");
+    WriteBytes(store,
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Registry><Key Name=\"software\"><Key "
+               "Name=\"microsoft\"><Key Name=\"windows\"><Key Name=\"currentversion\"><Key "
+               "Name=\"uninstall\"><Key Name=\"Tarnwick Sample\"><Value Name=\"InstallLocation\" "
+               "Type=\"1\" Data=\""
+                   + data + "\"/></Key></Key></Key></Key></Key></Key></Registry>\n");
 }
 
 // A sandbox holding a stand-in for an installation: "setup.state" and, as
@@ -318,9 +320,9 @@ TEST_F(SetupProgram, TheReadmeMainCommandTakesItsBuildFromItsFolderAndQuotesTheR
     fs::create_directories(tmp);
     const std::string script = Quoted((Repository / "scripts" / "run-installer.sh").string());
     const auto runIn = [&](const fs::path& folder, const std::string& command) {
-        return Spawn("sh -c " + Quoted("cd " + Quoted(folder) + " && exec env TMPDIR=" + Quoted(tmp) + " "
-                                       + command),
-                     root, dir / "unused");
+        return Spawn(
+            "sh -c " + Quoted("cd " + Quoted(folder) + " && exec env TMPDIR=" + Quoted(tmp) + " " + command),
+            root, dir / "unused");
     };
     const std::string give = "Give the folder of a build of the sample installer, the one that holds "
                              "tarnwick-sample-setup (such as build/test/data/sample), as a path from the "
@@ -353,8 +355,9 @@ TEST_F(SetupProgram, TheReadmeMainCommandTakesItsBuildFromItsFolderAndQuotesTheR
     EXPECT_TRUE(Contains(install.output, "Sandbox root: " + quoted + "\n")) << install.output;
     const std::string next = "  bash scripts/run-installer.sh uninstall " + quoted + "\n";
     ASSERT_TRUE(Contains(install.output, next)) << install.output;
-    const Outcome uninstall = runIn(Repository, "env TARNWICK_SETUP_BUILD=" + Quoted(dir / "build") + " "
-                                                    + next.substr(2, next.size() - 3));
+    const Outcome uninstall
+        = runIn(Repository,
+                "env TARNWICK_SETUP_BUILD=" + Quoted(dir / "build") + " " + next.substr(2, next.size() - 3));
     EXPECT_EQ(uninstall.code, 0) << uninstall.output;
     EXPECT_FALSE(fs::exists(MainPath(made[0])));
     fs::remove_all(made[0]);
@@ -569,8 +572,8 @@ TEST_F(SetupProgram, TheReadmeCommandsMakeTheirWorkFolderInOneStep)
 // A library preloaded into the README's command, for the programs that open
 // what lies in the sandbox: opening an entry named "slow" (or as
 // SLOW_OPEN_NAME says) waits for good (as on a disk that does not answer),
-// once the process id is written to the file that SLOW_OPEN_MARKER names; a regular file named "swapped" becomes a
-// FIFO the moment it is opened, as if swapped since it was looked at.
+// once the process id is written to the file that SLOW_OPEN_MARKER names; a regular file named "swapped"
+// becomes a FIFO the moment it is opened, as if swapped since it was looked at.
 fs::path SlowOpenLibrary(const fs::path& folder)
 {
     WriteBytes(folder / "open.c", R"(#define _GNU_SOURCE
@@ -675,10 +678,10 @@ TEST_F(SetupProgram, ASignalAtAnyMomentEndsTheReadmeCommand)
             StandInInstallation(root, "exec sleep 600\n");
             moment.slow();
             fs::remove(opened);
-            const pid_t script = StartInBackground(command + "SLOW_OPEN_NAME=" + Quoted(moment.slowName) + " "
-                                                       + SampleRunInstallerScript(build) + " uninstall "
-                                                       + Quoted(root),
-                                                   dir / "run.log");
+            const pid_t script
+                = StartInBackground(command + "SLOW_OPEN_NAME=" + Quoted(moment.slowName) + " "
+                                        + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
+                                    dir / "run.log");
             ASSERT_GT(script, 0);
             // From its program on: before, the process is the test's, with the test's signal actions.
             const fs::path program = fs::read_symlink("/proc/self/exe");
@@ -835,8 +838,8 @@ TEST_F(SetupProgram, TheReadmeCommandsTakeOnlyASandboxRoot)
         const std::string withAMachineInstallation = "unshare -m sh -c "
             + Quoted("mount -t tmpfs tmpfs /var/lib && mkdir -p /var/lib/Tarnwick /var/lib/installed && cp "
                      + Quoted(machine / "Registry.xml") + " /var/lib/Tarnwick/ && cp "
-                     + Quoted(machine / "setup.exe") + " /var/lib/installed/ && : >/var/lib/installed/setup.state"
-                     + " && exec \"$@\"")
+                     + Quoted(machine / "setup.exe")
+                     + " /var/lib/installed/ && : >/var/lib/installed/setup.state" + " && exec \"$@\"")
             + " sh ";
         for (const char* slash : {"/", "//", "/."})
             cases.push_back({"update", slash, thePrintedRoot, "/", withAMachineInstallation});
@@ -875,8 +878,8 @@ TEST_F(SetupProgram, TheReadmeCommandsTakeOnlyASandboxRoot)
         // holding an installation of their own, which a search could meet
         // before the one that the uninstall entry names.
         for (int i = 0; i < 20; ++i) {
-            for (const fs::path& planted : {root / ("planted-" + std::to_string(i)),
-                                            root / "opt" / ("planted-" + std::to_string(i))}) {
+            for (const fs::path& planted :
+                 {root / ("planted-" + std::to_string(i)), root / "opt" / ("planted-" + std::to_string(i))}) {
                 WriteBytes(planted / "setup.state", "<state/>\n");
                 WriteBytes(planted / "setup.exe", "#!/bin/sh\n" + theirProgram);
                 fs::permissions(planted / "setup.exe", fs::perms(0755));
@@ -922,8 +925,11 @@ TEST_F(SetupProgram, TheReadmeCommandsRunNoInstallationAnotherUserCouldHaveWritt
     };
     const Case cases[] = {
         {"others may write the program",
-         [&] { fs::permissions(main / "setup.exe", fs::perms(0757)); return true; }, main / "setup.exe",
-         "others may write it (mode 757)"},
+         [&] {
+             fs::permissions(main / "setup.exe", fs::perms(0757));
+             return true;
+         },
+         main / "setup.exe", "others may write it (mode 757)"},
         {"the program belongs to another user",
          [&] { return geteuid() == 0 && lchown((main / "setup.exe").c_str(), 65534, 65534) == 0; },
          main / "setup.exe", "it belongs to nobody"},
@@ -938,10 +944,11 @@ TEST_F(SetupProgram, TheReadmeCommandsRunNoInstallationAnotherUserCouldHaveWritt
          [&] {
              fs::permissions(main, fs::perms(0775));
              // user::rwx user:nobody:rwx group::r-x mask::rwx other::r-x, as the kernel keeps it.
-             const std::string set = "import os, struct, sys\n"
-                                     "e = lambda tag, perm, id=0xFFFFFFFF: struct.pack('<HHI', tag, perm, id)\n"
-                                     "os.setxattr(sys.argv[1], 'system.posix_acl_access', struct.pack('<I', 2)"
-                                     " + e(1, 7) + e(2, 7, 65534) + e(4, 5) + e(16, 7) + e(32, 5))\n";
+             const std::string set
+                 = "import os, struct, sys\n"
+                   "e = lambda tag, perm, id=0xFFFFFFFF: struct.pack('<HHI', tag, perm, id)\n"
+                   "os.setxattr(sys.argv[1], 'system.posix_acl_access', struct.pack('<I', 2)"
+                   " + e(1, 7) + e(2, 7, 65534) + e(4, 5) + e(16, 7) + e(32, 5))\n";
              return std::system(("python3 -c " + Quoted(set) + " " + Quoted(main) + " 2>/dev/null").c_str())
                  == 0;
          },
@@ -958,9 +965,10 @@ TEST_F(SetupProgram, TheReadmeCommandsRunNoInstallationAnotherUserCouldHaveWritt
                                       + " uninstall " + Quoted(root),
                                   root, dir / "unused");
         EXPECT_EQ(run.code, 1) << run.output;
-        EXPECT_EQ(run.output, "Another user could have written " + c.written.string() + ": " + c.why
-                                  + ".\nThe installation's setup.exe is not run: " + (main / "setup.exe").string()
-                                  + "\n");
+        EXPECT_EQ(run.output,
+                  "Another user could have written " + c.written.string() + ": " + c.why
+                      + ".\nThe installation's setup.exe is not run: " + (main / "setup.exe").string()
+                      + "\n");
         EXPECT_FALSE(fs::exists(ran));
         EXPECT_EQ(Snapshot(root), before);
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
