@@ -10,8 +10,11 @@
 #                                                   the server prints the feedback note it receives
 # The last two take the sandbox root that the main command printed (a folder
 # other than / that holds var/lib/Tarnwick, which the sample's installation
-# makes there); any other folder, such as the program folder, is refused with
-# the sandbox root above it where there is one. They start
+# makes there), and only where no other user than the runner and root could
+# have written it or the folders to it; any other folder, such as the program
+# folder, is refused with the sandbox root above it where there is one. They
+# run the installation that the sample's uninstall entry names, only where
+# no such user could have written it or its "setup.exe". They start
 # scripts/update-server.py on a loopback port the system chooses (printed) and
 # point the installed copy at it; headless they answer from
 # data/sample/update-answers.txt and uninstall-answers.txt. Each prints what
@@ -20,7 +23,8 @@
 # the build; "uninstall" needs none (the server only takes the feedback note).
 # TARNWICK_SETUP_BUILD names a build of the sample product to use instead of
 # building one (the folder holding tarnwick-sample-setup, such as
-# build/test/data/sample); without it the commands use build/release.
+# build/test/data/sample, from the folder the command runs in); without it
+# the commands use build/release.
 #
 # Everything the script starts goes with it, however it ends: an error, the
 # end of its work, or TERM, HUP or INT at any moment, each of which ends what
@@ -143,9 +147,15 @@ exit_meaning() {
 # backslash, in the shell's quoting (printf %q), so that every name stays one
 # entry and none reads as another.
 show() {
-  case "$2" in
-  *[![:print:]]* | *[\\\'\"]*) printf '%s%q\n' "$1" "$2" ;;
-  *) printf '%s%s\n' "$1" "$2" ;;
+  quote_name "$2"
+  printf '%s%s\n' "$1" "$shown"
+}
+
+# The name given as show gives it, into "shown".
+quote_name() {
+  case "$1" in
+  *[![:print:]]* | *[\\\'\"]*) printf -v shown '%q' "$1" ;;
+  *) shown=$1 ;;
   esac
 }
 
@@ -156,17 +166,119 @@ show_sorted() {
   while IFS= read -r -d '' name; do show "$1" "$name"; done <"$work/sorted"
 }
 
-# Folders this user may not list are passed over by the searches below.
-unlisted=(-type d ! \( -readable -executable \))
+# Prints the folder that the sample's uninstall entry names ("InstallLocation")
+# in the machine store given, nothing when there is none. The store keeps
+# each value as hexadecimal UTF-16LE, the key names in any case.
+read_location='
+import sys, xml.etree.ElementTree as ElementTree
+try:
+    key = ElementTree.parse(sys.argv[1]).getroot()
+except (OSError, ElementTree.ParseError) as error:
+    sys.exit("The machine store %s cannot be read: %s" % (sys.argv[1], error))
+for name in ("software", "microsoft", "windows", "currentversion", "uninstall", "tarnwick sample"):
+    key = next((k for k in key.findall("Key") if k.get("Name", "").lower() == name), None)
+    if key is None:
+        sys.exit()
+for value in key.findall("Value"):
+    if value.get("Name", "").lower() == "installlocation":
+        data = bytes.fromhex(value.get("Data", "")).decode("utf-16-le", "replace")
+        sys.stdout.write(data.split("\0")[0])
+'
 
-# Finds the installation: "main" becomes the folder holding "setup.state",
-# empty when there is none. The folders this user may not list, which the
-# search passes over, are named in $work/unsearched, NUL after each.
+# Finds the installation that the sample's uninstall entry names below the
+# sandbox root: "main" becomes its folder (a physical path) where it holds
+# "setup.state", else empty; another folder holding one, such as another
+# user's, is never taken for it. A folder on the way that this user may not
+# enter is named in "unsearched".
 find_installation() {
-  run_job find "$root" \( "${unlisted[@]}" -fprintf "$work/unsearched" '%P\0' -prune \) \
-    -o -name setup.state -type f -printf '%h\0' -quit >"$work/installation"
-  main=
-  IFS= read -r -d '' main <"$work/installation" || true
+  local store=$root/var/lib/Tarnwick/Registry.xml location folder
+  main= unsearched=
+  [ -f "$store" ] || return 0
+  run_job python3 -c "$read_location" "$store" >"$work/location"
+  IFS= read -r -d '' location <"$work/location" || true
+  [[ $location == /* ]] || return 0
+  if [ ! -d "$location" ]; then
+    # The deepest folder on the way that exists.
+    folder=$location
+    while [ ! -d "$folder" ]; do folder=${folder%/*}; done
+    if [ ! -x "$folder" ] && [[ $folder == "$root"/* ]]; then unsearched=${folder#"$root"/}; fi
+    return 0
+  fi
+  cd -P -- "$location"
+  folder=$PWD
+  cd -- "$OLDPWD"
+  if [[ $folder == "$root"/* ]] && [ -f "$folder/setup.state" ]; then main=$folder; fi
+}
+
+# Whether another user than this one and root could have written the entry
+# given (a physical path), the reason into "why": it belongs to such a user,
+# is a link, others may write it, or its group may and holds such a user.
+# Where it has an access list, whose entries no tool here reads, group write
+# (the list's mask) counts as such a user's. With "sticky", a sticky folder
+# counts its write by others as none (a folder above the sandbox root, such
+# as /tmp), since only an entry's owner may then rename or remove it.
+written_by_another() {
+  local octal uid gid owner group kind mode bits
+  run_job stat -c '%a %u %g %U %G %F' -- "$1" >"$work/judged"
+  read -r octal uid gid owner group kind <"$work/judged"
+  run_job ls -ldn -- "$1" >"$work/judged"
+  read -r mode _ <"$work/judged"
+  bits=$((8#$octal))
+  if [ "$uid" != "$EUID" ] && [ "$uid" != 0 ]; then
+    why="it belongs to $owner"
+  elif [ "$kind" = "symbolic link" ]; then
+    why="it is a link"
+  elif [ "${2:-}" = sticky ] && ((bits & 01000)); then
+    return 1
+  elif ((bits & 02)); then
+    why="others may write it (mode $octal)"
+  elif ((bits & 020)) && [ "${mode:10:1}" = + ]; then
+    why="its access list may let other users write it (mode $octal, with an access list)"
+  elif ((bits & 020)) && group_holds_another "$gid" "$uid"; then
+    why="its group $group, which holds other users, may write it (mode $octal)"
+  else
+    return 1
+  fi
+}
+
+# Whether the group given (an id) holds a user other than the one given (an
+# id): as its primary group or in its list. A group that cannot be looked up
+# holds none.
+group_holds_another() {
+  local name id group members
+  local -A names=()
+  run_job getent passwd >"$work/users" || true
+  while IFS=: read -r name _ id group _; do
+    if [ "$id" = "$2" ]; then
+      names[$name]=1
+    elif [ "$group" = "$1" ]; then
+      return 0
+    fi
+  done <"$work/users"
+  run_job getent group "$1" >"$work/group" || return 1
+  IFS=: read -r _ _ _ members <"$work/group"
+  IFS=, read -r -a members <<<"$members"
+  for name in "${members[@]}"; do
+    [ -n "${names[$name]+x}" ] || return 0
+  done
+  return 1
+}
+
+# The first entry below the folder given (a physical path, empty for /), down
+# to the one given below it, that another user could have written, into
+# "written" (why says how); empty when there is none. What follows is
+# passed on to written_by_another.
+first_written_below() {
+  local folder=$1 rest=${2#"$1"/}
+  written=
+  while [ -n "$rest" ]; do
+    folder=$folder/${rest%%/*}
+    if [[ $rest == */* ]]; then rest=${rest#*/}; else rest=; fi
+    if written_by_another "$folder" "${@:3}"; then
+      written=$folder
+      return
+    fi
+  done
 }
 
 # Fills the associative array named (before or after) with every entry below
@@ -211,18 +323,35 @@ read_port() {
   done <"$work/server.log"
 }
 
-# The folder is a sandbox root: not / (which the installer takes for no
-# sandbox at all), and it holds var/lib/Tarnwick, the machine folder that the
-# sample's installation makes below its sandbox root.
+# The folder given (a physical path) is a sandbox root that the commands
+# take: not / (which the installer takes for no sandbox at all), by whatever
+# path, it holds var/lib/Tarnwick, the machine folder that the sample's
+# installation makes below its sandbox root, and no other user than this one
+# and root could have written it, a folder above it or one down to the
+# machine folder ("written" names the first, "why" says how).
 is_sandbox_root() {
-  [ "$1" != / ] && [ -d "$1/var/lib/Tarnwick" ]
+  written=
+  if [ "$1" -ef / ] || [ ! -d "$1/var/lib/Tarnwick" ]; then return 1; fi
+  if written_by_another / sticky; then
+    written=/
+  else
+    first_written_below "" "${1%/*}" sticky
+    [ -n "$written" ] || first_written_below "${1%/*}" "$1/var/lib/Tarnwick"
+  fi
+  [ -z "$written" ]
 }
 
-# Refuses the folder given (a physical path), which is not a sandbox root,
-# naming the sandbox root above it where there is one.
+# Refuses the folder given (a physical path), which is not a sandbox root, with
+# what another user could have written ("written", see is_sandbox_root), and
+# naming the sandbox root above it where there is one: never a folder another
+# user could have made to look like one.
 refuse_root() {
   local above=$1
   show "Not a sandbox root: " "$1"
+  if [ -n "$written" ]; then
+    quote_name "$written"
+    echo "Another user could have written $shown: $why."
+  fi
   while [ "$above" != / ]; do
     above=${above%/*}
     above=${above:-/}
@@ -239,40 +368,55 @@ refuse_root() {
 # The sandbox root given, which this user must be able to enter, into
 # "root": from the folder the command runs in, without links.
 take_root() {
-  local user='\u'
-  if [ ! -r "$1" ] || [ ! -x "$1" ]; then
+  local user='\u' given=$1
+  # As a path below the folder the command runs in: cd takes "-", even
+  # after "--", for the folder before.
+  [[ $given == /* ]] || given=./$given
+  if [ ! -r "$given" ] || [ ! -x "$given" ]; then
     # This user's name as a prompt shows it (\u), and the root's owner and mode.
     user=${user@P}
-    run_job stat -c "This user (${user//%/%%}) may not enter the sandbox root %n, which belongs to %U (mode %a): run the command as that user or as root." -- "$1" >&2
+    run_job stat -c "This user (${user//%/%%}) may not enter the sandbox root %n, which belongs to %U (mode %a): run the command as that user." -- "$given" >&2
     exit 1
   fi
-  cd -P -- "$1"
+  cd -P -- "$given"
   root=$PWD
   cd -- "$OLDPWD"
+  # Bash keeps two leading slashes, which name / here as one does.
+  [[ $root != //* ]] || root=${root#/}
   is_sandbox_root "$root" || refuse_root "$root" >&2
 }
 
 # The command "update" or "uninstall" (given) on the sandbox root.
 run_installed() {
   local command=$1 name tries
-  make_work
   find_installation
   if [ -z "$main" ]; then
     {
-      echo "No installation below $root."
-      if [ -s "$work/unsearched" ]; then
+      quote_name "$root"
+      echo "No installation below $shown."
+      if [ -n "$unsearched" ]; then
         echo "Not searched, as this user may not list them:"
-        show_sorted "  " "$work/unsearched"
+        show "  " "$unsearched"
       fi
     } >&2
     exit 1
   fi
-  updates=${build:-build/release/data/sample}/update
-  if [ "$command" = update ] && [ ! -f "$updates/index.xml.sig" ]; then
-    echo "No build of the sample's update in $updates (TARNWICK_SETUP_BUILD names another build)." >&2
+  first_written_below "$root" "$main/setup.exe"
+  if [ -n "$written" ]; then
+    quote_name "$written"
+    {
+      echo "Another user could have written $shown: $why."
+      show "The installation's setup.exe is not run: " "$main/setup.exe"
+    } >&2
     exit 1
   fi
-  echo "Sandbox root: $root"
+  updates=$build/update
+  if [ "$command" = update ] && [ ! -f "$updates/index.xml.sig" ]; then
+    quote_name "$updates"
+    echo "No build of the sample's update in $shown (TARNWICK_SETUP_BUILD names another build)." >&2
+    exit 1
+  fi
+  show "Sandbox root: " "$root"
   # The log is there before the server starts: it is read at once, the port
   # coming when the server has one.
   : >"$work/server.log"
@@ -339,15 +483,16 @@ install_sample() {
     run_job cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF \
       -DTARNWICK_BENCH=OFF -DTARNWICK_UPDATE_PUBLIC_KEY="$key"
     run_job cmake --build build/release
-    build=build/release/data/sample
+    build=$repo/build/release/data/sample
   fi
-  make_work
   run_job mktemp -d >"$work/root"
   IFS= read -r root <"$work/root"
-  echo "Sandbox root: $root"
-  cd -- "$build"
-  setup=$PWD/tarnwick-sample-setup
+  # Without links, as the installation records its folders.
+  cd -P -- "$root"
+  root=$PWD
   cd -- "$repo"
+  show "Sandbox root: " "$root"
+  setup=$build/tarnwick-sample-setup
   code=0
   run_in_sandbox "$repo/data/sample/answers.txt" "$setup" || code=$?
   find_installation
@@ -355,7 +500,7 @@ install_sample() {
     echo "Nothing was installed."
     exit "$code"
   fi
-  echo "Main path: $main"
+  show "Main path: " "$main"
   echo "Written below the main path:"
   names_below "$main" "$work/written"
   while IFS= read -r -d '' name; do show "  " "$name"; done <"$work/written"
@@ -366,10 +511,30 @@ install_sample() {
   # Links go on a desktop only where one exists, and a fresh sandbox has none.
   [ -d "$root/home/Desktop" ] ||
     echo "The desktop link was skipped: the sandbox has no desktop folder ($root/home/Desktop)."
+  # To be pasted: in the shell's quoting, whatever the name holds.
   echo "Next:"
-  echo "  bash scripts/run-installer.sh uninstall $root"
-  echo "  bash scripts/run-installer.sh update $root"
+  printf '  bash scripts/run-installer.sh uninstall %q\n' "$root"
+  printf '  bash scripts/run-installer.sh update %q\n' "$root"
   exit "$code"
+}
+
+# TARNWICK_SETUP_BUILD into "build", as a path from the folder the command
+# runs in (as the sandbox root is), checked before anything is made; empty
+# without it.
+take_build() {
+  build=${TARNWICK_SETUP_BUILD:-}
+  [ -n "$build" ] || return 0
+  [[ $build == /* ]] || build=$PWD/$build
+  quote_name "$TARNWICK_SETUP_BUILD"
+  if [ ! -d "$build" ]; then
+    echo "TARNWICK_SETUP_BUILD names $shown, which is no folder." >&2
+  elif [ ! -f "$build/tarnwick-sample-setup" ] || [ ! -x "$build/tarnwick-sample-setup" ]; then
+    echo "TARNWICK_SETUP_BUILD names $shown, which holds no program tarnwick-sample-setup." >&2
+  else
+    return 0
+  fi
+  echo "Give the folder of a build of the sample installer, the one that holds tarnwick-sample-setup (such as build/test/data/sample), as a path from the folder the command runs in." >&2
+  exit 1
 }
 
 main() {
@@ -381,13 +546,15 @@ main() {
   esac
   # A relative folder is one below the folder the command runs in, never one of CDPATH.
   unset CDPATH
+  take_build
+  make_work
   [ "$command" = install ] || take_root "$2"
   case "$0" in
   */*) cd -- "${0%/*}/.." ;;
   *) cd .. ;;
   esac
   repo=$PWD
-  build=${TARNWICK_SETUP_BUILD:-}
+  [ -n "$build" ] || [ "$command" = install ] || build=$repo/build/release/data/sample
   if [ "$command" = install ]; then
     install_sample
   else
@@ -402,6 +569,8 @@ main() {
 {
   work=
   work_prefix=${TMPDIR:-/tmp}/run-installer.$$.${EPOCHREALTIME/[.,]/}.
+  # The script changes its folder: the prefix holds for every one.
+  [[ $work_prefix == /* ]] || work_prefix=$PWD/$work_prefix
   trap end_all EXIT
   trap 'on_signal TERM' TERM
   trap 'on_signal HUP' HUP

@@ -220,8 +220,10 @@ TEST_F(SetupProgram, TheReadmeUpdateCommandLeavesNoServerRunning)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        // Only the server's: the script runs python3 for other work too.
         WriteBytes(standIns / "python3",
-                   "#!/bin/sh\n" + c.firstly + "\nPATH=${PATH#*:} exec python3 \"$@\"\n");
+                   "#!/bin/sh\ncase \"$1\" in *update-server.py)\n" + c.firstly
+                       + "\n;; esac\nPATH=${PATH#*:} exec python3 \"$@\"\n");
         fs::permissions(standIns / "python3", fs::perms(0755));
         fs::remove(waits);
         const Outcome update = Spawn("env PATH=" + Quoted(standIns) + ":\"$PATH\" " + c.environment + " "
@@ -236,11 +238,31 @@ TEST_F(SetupProgram, TheReadmeUpdateCommandLeavesNoServerRunning)
     fs::remove_all(sandbox);
 }
 
+// The machine store given, holding the sample's uninstall entry that names
+// the folder (a path of ASCII characters) as its installation, the value as
+// the store keeps it: hexadecimal UTF-16LE.
+void UninstallEntry(const fs::path& store, const fs::path& main)
+{
+    std::string data;
+    for (const unsigned char c : main.string() + '\0') {
+        data += "0123456789abcdef"[c >> 4];
+        data += "0123456789abcdef"[c & 15];
+        data += "00";
+    }
+    WriteBytes(store,
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Registry><Key Name=\"software\"><Key "
+               "Name=\"microsoft\"><Key Name=\"windows\"><Key Name=\"currentversion\"><Key "
+               "Name=\"uninstall\"><Key Name=\"Tarnwick Sample\"><Value Name=\"InstallLocation\" "
+               "Type=\"1\" Data=\""
+                   + data + "\"/></Key></Key></Key></Key></Key></Key></Registry>\n");
+}
+
 // A sandbox holding a stand-in for an installation: "setup.state" and, as
 // its "setup.exe", a shell script run in the sandbox root, so that the
 // README's uninstall command is seen around an installer that does what the
 // script says; and the machine folder that an installation for all users
-// makes, by which the command knows a sandbox root.
+// makes, by which the command knows a sandbox root, with the uninstall entry
+// that names the installation.
 void StandInInstallation(const fs::path& sandbox, const std::string& script)
 {
     fs::create_directories(sandbox / "var" / "lib" / "Tarnwick");
@@ -248,6 +270,7 @@ void StandInInstallation(const fs::path& sandbox, const std::string& script)
     WriteBytes(main / "setup.state", "<state time=\"2026-01-01 00:00:00\"/>\n");
     WriteBytes(main / "setup.exe", "#!/bin/sh\ncd \"$TARNWICK_SYSTEM_ROOT\"\n" + script);
     fs::permissions(main / "setup.exe", fs::perms(0755));
+    UninstallEntry(sandbox / "var" / "lib" / "Tarnwick" / "Registry.xml", fs::canonical(main));
 }
 
 // What the README's uninstall and update commands list as changed: a link by
@@ -282,6 +305,62 @@ TEST_F(SetupProgram, TheReadmeCommandsCompareLinksByTheirTargetsAndListEachNameO
         << run.output;
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+}
+
+// The README's main command takes TARNWICK_SETUP_BUILD as a path from the
+// folder it runs in, and refuses one that holds no sample installer before
+// it makes anything, saying what is missing. It names the sandbox root in the
+// shell's quoting, so that the next command it prints can be pasted as it is
+// where the root's name holds a quote and a space.
+TEST_F(SetupProgram, TheReadmeMainCommandTakesItsBuildFromItsFolderAndQuotesTheRoot)
+{
+    LinkedSampleBuild(dir);
+    fs::create_directories(dir / "empty");
+    const fs::path tmp = dir / "it's a tmp";
+    fs::create_directories(tmp);
+    const std::string script = Quoted((Repository / "scripts" / "run-installer.sh").string());
+    const auto runIn = [&](const fs::path& folder, const std::string& command) {
+        return Spawn(
+            "sh -c " + Quoted("cd " + Quoted(folder) + " && exec env TMPDIR=" + Quoted(tmp) + " " + command),
+            root, dir / "unused");
+    };
+    const std::string give = "Give the folder of a build of the sample installer, the one that holds "
+                             "tarnwick-sample-setup (such as build/test/data/sample), as a path from the "
+                             "folder the command runs in.\n";
+    struct Case {
+        std::string build;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"missing", "TARNWICK_SETUP_BUILD names missing, which is no folder.\n" + give},
+        {"empty", "TARNWICK_SETUP_BUILD names empty, which holds no program tarnwick-sample-setup.\n" + give},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.build);
+        const Outcome refused = runIn(dir, "env TARNWICK_SETUP_BUILD=" + c.build + " bash " + script);
+        EXPECT_EQ(refused.code, 1) << refused.output;
+        EXPECT_EQ(refused.output, c.output);
+        EXPECT_TRUE(fs::is_empty(tmp));
+    }
+
+    const Outcome install = runIn(dir, "env TARNWICK_SETUP_BUILD=build bash " + script);
+    ASSERT_EQ(install.code, 0) << install.output;
+    std::vector<fs::path> made;
+    for (const fs::directory_entry& entry : fs::directory_iterator(tmp))
+        made.push_back(entry.path());
+    ASSERT_EQ(made.size(), 1u);
+    std::string quoted;
+    for (const char c : made[0].string())
+        quoted += c == '\'' || c == ' ' ? std::string("\\") + c : std::string(1, c);
+    EXPECT_TRUE(Contains(install.output, "Sandbox root: " + quoted + "\n")) << install.output;
+    const std::string next = "  bash scripts/run-installer.sh uninstall " + quoted + "\n";
+    ASSERT_TRUE(Contains(install.output, next)) << install.output;
+    const Outcome uninstall
+        = runIn(Repository,
+                "env TARNWICK_SETUP_BUILD=" + Quoted(dir / "build") + " " + next.substr(2, next.size() - 3));
+    EXPECT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_FALSE(fs::exists(MainPath(made[0])));
+    fs::remove_all(made[0]);
 }
 
 // The command line started in the background, with its output into the log
@@ -325,15 +404,18 @@ std::vector<std::string> ProcessesLeftWith(const std::string& entry)
     });
 }
 
+bool IsRunning(pid_t pid);
+
 // TERM, HUP or INT sent to the README's command alone while its installer
-// runs (a stand-in that waits, or one that ignores TERM, which the command
-// kills after sending TERM for five seconds) ends the installer and the
-// update server with it, removes its work folder and ends the command by
-// that signal.
+// runs (a stand-in that waits, one that ignores TERM, which the command
+// kills after sending TERM for five seconds, or one that waits for a program
+// it has started) ends the installer, what it started and the update server
+// with it, removes its work folder and ends the command by that signal.
 TEST_F(SetupProgram, ASignalToTheReadmeCommandEndsItsInstallerAndServer)
 {
     const fs::path build = LinkedSampleBuild(dir);
     const fs::path started = dir / "installer.pid";
+    const fs::path child = dir / "child.pid";
     const std::string recordsItself = "echo $$ >" + Quoted(started.string() + ".new") + "\nmv "
         + Quoted(started.string() + ".new") + " " + Quoted(started) + "\n";
     fs::create_directories(dir / "tmp");
@@ -349,11 +431,14 @@ TEST_F(SetupProgram, ASignalToTheReadmeCommandEndsItsInstallerAndServer)
         {SIGHUP, "an installer that waits", recordsItself + "exec sleep 600\n"},
         {SIGINT, "an installer that waits", recordsItself + "exec sleep 600\n"},
         {SIGTERM, "an installer that ignores TERM", "trap '' TERM\n" + recordsItself + "exec sleep 600\n"},
+        {SIGTERM, "an installer that started a program",
+         "sleep 600 &\necho $! >" + Quoted(child) + "\n" + recordsItself + "wait\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + ", " + c.label);
         StandInInstallation(root, c.installer);
         fs::remove(started);
+        fs::remove(child);
         const pid_t script = StartInBackground(command, dir / "run.log");
         ASSERT_GT(script, 0);
         int status = 0;
@@ -370,6 +455,14 @@ TEST_F(SetupProgram, ASignalToTheReadmeCommandEndsItsInstallerAndServer)
             << status << ReadBytes(dir / "run.log");
         EXPECT_NE(kill(installer, 0), 0) << "the installer runs on";
         kill(installer, SIGKILL);
+        if (fs::exists(child)) {
+            const pid_t program = std::stoi(ReadBytes(child));
+            // Ended with the installer, though it may take a moment to go.
+            for (int i = 0; i < 500 && IsRunning(program); ++i)
+                usleep(10000);
+            EXPECT_FALSE(IsRunning(program)) << "what the installer started runs on";
+            kill(program, SIGKILL);
+        }
         EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     }
@@ -477,10 +570,10 @@ TEST_F(SetupProgram, TheReadmeCommandsMakeTheirWorkFolderInOneStep)
 }
 
 // A library preloaded into the README's command, for the programs that open
-// what lies in the sandbox: opening an entry named "slow" waits for good (as
-// on a disk that does not answer), once the process id is written to the
-// file that SLOW_OPEN_MARKER names; a regular file named "swapped" becomes a
-// FIFO the moment it is opened, as if swapped since it was looked at.
+// what lies in the sandbox: opening an entry named "slow" (or as
+// SLOW_OPEN_NAME says) waits for good (as on a disk that does not answer),
+// once the process id is written to the file that SLOW_OPEN_MARKER names; a regular file named "swapped"
+// becomes a FIFO the moment it is opened, as if swapped since it was looked at.
 fs::path SlowOpenLibrary(const fs::path& folder)
 {
     WriteBytes(folder / "open.c", R"(#define _GNU_SOURCE
@@ -497,7 +590,8 @@ static void opening(int folder, const char* path)
     const char* base = strrchr(path, '/');
     base = base ? base + 1 : path;
     struct stat info;
-    if (strcmp(base, "slow") == 0) {
+    const char* slow = getenv("SLOW_OPEN_NAME");
+    if (strcmp(base, slow ? slow : "slow") == 0) {
         const char* marker = getenv("SLOW_OPEN_MARKER");
         char name[4096];
         FILE* file = NULL;
@@ -551,8 +645,8 @@ int openat64(int folder, const char* path, int flags, ...)
 // by that signal, with nothing that it started left running and no work
 // folder left: at once, after a while (the start, the checks, the search,
 // the server's start, the listing or the installer, as the machine goes),
-// while the search for the installation opens a folder that takes its time,
-// and while the listing opens a file that does.
+// while the machine store that names the installation takes its time to
+// open, and while the listing opens a file that does.
 TEST_F(SetupProgram, ASignalAtAnyMomentEndsTheReadmeCommand)
 {
     const fs::path build = LinkedSampleBuild(dir);
@@ -560,12 +654,12 @@ TEST_F(SetupProgram, ASignalAtAnyMomentEndsTheReadmeCommand)
     const fs::path opened = dir / "opened";
     fs::create_directories(dir / "tmp");
     const std::string command = "env -u DISPLAY TMPDIR=" + Quoted(dir / "tmp")
-        + " LD_PRELOAD=" + Quoted(library) + " SLOW_OPEN_MARKER=" + Quoted(opened) + " "
-        + SampleRunInstallerScript(build) + " uninstall " + Quoted(root);
+        + " LD_PRELOAD=" + Quoted(library) + " SLOW_OPEN_MARKER=" + Quoted(opened) + " ";
     struct Moment {
         std::string label;
         int milliseconds; // after the start, or -1: once the slow entry is being opened
         std::function<void()> slow;
+        std::string slowName = "slow";
     };
     const Moment moments[] = {
         {"at once", 0, [] {}},
@@ -574,11 +668,7 @@ TEST_F(SetupProgram, ASignalAtAnyMomentEndsTheReadmeCommand)
         {"after 50 ms", 50, [] {}},
         {"after 150 ms", 150, [] {}},
         {"after 400 ms", 400, [] {}},
-        {"while the search opens a folder", -1,
-         [&] {
-             fs::create_directories(root / "opt" / "slow");
-             fs::rename(root / "opt" / "Stand-in", root / "opt" / "slow" / "Stand-in");
-         }},
+        {"while the machine store is opened", -1, [] {}, "Registry.xml"},
         {"while the listing opens a file", -1, [&] { WriteBytes(root / "home" / "slow", "slow\n"); }},
     };
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
@@ -588,7 +678,10 @@ TEST_F(SetupProgram, ASignalAtAnyMomentEndsTheReadmeCommand)
             StandInInstallation(root, "exec sleep 600\n");
             moment.slow();
             fs::remove(opened);
-            const pid_t script = StartInBackground(command, dir / "run.log");
+            const pid_t script
+                = StartInBackground(command + "SLOW_OPEN_NAME=" + Quoted(moment.slowName) + " "
+                                        + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
+                                    dir / "run.log");
             ASSERT_GT(script, 0);
             // From its program on: before, the process is the test's, with the test's signal actions.
             const fs::path program = fs::read_symlink("/proc/self/exe");
@@ -616,9 +709,10 @@ TEST_F(SetupProgram, ASignalAtAnyMomentEndsTheReadmeCommand)
 // may not list, named as one entry although its name holds a newline), and
 // the installer's administrator box and exit code reach the user. Where the
 // installation lies below a folder that user may not list, the script names
-// the folders it could not search. On a sandbox root that user may not enter
-// (as the README's main command makes it, or one that user may only read or
-// only pass through), the script says so itself.
+// that folder. On a sandbox root that user may not enter (as the README's
+// main command makes it, or one that user may only read or only pass
+// through), the script says so itself, and advises running the command as
+// the root's owner, never as root for another user's folder.
 TEST_F(SetupProgram, TheReadmeCommandsOfAnotherUserEndInTheAdministratorsBox)
 {
     if (geteuid() != 0)
@@ -658,8 +752,7 @@ TEST_F(SetupProgram, TheReadmeCommandsOfAnotherUserEndInTheAdministratorsBox)
     EXPECT_EQ(unsearched.code, 1) << unsearched.output;
     EXPECT_EQ(unsearched.output,
               "No installation below " + root.string()
-                  + ".\nNot searched, as this user may not list them:\n  opt\n"
-                    "  $'private\\nfolder'\n");
+                  + ".\nNot searched, as this user may not list them:\n  opt\n");
     fs::permissions(root / "opt", fs::perms(0755));
 
     for (const fs::perms mode : {fs::perms(0700), fs::perms(0744), fs::perms(0711)}) {
@@ -673,56 +766,213 @@ TEST_F(SetupProgram, TheReadmeCommandsOfAnotherUserEndInTheAdministratorsBox)
         EXPECT_EQ(refused.output,
                   "This user (nobody) may not enter the sandbox root " + root.string()
                       + ", which belongs to root (mode " + octal.str()
-                      + "): run the command as that user or as root.\n");
+                      + "): run the command as that user.\n");
     }
 }
 
-// The README's update and uninstall commands take only a sandbox root. A
-// folder below one (the program folder, one on the way to it, the machine
-// folder) or in none is refused as a usage error that names the folder to
-// give, with nothing run or changed; the sandbox root itself is then taken,
-// also as a path from the folder the command runs in.
+// Gives the entry and everything below it to the user "nobody".
+void GiveAway(const fs::path& entry)
+{
+    ASSERT_EQ(lchown(entry.c_str(), 65534, 65534), 0);
+    if (!fs::is_directory(fs::symlink_status(entry)))
+        return;
+    for (const fs::directory_entry& below : fs::recursive_directory_iterator(entry))
+        ASSERT_EQ(lchown(below.path().c_str(), 65534, 65534), 0);
+}
+
+// The README's update and uninstall commands take only a sandbox root that
+// no other user could have made. A folder below one (the program folder, one
+// on the way to it, the machine folder) or in none, another user's root (also
+// through a link), their program folder below it, and / by any path where
+// / holds var/lib/Tarnwick are refused as a usage error that names the folder
+// to give, never one that another user could have made nor /, with nothing
+// run or changed. The sandbox root itself is taken, also as a path from the
+// folder the command runs in, through a link (named without it) and as a
+// folder named "-", and the installation that its uninstall entry names runs,
+// never another user's below the root.
 TEST_F(SetupProgram, TheReadmeCommandsTakeOnlyASandboxRoot)
 {
     const fs::path build = LinkedSampleBuild(dir);
     StandInInstallation(root, "echo ran >ran\n");
     fs::create_directories(dir / "elsewhere");
     fs::create_directories(dir / "tmp");
+    fs::create_directory_symlink("root", dir / "link-to-root");
+    const fs::path ranBy = dir / "ran-by"; // written by another user's program, should it run
+    const std::string theirProgram = "id -u >" + Quoted(ranBy) + "\n";
     const std::string script = "env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build);
     const std::string theRootAbove
         = "Give the sandbox root above it, the folder that holds var/lib/Tarnwick:\n  " + root.string()
         + "\n";
+    const std::string thePrintedRoot
+        = "Give the sandbox root that the main command printed, the folder that holds var/lib/Tarnwick.\n";
     struct Case {
         std::string command;
         fs::path folder;
         std::string advice;
+        fs::path named = {}; // the folder the refusal names, where not the one given
+        std::string within = {}; // what the command runs in
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"uninstall", root / "opt" / "Stand-in", theRootAbove},
         {"update", root / "opt" / "Stand-in", theRootAbove},
         {"uninstall", root / "opt", theRootAbove},
         {"uninstall", root / "var" / "lib" / "Tarnwick", theRootAbove},
-        {"uninstall", dir / "elsewhere",
-         "Give the sandbox root that the main command printed, the folder that holds var/lib/Tarnwick.\n"},
+        {"uninstall", dir / "elsewhere", thePrintedRoot},
     };
+    if (geteuid() == 0) {
+        const fs::path theirs = dir / "theirs";
+        StandInInstallation(theirs, theirProgram);
+        GiveAway(theirs);
+        fs::create_directory_symlink(theirs, dir / "link-to-theirs");
+        const std::string belongs
+            = "Another user could have written " + theirs.string() + ": it belongs to nobody.\n";
+        cases.push_back({"uninstall", theirs, belongs + thePrintedRoot});
+        cases.push_back({"update", dir / "link-to-theirs", belongs + thePrintedRoot, theirs});
+        cases.push_back({"uninstall", theirs / "opt" / "Stand-in", thePrintedRoot});
+        // A mount namespace of the test's own where / holds a machine
+        // installation, on a file system in memory over /var/lib.
+        const fs::path machine = dir / "machine";
+        UninstallEntry(machine / "Registry.xml", "/var/lib/installed");
+        WriteBytes(machine / "setup.exe", "#!/bin/sh\n" + theirProgram);
+        fs::permissions(machine / "setup.exe", fs::perms(0755));
+        const std::string withAMachineInstallation = "unshare -m sh -c "
+            + Quoted("mount -t tmpfs tmpfs /var/lib && mkdir -p /var/lib/Tarnwick /var/lib/installed && cp "
+                     + Quoted(machine / "Registry.xml") + " /var/lib/Tarnwick/ && cp "
+                     + Quoted(machine / "setup.exe")
+                     + " /var/lib/installed/ && : >/var/lib/installed/setup.state" + " && exec \"$@\"")
+            + " sh ";
+        for (const char* slash : {"/", "//", "/."})
+            cases.push_back({"update", slash, thePrintedRoot, "/", withAMachineInstallation});
+        cases.push_back({"uninstall", "/var/lib/installed", thePrintedRoot, "", withAMachineInstallation});
+    }
     const std::map<std::string, std::string> before = Snapshot(root);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command + " " + c.folder.string());
-        const Outcome run = Spawn(script + " " + c.command + " " + Quoted(c.folder), root, dir / "unused");
+        const Outcome run
+            = Spawn(c.within + script + " " + c.command + " " + Quoted(c.folder), root, dir / "unused");
         EXPECT_EQ(run.code, 2) << run.output;
-        EXPECT_EQ(run.output, "Not a sandbox root: " + c.folder.string() + "\n" + c.advice);
+        EXPECT_EQ(run.output,
+                  "Not a sandbox root: " + (c.named.empty() ? c.folder : c.named).string() + "\n" + c.advice);
         EXPECT_EQ(Snapshot(root), before);
         EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+        EXPECT_FALSE(fs::exists(ranBy)) << "another user's program ran";
         EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
     }
-    const Outcome taken
-        = Spawn("sh -c " + Quoted("cd " + Quoted(dir) + " && exec " + script + " uninstall root"), root,
-                dir / "unused");
-    EXPECT_EQ(taken.code, 0) << taken.output;
-    EXPECT_TRUE(Contains(taken.output, "Sandbox root: " + root.string() + "\n")) << taken.output;
-    EXPECT_TRUE(Contains(taken.output, "  added   ran\n")) << taken.output;
-    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+
+    StandInInstallation(dir / "-", "echo ran >ran\n");
+    struct Taken {
+        std::string label;
+        std::string folder; // from the test's folder
+        fs::path sandbox;
+        std::string environment = {};
+    };
+    std::vector<Taken> taken = {
+        {"a path from the folder the command runs in", "root", root},
+        {"a link", (dir / "link-to-root").string(), root},
+        {"a link from the folder the command runs in", "link-to-root", root},
+        {"a folder named -, the folder before elsewhere", "-", dir / "-", "OLDPWD=" + Quoted(root)},
+    };
+    if (geteuid() == 0) {
+        // Other users' folders in the root and in its program files, each
+        // holding an installation of their own, which a search could meet
+        // before the one that the uninstall entry names.
+        for (int i = 0; i < 20; ++i) {
+            for (const fs::path& planted :
+                 {root / ("planted-" + std::to_string(i)), root / "opt" / ("planted-" + std::to_string(i))}) {
+                WriteBytes(planted / "setup.state", "<state/>\n");
+                WriteBytes(planted / "setup.exe", "#!/bin/sh\n" + theirProgram);
+                fs::permissions(planted / "setup.exe", fs::perms(0755));
+                GiveAway(planted);
+            }
+        }
+        taken.push_back({"with other users' installations below it", root.string(), root});
+    }
+    for (const Taken& t : taken) {
+        SCOPED_TRACE(t.label);
+        fs::remove(root / "ran");
+        fs::remove(dir / "-" / "ran");
+        const Outcome run = Spawn("sh -c "
+                                      + Quoted("cd " + Quoted(dir) + " && exec env " + t.environment + " "
+                                               + script + " uninstall " + Quoted(t.folder)),
+                                  root, dir / "unused");
+        EXPECT_EQ(run.code, 0) << run.output;
+        EXPECT_TRUE(Contains(run.output, "Sandbox root: " + t.sandbox.string() + "\n")) << run.output;
+        EXPECT_TRUE(Contains(run.output, "  added   ran\n")) << run.output;
+        EXPECT_EQ(fs::exists(root / "ran"), t.sandbox == root);
+        EXPECT_FALSE(fs::exists(ranBy)) << "another user's program ran";
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
+}
+
+// The README's update and uninstall commands run an installation only where
+// no other user than the runner and root could have written its
+// "setup.exe" or a folder on the way to it from the sandbox root: others'
+// write, another user's file, a group that holds another user, an access
+// list (its entries unread: group write under it counts). Nothing is run or
+// changed, and the command ends with 1.
+TEST_F(SetupProgram, TheReadmeCommandsRunNoInstallationAnotherUserCouldHaveWritten)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    fs::create_directories(dir / "tmp");
+    const fs::path main = root / "opt" / "Stand-in";
+    const fs::path ran = dir / "ran";
+    struct Case {
+        std::string label;
+        std::function<bool()> open; // false where the test cannot make the case
+        fs::path written;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"others may write the program",
+         [&] {
+             fs::permissions(main / "setup.exe", fs::perms(0757));
+             return true;
+         },
+         main / "setup.exe", "others may write it (mode 757)"},
+        {"the program belongs to another user",
+         [&] { return geteuid() == 0 && lchown((main / "setup.exe").c_str(), 65534, 65534) == 0; },
+         main / "setup.exe", "it belongs to nobody"},
+        {"a group that holds another user may write the program files",
+         // "nogroup" is the primary group of "nobody".
+         [&] {
+             fs::permissions(root / "opt", fs::perms(0775));
+             return geteuid() == 0 && lchown((root / "opt").c_str(), 0, 65534) == 0;
+         },
+         root / "opt", "its group nogroup, which holds other users, may write it (mode 775)"},
+        {"an access list that may let another user write the program folder",
+         [&] {
+             fs::permissions(main, fs::perms(0775));
+             // user::rwx user:nobody:rwx group::r-x mask::rwx other::r-x, as the kernel keeps it.
+             const std::string set
+                 = "import os, struct, sys\n"
+                   "e = lambda tag, perm, id=0xFFFFFFFF: struct.pack('<HHI', tag, perm, id)\n"
+                   "os.setxattr(sys.argv[1], 'system.posix_acl_access', struct.pack('<I', 2)"
+                   " + e(1, 7) + e(2, 7, 65534) + e(4, 5) + e(16, 7) + e(32, 5))\n";
+             return std::system(("python3 -c " + Quoted(set) + " " + Quoted(main) + " 2>/dev/null").c_str())
+                 == 0;
+         },
+         main, "its access list may let other users write it (mode 775, with an access list)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root);
+        StandInInstallation(root, "echo ran >" + Quoted(ran) + "\n");
+        if (!c.open())
+            continue;
+        const std::map<std::string, std::string> before = Snapshot(root);
+        const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build)
+                                      + " uninstall " + Quoted(root),
+                                  root, dir / "unused");
+        EXPECT_EQ(run.code, 1) << run.output;
+        EXPECT_EQ(run.output,
+                  "Another user could have written " + c.written.string() + ": " + c.why
+                      + ".\nThe installation's setup.exe is not run: " + (main / "setup.exe").string()
+                      + "\n");
+        EXPECT_FALSE(fs::exists(ran));
+        EXPECT_EQ(Snapshot(root), before);
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
 }
 
 // What the README's uninstall and update commands compare besides files and
