@@ -14,6 +14,14 @@ opened. A file is opened without blocking and read only if it is still a
 regular file then, so that one swapped for a FIFO since it was looked at
 does not wait for a writer. What this user may not read (a file) or list (a
 folder) is not looked into but named in the second file, NUL after each.
+
+The walk goes by descriptor: each folder is opened below its parent's
+descriptor without following a link, and its entries are looked at and
+opened by their names in it, so that an entry swapped for a link while the
+listing runs is never listed or read through, and no path grows too long.
+An entry that cannot be looked at (it changes kind between two looks, a
+folder cannot be opened) is named in the second file as well, and the
+listing goes on.
 """
 import hashlib
 import os
@@ -34,26 +42,26 @@ def by_size(info):
     return b"file of %d bytes, modified %d" % (info.st_size, info.st_mtime_ns)
 
 
-def described(path, info):
+def described(folder, base, info):
     """The text of an entry that is not a regular file (or no longer one)."""
     if stat.S_ISLNK(info.st_mode):
-        return b"link to " + os.readlink(path)
+        return b"link to " + os.readlink(base, dir_fd=folder)
     return KINDS.get(stat.S_IFMT(info.st_mode), b"entry of kind %o" % stat.S_IFMT(info.st_mode))
 
 
-def content(path):
+def content(folder, base):
     """The text of a regular file as it is read; None when it is gone."""
     try:
-        file = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_NOCTTY)
+        file = os.open(base, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_NOCTTY, dir_fd=folder)
     except FileNotFoundError:
         return None
     except OSError:
         # Not a file to open any more (a link now, a socket): as it is now.
-        return described(path, os.lstat(path))
+        return described(folder, base, os.lstat(base, dir_fd=folder))
     try:
         info = os.fstat(file)
         if not stat.S_ISREG(info.st_mode):
-            return described(path, info)
+            return described(folder, base, info)
         if info.st_size > LARGE:
             return by_size(info)
         digest = hashlib.sha256()
@@ -68,43 +76,61 @@ def content(path):
         os.close(file)
 
 
+def opened(folder, base, follow):
+    """The folder named, open, and its names; PermissionError when this user may not list it.
+
+    Opened below its parent's descriptor without following a link, so that a folder swapped for a link since it
+    was looked at is not listed through."""
+    file = os.open(base, os.O_RDONLY | os.O_DIRECTORY | (0 if follow else os.O_NOFOLLOW), dir_fd=folder)
+    try:
+        # The same test as the script's search: a folder is listed when it may be read and entered.
+        if not os.access(b".", os.R_OK | os.X_OK, dir_fd=file):
+            raise PermissionError(base)
+        with os.scandir(file) as entries:
+            return file, [os.fsencode(entry.name) for entry in entries]
+    except BaseException:
+        os.close(file)
+        raise
+
+
 def main():
-    root = os.fsencode(sys.argv[1])
     out = sys.stdout.buffer
     with open(sys.argv[2], "wb") as unreadable:
-        folders = [b""]
+        # Each folder being listed: its name, its descriptor and the names still to look at. A folder's
+        # descriptor stays open until its names are done, so that nothing below it is found by a path.
+        folders = []
+        try:
+            folders.append((b"", *opened(None, os.fsencode(sys.argv[1]), True)))
+        except FileNotFoundError:
+            pass
+        except OSError:
+            unreadable.write(b".\0")
         while folders:
-            folder = folders.pop()
-            try:
-                names = [entry.name for entry in os.scandir(root + b"/" + folder if folder else root)]
-            except FileNotFoundError:
-                continue  # gone since it was listed
-            except PermissionError:
-                unreadable.write((folder or b".") + b"\0")
+            folder, fd, names = folders[-1]
+            if not names:
+                os.close(fd)
+                folders.pop()
                 continue
-            for base in names:
-                name = folder + b"/" + base if folder else base
-                path = root + b"/" + name
-                try:
-                    info = os.lstat(path)
-                    if stat.S_ISDIR(info.st_mode):
-                        # The same test as the script's search: a folder is listed when it may be read and entered.
-                        if os.access(path, os.R_OK | os.X_OK):
-                            folders.append(name)
-                        else:
-                            unreadable.write(name + b"\0")
-                        continue
-                    if stat.S_ISREG(info.st_mode) and not os.access(path, os.R_OK):
-                        unreadable.write(name + b"\0")
-                        continue
-                    text = content(path) if stat.S_ISREG(info.st_mode) else described(path, info)
-                except FileNotFoundError:
-                    continue  # gone since its folder was listed
-                except PermissionError:
+            base = names.pop()
+            name = folder + b"/" + base if folder else base
+            # Whatever goes wrong with one entry (it changes kind between two looks, a descriptor too many)
+            # is that entry's: it is named as not read and the listing goes on.
+            try:
+                info = os.lstat(base, dir_fd=fd)
+                if stat.S_ISDIR(info.st_mode):
+                    folders.append((name, *opened(fd, base, False)))
+                    continue
+                if stat.S_ISREG(info.st_mode) and not os.access(base, os.R_OK, dir_fd=fd, follow_symlinks=False):
                     unreadable.write(name + b"\0")
                     continue
-                if text is not None:
-                    out.write(name + b"\0" + text + b"\0")
+                text = content(fd, base) if stat.S_ISREG(info.st_mode) else described(fd, base, info)
+            except FileNotFoundError:
+                continue  # gone since its folder was listed
+            except OSError:
+                unreadable.write(name + b"\0")
+                continue
+            if text is not None:
+                out.write(name + b"\0" + text + b"\0")
 
 
 main()
