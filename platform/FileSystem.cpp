@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -209,39 +210,57 @@ bool IsRegularFile(const std::string& path)
 
 namespace {
 
-// What a file system that cannot map a file gives is read, up to a size no
-// font or data file of the framework comes near.
-constexpr size_t MaxReadFileSize = size_t(512) << 20;
+// No font or data file of the framework comes near this size: a file that
+// reports more is refused before anything is mapped, reserved or read.
+constexpr size_t MaxFileBytesSize = size_t(512) << 20;
 
-// The rest of the descriptor's file into memory; its size as the file
-// system reports it is only a first guess (a virtual file may say more).
+// The descriptor's file read into one buffer where its file system cannot
+// map it; the size it reports is only a first guess (a virtual file may hold
+// less). Null (errno set) where it cannot be had, also when memory runs out.
 unsigned char* ReadWhole(int descriptor, size_t guess, size_t& size)
 {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(std::min(guess, MaxReadFileSize) + 1);
-    unsigned char chunk[65536];
+    size_t capacity = guess;
+    auto* bytes = static_cast<unsigned char*>(std::malloc(capacity));
+    const auto fail = [&](int code) {
+        std::free(bytes);
+        errno = code;
+        return nullptr;
+    };
+    if (!bytes)
+        return fail(ENOMEM);
+    size_t filled = 0;
     for (;;) {
-        const ssize_t got = read(descriptor, chunk, sizeof chunk);
+        unsigned char* into = bytes + filled;
+        size_t room = capacity - filled;
+        unsigned char probe;
+        if (room == 0) {
+            // Full at the size reported: more room only if it grew meanwhile.
+            into = &probe;
+            room = 1;
+        }
+        const ssize_t got = read(descriptor, into, room);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return nullptr;
+            return fail(errno);
         if (got == 0)
             break;
-        if (bytes.size() + size_t(got) > MaxReadFileSize) {
-            errno = EFBIG;
-            return nullptr;
+        if (into == &probe) {
+            if (capacity == MaxFileBytesSize)
+                return fail(EFBIG);
+            capacity = std::min(capacity * 2, MaxFileBytesSize);
+            auto* grown = static_cast<unsigned char*>(std::realloc(bytes, capacity));
+            if (!grown)
+                return fail(ENOMEM);
+            bytes = grown;
+            bytes[filled] = probe;
         }
-        bytes.insert(bytes.end(), chunk, chunk + got);
+        filled += size_t(got);
     }
-    if (bytes.empty()) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    auto* copy = new unsigned char[bytes.size()];
-    std::copy(bytes.begin(), bytes.end(), copy);
-    size = bytes.size();
-    return copy;
+    if (filled == 0)
+        return fail(EINVAL);
+    size = filled;
+    return bytes;
 }
 
 } // namespace
@@ -259,12 +278,16 @@ RegularFileBytes::RegularFileBytes(const std::string& path)
         // errno says why
     } else if (!S_ISREG(info.st_mode) || info.st_size <= 0) {
         errno = EINVAL;
+    } else if (uint64_t(info.st_size) > MaxFileBytesSize) {
+        errno = EFBIG;
     } else if (void* view = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
                view != MAP_FAILED) {
         data_ = static_cast<const unsigned char*>(view);
         size_ = size_t(info.st_size);
         mapped_ = true;
-    } else {
+    } else if (errno == ENODEV) {
+        // Only a file system that cannot map is read; a mapping refused for
+        // want of memory would fare no better read.
         data_ = ReadWhole(descriptor, size_t(info.st_size), size_);
     }
     const int code = errno;
@@ -277,7 +300,7 @@ RegularFileBytes::~RegularFileBytes()
     if (mapped_)
         munmap(const_cast<unsigned char*>(data_), size_);
     else
-        delete[] data_;
+        std::free(const_cast<unsigned char*>(data_));
 }
 
 std::FILE* CreateAppendFileNoFollow(const std::string& path)

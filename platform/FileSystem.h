@@ -49,8 +49,10 @@ std::FILE* OpenFileNoFollow(const std::string& path);
 bool IsRegularFile(const std::string& path);
 // The whole of a regular file for reading, links followed: mapped where its
 // file system allows, else read into memory. The open never blocks, and a
-// FIFO, a device, a socket or an empty file is refused (EINVAL). Empty when
-// it cannot be had (errno set).
+// FIFO, a device, a socket or an empty file is refused (EINVAL), a file that
+// reports more than 512 MiB too (EFBIG), and one that cannot be mapped for
+// want of memory is not read either. Empty when it cannot be had (errno set);
+// never throws.
 class RegularFileBytes {
 public:
     explicit RegularFileBytes(const std::string& path);

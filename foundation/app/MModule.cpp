@@ -247,9 +247,11 @@ MString MModule::GetDataPath_File_User(const MString& fileName, bool useModuleNa
         // A global folder that cannot be made holds no file to copy.
         return path;
     }
-    if (MFile::IsFile(global)) {
-        // The all-users file becomes the user's own, which later runs believe,
-        // only where no other user could have written it.
+    // The all-users file becomes the user's own, which later runs believe,
+    // only where no other user could have written it: a link, even the
+    // administrator's, or anything but a regular file is passed over.
+    const std::string native = global.ToUTF8();
+    if (!platform::IsSymbolicLink(native) && platform::IsRegularFile(native)) {
         MStdFileStream source(global, MStdFileStream::ModeRead | MStdFileStream::ModeNoFollow);
         if (source.IsPrivateToRunner()) {
             MStdFileStream target(path, MStdFileStream::ModeWrite | MStdFileStream::ModeCreate);

@@ -166,10 +166,12 @@ public:
     // itself, never followed).
     static void DeleteShortcut(const MString& link);
     // Removes the internet-shortcut file link + ".url" that older
-    // installations wrote beside a web link, where it is a regular file:
-    // anything else at that name (a link, a folder) stays, and so does what a
-    // link leads to; nothing there is nothing to remove. Its folder must pass
-    // MRefuseUntrustedFolder as well.
+    // installations wrote beside a web link, where it is such a file: a
+    // regular file that no other user could have written (IsPrivateToRunner)
+    // and that holds an "[InternetShortcut]" section. Anything else at that
+    // name (a link, a folder, another user's file, other text) stays, and so
+    // does what a link leads to; nothing there is nothing to remove. Its
+    // folder must pass MRefuseUntrustedFolder as well.
     static void DeleteWebLinkFile(const MString& link);
     // The program that the desktop entry at link + ".desktop" starts (for an
     // opener's entry, the document it opens); empty for a web link and for an

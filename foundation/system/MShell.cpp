@@ -40,6 +40,25 @@ std::string EntryPath(const MString& file)
     return resolved + "/" + MFile::GetFileName(file).ToUTF8();
 }
 
+// An internet-shortcut file has the section "[InternetShortcut]" on a line
+// of its own (case aside, blanks and a carriage return around it).
+bool IsInternetShortcut(const std::string& text)
+{
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        line.erase(0, std::min(line.find_first_not_of(" \t\r"), line.size()));
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        std::transform(line.begin(), line.end(), line.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+        if (line == "[internetshortcut]")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // A string value of a desktop entry: backslash and the control characters
 // escaped, a leading blank kept.
 std::string EntryValue(const MString& text)
@@ -293,8 +312,14 @@ void MFile::DeleteWebLinkFile(const MString& link)
     std::string name;
     if (!OpenEntryFolder(file, folder, name))
         MThrowFileSystemError("Could not delete file \"{0}\".", file);
-    // Installations wrote it as a regular file; a link at its name is someone else's.
-    if (folder.KindOf(name) == platform::Directory::Kind::File && !folder.DeleteFile(name))
+    // Installations wrote it as a regular file of their own that holds an
+    // internet shortcut; a link at its name, another user's file (also one
+    // made in a sticky folder) or other text is someone else's.
+    std::string text;
+    if (folder.KindOf(name) != platform::Directory::Kind::File || !folder.IsPrivateToRunner(name)
+        || !folder.ReadRegularFile(name, text) || !IsInternetShortcut(text))
+        return;
+    if (!folder.DeleteFile(name))
         MThrowFileSystemError("Could not delete file \"{0}\".", file);
 }
 

@@ -11,6 +11,7 @@
 #include FT_FREETYPE_H
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -116,10 +117,18 @@ int MOpenFontFile(const MString& path, FT_FaceRec_** face)
 {
     if (!library)
         return FT_Err_Invalid_Library_Handle;
-    auto bytes = std::make_unique<platform::RegularFileBytes>(path.ToUTF8());
-    if (bytes->IsEmpty())
-        return FT_Err_Cannot_Open_Resource;
-    auto* stream = new FT_StreamRec {};
+    // Memory that runs out for one file skips that file, as the engine's own
+    // allocations do; the scan goes on with the next.
+    std::unique_ptr<platform::RegularFileBytes> bytes;
+    FT_StreamRec* stream = nullptr;
+    try {
+        bytes = std::make_unique<platform::RegularFileBytes>(path.ToUTF8());
+        if (bytes->IsEmpty())
+            return FT_Err_Cannot_Open_Resource;
+        stream = new FT_StreamRec {};
+    } catch (const std::bad_alloc&) {
+        return FT_Err_Out_Of_Memory;
+    }
     stream->base = const_cast<unsigned char*>(bytes->Data());
     stream->size = static_cast<unsigned long>(bytes->Size());
     stream->descriptor.pointer = bytes.release();

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +93,57 @@ TEST(FileSystem, ARegularFilesBytesAreMappedOrReadAndNothingElseIsOpened)
             EXPECT_NE(errno, 0) << c.path;
         }
     }
+}
+
+// A file that reports more than any font or data file comes near is
+// refused before anything is mapped, reserved or read; a mapping refused for
+// want of memory is not read instead (under a limit of address space, as
+// "ulimit -v" sets it, that read would end the process).
+TEST(FileSystem, AFileTooLargeOrWithoutMemoryToMapIsRefusedUnread)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    const auto sparse = [&](const char* name, off_t size) {
+        const fs::path path = root / name;
+        WriteText(path, "");
+        EXPECT_EQ(truncate(path.c_str(), size), 0) << name;
+        return path.string();
+    };
+    constexpr off_t bound = off_t(512) << 20;
+    struct Case {
+        off_t size;
+        bool mapped;
+    };
+    const Case cases[] = {{bound, true}, {bound + 1, false}, {off_t(1) << 30, false}};
+    for (const Case& c : cases) {
+        errno = 0;
+        const platform::RegularFileBytes bytes(sparse("large", c.size));
+        EXPECT_EQ(bytes.IsMapped(), c.mapped) << c.size;
+        EXPECT_EQ(bytes.IsEmpty(), !c.mapped) << c.size;
+        if (!c.mapped) {
+            EXPECT_EQ(errno, EFBIG) << c.size;
+        }
+    }
+
+    const std::string path = sparse("unmappable", off_t(256) << 20);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Room for a little more than the process holds: too little for the file.
+        std::ifstream statm("/proc/self/statm");
+        unsigned long long pages = 0;
+        statm >> pages;
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+        const rlimit room {limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &room) != 0)
+            _exit(10);
+        errno = 0;
+        const platform::RegularFileBytes bytes(path);
+        _exit(!bytes.IsEmpty() ? 11 : errno != ENOMEM ? 12 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << " (10: no limit, 11: had the bytes, 12: not refused for memory)";
 }
 
 TEST(FileSystem, RenameNeverReplacesTheTarget)

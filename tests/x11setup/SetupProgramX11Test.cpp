@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -386,24 +387,6 @@ TEST_F(SetupProgramX11, TheCorruptQuestionAnsweredNoEndsWith255)
     EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
 }
 
-// A window shows text: on a machine without any font file the run ends at
-// its start, its box naming the cause and the folders looked in, not the
-// program's own files.
-TEST_F(SetupProgramX11, AWindowedRunWithoutAnyFontSaysSoAndExitsFour)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "the fonts are hidden in a mount namespace, which only the administrator may make";
-    const pid_t pid
-        = Start(SampleBuild / "tarnwick-sample-setup", root, dir / "stderr.txt", nullptr, {}, true);
-    EXPECT_TRUE(ClickBox("Error", 0.5));
-    EXPECT_EQ(Wait(pid), MSetupExitFailed) << ReadBytes(dir / "stderr.txt");
-    EXPECT_EQ(ReadBytes(dir / "stderr.txt"),
-              "No fonts are available on the system. No font file was found in /usr/share/fonts, "
-                  + (root / "usr" / "local" / "share" / "fonts").string()
-                  + ". Install a font package, such as fonts-dejavu-core, and start the program again.\n");
-    EXPECT_FALSE(fs::exists(root / "opt" / "Tarnwick Sample"));
-}
-
 // An X server of its own with one screen of the size given, its output in a
 // file; DISPLAY names it while the object lives, for the programs started and
 // the connections made meanwhile.
@@ -502,6 +485,57 @@ int InstallSampleHeadless(const fs::path& root, const fs::path& errors)
         _exit(127);
     }
     return Wait(pid);
+}
+
+// Everything below the folder, folders too.
+std::set<fs::path> Entries(const fs::path& folder)
+{
+    std::set<fs::path> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries.insert(entry.path());
+    return entries;
+}
+
+// A window shows text: on a machine without any font file the run ends at
+// its start, its box naming the cause and the folders looked in, not the
+// program's own files. A start that shows no page writes nothing: no data
+// folder, no styles folder. So do the update manager and the uninstaller.
+TEST_F(SetupProgramX11, AWindowedRunWithoutAnyFontSaysSoWritesNothingAndExitsFour)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the fonts are hidden in a mount namespace, which only the administrator may make";
+    const std::string message
+        = "No fonts are available on the system. No font file was found in /usr/share/fonts, "
+        + (root / "usr" / "local" / "share" / "fonts").string()
+        + ". Install a font package, such as fonts-dejavu-core, and start the program again.\n";
+    const fs::path setup = root / "opt" / "Tarnwick Sample" / "setup.exe";
+    struct Case {
+        const char* what;
+        fs::path program;
+        const char* argument;
+    };
+    const Case cases[] = {
+        {"the installer", SampleBuild / "tarnwick-sample-setup", nullptr},
+        {"the update manager", setup, "update"},
+        {"the uninstaller", setup, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.program == setup && !fs::exists(setup)) {
+            ASSERT_EQ(InstallSampleHeadless(root, dir / "install.txt"), 0) << ReadBytes(dir / "install.txt");
+        }
+        const std::set<fs::path> before = Entries(root);
+        const pid_t pid = Start(c.program, root, dir / "stderr.txt", c.argument, {}, true);
+        EXPECT_TRUE(ClickBox("Error", 0.5));
+        EXPECT_EQ(Wait(pid), MSetupExitFailed) << ReadBytes(dir / "stderr.txt");
+        EXPECT_EQ(ReadBytes(dir / "stderr.txt"), message);
+        std::vector<fs::path> written;
+        for (const fs::path& entry : Entries(root))
+            if (!before.count(entry))
+                written.push_back(entry.lexically_relative(root));
+        EXPECT_TRUE(written.empty()) << "written by a start that showed no page: "
+                                     << testing::PrintToString(written);
+    }
 }
 
 // The sample's update server (scripts/update-server.py) serving a folder, its

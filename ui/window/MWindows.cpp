@@ -135,16 +135,19 @@ void MWindows::LoadStyleResources()
     } catch (const MException&) {
         // The style shows its texts in the system's fonts: without a single one,
         // that is the cause to name, not the program's own files.
-        if (ShowsText()) {
-            MFont::EnsureSystemFontsScanned();
-            if (MFont::GetSystemFontCount() == 0)
-                throw MException(MNoSystemFontsMessage(), MErrorGeneral);
-        }
+        if (ShowsText() && !HasSystemFonts())
+            throw MException(MNoSystemFontsMessage(), MErrorGeneral);
         throw MException(TranslateText("Could not load required resources. The software hasn't been installed "
                                        "correctly. Please reinstall the software and contact our support if it "
                                        "won't help."),
                          0);
     }
+}
+
+bool MWindows::HasSystemFonts()
+{
+    MFont::EnsureSystemFontsScanned();
+    return MFont::GetSystemFontCount() > 0;
 }
 
 bool MWindows::ShowsText()
@@ -156,6 +159,7 @@ void MWindows::LoadStyle()
 {
     NotifyStyleChanging();
     MModule* module = module_ ? module_ : MGetGlobalModule();
+    bool builtInRead = false;
     try {
         if (!module)
             throw MException(TranslateText("Style resources have not been loaded."), 0);
@@ -163,9 +167,14 @@ void MWindows::LoadStyle()
         auto library = std::make_unique<MResourceLibrary>();
         library->Load(*stream);
         style_->SetResources(library.release());
+        builtInRead = true;
         style_->ParseStyle(this);
         return;
     } catch (const MException&) {
+        // Without a single font no style shows its texts: the start ends here,
+        // before the settings' and styles' folders are looked for (and made).
+        if (builtInRead && ShowsText() && !HasSystemFonts())
+            throw;
         // No built-in style: the settings file names one.
     }
     MXMLItem settings;

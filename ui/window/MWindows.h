@@ -62,6 +62,9 @@ public:
     // Whether anyone sees the texts of the windows: a headless window system
     // shows none, so it runs without any font.
     static bool ShowsText();
+    // Whether any font file is installed; scans the system's fonts if no
+    // lookup has (one answered by the cache file scans nothing).
+    static bool HasSystemFonts();
     // The built-in "mstyle" resource, else the style settings file's style.
     void LoadStyle();
     // "StyleSettings.cfg" of the program's own per-user folder, or the shared one.

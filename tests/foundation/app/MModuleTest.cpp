@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -282,6 +283,28 @@ TEST(MModuleTest, AGlobalFileThatAnotherUserCouldHaveWrittenIsNotCopied)
         EXPECT_EQ(Utf8(MModule::GetDataPath_File_User("shared.cfg")), user.string()) << c.what;
         EXPECT_EQ(fs::exists(user), c.copied) << c.what;
         fs::remove(global);
+    }
+}
+
+// Neither a link (the administrator's own, to the administrator's own file)
+// nor anything but a regular file is such an all-users file: it is passed
+// over, and the user's path is still given.
+TEST(MModuleTest, AGlobalLinkOrFifoIsPassedOverAndTheUserPathStillGiven)
+{
+    TestModule module;
+    module.SetName("Passed");
+    GlobalModuleScope scope(module);
+    const fs::path folder = GlobalFolder() / "Passed";
+    fs::create_directories(folder);
+    test::WriteFile(folder / "target.cfg", "all users");
+    fs::create_symlink(folder / "target.cfg", folder / "link.cfg");
+    ASSERT_EQ(mkfifo((folder / "fifo.cfg").c_str(), 0644), 0);
+    for (const char* name : {"link.cfg", "fifo.cfg"}) {
+        const fs::path user = UserFolder() / "Passed" / name;
+        MString path;
+        EXPECT_NO_THROW(path = MModule::GetDataPath_File_User(name)) << name;
+        EXPECT_EQ(Utf8(path), user.string()) << name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(user))) << name << " copied";
     }
 }
 

@@ -352,3 +352,52 @@ TEST(MShell, WebShortcutsAndDeletion)
     EXPECT_EQ(MessageOf([&] { MFile::DeleteShortcut(dir["site"]); }),
               "Could not delete file \"" + dir["site.desktop"].ToUTF8() + "\". No such file or directory");
 }
+
+// Only a file of the kind an installation wrote goes: the runner's (or the
+// administrator's) own regular file that reads as an internet shortcut, also
+// as the other platform writes one. Another user's file, even one made in a
+// sticky menu folder, or other text stays.
+TEST(MShell, AWebLinkFileGoesOnlyAsTheRunnersOwnInternetShortcut)
+{
+    test::SandboxDir dir;
+    const std::string shortcut = "[InternetShortcut]\nURL=https://example.invalid/\n";
+    fs::create_directories(dir.Path() / "sticky");
+    fs::permissions(dir.Path() / "sticky", fs::perms(01777));
+    struct Case {
+        const char* what;
+        const char* link; // below the sandbox folder
+        std::string text;
+        fs::perms mode;
+        uid_t owner; // -1: the runner
+        bool removed;
+    };
+    const Case cases[] = {
+        {"the runner's", "site", shortcut, fs::perms(0644), uid_t(-1), true},
+        {"the other platform's form", "site",
+         "\xEF\xBB\xBF[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,2\r\n[InternetShortcut]\r\n"
+         "URL=https://example.invalid/\r\n",
+         fs::perms(0644), uid_t(-1), true},
+        {"other text", "site", "my notes about [InternetShortcut] files\n", fs::perms(0644), uid_t(-1),
+         false},
+        {"empty", "site", "", fs::perms(0644), uid_t(-1), false},
+        {"writable by everyone", "site", shortcut, fs::perms(0666), uid_t(-1), false},
+        {"another user's", "site", shortcut, fs::perms(0644), 65534, false},
+        {"another user's in a sticky folder", "sticky/site", shortcut, fs::perms(0644), 65534, false},
+    };
+    std::vector<std::string> skipped;
+    for (const Case& c : cases) {
+        const fs::path file = dir.Path() / (std::string(c.link) + ".url");
+        MakeFile(file, c.text);
+        fs::permissions(file, c.mode);
+        if (c.owner != uid_t(-1) && chown(file.c_str(), c.owner, gid_t(-1)) != 0) {
+            skipped.push_back(c.what); // only the administrator can give a file away
+            fs::remove(file);
+            continue;
+        }
+        EXPECT_EQ(MessageOf([&] { MFile::DeleteWebLinkFile(dir[c.link]); }), "") << c.what;
+        EXPECT_EQ(!fs::exists(fs::symlink_status(file)), c.removed) << c.what;
+        fs::remove(file);
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "the rows " << testing::PrintToString(skipped) << " did not run";
+}

@@ -526,6 +526,11 @@ TEST_F(SystemFontCache, ACacheThatAnotherUserCouldHaveWrittenIsNotBelieved)
                     EXPECT_EQ(test::ReadFile(CacheFile()).find("GhostFamily"), std::string::npos)
                         << "taken as the runner's own";
                 }
+                if (use == Use::AllUsersCopy) {
+                    // Passed over, the all-users file still leaves the user a cache of their own.
+                    Lookup("Tarnwick Box", false, false, false);
+                    EXPECT_TRUE(fs::exists(CacheFile())) << "no cache path for the user";
+                }
             }
             fs::remove(cache);
             fs::remove(written);

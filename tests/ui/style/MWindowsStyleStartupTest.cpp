@@ -7,6 +7,7 @@
 #include "platform/window/WindowSystem.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/WithoutFonts.h"
 #include "tests/ui/style/PaintLog.h"
 #include "tests/ui/style/StyleFixture.h"
@@ -17,6 +18,8 @@
 #include "ui/window/MWindowsModule.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -166,6 +169,28 @@ TEST_F(MWindowsStyleStartupTest, HeadlessTheStyleLoadsWithoutAnyFont)
         _exit(0);
     });
     EXPECT_EQ(code, 0) << "1: the start failed, 10: no namespace, 11: fonts found, 12: a font is open";
+}
+
+// The font folders are hidden only in a namespace whose mounts could all be
+// made private: in a changed root whose "/" is no mount point the mount that
+// holds it may pass a new mount on to other namespaces, whatever the mounts
+// that can be seen from inside say.
+TEST(WithoutFonts, NoFolderIsHiddenWhereTheRootCannotBeMadePrivate)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a changed root and a mount namespace are the administrator's";
+    test::TempDir dir;
+    const fs::path changed = dir.Path();
+    fs::create_directories(changed / "proc" / "self");
+    fs::create_directories(changed / "fonts");
+    test::WriteFile(changed / "proc" / "self" / "mountinfo",
+                    "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n");
+    const int code = test::InChild([&] {
+        if (chroot(changed.c_str()) != 0 || chdir("/") != 0)
+            _exit(10);
+        _exit(test::HideFolders({"/fonts"}) ? 11 : 0);
+    });
+    EXPECT_EQ(code, 0) << "10: no changed root, 11: hidden all the same";
 }
 
 TEST_F(MWindowsStyleStartupTest, CreateTwiceMakesOneManagerAndDestroyAloneDoesNothing)
