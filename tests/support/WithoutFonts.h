@@ -4,6 +4,8 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace test {
@@ -28,6 +30,20 @@ inline bool HideFolders(const std::vector<std::string>& folders)
     }
     return true;
 }
+
+// Whether such a namespace can be made here, tried in a child so that this
+// process keeps its own: a test that mounts anything skips where it cannot.
+inline bool PrivateMountsPossible()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(HideFolders({}) ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+inline constexpr const char* NoPrivateMounts
+    = "no mount namespace with only private mounts can be made here (a changed root whose / is no mount point)";
 
 // The shell command with the folder covered likewise: by default the
 // system's font folder, so that it is empty; "/usr/share" leaves no font

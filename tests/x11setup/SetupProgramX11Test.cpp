@@ -445,6 +445,8 @@ TEST_F(SetupProgramX11, WithoutAnyFontTheBoxLiesWhollyOnASmallScreen)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "the fonts are hidden in a mount namespace, which only the administrator may make";
+    if (!PrivateMountsPossible())
+        GTEST_SKIP() << NoPrivateMounts;
     OwnServer server("1024x768x24", dir / "server.txt");
     ASSERT_TRUE(server.Running()) << ReadBytes(dir / "server.txt");
     const pid_t pid
@@ -504,6 +506,8 @@ TEST_F(SetupProgramX11, AWindowedRunWithoutAnyFontSaysSoWritesNothingAndExitsFou
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "the fonts are hidden in a mount namespace, which only the administrator may make";
+    if (!PrivateMountsPossible())
+        GTEST_SKIP() << NoPrivateMounts;
     const std::string message
         = "No fonts are available on the system. No font file was found in /usr/share/fonts, "
         + (root / "usr" / "local" / "share" / "fonts").string()

@@ -2,6 +2,7 @@
 // dependencies: a container or a small server holds the C library and little
 // else, so the program must need nothing more of it.
 #include "tests/setup/program/SetupProgramFixture.h"
+#include "tests/support/WithoutFonts.h"
 
 #include <set>
 #include <vector>
@@ -150,6 +151,8 @@ TEST_F(SetupProgram, TheSampleInstallsAndUninstallsOnAMachineWithOnlyTheCLibrary
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "the bare root is entered with chroot, which only the administrator may";
+    if (!PrivateMountsPossible())
+        GTEST_SKIP() << NoPrivateMounts;
     const std::string answers = ReadBytes(Repository / "data" / "sample" / "answers.txt");
     const std::string uninstallAnswers = ReadBytes(Repository / "data" / "sample" / "uninstall-answers.txt");
 

@@ -324,6 +324,8 @@ TEST_F(SetupProgram, AHeadlessRunInstallsOnAMachineWithoutAnyFont)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "the fonts are hidden in a mount namespace, which only the administrator may make";
+    if (!PrivateMountsPossible())
+        GTEST_SKIP() << NoPrivateMounts;
     for (const char* hidden : {"/usr/share/fonts", "/usr/share"}) {
         SCOPED_TRACE(hidden);
         fs::remove_all(root);

@@ -2,6 +2,7 @@
 // its install, update and uninstall, what they list and compare, which
 // folders they take, and how a signal at any moment ends them.
 #include "tests/setup/program/SetupProgramFixture.h"
+#include "tests/support/WithoutFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -831,8 +832,10 @@ TEST_F(SetupProgram, TheReadmeCommandsTakeOnlyASandboxRoot)
         cases.push_back({"uninstall", theirs, belongs + thePrintedRoot});
         cases.push_back({"update", dir / "link-to-theirs", belongs + thePrintedRoot, theirs});
         cases.push_back({"uninstall", theirs / "opt" / "Stand-in", thePrintedRoot});
-        // A mount namespace of the test's own where / holds a machine
-        // installation, on a file system in memory over /var/lib.
+    }
+    // A mount namespace of the test's own where / holds a machine
+    // installation, on a file system in memory over /var/lib.
+    if (geteuid() == 0 && PrivateMountsPossible()) {
         const fs::path machine = dir / "machine";
         UninstallEntry(machine / "Registry.xml", "/var/lib/installed");
         WriteBytes(machine / "setup.exe", "#!/bin/sh\n" + theirProgram);

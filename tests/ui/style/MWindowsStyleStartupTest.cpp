@@ -149,6 +149,8 @@ TEST_F(MWindowsStyleStartupTest, HeadlessTheStyleLoadsWithoutAnyFont)
             << "the font folders are hidden in a mount namespace, which only the administrator may make";
     BuiltIn(test::CompleteStyleFile());
     ASSERT_EQ(platform::window::GetBackendKind(), platform::window::BackendKind::Headless);
+    if (!test::PrivateMountsPossible())
+        GTEST_SKIP() << test::NoPrivateMounts;
     const int code = test::InChild([&] {
         std::vector<std::string> folders;
         const MStringList scanned = MSystemFontFolders();
