@@ -32,25 +32,6 @@ bool IsPrintable(char32_t code)
         && code <= 0x10FFFF;
 }
 
-std::string Utf8Of(char32_t code)
-{
-    if (code < 0x80)
-        return std::string(1, char(code));
-    std::string out;
-    if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-    }
-    out += char(0x80 | (code & 0x3F));
-    return out;
-}
-
 } // namespace
 
 char32_t KeysymCharacter(unsigned long keysym)
@@ -80,8 +61,11 @@ std::string KeyText(unsigned long keysym, const std::string& lookedUp)
     if (!lookedUp.empty()
         && std::all_of(lookedUp.begin(), lookedUp.end(), [](char c) { return uint8_t(c) < 0x80; }))
         return lookedUp;
-    if (const char32_t character = KeysymCharacter(keysym))
-        return Utf8Of(character);
+    if (const char32_t character = KeysymCharacter(keysym)) {
+        std::string text;
+        AppendUtf8(text, character);
+        return text;
+    }
     // Bytes that no keysym explains (a rebound key's string) are Latin-1, as the lookup gives them.
     return Latin1ToUtf8(lookedUp);
 }
