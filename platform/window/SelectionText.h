@@ -13,6 +13,8 @@ std::u16string Utf8ToUtf16(const std::string& utf8);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& utf16);
 std::string Latin1ToUtf8(const std::string& latin1);
+// Appends the code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
 // Characters above U+00FF become '?'.
 std::string Utf8ToLatin1(const std::string& utf8);
 

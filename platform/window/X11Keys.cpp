@@ -1,4 +1,5 @@
 // The X11 back-end's keys: keysyms to virtual keys, key events to key input.
+#include "platform/window/KeysymText.h"
 #include "platform/window/SelectionText.h"
 #include "platform/window/WindowInput.h"
 #include "platform/window/X11Backend.h"
@@ -109,8 +110,10 @@ void X11Backend::HandleKey(XKeyEvent& key)
             if (status == XLookupChars || status == XLookupBoth)
                 text.assign(buffer, size_t(std::max(length, 0)));
         } else {
+            // Without an input method the plain lookup leaves out most letters
+            // beyond ASCII: the keysym names the character.
             const int length = XLookupString(&key, buffer, sizeof buffer, &typed, nullptr);
-            text = Latin1ToUtf8(std::string(buffer, size_t(std::max(length, 0))));
+            text = KeyText(typed, std::string(buffer, size_t(std::max(length, 0))));
         }
     } else {
         char buffer[8];
