@@ -1,5 +1,7 @@
 #include "platform/window/MessageBoxLayout.h"
 
+#include "platform/window/VirtualKeys.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -13,13 +15,28 @@ constexpr int MinimumWidth = 240;
 // Longer lines are hard to follow from one to the next.
 constexpr int ReadableCharacters = 70;
 
+// Where the character that starts at `at` ends: a byte and the continuation
+// bytes after it, at most three, so that no break falls inside a UTF-8
+// sequence, whether well formed or not.
+size_t NextCharacter(const std::string& text, size_t at)
+{
+    size_t end = at + 1;
+    while (end < text.size() && end - at < 4 && (uint8_t(text[end]) & 0xC0) == 0x80)
+        ++end;
+    return end;
+}
+
 // The longest start of a word too wide for a line that fits it, at least one
 // character; a path breaks after its last '/' that fits.
 size_t FittingPart(const std::string& word, const TextMeasure& measure, int limit)
 {
-    size_t fit = 1;
-    while (fit < word.size() && measure(word.substr(0, fit + 1)) <= limit)
-        ++fit;
+    size_t fit = NextCharacter(word, 0);
+    while (fit < word.size()) {
+        const size_t next = NextCharacter(word, fit);
+        if (measure(word.substr(0, next)) > limit)
+            break;
+        fit = next;
+    }
     const size_t slash = word.rfind('/', fit - 1);
     return slash != std::string::npos && word.find_first_not_of(' ') < slash ? slash + 1 : fit;
 }
@@ -81,11 +98,14 @@ MessageBoxLayout LayOutMessageBox(const std::string& text, const TextMeasure& me
     MessageBoxLayout layout;
     layout.lines = BreakLines(text, measure, std::min(measure(std::string(ReadableCharacters, 'x')), room));
     // A text too long for the screen at the readable measure takes all of its
-    // width; lines that still do not fit are left out (standard error has them).
+    // width; lines that still do not fit are left out (standard error has them),
+    // the last one shown saying so.
     if (int(layout.lines.size()) > rows)
         layout.lines = BreakLines(text, measure, room);
-    if (int(layout.lines.size()) > rows)
-        layout.lines.resize(size_t(rows));
+    if (int(layout.lines.size()) > rows) {
+        layout.lines.resize(size_t(rows - 1));
+        layout.lines.emplace_back(MessageBoxCutMark);
+    }
     int textWidth = 0;
     for (const std::string& line : layout.lines)
         textWidth = std::max(textWidth, measure(line));
@@ -94,6 +114,11 @@ MessageBoxLayout LayOutMessageBox(const std::string& text, const TextMeasure& me
     layout.x = std::max((screenWidth - layout.width) / 2, 0);
     layout.y = std::max((screenHeight - layout.height) / 2, 0);
     return layout;
+}
+
+bool ClosesMessageBox(int32_t virtualKey)
+{
+    return virtualKey == VK_RETURN || virtualKey == VK_SPACE || virtualKey == VK_ESCAPE;
 }
 
 } // namespace platform::window

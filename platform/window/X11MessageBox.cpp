@@ -6,7 +6,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 
 namespace platform::window {
 
@@ -18,13 +17,18 @@ bool ShowX11MessageBox(const std::string& text, const std::string& caption)
     const int screen = DefaultScreen(display);
     XFontStruct* font = XLoadQueryFont(display, "fixed");
     const int ascent = font ? font->ascent : 11, lineHeight = font ? font->ascent + font->descent : 13;
+    // The server's font draws Latin-1: the lines are broken in UTF-8, between
+    // characters, and each one is converted as it is measured and drawn.
     const MessageBoxLayout layout = LayOutMessageBox(
-        Utf8ToLatin1(text),
-        [font](const std::string& line) {
+        text,
+        [font](const std::string& utf8) {
+            const std::string line = Utf8ToLatin1(utf8);
             return font ? XTextWidth(font, line.data(), int(line.size())) : int(line.size()) * 6;
         },
         lineHeight, DisplayWidth(display, screen), DisplayHeight(display, screen));
-    const std::vector<std::string>& lines = layout.lines;
+    std::vector<std::string> lines;
+    for (const std::string& line : layout.lines)
+        lines.push_back(Utf8ToLatin1(line));
     const int width = layout.width, height = layout.height;
     const Window window
         = XCreateSimpleWindow(display, RootWindow(display, screen), layout.x, layout.y, unsigned(width),
@@ -58,14 +62,17 @@ bool ShowX11MessageBox(const std::string& text, const std::string& caption)
                             int(lines[i].size()));
             XDrawRectangle(display, window, gc, buttonX, buttonY, MessageBoxButtonWidth,
                            MessageBoxButtonHeight);
+            // OK is the box's one button and has the focus: a dotted frame inside it says so.
+            XSetLineAttributes(display, gc, 0, LineOnOffDash, CapButt, JoinMiter);
+            XDrawRectangle(display, window, gc, buttonX + 3, buttonY + 3, MessageBoxButtonWidth - 6,
+                           MessageBoxButtonHeight - 6);
+            XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
             XDrawString(display, window, gc, buttonX + MessageBoxButtonWidth / 2 - 6,
                         buttonY + MessageBoxButtonHeight / 2 + ascent / 2, "OK", 2);
             break;
-        case KeyPress: {
-            const KeySym key = XLookupKeysym(&event.xkey, 0);
-            done = key == XK_Return || key == XK_KP_Enter;
+        case KeyPress:
+            done = ClosesMessageBox(x11::VirtualKeyOf(XLookupKeysym(&event.xkey, 0)));
             break;
-        }
         case ButtonRelease:
             done = event.xbutton.x >= buttonX && event.xbutton.x < buttonX + MessageBoxButtonWidth
                 && event.xbutton.y >= buttonY && event.xbutton.y < buttonY + MessageBoxButtonHeight;

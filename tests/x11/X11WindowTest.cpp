@@ -3,6 +3,7 @@
 // program in clipboard and drag-and-drop exchanges.
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/window/MessageBoxLayout.h"
 #include "platform/window/SelectionText.h"
 #include "platform/window/WindowSystem.h"
 #include "tests/support/Watchdog.h"
@@ -370,33 +371,61 @@ TEST_F(X11Windows, CloseExposeAndKeyRepeat)
     EXPECT_EQ(ups, 1) << "one release at the end";
 }
 
-TEST_F(X11Windows, MessageBoxClosesOnReturn)
+// The plain box closes with the keys of its OK: Return, the keypad's Enter,
+// Space and Escape; its OK shows that it has the focus.
+TEST_F(X11Windows, MessageBoxClosesOnItsKeys)
 {
     test::Watchdog watchdog("message box");
     const char* previous = std::getenv("TARNWICK_WINDOW_SYSTEM");
     const std::string saved = previous ? previous : "";
     setenv("TARNWICK_WINDOW_SYSTEM", "x11", 1);
-    std::atomic<bool> closed {false};
-    std::thread shower([&] {
-        platform::ShowMessageBox("Installation finished.\nPress OK.", platform::MessageBoxIcon::Information,
-                                 "Tarnwick test box");
-        closed = true;
-    });
-    Window box = 0;
-    test::SpinUntil([&] { return (box = other.FindByTitle("Tarnwick test box")) != 0; });
-    // Focus is the box's own business once it is mapped; wait for it.
-    test::SpinUntil([&] {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(other.display, &focus, &revert);
-        return focus == box;
-    });
-    XTestFakeKeyEvent(other.display, XKeysymToKeycode(other.display, XK_Return), True, CurrentTime);
-    XTestFakeKeyEvent(other.display, XKeysymToKeycode(other.display, XK_Return), False, CurrentTime);
-    XFlush(other.display);
-    shower.join();
+    for (const KeySym key : {XK_Return, XK_KP_Enter, XK_space, XK_Escape}) {
+        SCOPED_TRACE(XKeysymToString(key));
+        std::atomic<bool> closed {false};
+        std::thread shower([&] {
+            platform::ShowMessageBox("Installation finished.\nPress OK.",
+                                     platform::MessageBoxIcon::Information, "Tarnwick test box");
+            closed = true;
+        });
+        Window box = 0;
+        test::SpinUntil([&] { return (box = other.FindByTitle("Tarnwick test box")) != 0; });
+        // Focus is the box's own business once it is mapped; wait for it.
+        test::SpinUntil([&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(other.display, &focus, &revert);
+            return focus == box;
+        });
+        // A dotted frame 3 pixels inside the button, drawn before its label.
+        XWindowAttributes shown {};
+        XGetWindowAttributes(other.display, box, &shown);
+        const int buttonX = (shown.width - pw::MessageBoxButtonWidth) / 2;
+        const int buttonY = shown.height - pw::MessageBoxMargin - pw::MessageBoxButtonHeight;
+        const auto darkPixels = [&](int y, int from, int to) {
+            XImage* image
+                = XGetImage(other.display, box, from, y, unsigned(to - from), 1, AllPlanes, ZPixmap);
+            int dark = 0;
+            for (int x = 0; image && x < to - from; ++x)
+                dark += (XGetPixel(image, x, 0) & 0xFF) < 0x40;
+            if (image)
+                XDestroyImage(image);
+            return dark;
+        };
+        test::SpinUntil([&] {
+            return darkPixels(buttonY + pw::MessageBoxButtonHeight / 2, buttonX + 20, buttonX + 60) > 0;
+        });
+        const int dotted = darkPixels(buttonY + 3, buttonX + 4, buttonX + pw::MessageBoxButtonWidth - 4);
+        EXPECT_GT(dotted, 10) << "no focus frame";
+        EXPECT_LT(dotted, 60) << "not dotted";
+        XTestFakeKeyEvent(other.display, XKeysymToKeycode(other.display, key), True, CurrentTime);
+        XTestFakeKeyEvent(other.display, XKeysymToKeycode(other.display, key), False, CurrentTime);
+        XFlush(other.display);
+        shower.join();
+        EXPECT_TRUE(closed);
+        // Gone before the next box is looked for by the same title.
+        test::SpinUntil([&] { return other.FindByTitle("Tarnwick test box") == 0; });
+    }
     setenv("TARNWICK_WINDOW_SYSTEM", saved.c_str(), 1);
-    EXPECT_TRUE(closed);
     EXPECT_TRUE(platform::TakeRecordedMessageBoxes().empty()) << "shown, not recorded";
 }
 

@@ -17,10 +17,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <sys/wait.h>
 #include <thread>
@@ -439,6 +442,38 @@ private:
     std::string previous_;
 };
 
+// The box of that title, waited for, lies wholly on the screen of the size
+// given (the server of its own), its frame with it; with a face, its first
+// pixel inside the frame has that colour.
+void ExpectBoxOnScreen(const char* title, int screenWidth, int screenHeight, unsigned long face = ~0UL)
+{
+    x11::Connection user;
+    EXPECT_EQ(user.Screen().monitor.right, screenWidth) << "the server of its own";
+    const Window box = WaitForWindow([&] { return user.FindByTitle(title); }, 600);
+    ASSERT_NE(box, 0u) << "no box titled " << title;
+    XWindowAttributes shown {};
+    ASSERT_TRUE(XGetWindowAttributes(user.display, box, &shown));
+    // Without a window manager the box is where the program put it, its frame around it.
+    const int outerWidth = shown.width + 2 * shown.border_width;
+    const int outerHeight = shown.height + 2 * shown.border_width;
+    EXPECT_GE(shown.x, 0);
+    EXPECT_GE(shown.y, 0);
+    EXPECT_LE(shown.x + outerWidth, screenWidth) << "a box " << outerWidth << " wide at " << shown.x;
+    EXPECT_LE(shown.y + outerHeight, screenHeight) << "a box " << outerHeight << " high at " << shown.y;
+    if (face == ~0UL)
+        return;
+    // Once painted, the box's face shows at its corner (its text begins below the margin).
+    unsigned long pixel = 0;
+    for (int i = 0; i < 50 && pixel != face; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (XImage* image = XGetImage(user.display, box, 2, 2, 1, 1, AllPlanes, ZPixmap)) {
+            pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+            XDestroyImage(image);
+        }
+    }
+    EXPECT_EQ(pixel, face) << "not the box expected";
+}
+
 // A machine without fonts is most likely a virtual machine's or a remote
 // console, whose screen is small: the box of the start lies wholly on it.
 TEST_F(SetupProgramX11, WithoutAnyFontTheBoxLiesWhollyOnASmallScreen)
@@ -451,24 +486,38 @@ TEST_F(SetupProgramX11, WithoutAnyFontTheBoxLiesWhollyOnASmallScreen)
     ASSERT_TRUE(server.Running()) << ReadBytes(dir / "server.txt");
     const pid_t pid
         = Start(SampleBuild / "tarnwick-sample-setup", root, dir / "stderr.txt", nullptr, {}, true);
-    {
-        x11::Connection user;
-        EXPECT_EQ(user.Screen().monitor.right, 1024) << "the server of its own";
-        const Window box = WaitForWindow([&] { return user.FindByTitle("Error"); }, 600);
-        EXPECT_NE(box, 0u) << "no box titled as an error";
-        XWindowAttributes shown {};
-        if (box && XGetWindowAttributes(user.display, box, &shown)) {
-            // Without a window manager the box is where the program put it, its frame around it.
-            const int outerWidth = shown.width + 2 * shown.border_width;
-            const int outerHeight = shown.height + 2 * shown.border_width;
-            EXPECT_GE(shown.x, 0);
-            EXPECT_GE(shown.y, 0);
-            EXPECT_LE(shown.x + outerWidth, 1024) << "a box " << outerWidth << " wide at " << shown.x;
-            EXPECT_LE(shown.y + outerHeight, 768) << "a box " << outerHeight << " high at " << shown.y;
-        }
-    }
+    ExpectBoxOnScreen("Error", 1024, 768);
     EXPECT_TRUE(ClickBox("Error", 0.5));
     EXPECT_EQ(Wait(pid), MSetupExitFailed) << ReadBytes(dir / "stderr.txt");
+}
+
+// With fonts on the machine, a start whose built-in style is damaged ends with
+// the framework's own box (its face grey, the plain box's white): on a small
+// screen its long text is broken into lines, and the box lies wholly on it.
+TEST_F(SetupProgramX11, ADamagedStyleBoxLiesWhollyOnASmallScreen)
+{
+    // The style is stored in the program as it was packed; overwritten, it no longer loads.
+    const std::string style = ReadBytes(TARNWICK_BUILTIN_STYLE);
+    const std::string program = ReadBytes(SampleBuild / "tarnwick-sample-setup");
+    const auto found = std::search(program.begin(), program.end(),
+                                   std::boyer_moore_horspool_searcher(style.begin(), style.end()));
+    ASSERT_NE(found, program.end()) << "the built-in style is not in the installer";
+    const fs::path damaged = dir / "tarnwick-sample-setup";
+    fs::copy_file(SampleBuild / "tarnwick-sample-setup", damaged);
+    {
+        std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(found - program.begin());
+        file << std::string(style.size(), '\0');
+    }
+    OwnServer server("1024x768x24", dir / "server.txt");
+    ASSERT_TRUE(server.Running()) << ReadBytes(dir / "server.txt");
+    const pid_t pid = Start(damaged, root, dir / "stderr.txt");
+    ExpectBoxOnScreen("Error", 1024, 768, 0xF0F0F0);
+    EXPECT_TRUE(ClickBox("Error", 0.5));
+    EXPECT_EQ(Wait(pid), MSetupExitFailed) << ReadBytes(dir / "stderr.txt");
+    EXPECT_EQ(ReadBytes(dir / "stderr.txt"),
+              "Could not load required resources. The software hasn't been installed correctly. Please "
+              "reinstall the software and contact our support if it won't help.\n");
 }
 
 // The sample installed headless into the sandbox, as the README's first command does.

@@ -10,16 +10,15 @@
 #include "platform/window/WindowSystem.h"
 #include "platform/window/X11MessageBox.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace pw = platform::window;
 
 namespace {
 
-constexpr int32_t Margin = 16;
-constexpr int32_t ButtonWidth = 80;
-constexpr int32_t ButtonHeight = 26;
-constexpr int32_t MinimumWidth = 240;
+constexpr int32_t Margin = pw::MessageBoxMargin;
+constexpr int32_t ButtonWidth = pw::MessageBoxButtonWidth;
+constexpr int32_t ButtonHeight = pw::MessageBoxButtonHeight;
 constexpr double FontPixels = 13;
 const MColor Face(240, 240, 240, 255);
 const MColor Ink(0, 0, 0, 255);
@@ -31,15 +30,18 @@ struct Box {
     bool done = false;
 };
 
-void Draw(Box& box, MFont& font, const MString& text)
+void Draw(Box& box, MFont& font, const std::vector<std::string>& lines)
 {
     const int32_t width = box.pixels.GetWidth(), height = box.pixels.GetHeight();
     box.pixels.Fill(Face);
     MDrawerToMBitmap drawer;
     drawer.SetTarget(&box.pixels);
-    drawer.AlignedTextOut(&font,
-                          MRect(Margin, Margin, width - Margin - 1, height - 2 * Margin - ButtonHeight), text,
-                          0, Ink, MColorOp::Copy);
+    const int32_t lineHeight = font.GetLineHeight();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int32_t top = Margin + int32_t(i) * lineHeight;
+        drawer.AlignedTextOut(&font, MRect(Margin, top, width - Margin - 1, top + lineHeight - 1),
+                              MString::FromUTF8(lines[i]), MTextLayoutSingleLine, Ink, MColorOp::Copy);
+    }
     const MRect button((width - ButtonWidth) / 2, height - Margin - ButtonHeight,
                        (width + ButtonWidth) / 2 - 1, height - Margin - 1);
     drawer.Rectangle(button, Frame, MColorOp::Copy);
@@ -71,8 +73,7 @@ pw::LRESULT BoxProcedure(pw::WindowHandle window, uint32_t message, pw::WPARAM w
         box->done = box->done || OnButton(*box, pw::PointFromParam(lParam));
         return 0;
     case pw::WM_KEYDOWN:
-        box->done = box->done || wParam == pw::WPARAM(pw::VK_RETURN) || wParam == pw::WPARAM(pw::VK_ESCAPE)
-            || wParam == pw::WPARAM(pw::VK_SPACE);
+        box->done = box->done || pw::ClosesMessageBox(int32_t(wParam));
         return 0;
     case pw::WM_CLOSE:
         box->done = true;
@@ -93,21 +94,16 @@ bool ShowInWindow(const std::string& text, const std::string& caption)
     Box box;
     pw::WindowHandle window = nullptr;
     try {
-        MInitFontEngine();
         MFont font;
-        font.OpenSystemFont(MString("DejaVu Sans"), false, false, true);
-        font.SetSize(-FontPixels, 0);
-        const MString message = MString::FromUTF8(text);
-        const MPoint size = font.GetTextSize(message);
-        const int32_t width = std::clamp(size.x + 2 * Margin, MinimumWidth, 1600);
-        const int32_t height = std::min(size.y, 1000) + 3 * Margin + ButtonHeight;
-        box.pixels.SetSize(width, height);
-        Draw(box, font, message);
-        pw::RegisterWindowClass("TarnwickMessageBox", 0, &BoxProcedure);
+        OpenMessageBoxFont(font);
         const pw::Rect work = pw::GetPrimaryMonitor().work;
+        const pw::MessageBoxLayout layout = LayOutMessageBoxWindow(text, font, work.Width(), work.Height());
+        box.pixels.SetSize(layout.width, layout.height);
+        Draw(box, font, layout.lines);
+        pw::RegisterWindowClass("TarnwickMessageBox", 0, &BoxProcedure);
         window = pw::CreateWindow("TarnwickMessageBox", caption.empty() ? "Message" : caption,
-                                  pw::WS_EX_TOOLWINDOW, pw::WS_POPUP, work.left + (work.Width() - width) / 2,
-                                  work.top + (work.Height() - height) / 2, width, height);
+                                  pw::WS_EX_TOOLWINDOW, pw::WS_POPUP, work.left + layout.x,
+                                  work.top + layout.y, layout.width, layout.height);
     } catch (const MException&) {
         window = nullptr; // no font: the plain box shows the text
     }
@@ -135,3 +131,18 @@ bool ShowInWindow(const std::string& text, const std::string& caption)
 } // namespace
 
 void InstallMessageBoxWindow() { platform::SetMessageBoxWindow(&ShowInWindow); }
+
+void OpenMessageBoxFont(MFont& font)
+{
+    MInitFontEngine();
+    font.OpenSystemFont(MString("DejaVu Sans"), false, false, true);
+    font.SetSize(-FontPixels, 0);
+}
+
+pw::MessageBoxLayout LayOutMessageBoxWindow(const std::string& text, MFont& font, int32_t workWidth,
+                                            int32_t workHeight)
+{
+    return pw::LayOutMessageBox(
+        text, [&font](const std::string& line) { return font.GetTextWidth(MString::FromUTF8(line)); },
+        font.GetLineHeight(), workWidth, workHeight);
+}

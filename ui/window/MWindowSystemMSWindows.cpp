@@ -92,7 +92,9 @@ void InitializeOpenGL(MControl* window, WindowDescriptor& descriptor)
         "Sorry, your system is out of GPU resources. The software will switch to CPU emulated mode. Please consider "
         "buying a modern graphics card. If this occurs commonly, use software settings to disable GPU acceleration "
         "permanently.\n\nInformation: "));
-    platform::ShowMessageBox((text + failure).ToUTF8(), platform::MessageBoxIcon::Exclamation);
+    // The program goes on in software: a warning, not the error that a box without caption is titled.
+    platform::ShowMessageBox((text + failure).ToUTF8(), platform::MessageBoxIcon::Exclamation,
+                             TranslateText(MString("Warning")).ToUTF8());
 }
 
 } // namespace

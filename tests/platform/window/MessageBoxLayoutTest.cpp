@@ -1,4 +1,5 @@
 #include "platform/window/MessageBoxLayout.h"
+#include "platform/window/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,22 @@ namespace {
 constexpr int CharWidth = 6, LineHeight = 13;
 
 int Fixed(const std::string& text) { return int(text.size()) * CharWidth; }
+
+// UTF-8 drawn 6 pixels a character; an unfinished sequence at the end draws
+// nothing yet, as a font that has no glyph for its byte.
+int Characters(const std::string& text)
+{
+    int characters = 0;
+    for (size_t at = 0; at < text.size();) {
+        const uint8_t lead = uint8_t(text[at]);
+        const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (at + length > text.size())
+            break;
+        ++characters;
+        at += length;
+    }
+    return characters * CharWidth;
+}
 
 std::string Joined(const std::vector<std::string>& lines, const char* separator)
 {
@@ -87,6 +104,7 @@ TEST(MessageBoxLayout, TheBoxFitsTheScreenAndKeepsTheText)
         {manyWords, 1024, 768},
         {"Installation finished.\nPress OK.", 1024, 768},
         {"Short.", 200, 150},
+        {"Installation finished.\nPress OK.", 1024, 4000},
     };
     for (const Case& c : cases) {
         const std::string name = c.text.substr(0, 20) + " on " + std::to_string(c.screenWidth) + "x"
@@ -98,6 +116,7 @@ TEST(MessageBoxLayout, TheBoxFitsTheScreenAndKeepsTheText)
         EXPECT_LE(box.x + box.width, c.screenWidth) << name;
         EXPECT_LE(box.y + box.height, c.screenHeight) << name;
         EXPECT_EQ(box.x, (c.screenWidth - box.width) / 2) << name << ": centred";
+        EXPECT_EQ(box.y, (c.screenHeight - box.height) / 2) << name << ": centred";
         EXPECT_EQ(box.height,
                   int(box.lines.size()) * LineHeight + 3 * pw::MessageBoxMargin + pw::MessageBoxButtonHeight)
             << name;
@@ -145,15 +164,99 @@ TEST(MessageBoxLayout, TheTextWithoutFontsOnASmallScreen)
 }
 
 // More lines than the screen holds even at its full width: the box still lies
-// on the screen, and shows the text's start.
+// on the screen, and shows the text's start, its last line marking the cut.
 TEST(MessageBoxLayout, ATextTallerThanTheScreenShowsWhatFits)
 {
     std::string text;
     for (int i = 0; i < 2000; ++i)
         text += "word" + std::to_string(i) + " ";
-    const pw::MessageBoxLayout box = pw::LayOutMessageBox(text, Fixed, LineHeight, 1024, 768);
+    pw::MessageBoxLayout box = pw::LayOutMessageBox(text, Fixed, LineHeight, 1024, 768);
     EXPECT_GE(box.y, 0);
     EXPECT_LE(box.y + box.height, 768);
     EXPECT_LE(box.x + box.width, 1024);
+    ASSERT_FALSE(box.lines.empty());
+    EXPECT_EQ(box.lines.back(), pw::MessageBoxCutMark);
+    box.lines.pop_back();
     EXPECT_EQ(text.find(Joined(box.lines, " ")), 0u);
+}
+
+// A text is shown whole at the readable measure where the screen's height
+// allows, else at the screen's full width; only a text too tall for that as
+// well loses lines, and its last line says that some are missing.
+TEST(MessageBoxLayout, ATallTextTakesTheScreensWidthBeforeLinesAreLeftOut)
+{
+    const auto words = [](int count) {
+        std::string text;
+        for (int i = 100; i < 100 + count; ++i)
+            text += "word" + std::to_string(i) + " ";
+        return text;
+    };
+    // 14 lines of text fit a screen 300 high; 25 lines at 70 characters, 10 at the full width.
+    struct Case {
+        const char* what;
+        std::string text;
+        int screenHeight;
+        bool whole;
+        bool wide; // lines longer than the readable measure
+    };
+    const Case cases[] = {
+        {"short enough to read", words(40), 300, true, false},
+        {"as wide as the screen", words(200), 300, true, true},
+        {"taller than the screen", words(200), 150, false, true},
+    };
+    for (const Case& c : cases) {
+        const pw::MessageBoxLayout box
+            = pw::LayOutMessageBox(c.text, Fixed, LineHeight, 1024, c.screenHeight);
+        EXPECT_GE(box.y, 0) << c.what;
+        EXPECT_LE(box.y + box.height, c.screenHeight) << c.what;
+        EXPECT_EQ(box.y, (c.screenHeight - box.height) / 2) << c.what << ": centred";
+        size_t longest = 0;
+        for (const std::string& line : box.lines)
+            longest = std::max(longest, line.size());
+        EXPECT_EQ(longest > 70, c.wide) << c.what << ": the longest line has " << longest << " characters";
+        std::vector<std::string> shown = box.lines;
+        ASSERT_FALSE(shown.empty()) << c.what;
+        EXPECT_EQ(shown.back() == pw::MessageBoxCutMark, !c.whole) << c.what << ": " << shown.back();
+        if (c.whole) {
+            EXPECT_EQ(Words(Joined(shown, " ")), Words(c.text)) << c.what;
+        } else {
+            shown.pop_back();
+            EXPECT_EQ(c.text.find(Joined(shown, " ")), 0u) << c.what << ": the text's start";
+        }
+    }
+}
+
+// UTF-8 text breaks between characters, never inside a sequence, also where a
+// font measures a sequence's first bytes as nothing; the plain box converts
+// each line to Latin-1 only then.
+TEST(MessageBoxLayout, UTF8TextBreaksBetweenCharacters)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"ÄÄÄÄÄÄÄÄÄÄÄÄ", {"ÄÄÄÄÄÄÄÄÄÄ", "ÄÄ"}},
+        {"Größe Größe Größe", {"Größe", "Größe", "Größe"}},
+        {"✓✓✓✓✓✓✓✓✓✓✓", {"✓✓✓✓✓✓✓✓✓✓", "✓"}},
+        {"/tmp/straße/€€€€€€€€€€€", {"/tmp/", "straße/", "€€€€€€€€€€", "€"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pw::LayOutMessageBox(c.text, Characters, LineHeight, 124, 400).lines, c.lines) << c.text;
+}
+
+// Return (and the keypad's Enter, the same virtual key), Space and Escape
+// close either box as its OK does; other keys leave it open.
+TEST(MessageBoxLayout, TheKeysThatCloseTheBox)
+{
+    struct Case {
+        int32_t key;
+        bool closes;
+    };
+    const Case cases[] = {
+        {pw::VK_RETURN, true}, {pw::VK_SPACE, true}, {pw::VK_ESCAPE, true}, {pw::VK_TAB, false}, {'O', false},
+        {pw::VK_F1, false},    {0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pw::ClosesMessageBox(c.key), c.closes) << "virtual key " << c.key;
 }

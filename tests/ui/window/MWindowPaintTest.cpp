@@ -77,11 +77,29 @@ protected:
     fakegl::Backend backend;
 };
 
+std::vector<std::string> boxTitles;
+
+// Notes the title of each box and shows none, so that the message is recorded.
+bool NoteTitle(const std::string&, const std::string& title)
+{
+    boxTitles.push_back(title);
+    return false;
+}
+
+// The program goes on in software after the GPU box: it is titled a warning,
+// not an error as a box without caption would be.
 TEST_F(MWindowOpenGLTest, FailingContextShowsTheGpuBoxAndPaintsInSoftware)
 {
     backend.failStep = "context";
+    boxTitles.clear();
+    platform::SetMessageBoxWindow(&NoteTitle);
+    testing::internal::CaptureStderr();
     auto window = MakeWindow("w", MPoint(60, 40), MPoint());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    platform::SetMessageBoxWindow(nullptr);
     EXPECT_FALSE(MGetWindowsSwitches().openGL);
+    EXPECT_EQ(boxTitles, std::vector<std::string> {"Warning"});
+    EXPECT_THAT(errors, testing::StartsWith("Warning: Sorry, your system is out of GPU resources."));
     const std::vector<std::string> boxes = platform::TakeRecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_THAT(boxes[0], testing::StartsWith("Sorry, your system is out of GPU resources."));
