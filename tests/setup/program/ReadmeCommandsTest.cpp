@@ -4,6 +4,7 @@
 // signal ends them have files of their own (ReadmeRootsTest.cpp,
 // ReadmeListingTest.cpp, ReadmeSignalsTest.cpp).
 #include "tests/setup/program/ReadmeCommands.h"
+#include "tests/support/WithoutFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,40 @@ TEST_F(SetupProgram, TheReadmeCommandsMakeTheirWorkFolderInOneStep)
             left.push_back(entry.path().filename());
         EXPECT_EQ(left, c.left);
     }
+}
+
+// A sandbox on a file system mounted noexec (in a mount namespace of the
+// test's own): the installed "setup.exe" cannot be started, and the README's
+// uninstall command says so, not that the installer ended, with the exit
+// code of the step that failed.
+TEST_F(SetupProgram, TheReadmeCommandSaysWhenTheInstallationCannotBeStarted)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can mount a file system";
+    if (!PrivateMountsPossible())
+        GTEST_SKIP() << NoPrivateMounts;
+    const fs::path build = LinkedSampleBuild(dir);
+    fs::create_directories(dir / "tmp");
+    const fs::path mounted = fs::canonical(dir) / "noexec";
+    const fs::path sandbox = mounted / "root";
+    const fs::path main = sandbox / "opt" / "Stand-in";
+    fs::create_directories(mounted);
+    UninstallEntry(dir / "Registry.xml", main);
+    WriteBytes(dir / "setup.exe", "#!/bin/sh\necho ran >" + Quoted(dir / "ran") + "\n");
+    const std::string made = "mount -t tmpfs -o noexec tmpfs " + Quoted(mounted) + " && mkdir -p "
+        + Quoted(sandbox / "var" / "lib" / "Tarnwick") + " " + Quoted(main) + " && cp "
+        + Quoted(dir / "Registry.xml") + " " + Quoted(sandbox / "var" / "lib" / "Tarnwick")
+        + " && install -m 755 " + Quoted(dir / "setup.exe") + " " + Quoted(main) + " && : >"
+        + Quoted(main / "setup.state");
+    const Outcome run = Spawn("unshare -m sh -c " + Quoted(made + " && exec \"$@\"")
+                                  + " sh env TMPDIR=" + Quoted(dir / "tmp") + " "
+                                  + SampleRunInstallerScript(build) + " uninstall " + Quoted(sandbox),
+                              root, dir / "unused");
+    EXPECT_EQ(run.code, 126) << run.output;
+    EXPECT_TRUE(Contains(run.output, "\nsetup.exe could not be started (exit code 126).\n")) << run.output;
+    EXPECT_FALSE(Contains(run.output, "The installer ended")) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "ran"));
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
 } // namespace

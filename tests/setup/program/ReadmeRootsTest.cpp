@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
+#include <regex>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -13,6 +16,13 @@
 namespace {
 
 using namespace test;
+
+// The advice that follows a refusal for what another user could have written.
+std::string RunAsTheOwner(const fs::path& written)
+{
+    return "Run the command as the user who owns " + written.string()
+        + ", or give a sandbox root of your own (the main command makes one).\n";
+}
 
 // A user who may not write the machine's places runs the README's uninstall
 // and update commands on the administrator's installation: what that user
@@ -135,12 +145,30 @@ TEST_F(SetupProgram, TheReadmeCommandsTakeOnlyASandboxRoot)
         StandInInstallation(theirs, theirProgram);
         GiveAway(theirs);
         fs::create_directory_symlink(theirs, dir / "link-to-theirs");
-        const std::string belongs
-            = "Another user could have written " + theirs.string() + ": it belongs to nobody.\n";
+        const std::string belongs = "Another user could have written " + theirs.string()
+            + ": it belongs to nobody.\n" + RunAsTheOwner(theirs);
         cases.push_back({"uninstall", theirs, belongs + thePrintedRoot});
         cases.push_back({"update", dir / "link-to-theirs", belongs + thePrintedRoot, theirs});
         cases.push_back({"uninstall", theirs / "opt" / "Stand-in", thePrintedRoot});
+        // The runner's own root in another user's folder, plain or sticky
+        // (only its owner may rename what is in it, and that owner is another).
+        for (const fs::perms mode : {fs::perms(0755), fs::perms(01777)}) {
+            const fs::path folder = dir / ("their-folder-" + std::to_string(int(mode)));
+            StandInInstallation(folder / "root", theirProgram);
+            ASSERT_EQ(lchown(folder.c_str(), 65534, 65534), 0);
+            fs::permissions(folder, mode);
+            cases.push_back({"uninstall", folder / "root",
+                             "Another user could have written " + folder.string()
+                                 + ": it belongs to nobody.\n" + RunAsTheOwner(folder) + thePrintedRoot});
+        }
     }
+    // The runner's own root in a folder that others may write (not sticky).
+    const fs::path open = dir / "open-folder";
+    StandInInstallation(open / "root", theirProgram);
+    fs::permissions(open, fs::perms(0777));
+    cases.push_back({"uninstall", open / "root",
+                     "Another user could have written " + open.string()
+                         + ": others may write it (mode 777).\n" + RunAsTheOwner(open) + thePrintedRoot});
     // A mount namespace of the test's own where / holds a machine
     // installation, on a file system in memory over /var/lib.
     if (geteuid() == 0 && PrivateMountsPossible()) {
@@ -265,7 +293,7 @@ TEST_F(SetupProgram, TheReadmeCommandsRunNoInstallationAnotherUserCouldHaveWritt
              return std::system(("python3 -c " + Quoted(set) + " " + Quoted(main) + " 2>/dev/null").c_str())
                  == 0;
          },
-         main, "its access list may let other users write it (mode 775, with an access list)"},
+         main, "its access list lets the user nobody write it (mode 775, with an access list)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -280,10 +308,216 @@ TEST_F(SetupProgram, TheReadmeCommandsRunNoInstallationAnotherUserCouldHaveWritt
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_EQ(run.output,
                   "Another user could have written " + c.written.string() + ": " + c.why
-                      + ".\nThe installation's setup.exe is not run: " + (main / "setup.exe").string()
-                      + "\n");
+                      + ".\nThe installation's setup.exe is not run: " + (main / "setup.exe").string() + "\n"
+                      + RunAsTheOwner(c.written));
         EXPECT_FALSE(fs::exists(ran));
         EXPECT_EQ(Snapshot(root), before);
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
+}
+
+// A group file of the test's own over /etc/group, in a mount namespace of
+// the command's own, for the groups that a folder's group write is judged
+// by: the system's groups and those given ("name:x:gid:members").
+std::string WithGroups(const fs::path& folder, const std::string& lines)
+{
+    WriteBytes(folder / "group", ReadBytes("/etc/group") + lines);
+    return "unshare -m sh -c "
+        + Quoted("mount --bind " + Quoted(folder / "group") + " /etc/group && exec \"$@\"") + " sh ";
+}
+
+// Group ids that name no group and are no user's primary group, from the
+// one given up.
+std::vector<unsigned> UnusedGroupIds(unsigned from, size_t count)
+{
+    std::vector<unsigned> ids;
+    for (unsigned id = from; ids.size() < count; ++id) {
+        bool used = getgrgid(id) != nullptr;
+        setpwent();
+        while (const passwd* user = getpwent())
+            used = used || user->pw_gid == id;
+        endpwent();
+        if (!used)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+// The README's commands judge a group that may write a folder on the way to
+// the installation as the product does, against the runner and root: it is
+// theirs only where the system knows it and it has members, each the runner
+// or root. A group that lists another user (whose primary group it is not),
+// one that holds no user and one the system does not know count as another
+// user's write; a group of root's folder that holds the runner alone does not.
+TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can give a folder to a group and run as another user";
+    if (!PrivateMountsPossible())
+        GTEST_SKIP() << NoPrivateMounts;
+    const fs::path build = LinkedSampleBuild(dir);
+    for (fs::path above = dir; above != SandboxRoot().parent_path(); above = above.parent_path())
+        fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
+    const std::vector<unsigned> ids = UnusedGroupIds(61000, 5);
+    const std::string withGroups
+        = WithGroups(dir,
+                     "tarnwick-listed:x:" + std::to_string(ids[0]) + ":nobody\ntarnwick-empty:x:"
+                         + std::to_string(ids[1]) + ":\ntarnwick-root:x:" + std::to_string(ids[2])
+                         + ":root\ntarnwick-nobody:x:" + std::to_string(ids[3]) + ":nobody\n");
+    const fs::path main = root / "opt" / "Stand-in";
+    const fs::path ran = dir / "marks" / "ran";
+    fs::create_directories(dir / "marks");
+    fs::create_directories(dir / "tmp");
+    for (const fs::path& theirs : {dir / "marks", dir / "tmp"})
+        ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    struct Case {
+        std::string label;
+        unsigned group; // of the folder "opt", which it may write
+        std::string runner; // what the command runs through
+        std::string why; // empty where the installation runs
+    };
+    const Case cases[] = {
+        {"a group that lists another user", ids[0], "",
+         "its group tarnwick-listed, which holds other users, may write it (mode 775)"},
+        {"a group that holds no user", ids[1], "",
+         "its group tarnwick-empty, which holds no user, may write it (mode 775)"},
+        {"a group the system does not know", ids[4], "",
+         "its group " + std::to_string(ids[4]) + ", which the system does not know, may write it (mode 775)"},
+        {"a group that holds root alone, run by root", ids[2], "", ""},
+        {"a group that holds the runner alone", ids[3], asNobody, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root);
+        fs::remove(ran);
+        StandInInstallation(root, "echo ran >" + Quoted(ran) + "\n");
+        fs::permissions(root / "opt", fs::perms(0775));
+        ASSERT_EQ(lchown((root / "opt").c_str(), 0, c.group), 0);
+        const Outcome run = Spawn(withGroups + c.runner + "env TMPDIR=" + Quoted(dir / "tmp") + " "
+                                      + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
+                                  root, dir / "unused");
+        if (c.why.empty()) {
+            EXPECT_EQ(run.code, 0) << run.output;
+            EXPECT_TRUE(fs::exists(ran)) << run.output;
+        } else {
+            EXPECT_EQ(run.code, 1) << run.output;
+            EXPECT_EQ(run.output,
+                      "Another user could have written " + (root / "opt").string() + ": " + c.why
+                          + ".\nThe installation's setup.exe is not run: " + (main / "setup.exe").string()
+                          + "\n" + RunAsTheOwner(root / "opt"));
+            EXPECT_FALSE(fs::exists(ran));
+        }
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
+}
+
+// The README's update and uninstall commands read the uninstall entry only
+// from a store that no other user could have written, and run only the
+// installation it names below the sandbox root: never one outside that a
+// folder inside mirrors, never for ever on a location whose first folder
+// is missing, and a damaged entry ends in one sentence that names the store.
+TEST_F(SetupProgram, TheReadmeCommandsRunOnlyTheInstallationTheirEntryNamesBelowTheRoot)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    fs::create_directories(dir / "tmp");
+    const fs::path ranBy = dir / "ran-by";
+    const fs::path store = root / "var" / "lib" / "Tarnwick" / "Registry.xml";
+    const fs::path outside = fs::canonical(dir) / "outside";
+    const std::string noInstallation = "No installation below " + root.string() + ".\n";
+    struct Case {
+        std::string label;
+        std::string command;
+        std::function<void()> made; // after a stand-in installation below the root
+        std::string output;
+    };
+    const Case cases[] = {
+        {"an entry that names a folder outside, mirrored below the root", "uninstall",
+         [&] {
+             StandInInstallation(outside, "id -u >" + Quoted(ranBy) + "\n");
+             StandInInstallation(root / outside.relative_path(), "id -u >" + Quoted(ranBy) + "\n");
+             UninstallEntry(store, outside / "opt" / "Stand-in");
+         },
+         noInstallation},
+        {"an entry whose first folder is missing", "uninstall",
+         [&] { UninstallEntry(store, "/tarnwick-nowhere/opt/Stand-in"); }, noInstallation},
+        {"an entry whose first folder is missing", "update",
+         [&] { UninstallEntry(store, "/tarnwick-nowhere/opt/Stand-in"); }, noInstallation},
+        {"a damaged entry", "uninstall",
+         [&] {
+             WriteBytes(store,
+                        std::regex_replace(ReadBytes(store), std::regex("Data=\"[0-9a-f]*\""),
+                                           "Data=\"not hexadecimal\""));
+         },
+         "The machine store " + store.string()
+             + " cannot be read: the location of the sample's uninstall entry is not hexadecimal.\n"},
+        {"a store that others may write", "uninstall", [&] { fs::permissions(store, fs::perms(0666)); },
+         "Another user could have written " + store.string() + ": others may write it (mode 666).\n"
+             + "The machine store is not read: " + store.string() + "\n" + RunAsTheOwner(store)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label + ", " + c.command);
+        fs::remove_all(root);
+        fs::remove(ranBy);
+        StandInInstallation(root, "id -u >" + Quoted(ranBy) + "\n");
+        c.made();
+        const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build)
+                                      + " " + c.command + " " + Quoted(root),
+                                  root, dir / "unused");
+        EXPECT_EQ(run.code, 1) << run.output;
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_FALSE(fs::exists(ranBy)) << "an installation ran";
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
+}
+
+// An uninstallation ended after it removed its uninstall entry, before the
+// program folder's "setup.state" went: the README's uninstall command runs
+// the "setup.exe" left in the sample's program folder again, where no other
+// user could have written it, and the update command finds no installation.
+TEST_F(SetupProgram, TheReadmeUninstallCommandCompletesAnUninstallationEndedAfterItsEntry)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    fs::create_directories(dir / "tmp");
+    const fs::path main = MainPath(root);
+    struct Case {
+        std::string label;
+        std::string command;
+        bool theirs; // the program folder another user's
+        int code;
+        std::string output;
+    };
+    std::vector<Case> cases = {
+        {"uninstall", "uninstall", false, 0, "  added   ran\n"},
+        {"update", "update", false, 1, "No installation below " + root.string() + ".\n"},
+    };
+    if (geteuid() == 0)
+        cases.push_back({"uninstall of another user's program folder", "uninstall", true, 1,
+                         "Another user could have written " + main.string() + ": it belongs to nobody.\n"
+                             + "The installation's setup.exe is not run: " + (main / "setup.exe").string()
+                             + "\n" + RunAsTheOwner(main)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root);
+        fs::create_directories(root / "var" / "lib" / "Tarnwick");
+        // The store without the sample's entry.
+        WriteBytes(
+            root / "var" / "lib" / "Tarnwick" / "Registry.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Registry><Key Name=\"software\"/></Registry>\n");
+        WriteBytes(main / "setup.state", "<state time=\"2026-01-01 00:00:00\"/>\n");
+        WriteBytes(main / "setup.exe", "#!/bin/sh\ncd \"$TARNWICK_SYSTEM_ROOT\"\necho ran >ran\n");
+        fs::permissions(main / "setup.exe", fs::perms(0755));
+        if (c.theirs)
+            GiveAway(main);
+        const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build)
+                                      + " " + c.command + " " + Quoted(root),
+                                  root, dir / "unused");
+        EXPECT_EQ(run.code, c.code) << run.output;
+        if (c.code == 0)
+            EXPECT_TRUE(Contains(run.output, c.output)) << run.output;
+        else
+            EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(fs::exists(root / "ran"), c.code == 0);
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     }
 }
