@@ -132,8 +132,7 @@ def written_by_another(fd, info, sticky):
             if tag == ACL_USER and id not in TRUSTED:
                 return "its access list lets the user %s write it (%s, with an access list)" % (user_name(id), mode)
             if tag == ACL_GROUP and group_judged(id):
-                return "its access list lets the group %s write it (%s, with an access list)" % (
-                    group_judged(id)[:-1], mode)
+                return "its access list lets the group %s write it (%s, with an access list)" % (group_judged(id), mode)
             if tag == ACL_GROUP_OBJ and group_judged(info.st_gid):
                 return "its group %s may write it (%s)" % (group_judged(info.st_gid), mode)
         return None

@@ -1,6 +1,7 @@
 // Which sandbox roots and installations the README's update and uninstall
 // commands take, judged by who could have written them.
 #include "tests/setup/program/ReadmeCommands.h"
+#include "tests/support/AccessList.h"
 #include "tests/support/WithoutFonts.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,55 @@ std::vector<unsigned> UnusedGroupIds(unsigned from, size_t count)
             ids.push_back(id);
     }
     return ids;
+}
+
+// The README's commands read an access list's entries: a named user or group
+// writes only where the mask lets it, and counts as another user's write
+// unless it is the runner, root, or a group of theirs alone; the owning
+// group's entry is judged as the mode's group is without a list.
+TEST_F(SetupProgram, TheReadmeCommandsJudgeTheNamedEntriesOfAnAccessList)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    fs::create_directories(dir / "tmp");
+    const fs::path main = root / "opt" / "Stand-in";
+    const fs::path ran = dir / "ran";
+    const std::string runner = std::to_string(geteuid());
+    const std::string unknownGroup = std::to_string(UnusedGroupIds(61000, 1)[0]);
+    struct Case {
+        std::string label;
+        std::string list;
+        std::string why; // empty where the installation runs
+    };
+    const Case cases[] = {
+        {"the runner and root named", "u::rwx,u:" + runner + ":rwx,u:0:rwx,g::r-x,m::rwx,o::r-x", ""},
+        {"another user named under a mask without write", "u::rwx,u:65534:rwx,g::r-x,m::r-x,o::r-x", ""},
+        {"a group the system does not know named", "u::rwx,g::r-x,g:" + unknownGroup + ":rwx,m::rwx,o::r-x",
+         "its access list lets the group " + unknownGroup
+             + ", which the system does not know, write it (mode 775, with an access list)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root);
+        fs::remove(ran);
+        StandInInstallation(root, "echo ran >" + Quoted(ran) + "\n");
+        if (!SetAccessList(main, c.list.c_str()))
+            GTEST_SKIP() << "the file system keeps no access lists";
+        const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build)
+                                      + " uninstall " + Quoted(root),
+                                  root, dir / "unused");
+        if (c.why.empty()) {
+            EXPECT_EQ(run.code, 0) << run.output;
+            EXPECT_TRUE(fs::exists(ran)) << run.output;
+        } else {
+            EXPECT_EQ(run.code, 1) << run.output;
+            EXPECT_EQ(run.output,
+                      "Another user could have written " + main.string() + ": " + c.why
+                          + ".\nThe installation's setup.exe is not run: " + (main / "setup.exe").string()
+                          + "\n" + RunAsTheOwner(main));
+            EXPECT_FALSE(fs::exists(ran));
+        }
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
 }
 
 // The README's commands judge a group that may write a folder on the way to
