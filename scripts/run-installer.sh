@@ -14,7 +14,10 @@
 # have written it or the folders to it; any other folder, such as the program
 # folder, is refused with the sandbox root above it where there is one. They
 # run the installation that the sample's uninstall entry names, only where
-# no such user could have written it or its "setup.exe". They start
+# no such user could have written the store, the installation or its
+# "setup.exe" (scripts/sandbox-owners.py judges them and reads the entry);
+# without an entry, "uninstall" completes the uninstallation of the sample's
+# program folder that was ended after it removed its entry. They start
 # scripts/update-server.py on a loopback port the system chooses (printed) and
 # point the installed copy at it; headless they answer from
 # data/sample/update-answers.txt and uninstall-answers.txt. Each prints what
@@ -125,9 +128,16 @@ run_in_sandbox() {
       TARNWICK_HEADLESS_ANSWERS="$answers" setsid -w "$@" <&0 &
   fi
   wait "$!" || code=$?
-  printf 'The installer ended with exit code %s' "$code"
-  exit_meaning "$code"
-  echo .
+  if [ "$code" = 126 ] || [ "$code" = 127 ]; then
+    # setsid's own: the program could not be run (a file system mounted
+    # noexec, a missing interpreter), so the installer never ran.
+    quote_name "${1##*/}"
+    echo "$shown could not be started (exit code $code)."
+  else
+    printf 'The installer ended with exit code %s' "$code"
+    exit_meaning "$code"
+    echo .
+  fi
   return "$code"
 }
 
@@ -166,119 +176,66 @@ show_sorted() {
   while IFS= read -r -d '' name; do show "$1" "$name"; done <"$work/sorted"
 }
 
-# Prints the folder that the sample's uninstall entry names ("InstallLocation")
-# in the machine store given, nothing when there is none. The store keeps
-# each value as hexadecimal UTF-16LE, the key names in any case.
-read_location='
-import sys, xml.etree.ElementTree as ElementTree
-try:
-    key = ElementTree.parse(sys.argv[1]).getroot()
-except (OSError, ElementTree.ParseError) as error:
-    sys.exit("The machine store %s cannot be read: %s" % (sys.argv[1], error))
-for name in ("software", "microsoft", "windows", "currentversion", "uninstall", "tarnwick sample"):
-    key = next((k for k in key.findall("Key") if k.get("Name", "").lower() == name), None)
-    if key is None:
-        sys.exit()
-for value in key.findall("Value"):
-    if value.get("Name", "").lower() == "installlocation":
-        data = bytes.fromhex(value.get("Data", "")).decode("utf-16-le", "replace")
-        sys.stdout.write(data.split("\0")[0])
-'
+# Runs scripts/sandbox-owners.py with the arguments given, its verdict and
+# fields into "judged" (NUL after each field in its output): it judges who
+# could have written a sandbox root and an installation, and reads the
+# uninstall entry, by descriptor from /.
+judge() {
+  local field
+  run_job python3 "$repo/scripts/sandbox-owners.py" "$@" >"$work/judged"
+  judged=()
+  while IFS= read -r -d '' field; do judged+=("$field"); done <"$work/judged"
+}
+
+# Says what another user could have written: the entry given, and why.
+tell_written() {
+  quote_name "$1"
+  echo "Another user could have written $shown: $2."
+}
+
+# What the runner can do about a refusal for the entry given.
+advise() {
+  quote_name "$1"
+  echo "Run the command as the user who owns $shown, or give a sandbox root of your own (the main command makes one)."
+}
 
 # Finds the installation that the sample's uninstall entry names below the
-# sandbox root: "main" becomes its folder (a physical path) where it holds
-# "setup.state", else empty; another folder holding one, such as another
-# user's, is never taken for it. A folder on the way that this user may not
-# enter is named in "unsearched".
+# sandbox root, for the command given: "main" becomes its folder (a physical
+# path) where it holds "setup.state", else empty; another folder holding one,
+# such as another user's, is never taken for it. Without an entry,
+# "uninstall" takes the sample's program folder (an uninstallation ended
+# after it removed its entry). A folder on the way that this user may not
+# enter is named in "unsearched". It ends the script with 1 where another
+# user could have written the store, the installation or its "setup.exe",
+# or the store cannot be read.
 find_installation() {
-  local store=$root/var/lib/Tarnwick/Registry.xml location folder
+  judge installation "$root" "$1"
   main= unsearched=
-  [ -f "$store" ] || return 0
-  run_job python3 -c "$read_location" "$store" >"$work/location"
-  IFS= read -r -d '' location <"$work/location" || true
-  [[ $location == /* ]] || return 0
-  if [ ! -d "$location" ]; then
-    # The deepest folder on the way that exists.
-    folder=$location
-    while [ ! -d "$folder" ]; do folder=${folder%/*}; done
-    if [ ! -x "$folder" ] && [[ $folder == "$root"/* ]]; then unsearched=${folder#"$root"/}; fi
-    return 0
-  fi
-  cd -P -- "$location"
-  folder=$PWD
-  cd -- "$OLDPWD"
-  if [[ $folder == "$root"/* ]] && [ -f "$folder/setup.state" ]; then main=$folder; fi
-}
-
-# Whether another user than this one and root could have written the entry
-# given (a physical path), the reason into "why": it belongs to such a user,
-# is a link, others may write it, or its group may and holds such a user.
-# Where it has an access list, whose entries no tool here reads, group write
-# (the list's mask) counts as such a user's. With "sticky", a sticky folder
-# counts its write by others as none (a folder above the sandbox root, such
-# as /tmp), since only an entry's owner may then rename or remove it.
-written_by_another() {
-  local octal uid gid owner group kind mode bits
-  run_job stat -c '%a %u %g %U %G %F' -- "$1" >"$work/judged"
-  read -r octal uid gid owner group kind <"$work/judged"
-  run_job ls -ldn -- "$1" >"$work/judged"
-  read -r mode _ <"$work/judged"
-  bits=$((8#$octal))
-  if [ "$uid" != "$EUID" ] && [ "$uid" != 0 ]; then
-    why="it belongs to $owner"
-  elif [ "$kind" = "symbolic link" ]; then
-    why="it is a link"
-  elif [ "${2:-}" = sticky ] && ((bits & 01000)); then
-    return 1
-  elif ((bits & 02)); then
-    why="others may write it (mode $octal)"
-  elif ((bits & 020)) && [ "${mode:10:1}" = + ]; then
-    why="its access list may let other users write it (mode $octal, with an access list)"
-  elif ((bits & 020)) && group_holds_another "$gid" "$uid"; then
-    why="its group $group, which holds other users, may write it (mode $octal)"
-  else
-    return 1
-  fi
-}
-
-# Whether the group given (an id) holds a user other than the one given (an
-# id): as its primary group or in its list. A group that cannot be looked up
-# holds none.
-group_holds_another() {
-  local name id group members
-  local -A names=()
-  run_job getent passwd >"$work/users" || true
-  while IFS=: read -r name _ id group _; do
-    if [ "$id" = "$2" ]; then
-      names[$name]=1
-    elif [ "$group" = "$1" ]; then
-      return 0
-    fi
-  done <"$work/users"
-  run_job getent group "$1" >"$work/group" || return 1
-  IFS=: read -r _ _ _ members <"$work/group"
-  IFS=, read -r -a members <<<"$members"
-  for name in "${members[@]}"; do
-    [ -n "${names[$name]+x}" ] || return 0
-  done
-  return 1
-}
-
-# The first entry below the folder given (a physical path, empty for /), down
-# to the one given below it, that another user could have written, into
-# "written" (why says how); empty when there is none. What follows is
-# passed on to written_by_another.
-first_written_below() {
-  local folder=$1 rest=${2#"$1"/}
-  written=
-  while [ -n "$rest" ]; do
-    folder=$folder/${rest%%/*}
-    if [[ $rest == */* ]]; then rest=${rest#*/}; else rest=; fi
-    if written_by_another "$folder" "${@:3}"; then
-      written=$folder
-      return
-    fi
-  done
+  case "${judged[0]}" in
+  found) main=${judged[1]} ;;
+  none) unsearched=${judged[1]} ;;
+  store-written)
+    {
+      tell_written "${judged[2]}" "${judged[3]}"
+      show "The machine store is not read: " "${judged[1]}"
+      advise "${judged[2]}"
+    } >&2
+    exit 1
+    ;;
+  store-damaged)
+    quote_name "${judged[1]}"
+    echo "The machine store $shown cannot be read: ${judged[2]}." >&2
+    exit 1
+    ;;
+  written)
+    {
+      tell_written "${judged[2]}" "${judged[3]}"
+      show "The installation's setup.exe is not run: " "${judged[1]}/setup.exe"
+      advise "${judged[2]}"
+    } >&2
+    exit 1
+    ;;
+  esac
 }
 
 # Fills the associative array named (before or after) with every entry below
@@ -323,45 +280,23 @@ read_port() {
   done <"$work/server.log"
 }
 
-# The folder given (a physical path) is a sandbox root that the commands
-# take: not / (which the installer takes for no sandbox at all), by whatever
-# path, it holds var/lib/Tarnwick, the machine folder that the sample's
-# installation makes below its sandbox root, and no other user than this one
-# and root could have written it, a folder above it or one down to the
-# machine folder ("written" names the first, "why" says how).
-is_sandbox_root() {
-  written=
-  if [ "$1" -ef / ] || [ ! -d "$1/var/lib/Tarnwick" ]; then return 1; fi
-  if written_by_another / sticky; then
-    written=/
-  else
-    first_written_below "" "${1%/*}" sticky
-    [ -n "$written" ] || first_written_below "${1%/*}" "$1/var/lib/Tarnwick"
-  fi
-  [ -z "$written" ]
-}
-
-# Refuses the folder given (a physical path), which is not a sandbox root, with
-# what another user could have written ("written", see is_sandbox_root), and
-# naming the sandbox root above it where there is one: never a folder another
-# user could have made to look like one.
+# Refuses the folder given (a physical path), which is not a sandbox root
+# (judged: "refused", what another user could have written and why, empty
+# where the folder holds no var/lib/Tarnwick or is /, and the sandbox root
+# above it), naming the sandbox root above it where there is one: never a
+# folder another user could have made to look like one.
 refuse_root() {
-  local above=$1
   show "Not a sandbox root: " "$1"
-  if [ -n "$written" ]; then
-    quote_name "$written"
-    echo "Another user could have written $shown: $why."
+  if [ -n "${judged[1]}" ]; then
+    tell_written "${judged[1]}" "${judged[2]}"
+    advise "${judged[1]}"
   fi
-  while [ "$above" != / ]; do
-    above=${above%/*}
-    above=${above:-/}
-    if is_sandbox_root "$above"; then
-      echo "Give the sandbox root above it, the folder that holds var/lib/Tarnwick:"
-      show "  " "$above"
-      exit 2
-    fi
-  done
-  echo "Give the sandbox root that the main command printed, the folder that holds var/lib/Tarnwick."
+  if [ -n "${judged[3]}" ]; then
+    echo "Give the sandbox root above it, the folder that holds var/lib/Tarnwick:"
+    show "  " "${judged[3]}"
+  else
+    echo "Give the sandbox root that the main command printed, the folder that holds var/lib/Tarnwick."
+  fi
   exit 2
 }
 
@@ -383,13 +318,19 @@ take_root() {
   cd -- "$OLDPWD"
   # Bash keeps two leading slashes, which name / here as one does.
   [[ $root != //* ]] || root=${root#/}
-  is_sandbox_root "$root" || refuse_root "$root" >&2
+  # A sandbox root is a folder other than / (which the installer takes for
+  # no sandbox at all), by whatever path, that holds var/lib/Tarnwick (the
+  # machine folder that the sample's installation makes below its sandbox
+  # root), which no other user than this one and root could have written,
+  # nor a folder above it or one down to the machine folder.
+  judge root "$root"
+  [ "${judged[0]}" = taken ] || refuse_root "$root" >&2
 }
 
 # The command "update" or "uninstall" (given) on the sandbox root.
 run_installed() {
   local command=$1 name tries
-  find_installation
+  find_installation "$command"
   if [ -z "$main" ]; then
     {
       quote_name "$root"
@@ -398,15 +339,6 @@ run_installed() {
         echo "Not searched, as this user may not list them:"
         show "  " "$unsearched"
       fi
-    } >&2
-    exit 1
-  fi
-  first_written_below "$root" "$main/setup.exe"
-  if [ -n "$written" ]; then
-    quote_name "$written"
-    {
-      echo "Another user could have written $shown: $why."
-      show "The installation's setup.exe is not run: " "$main/setup.exe"
     } >&2
     exit 1
   fi
@@ -495,7 +427,7 @@ install_sample() {
   setup=$build/tarnwick-sample-setup
   code=0
   run_in_sandbox "$repo/data/sample/answers.txt" "$setup" || code=$?
-  find_installation
+  find_installation install
   if [ -z "$main" ]; then
     echo "Nothing was installed."
     exit "$code"
@@ -509,8 +441,10 @@ install_sample() {
   below=${main#"$root"/}/
   while IFS= read -r -d '' name; do [[ $name == "$below"* ]] || show "  " "$name"; done <"$work/sandbox"
   # Links go on a desktop only where one exists, and a fresh sandbox has none.
-  [ -d "$root/home/Desktop" ] ||
-    echo "The desktop link was skipped: the sandbox has no desktop folder ($root/home/Desktop)."
+  if [ ! -d "$root/home/Desktop" ]; then
+    quote_name "$root/home/Desktop"
+    echo "The desktop link was skipped: the sandbox has no desktop folder ($shown)."
+  fi
   # To be pasted: in the shell's quoting, whatever the name holds.
   echo "Next:"
   printf '  bash scripts/run-installer.sh uninstall %q\n' "$root"
@@ -548,12 +482,15 @@ main() {
   unset CDPATH
   take_build
   make_work
-  [ "$command" = install ] || take_root "$2"
   case "$0" in
   */*) cd -- "${0%/*}/.." ;;
   *) cd .. ;;
   esac
   repo=$PWD
+  # The sandbox root as a path from the folder the command runs in.
+  cd -- "$OLDPWD"
+  [ "$command" = install ] || take_root "$2"
+  cd -- "$repo"
   [ -n "$build" ] || [ "$command" = install ] || build=$repo/build/release/data/sample
   if [ "$command" = install ]; then
     install_sample
