@@ -4,7 +4,10 @@
 #include "tests/setup/program/SetupProgramFixture.h"
 #include "tests/support/WithoutFonts.h"
 
+#include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace test {
@@ -99,8 +102,9 @@ public:
             + " && mount -t tmpfs tmpfs " + Quoted(root_ / "tmp") + " && exec chroot " + Quoted(root_)
             + " /bare/env \"$@\"";
         const std::string line
-            = "timeout 300 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin unshare -m --propagation private sh -c " + Quoted(inside)
-            + " sh -i" + sanitizers + " " + environment + " " + command + " >" + Quoted(log) + " 2>&1";
+            = "timeout 300 env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin unshare -m --propagation private sh -c "
+            + Quoted(inside) + " sh -i" + sanitizers + " " + environment + " " + command + " >" + Quoted(log)
+            + " 2>&1";
         const int status = std::system(line.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(log)};
     }
@@ -142,6 +146,93 @@ TEST_F(SetupProgram, TheInstallerNeedsOfTheMachineOnlyTheCLibraryAndTheAccessLis
     // The licences of the libraries linked in travel with it.
     EXPECT_TRUE(Contains(ReadBytes(BareInstaller),
                          "Portions of this software are copyright (C) 1996-2022 The FreeType"));
+}
+
+// The lines of a Debian package's copyright file that name holders
+// ("Copyright ...", "(c) Copyright ...", "Portions Copyright ..."), trimmed,
+// less those that hold any of the texts left out.
+std::vector<std::string> CopyrightLines(const std::string& package, const std::vector<std::string>& leftOut)
+{
+    std::vector<std::string> lines;
+    std::istringstream file(ReadBytes("/usr/share/doc/" + package + "/copyright"));
+    const std::regex holder(R"(^\s*((\(c\) |Portions )?Copyright.*\S)\s*$)");
+    std::smatch match;
+    for (std::string line; std::getline(file, line);)
+        if (std::regex_match(line, match, holder)
+            && std::none_of(leftOut.begin(), leftOut.end(),
+                            [&](const std::string& text) { return Contains(line, text); }))
+            lines.push_back(match[1].str());
+    return lines;
+}
+
+// The holders that a machine-readable copyright file names for the files
+// below any of the folders, without their years.
+std::vector<std::string> HoldersOfFolders(const std::string& package, const std::vector<std::string>& folders)
+{
+    std::vector<std::string> holders;
+    std::istringstream file(ReadBytes("/usr/share/doc/" + package + "/copyright") + "\n");
+    std::string field, files, copyright;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty()) {
+            std::istringstream entries(copyright);
+            for (std::string entry; std::getline(entries, entry);)
+                if (std::any_of(folders.begin(), folders.end(),
+                                [&](const std::string& folder) { return Contains(files, " " + folder); }))
+                    holders.push_back(std::regex_replace(entry, std::regex(R"(^\s*[0-9 ,-]*)"), ""));
+            field = files = copyright = {};
+        } else if (line[0] != ' ') {
+            field = line.substr(0, line.find(':'));
+        }
+        const std::string value = line[0] == ' ' ? line : line.substr(line.find(':') + 1);
+        if (field == "Files")
+            files += " " + value;
+        else if (field == "Copyright" && !std::regex_match(value, std::regex(R"(\s*)")))
+            copyright += value + "\n";
+    }
+    return holders;
+}
+
+// The notices inside the program give every holder of the libraries linked
+// in, as the machine's packages of them say, less the notices that are not
+// about the libraries: those of their manuals, of Debian's packaging and the
+// copyright files' own headings.
+TEST_F(SetupProgram, TheInstallerCarriesTheNoticesOfItsXLibrariesAndFontDrivers)
+{
+    if (!fs::exists("/usr/share/doc/libx11-6/copyright"))
+        GTEST_SKIP() << "this machine keeps no copyright files of its packages";
+    // The text as stored in the program, up to the first byte that no text holds.
+    std::string program(fs::file_size(BareInstaller), '\0');
+    std::ifstream(BareInstaller, std::ios::binary).read(program.data(), std::streamsize(program.size()));
+    const size_t start = program.find("Notices of the libraries inside this program");
+    ASSERT_NE(start, std::string::npos);
+    const std::string notices = program.substr(start, program.find('\0', start) - start);
+    struct Package {
+        const char* name;
+        std::vector<std::string> leftOut;
+    };
+    const Package packages[] = {
+        {"libx11-6",
+         {"Copyright holders of new code", "Copyright 1985, 1986, 1987, 1988, 1989, 1990, 1991 by",
+          "Portions Copyright 1990, 1991 by Tektronix"}},
+        {"libxcb1", {"Copyright:"}},
+        {"libxcursor1", {"Software in the Public Interest"}},
+        {"libxrender1", {}},
+        {"libxfixes3", {}},
+        {"libxext6", {"Copyright Digital Equipment Corporation, 1996", "X Consortium, Inc. and"}},
+        {"libxau6", {}},
+        {"libxdmcp6", {}},
+    };
+    for (const Package& package : packages) {
+        const std::vector<std::string> lines = CopyrightLines(package.name, package.leftOut);
+        EXPECT_FALSE(lines.empty()) << package.name;
+        for (const std::string& line : lines)
+            EXPECT_TRUE(Contains(notices, line)) << package.name << ": " << line;
+    }
+    // FreeType's drivers of bitmap fonts come under a licence of their own.
+    const std::vector<std::string> holders = HoldersOfFolders("libfreetype6", {"src/bdf/", "src/pcf/"});
+    EXPECT_GE(holders.size(), 3u);
+    for (const std::string& holder : holders)
+        EXPECT_TRUE(Contains(notices, holder)) << "FreeType: " << holder;
 }
 
 // The sample installed and uninstalled headless where the root holds nothing
