@@ -1,6 +1,7 @@
 // The shell section of MFile: starting programs, opening documents and
 // addresses, and the desktop entries that serve as shortcuts.
 #include "foundation/system/MShell.h"
+
 #include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
 #include "foundation/streams/MStdFileStream.h"
