@@ -1,6 +1,7 @@
 #include "platform/Directory.h"
 
 #include "platform/FileSystem.h"
+#include "platform/PathComponents.h"
 
 #include <atomic>
 #include <cerrno>
@@ -271,21 +272,8 @@ bool Directory::OpenTrusted(const std::string& path, FolderRefusal* refusal)
         CloseKeepingError(walked.back());
         walked.pop_back();
     };
-    // The components still to walk, last first; a link's target text goes in
-    // front of what followed the link.
-    std::vector<std::string> pending;
-    const auto push = [&pending](const std::string& text) {
-        for (size_t end = text.size(); end > 0;) {
-            const size_t start = text.rfind('/', end - 1);
-            const size_t from = start == std::string::npos ? 0 : start + 1;
-            if (end > from)
-                pending.push_back(text.substr(from, end - from));
-            if (start == std::string::npos)
-                break;
-            end = start;
-        }
-    };
-    push(path);
+    std::vector<std::string> pending; // the components still to walk, the next one last
+    PushPathComponents(pending, path);
     // As many links as the system follows before it gives up.
     for (int links = 0; !pending.empty();) {
         const std::string name = pending.back();
@@ -338,7 +326,7 @@ bool Directory::OpenTrusted(const std::string& path, FolderRefusal* refusal)
         if (target[0] == '/')
             while (walked.size() > 1)
                 back();
-        push(std::string(target, size_t(size)));
+        PushPathComponents(pending, std::string(target, size_t(size)));
     }
     const FolderRefusal found = CheckOpenFolder(walked.back());
     if (refusal)
