@@ -1,9 +1,12 @@
 #include "platform/Directory.h"
 
 #include "platform/FileSystem.h"
+#include "platform/PathComponents.h"
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -242,6 +245,107 @@ bool Directory::OpenBelow(const std::string& relative, bool create, Directory& f
     return true;
 }
 
+bool Directory::OpenTrusted(const std::string& path, FolderRefusal* refusal)
+{
+    Close();
+    if (path.empty() || path[0] != '/') {
+        errno = EINVAL;
+        return false;
+    }
+    // The folders walked, "/" first, each held for its path only (no listing
+    // needed on the way): ".." goes back to the one before, as the system
+    // takes ".." after a link. All are closed but the one handed out.
+    std::vector<int> walked;
+    struct CloseWalked {
+        std::vector<int>& walked;
+        ~CloseWalked()
+        {
+            for (const int descriptor : walked)
+                CloseKeepingError(descriptor);
+        }
+    } closeWalked {walked};
+    const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0)
+        return false;
+    walked.push_back(root);
+    const auto back = [&walked] {
+        CloseKeepingError(walked.back());
+        walked.pop_back();
+    };
+    std::vector<std::string> pending; // the components still to walk, the next one last
+    PushPathComponents(pending, path);
+    // As many links as the system follows before it gives up.
+    for (int links = 0; !pending.empty();) {
+        const std::string name = pending.back();
+        pending.pop_back();
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            if (walked.size() > 1)
+                back();
+            continue;
+        }
+        const int entry = openat(walked.back(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (entry < 0)
+            return false;
+        struct stat info;
+        if (fstat(entry, &info) != 0) {
+            CloseKeepingError(entry);
+            return false;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            walked.push_back(entry);
+            continue;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            close(entry);
+            errno = ENOTDIR;
+            return false;
+        }
+        if (info.st_uid != geteuid() && info.st_uid != 0) {
+            close(entry);
+            if (refusal)
+                *refusal = FolderRefusal::ForeignLink;
+            errno = EACCES;
+            return false;
+        }
+        if (++links > 40) {
+            close(entry);
+            errno = ELOOP;
+            return false;
+        }
+        // Read through the descriptor judged: a link swapped in since is not the one read.
+        char target[PATH_MAX];
+        const ssize_t size = readlinkat(entry, "", target, sizeof target);
+        const int code = errno;
+        close(entry);
+        if (size <= 0 || size_t(size) >= sizeof target) {
+            errno = size < 0 ? code : size == 0 ? ENOENT : ENAMETOOLONG;
+            return false;
+        }
+        if (target[0] == '/')
+            while (walked.size() > 1)
+                back();
+        PushPathComponents(pending, std::string(target, size_t(size)));
+    }
+    const FolderRefusal found = CheckOpenFolder(walked.back());
+    if (refusal)
+        *refusal = found;
+    if (found != FolderRefusal::None) {
+        errno = EACCES;
+        return false;
+    }
+    // The folder reached opened for listing as well, where the runner may list it.
+    descriptor_ = openat(walked.back(), ".", FolderFlags);
+    if (descriptor_ < 0 && errno != EACCES)
+        return false;
+    if (descriptor_ < 0) {
+        descriptor_ = walked.back();
+        walked.pop_back();
+    }
+    return true;
+}
+
 void Directory::Close()
 {
     if (descriptor_ >= 0)
@@ -328,15 +432,28 @@ int Directory::OpenRegularFile(const std::string& name) const
     return descriptor;
 }
 
-bool Directory::ReadRegularFile(const std::string& name, std::string& bytes) const
+bool Directory::ReadRegularFile(const std::string& name, std::string& bytes, size_t limit) const
 {
     const int descriptor = OpenRegularFile(name);
     if (descriptor < 0)
         return false;
     bytes.clear();
+    // The size is only a first answer: a file may grow while it is read, so the
+    // reads stop one byte past the limit as well.
+    struct stat info;
+    if (fstat(descriptor, &info) != 0) {
+        CloseKeepingError(descriptor);
+        return false;
+    }
+    if (uintmax_t(info.st_size) > limit) {
+        close(descriptor);
+        errno = EFBIG;
+        return false;
+    }
     char chunk[65536];
     for (;;) {
-        const ssize_t n = read(descriptor, chunk, sizeof chunk);
+        const size_t room = limit - bytes.size();
+        const ssize_t n = read(descriptor, chunk, room < sizeof chunk ? room + 1 : sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -344,6 +461,12 @@ bool Directory::ReadRegularFile(const std::string& name, std::string& bytes) con
             return n == 0;
         }
         bytes.append(chunk, size_t(n));
+        if (bytes.size() > limit) {
+            close(descriptor);
+            bytes.clear();
+            errno = EFBIG;
+            return false;
+        }
     }
 }
 

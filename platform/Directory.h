@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Work inside a folder held by its descriptor. Every step below it names one
@@ -51,6 +52,14 @@ public:
     // refused (when given) says why and where.
     bool OpenBelow(const std::string& relative, bool create, Directory& folder,
                    FoundFolderRefusal* refused = nullptr) const;
+    // The folder at the absolute path, walked from "/" one component at a
+    // time by descriptor under the rule CheckFolder applies to the path: a
+    // link on the way (the last component too) is followed only when it
+    // belongs to the effective user or to user id 0, and the link judged is
+    // the link read; nothing else is followed. The folder reached is judged
+    // through its descriptor (CheckOpenFolder): a refusal is false with errno
+    // EACCES, and refusal (when given) says why.
+    bool OpenTrusted(const std::string& path, FolderRefusal* refusal = nullptr);
     void Close();
     bool IsOpen() const { return descriptor_ >= 0; }
     int Descriptor() const { return descriptor_; }
@@ -78,8 +87,10 @@ public:
     // Opens a regular file for reading: no link, and a FIFO or device never
     // blocks the open (EINVAL for anything but a regular file). -1 on failure.
     int OpenRegularFile(const std::string& name) const;
-    // Reads a regular file whole, with the refusals of OpenRegularFile.
-    bool ReadRegularFile(const std::string& name, std::string& bytes) const;
+    // Reads a regular file whole, with the refusals of OpenRegularFile; one
+    // that holds more than limit bytes is refused (EFBIG), read no further
+    // than one byte past the limit.
+    bool ReadRegularFile(const std::string& name, std::string& bytes, size_t limit = SIZE_MAX) const;
     // Sets the permission bits of a regular file through its descriptor.
     bool SetFileMode(const std::string& name, unsigned mode) const;
     // The entry ("." this folder) could have been made by no other user (IsPrivateToRunner).

@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/PathComponents.h"
 #include "platform/UserGroups.h"
 
 #include <acl/libacl.h>
@@ -488,21 +489,8 @@ FolderRefusal CheckOpenFolder(int descriptor, bool privateFolder)
 
 bool IsReachedThroughForeignLink(const std::string& path)
 {
-    // The components still to walk, last first; a link's target text goes in
-    // front of what followed the link.
-    std::vector<std::string> pending;
-    const auto push = [&pending](const std::string& text) {
-        for (size_t end = text.size(); end > 0;) {
-            const size_t start = text.rfind('/', end - 1);
-            const size_t from = start == std::string::npos ? 0 : start + 1;
-            if (end > from)
-                pending.push_back(text.substr(from, end - from));
-            if (start == std::string::npos)
-                break;
-            end = start;
-        }
-    };
-    push(path);
+    std::vector<std::string> pending; // the components still to walk, the next one last
+    PushPathComponents(pending, path);
     std::string current;
     // As many links as the system follows before it gives up (ELOOP).
     for (int links = 0; !pending.empty();) {
@@ -531,7 +519,7 @@ bool IsReachedThroughForeignLink(const std::string& path)
         const std::string text(target.data(), size_t(n));
         if (text[0] == '/')
             current.clear();
-        push(text);
+        PushPathComponents(pending, text);
     }
     return false;
 }

@@ -159,7 +159,8 @@ public:
     // A desktop entry at link + ".desktop": a launcher of the target program,
     // one that opens any other target (a document, a folder) with the
     // desktop's opener, or a link to the target address. Its folder must pass
-    // MRefuseUntrustedFolder, for this and for the removal below.
+    // MRefuseUntrustedFolder, for this and for the removal below; it is
+    // opened and judged once, and the entry written through what was opened.
     static void CreateShortcut(const MString& arguments, const MString& description, const MString& target,
                                const MString& link);
     // Removes the desktop entry at link + ".desktop" (a link at it is removed
@@ -167,16 +168,17 @@ public:
     static void DeleteShortcut(const MString& link);
     // Removes the internet-shortcut file link + ".url" that older
     // installations wrote beside a web link, where it is such a file: a
-    // regular file that no other user could have written (IsPrivateToRunner)
-    // and that holds an "[InternetShortcut]" section. Anything else at that
-    // name (a link, a folder, another user's file, other text) stays, and so
+    // regular file that no other user could have written (IsPrivateToRunner),
+    // no larger than a shortcut holds (64 KiB), that holds an
+    // "[InternetShortcut]" section. Anything else at that name (a link, a
+    // folder, another user's file, other text, a larger file) stays, and so
     // does what a link leads to; nothing there is nothing to remove. Its
     // folder must pass MRefuseUntrustedFolder as well.
     static void DeleteWebLinkFile(const MString& link);
     // The program that the desktop entry at link + ".desktop" starts (for an
     // opener's entry, the document it opens); empty for a web link and for an
-    // entry that is missing, no regular file (a link is not followed) or
-    // cannot be read.
+    // entry that is missing, no regular file (a link is not followed), larger
+    // than a shortcut holds (64 KiB) or cannot be read.
     static MString GetShortcutProgram(const MString& link);
     // The address of the web link at link + ".desktop", with the same
     // refusals; empty for any other entry.

@@ -1,5 +1,7 @@
 // The shell section of MFile: starting programs, opening documents and
 // addresses, and the desktop entries that serve as shortcuts.
+#include "foundation/system/MShell.h"
+
 #include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
 #include "foundation/streams/MStdFileStream.h"
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,18 +29,50 @@ bool OpenWithDesktop(const MString& file, const std::string& directory, bool wai
     return platform::SpawnProcess(Opener, {Opener, file.ToUTF8()}, true, wait, exitCode, directory);
 }
 
-// The path by which a shortcut's entry is written or deleted: its folder with
-// the links followed while they are the runner's or root's (the folder is
-// refused as every folder the installer writes into, MRefuseUntrustedFolder),
-// and the entry's own name, which is never followed.
-std::string EntryPath(const MString& file)
+// An internet shortcut holds an address and a few lines about its icon, and
+// an entry written here a name, a description and up to three paths (each at
+// most 4 KiB, doubled at worst by escaping): 64 KiB holds any of them many
+// times over. A larger file is none of ours, and is never read whole: a sparse
+// file of gigabytes takes no room on disk, but would take that much memory.
+constexpr size_t MaxShortcutFileSize = 64 * 1024;
+
+// Set by tests only (MSetShortcutFolderHookForTesting).
+std::function<void()> folderHook;
+
+// The folder of a shortcut's file, opened by descriptor and judged as every
+// folder the installer writes into (MRefuseUntrustedFolder's rule: links
+// followed only while they are the runner's or root's, the folder reached
+// neither another user's nor one that others may write), and the file's own
+// name in it, which is never followed. What is read, written or deleted there
+// goes through that descriptor, never through the path resolved again, so a
+// link swapped in on the way afterwards leads nowhere. False when the folder
+// cannot be reached (errno set); a refused folder throws.
+bool OpenEntryFolder(const MString& file, platform::Directory& folder, std::string& name)
 {
-    const MString folder = MFile::GetDirectory(file);
-    MRefuseUntrustedFolder(folder);
-    std::string resolved;
-    if (!platform::ResolvePath(folder.ToUTF8(), resolved))
-        return file.ToUTF8();
-    return resolved + "/" + MFile::GetFileName(file).ToUTF8();
+    const MString path = MFile::GetDirectory(file);
+    platform::FolderRefusal refusal = platform::FolderRefusal::None;
+    if (!folder.OpenTrusted(MFile::MakeAbsolutePath(path).ToUTF8(), &refusal)) {
+        if (refusal != platform::FolderRefusal::None)
+            throw MException(MFolderRefusalText(refusal, path));
+        return false;
+    }
+    name = MFile::GetFileName(file).ToUTF8();
+    if (folderHook)
+        folderHook();
+    return true;
+}
+
+// Writes the entry as a replacement file in its folder: a link planted at the
+// entry is replaced by the rename, never written through.
+bool WriteEntry(const MString& file, const std::string& entry)
+{
+    platform::Directory folder;
+    std::string name;
+    if (!OpenEntryFolder(file, folder, name))
+        return false;
+    platform::ReplacementFile replacement;
+    return replacement.Create(folder, name) && replacement.Write(entry.data(), entry.size())
+        && replacement.Commit(0644);
 }
 
 // An internet-shortcut file has the section "[InternetShortcut]" on a line
@@ -211,16 +246,6 @@ std::vector<std::string> ExecWords(const std::string& exec)
     return words;
 }
 
-// The folder of a shortcut's file opened by descriptor, as EntryPath finds
-// and refuses it, and the file's own name in it: another user's link at a
-// shortcut folder cannot lead a read or a deletion to an outside file.
-bool OpenEntryFolder(const MString& file, platform::Directory& folder, std::string& name)
-{
-    const MString path = MString::FromUTF8(EntryPath(file));
-    name = MFile::GetFileName(path).ToUTF8();
-    return folder.Open(MFile::GetDirectory(path).ToUTF8());
-}
-
 // The desktop entry at link + ".desktop" if it is a regular file: never
 // followed as a link, in its folder opened by descriptor.
 bool ReadEntry(const MString& link, std::string& entry)
@@ -228,13 +253,16 @@ bool ReadEntry(const MString& link, std::string& entry)
     try {
         platform::Directory folder;
         std::string name;
-        return OpenEntryFolder(link + ".desktop", folder, name) && folder.ReadRegularFile(name, entry);
+        return OpenEntryFolder(link + ".desktop", folder, name)
+            && folder.ReadRegularFile(name, entry, MaxShortcutFileSize);
     } catch (const MException&) {
         return false; // a refused folder
     }
 }
 
 } // namespace
+
+void MSetShortcutFolderHookForTesting(std::function<void()> hook) { folderHook = std::move(hook); }
 
 int MFile::Execute(const MString& file, const MStringList* parameters, const MString& directory, bool wait)
 {
@@ -278,21 +306,18 @@ void MFile::ExecuteWWW(const MString& address)
 void MFile::CreateShortcut(const MString& arguments, const MString& description, const MString& target,
                            const MString& link)
 {
-    // Written beside the entry and renamed over it: a link planted at the
-    // entry is never written through, nor another user's at its folder.
     const MString file = link + ".desktop";
     if (IsURL(target)) {
         const std::string entry = "[Desktop Entry]\nType=Link\nName=" + EntryValue(GetFileName(link))
             + "\nURL=" + EntryValue(target) + "\n";
-        if (!platform::ReplaceFileContents(EntryPath(file), entry, 0644))
+        if (!WriteEntry(file, entry))
             MThrowFileNotCreated(file);
         return;
     }
     if (!Exists(target))
         MThrowFileError("Could not resolve path {0}.", target);
     const MString program = MakeAbsolutePath(target);
-    if (!platform::ReplaceFileContents(EntryPath(file), ProgramEntry(arguments, description, program, link),
-                                       0644))
+    if (!WriteEntry(file, ProgramEntry(arguments, description, program, link)))
         MThrowFileSystemError("Could not create file link at \"{0}\" to \"{1}\".", file, program);
 }
 
@@ -312,12 +337,13 @@ void MFile::DeleteWebLinkFile(const MString& link)
     std::string name;
     if (!OpenEntryFolder(file, folder, name))
         MThrowFileSystemError("Could not delete file \"{0}\".", file);
-    // Installations wrote it as a regular file of their own that holds an
-    // internet shortcut; a link at its name, another user's file (also one
-    // made in a sticky folder) or other text is someone else's.
+    // Installations wrote it as a small regular file of their own that holds
+    // an internet shortcut; a link at its name, another user's file (also one
+    // made in a sticky folder), other text or a file above the bound is
+    // someone else's.
     std::string text;
     if (folder.KindOf(name) != platform::Directory::Kind::File || !folder.IsPrivateToRunner(name)
-        || !folder.ReadRegularFile(name, text) || !IsInternetShortcut(text))
+        || !folder.ReadRegularFile(name, text, MaxShortcutFileSize) || !IsInternetShortcut(text))
         return;
     if (!folder.DeleteFile(name))
         MThrowFileSystemError("Could not delete file \"{0}\".", file);

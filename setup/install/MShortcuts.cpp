@@ -9,6 +9,8 @@
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
 
+#include <new>
+
 using namespace MInstallScript;
 
 namespace {
@@ -129,6 +131,9 @@ void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
                           ShortcutTarget(shortcut, macros, mainPath).destination, anotherInstallation);
         } catch (const MException&) {
             // Already gone, or not ours to delete.
+        } catch (const std::bad_alloc&) {
+            // One link that could not be judged for want of memory stays, as
+            // one not ours: the removal goes on with the others.
         }
     }
     MXMLItemIterator folders(&element, "shortcutdirectory");

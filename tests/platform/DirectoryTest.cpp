@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,127 @@ TEST(Directory, MakeFollowsOnlyWhatExistsAboveAndHoldsWhatItMade)
     ASSERT_TRUE(held.OpenBelow("sub", true, below));
     EXPECT_TRUE(fs::is_directory(root / "held-moved/place/sub"));
     EXPECT_TRUE(fs::is_empty(root / "outside/place"));
+}
+
+// OpenTrusted walks an absolute path from "/" as the folder rule judges it:
+// the runner's or root's links are followed, also at the path itself and
+// with ".." in their targets; another user's link is refused, and so is the
+// folder reached when another user's or open to others. The folder held stays
+// the one judged when the path is swapped for a link afterwards.
+TEST(Directory, OpenTrustedFollowsOnlyTrustedLinksAndHoldsTheFolderJudged)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    fs::create_directories(root / "real/sub");
+    fs::create_directories(root / "outside");
+    fs::create_directory_symlink(root / "real", root / "own");
+    fs::create_directory_symlink("real/sub/..", root / "relative");
+    fs::create_directory_symlink(root / "own", root / "chain");
+    fs::create_directory_symlink("../../real", root / "real/sub/back");
+    fs::create_directory_symlink(root / "real", root / "theirs-link");
+    fs::create_directory_symlink(root / "missing", root / "dangling");
+    fs::create_directory_symlink(root / "loop", root / "loop");
+    WriteText(root / "file", "not a folder");
+    fs::create_directories(root / "open");
+    fs::permissions(root / "open", fs::perms(0777));
+    fs::create_directories(root / "sticky");
+    fs::permissions(root / "sticky", fs::perms(01777));
+    fs::create_directories(root / "theirs");
+    const bool theirs = lchown((root / "theirs-link").c_str(), 65534, 65534) == 0
+        && chown((root / "theirs").c_str(), 65534, 65534) == 0;
+    using R = platform::FolderRefusal;
+    struct Case {
+        std::string path;
+        const char* reached; // the folder held, below the root; empty: none
+        int error;
+        R refusal = R::None;
+        bool anotherUser = false; // needs a link and a folder of another user
+    };
+    const Case cases[] = {
+        {(root / "real").string(), "real", 0},
+        {(root / "own").string(), "real", 0},
+        {(root / "own/sub").string(), "real/sub", 0},
+        {(root / "relative").string(), "real", 0},
+        {(root / "chain/sub").string(), "real/sub", 0},
+        {(root / "real/sub/back/sub").string(), "real/sub", 0},
+        {(root / "real/./sub/../sub").string(), "real/sub", 0},
+        {"/../" + (root / "real").string(), "real", 0},
+        {(root / "sticky").string(), "sticky", 0},
+        {(root / "file").string(), "", ENOTDIR},
+        {(root / "missing").string(), "", ENOENT},
+        {(root / "dangling").string(), "", ENOENT},
+        {(root / "loop").string(), "", ELOOP},
+        {"real", "", EINVAL},
+        {(root / "open").string(), "", EACCES, R::WritableByOthers},
+        {(root / "theirs-link").string(), "", EACCES, R::ForeignLink, true},
+        {(root / "theirs-link/sub").string(), "", EACCES, R::ForeignLink, true},
+        {(root / "theirs").string(), "", EACCES, R::ForeignOwner, true},
+    };
+    bool skipped = false;
+    for (const Case& c : cases) {
+        if (c.anotherUser && !theirs) {
+            skipped = true;
+            continue;
+        }
+        platform::Directory folder;
+        R refusal = R::None;
+        errno = 0;
+        EXPECT_EQ(folder.OpenTrusted(c.path, &refusal), *c.reached != 0) << c.path;
+        if (*c.reached)
+            EXPECT_TRUE(folder.IsFolderAt((root / c.reached).string())) << c.path;
+        else
+            EXPECT_EQ(errno, c.error) << c.path;
+        EXPECT_EQ(refusal, c.refusal) << c.path;
+        EXPECT_EQ(folder.IsOpen(), *c.reached != 0) << c.path;
+    }
+
+    platform::Directory held;
+    ASSERT_TRUE(held.OpenTrusted((root / "own/sub").string()));
+    fs::rename(root / "real", root / "moved");
+    fs::create_directory_symlink(root / "outside", root / "real");
+    platform::ReplacementFile file;
+    ASSERT_TRUE(file.Create(held, "entry"));
+    ASSERT_TRUE(file.Write("bytes", 5));
+    ASSERT_TRUE(file.Commit(0644, false));
+    EXPECT_EQ(ReadText(root / "moved/sub/entry"), "bytes");
+    EXPECT_TRUE(fs::is_empty(root / "outside"));
+    if (skipped)
+        GTEST_SKIP() << "links and folders cannot be given to another user here: their rows did not run";
+}
+
+// A file is read no further than one byte past the limit, also where its
+// size says nothing of what a read gives (a file of the process file system
+// reports 0 bytes).
+TEST(Directory, AFileAboveTheLimitIsRefusedUnreadPastIt)
+{
+    test::TempDir dir;
+    WriteText(dir.Path() / "ten", "0123456789");
+    struct Case {
+        std::string folder;
+        const char* name;
+        size_t limit;
+        bool read;
+    };
+    const Case cases[] = {
+        {dir.Path().string(), "ten", SIZE_MAX, true},
+        {dir.Path().string(), "ten", 10, true},
+        {dir.Path().string(), "ten", 9, false},
+        {dir.Path().string(), "ten", 0, false},
+        {"/proc/" + std::to_string(getpid()), "status", 16, false},
+    };
+    for (const Case& c : cases) {
+        platform::Directory folder;
+        ASSERT_TRUE(folder.Open(c.folder)) << c.folder;
+        std::string bytes = "before";
+        errno = 0;
+        EXPECT_EQ(folder.ReadRegularFile(c.name, bytes, c.limit), c.read) << c.name << " " << c.limit;
+        if (c.read) {
+            EXPECT_EQ(bytes, "0123456789") << c.limit;
+        } else {
+            EXPECT_EQ(errno, EFBIG) << c.name << " " << c.limit;
+            EXPECT_EQ(bytes, "") << c.name << " " << c.limit;
+        }
+    }
 }
 
 TEST(Directory, AReplacementFileTouchesTheOldFileOnlyByItsRename)

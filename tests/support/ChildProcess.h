@@ -2,7 +2,10 @@
 
 #include "foundation/core/MException.h"
 
+#include <cstddef>
+#include <fstream>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +28,20 @@ inline int InChild(const std::function<void()>& work)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Limits this process (a forked child) to the address space it holds now and
+// headroom more, so that any larger allocation fails. Counted from what is
+// held, as AddressSanitizer holds terabytes of reserved shadow. False when
+// the limit could not be set.
+inline bool LimitAddressSpace(size_t headroom)
+{
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(headroom);
+    const rlimit room {limit, limit};
+    return pages != 0 && setrlimit(RLIMIT_AS, &room) == 0;
 }
 
 } // namespace test

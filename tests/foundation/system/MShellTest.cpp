@@ -1,8 +1,11 @@
+#include "foundation/system/MShell.h"
+
 #include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
 #include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
 #include "tests/foundation/system/FileTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +14,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -377,6 +382,9 @@ TEST(MShell, AWebLinkFileGoesOnlyAsTheRunnersOwnInternetShortcut)
          "\xEF\xBB\xBF[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,2\r\n[InternetShortcut]\r\n"
          "URL=https://example.invalid/\r\n",
          fs::perms(0644), uid_t(-1), true},
+        {"after a byte-order mark", "site",
+         "\xEF\xBB\xBF[InternetShortcut]\r\nURL=https://example.invalid/\r\n", fs::perms(0644), uid_t(-1),
+         true},
         {"other text", "site", "my notes about [InternetShortcut] files\n", fs::perms(0644), uid_t(-1),
          false},
         {"empty", "site", "", fs::perms(0644), uid_t(-1), false},
@@ -400,4 +408,120 @@ TEST(MShell, AWebLinkFileGoesOnlyAsTheRunnersOwnInternetShortcut)
     }
     if (!skipped.empty())
         GTEST_SKIP() << "the rows " << testing::PrintToString(skipped) << " did not run";
+}
+
+// A shortcut file is read no further than a shortcut can hold: one above the
+// bound, even a sparse file of gigabytes that takes no room on disk, is none
+// of ours, so it is neither removed nor read as an entry. Each runs in a child
+// with little more address space than it holds, where a whole read would fail.
+TEST(MShell, AShortcutFileAboveTheBoundIsNoneOfOursAndNotReadWhole)
+{
+    test::SandboxDir dir;
+    MakeFile(dir.Path() / "tool", "#!/bin/sh\n");
+    fs::permissions(dir.Path() / "tool", fs::perms::owner_all);
+    const fs::path url = dir.Path() / "site.url";
+    const fs::path entry = dir.Path() / "launcher.desktop";
+    struct Case {
+        const char* what;
+        off_t size; // the files' size: their text, then zeros
+    };
+    const Case cases[] = {{"a megabyte", off_t(1) << 20}, {"four gigabytes, sparse", off_t(4) << 30}};
+    for (const Case& c : cases) {
+        MakeFile(url, "[InternetShortcut]\nURL=https://example.invalid/\n");
+        MFile::CreateShortcut("", "", dir["tool"], dir["launcher"]);
+        ASSERT_EQ(truncate(url.c_str(), c.size), 0) << c.what;
+        ASSERT_EQ(truncate(entry.c_str(), c.size), 0) << c.what;
+        const int code = test::InChild([&] {
+            if (!test::LimitAddressSpace(size_t(64) << 20))
+                _exit(10);
+            MFile::DeleteWebLinkFile(dir["site"]);
+            _exit(MFile::GetShortcutProgram(dir["launcher"]).IsEmpty() ? 0 : 11);
+        });
+        EXPECT_EQ(code, 0) << c.what
+                           << " (1: an error or out of memory, 10: no limit, 11: the entry was read, "
+                           << "134: aborted)";
+        std::error_code missing;
+        EXPECT_EQ(fs::file_size(url, missing), uintmax_t(c.size)) << c.what << ": the file stays";
+        fs::remove(url);
+        fs::remove(entry);
+    }
+}
+
+// What is read, written or deleted in a shortcut's folder goes through the
+// folder as it was opened and judged: the folder swapped for a link to
+// another one right after the judgement (the hook stands where a race would
+// strike) leads nothing there.
+TEST(MShell, ShortcutsGoToTheFolderJudgedNotToALinkSwappedInAfterward)
+{
+    test::SandboxDir dir;
+    const fs::path menu = dir.Path() / "menu";
+    const fs::path moved = dir.Path() / "moved"; // where the folder judged goes
+    const fs::path other = dir.Path() / "other"; // where the link leads
+    for (const char* program : {"tool", "other tool"}) {
+        MakeFile(dir.Path() / program, "#!/bin/sh\n");
+        fs::permissions(dir.Path() / program, fs::perms::owner_all);
+    }
+    const std::string shortcut = "[InternetShortcut]\nURL=https://example.invalid/\n";
+    struct Case {
+        const char* what;
+        std::function<MString()> act; // what it returns is what was read
+        const char* file; // in the folder judged, after the act
+        bool exists;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"a program entry written",
+         [&] {
+             MFile::CreateShortcut("", "", dir["tool"], dir["menu/New"]);
+             return MString();
+         },
+         "New.desktop", true, ""},
+        {"a web entry written",
+         [&] {
+             MFile::CreateShortcut("", "", "https://example.invalid/", dir["menu/Site"]);
+             return MString();
+         },
+         "Site.desktop", true, ""},
+        {"an entry deleted",
+         [&] {
+             MFile::DeleteShortcut(dir["menu/Tool"]);
+             return MString();
+         },
+         "Tool.desktop", false, ""},
+        {"an internet shortcut deleted",
+         [&] {
+             MFile::DeleteWebLinkFile(dir["menu/Site"]);
+             return MString();
+         },
+         "Site.url", false, ""},
+        {"an entry read", [&] { return MFile::GetShortcutProgram(dir["menu/Tool"]); }, "Tool.desktop", true,
+         dir["tool"].ToUTF8()},
+    };
+    struct HookScope {
+        ~HookScope() { MSetShortcutFolderHookForTesting(nullptr); }
+    };
+    for (const Case& c : cases) {
+        for (const fs::path& folder : {menu, moved, other})
+            fs::remove_all(folder);
+        fs::create_directories(menu);
+        fs::create_directories(other);
+        MFile::CreateShortcut("", "", dir["tool"], dir["menu/Tool"]);
+        MFile::CreateShortcut("", "", dir["other tool"], dir["other/Tool"]);
+        MakeFile(menu / "Site.url", shortcut);
+        MakeFile(other / "Site.url", shortcut);
+        const auto untouched = test::Snapshot(other);
+        MString read;
+        {
+            HookScope scope;
+            MSetShortcutFolderHookForTesting([&] {
+                fs::rename(menu, moved);
+                fs::create_directory_symlink(other, menu);
+            });
+            EXPECT_EQ(MessageOf([&] { read = c.act(); }), "") << c.what;
+        }
+        EXPECT_TRUE(fs::is_symlink(menu)) << c.what << ": the folder was swapped";
+        EXPECT_EQ(fs::exists(fs::symlink_status(moved / c.file)), c.exists) << c.what;
+        EXPECT_EQ(read.ToUTF8(), c.read) << c.what;
+        EXPECT_EQ(test::Snapshot(other), untouched) << c.what << ": nothing changed behind the link";
+    }
 }

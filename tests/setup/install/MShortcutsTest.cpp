@@ -4,6 +4,7 @@
 #include "foundation/xml/MXMLItem.h"
 #include "setup/script/MPathMacros.h"
 #include "tests/setup/install/InstallTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
 #include "tests/support/TempDir.h"
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -349,6 +351,34 @@ TEST_F(Shortcuts, TheRemovalTakesTheLinksThatStartWhatItsInstallationGaveThem)
         fs::remove_all(keptAway);
         fs::create_directories(desktop);
     }
+}
+
+// An internet-shortcut file far above what a shortcut holds (sparse, so it
+// takes no room) beside a web link is none of the installation's: it stays,
+// and the removal goes on to the web link and the other links. It runs in a
+// child with little more address space than it holds, where reading the file
+// whole would fail.
+TEST_F(Shortcuts, TheRemovalGoesOnPastAnInternetShortcutFileAboveTheBound)
+{
+    MXMLItem script;
+    Parse(script, R"(<install>
+        <shortcut name="Web" destination="https://www.example.invalid/product"/>
+        <shortcut name="Top" destination="{destination}/bin/program"/>
+    </install>)");
+    Create(script);
+    const fs::path webLinkFile = menu / "Web.url";
+    const off_t size = off_t(4) << 30;
+    WriteBytes(webLinkFile, "[InternetShortcut]\nURL=https://www.example.invalid/product\n");
+    ASSERT_EQ(truncate(webLinkFile.c_str(), size), 0);
+    const int code = InChild([&] {
+        if (!LimitAddressSpace(size_t(64) << 20))
+            _exit(10);
+        Remove(script);
+    });
+    EXPECT_EQ(code, 0) << "1: an error or out of memory, 10: no limit, 134: aborted";
+    std::error_code missing;
+    EXPECT_EQ(fs::file_size(webLinkFile, missing), uintmax_t(size)) << "the file stays";
+    EXPECT_EQ(NamesIn(menu), std::vector<std::string> {"Web.url"}) << "the links went";
 }
 
 TEST_F(Shortcuts, AScriptWithoutShortcutsChangesNothing)
