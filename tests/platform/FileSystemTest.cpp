@@ -2,6 +2,7 @@
 #include "platform/UserGroups.h"
 #include "tests/platform/TextFiles.h"
 #include "tests/support/AccessList.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedGroups.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WithoutProc.h"
@@ -11,12 +12,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <grp.h>
 #include <iterator>
 #include <map>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,12 +128,7 @@ TEST(FileSystem, AFileTooLargeOrWithoutMemoryToMapIsRefusedUnread)
     const pid_t pid = fork();
     if (pid == 0) {
         // Room for a little more than the process holds: too little for the file.
-        std::ifstream statm("/proc/self/statm");
-        unsigned long long pages = 0;
-        statm >> pages;
-        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
-        const rlimit room {limit, limit};
-        if (pages == 0 || setrlimit(RLIMIT_AS, &room) != 0)
+        if (!test::LimitAddressSpace(size_t(64) << 20))
             _exit(10);
         errno = 0;
         const platform::RegularFileBytes bytes(path);
