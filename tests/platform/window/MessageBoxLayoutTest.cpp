@@ -1,14 +1,17 @@
 #include "platform/window/MessageBoxLayout.h"
 #include "platform/window/VirtualKeys.h"
+#include "tests/support/TextWords.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 namespace pw = platform::window;
 
 namespace {
+
+using test::WithoutSpaces;
+using test::Words;
 
 // The server's "fixed" font: every character 6 pixels wide, lines 13 high.
 constexpr int CharWidth = 6, LineHeight = 13;
@@ -37,22 +40,6 @@ std::string Joined(const std::vector<std::string>& lines, const char* separator)
     for (size_t i = 0; i < lines.size(); ++i)
         all += (i ? separator : "") + lines[i];
     return all;
-}
-
-std::string WithoutSpaces(std::string text)
-{
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }),
-               text.end());
-    return text;
-}
-
-std::vector<std::string> Words(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
 }
 
 // What a windowed start without fonts says, with a sandbox's folder in it.

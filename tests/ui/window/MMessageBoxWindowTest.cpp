@@ -1,4 +1,5 @@
 #include "ui/window/MMessageBoxWindow.h"
+#include "tests/support/TextWords.h"
 
 #include "foundation/text/MString.h"
 #include "graphics/font/MFont.h"
@@ -6,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 namespace pw = platform::window;
 
 namespace {
+
+using test::WithoutSpaces;
+using test::Words;
 
 // What a start with a damaged style says before it ends.
 const std::string DamagedStyleText
@@ -22,21 +25,6 @@ const std::string LongFolderText
     = "Die Datei konnte nicht gespeichert werden: /home/jürgen/Dokumente/Übersetzungen/Größenangaben/"
       "Maßeinheiten/Überarbeitung-2024/Fassung-für-die-Prüfung/Anhänge/Tabellen/Übersicht.xml (Zugriff "
       "verweigert).";
-
-std::vector<std::string> Words(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
-
-std::string WithoutSpaces(std::string text)
-{
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-    return text;
-}
 
 } // namespace
 
