@@ -562,21 +562,6 @@ void ReplacementFile::Abandon()
     errno = code;
 }
 
-bool ReplaceFileContents(const std::string& path, const std::string& bytes, unsigned mode)
-{
-    const size_t slash = path.rfind('/');
-    const std::string folderPath = slash == std::string::npos ? "."
-        : slash == 0                                          ? "/"
-                                                              : path.substr(0, slash);
-    Directory folder;
-    if (!folder.Open(folderPath))
-        return false;
-    // A link standing at the name is replaced by the rename, never written through.
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    ReplacementFile file;
-    return file.Create(folder, name) && file.Write(bytes.data(), bytes.size()) && file.Commit(mode);
-}
-
 bool DeleteTree(const std::string& path, bool sameDevice)
 {
     std::string trimmed = path;

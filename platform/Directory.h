@@ -129,10 +129,6 @@ private:
     int descriptor_ = -1;
 };
 
-// Writes the bytes as a ReplacementFile in the folder of path; a link at that
-// folder or at path itself is never followed.
-bool ReplaceFileContents(const std::string& path, const std::string& bytes, unsigned mode);
-
 // Removes a file, a link or a whole folder at path by descriptor: the folders
 // above path are followed as named, nothing from path on is, so a folder
 // swapped for a link meanwhile is removed as the link it is. With sameDevice the

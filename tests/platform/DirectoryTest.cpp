@@ -318,11 +318,13 @@ TEST(Directory, AReplacementFileTouchesTheOldFileOnlyByItsRename)
     WriteText(root / "outside", "outside");
     fs::remove(root / "target");
     fs::create_symlink(root / "outside", root / "target");
-    ASSERT_TRUE(platform::ReplaceFileContents((root / "target").string(), "entry", 0644));
+    platform::ReplacementFile entry;
+    ASSERT_TRUE(entry.Create(folder, "target"));
+    ASSERT_TRUE(entry.Write("entry", 5));
+    ASSERT_TRUE(entry.Commit(0644));
     EXPECT_FALSE(fs::is_symlink(root / "target"));
+    EXPECT_EQ(ReadText(root / "target"), "entry");
     EXPECT_EQ(ReadText(root / "outside"), "outside");
-    fs::create_directory_symlink(root, root / "folder-link");
-    EXPECT_FALSE(platform::ReplaceFileContents((root / "folder-link/other").string(), "entry", 0644));
 }
 
 TEST(Directory, RegularFilesOnlyAndNoBlockingOnAFifo)
