@@ -25,11 +25,13 @@ static_assert(std::is_sorted(std::begin(legacyKeysyms), std::end(legacyKeysyms),
 
 constexpr unsigned long unicodeKeysyms = 0x01000000;
 
-// Control characters are the key lookup's, surrogates no character at all.
+// Control characters are the key lookup's; surrogates and noncharacters
+// (U+FDD0..U+FDEF and the last two code points of every plane) are no
+// character at all.
 bool IsPrintable(char32_t code)
 {
     return code >= 0x20 && !(code >= 0x7F && code < 0xA0) && !(code >= 0xD800 && code <= 0xDFFF)
-        && code <= 0x10FFFF;
+        && !(code >= 0xFDD0 && code <= 0xFDEF) && (code & 0xFFFE) != 0xFFFE && code <= 0x10FFFF;
 }
 
 } // namespace
@@ -68,6 +70,15 @@ std::string KeyText(unsigned long keysym, const std::string& lookedUp)
     }
     // Bytes that no keysym explains (a rebound key's string) are Latin-1, as the lookup gives them.
     return Latin1ToUtf8(lookedUp);
+}
+
+std::string PressText(unsigned long keysym, std::string text, bool control)
+{
+    if (keysym == XK_Delete || keysym == XK_KP_Delete)
+        return {};
+    if (control && std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x80; }))
+        return {};
+    return text;
 }
 
 } // namespace platform::window

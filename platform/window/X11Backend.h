@@ -4,6 +4,7 @@
 // drop). Only the GUI thread, which opened the display, calls it; the core
 // hands other threads' native work to that thread.
 
+#include "platform/window/ComposeSequence.h"
 #include "platform/window/WindowBackend.h"
 
 #include <X11/Xatom.h>
@@ -22,6 +23,8 @@ namespace platform::window::x11 {
 struct X11Window {
     Window window = 0;
     XIC inputContext = nullptr;
+    // Dead keys and Compose where no input method opened.
+    ComposeSequence compose;
     // Reparented by a window manager into a frame of its own.
     bool framed = false;
     // The places asked for under a window manager whose notification has not come back yet.
@@ -129,6 +132,9 @@ private:
     void Handle(XEvent& event);
     void HandleButton(const XButtonEvent& button);
     void HandleKey(XKeyEvent& key);
+    // The virtual key of a key whose keysym has none (a letter of another script): the Latin key
+    // of the same key in another group, else of its place on the US keyboard; 0 for neither.
+    int32_t LatinVirtualKey(unsigned keyCode);
     void HandleConfigure(WindowHandle handle, const XConfigureEvent& configure);
     // Moves and sizes the native window to the record's rectangle.
     void MoveResize(NativeWindow& record);

@@ -1,9 +1,11 @@
 // The X11 back-end's keys: keysyms to virtual keys, key events to key input.
+#include "platform/window/ComposeSequence.h"
 #include "platform/window/KeysymText.h"
 #include "platform/window/SelectionText.h"
 #include "platform/window/WindowInput.h"
 #include "platform/window/X11Backend.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -87,6 +89,35 @@ int32_t VirtualKeyOf(KeySym symbol)
     return found == named.end() ? 0 : found->second;
 }
 
+namespace {
+
+// The keysym at each key code's place on the US keyboard (evdev key codes),
+// for the main block's letters, digits and punctuation.
+KeySym UsKeysymAt(unsigned keyCode)
+{
+    static constexpr std::pair<unsigned, const char*> rows[]
+        = {{10, "1234567890-="}, {24, "qwertyuiop[]"}, {38, "asdfghjkl;'`"}, {51, "\\zxcvbnm,./"}};
+    for (const auto& [first, keys] : rows) {
+        const std::string_view row(keys);
+        if (keyCode >= first && keyCode < first + row.size())
+            return KeySym(uint8_t(row[keyCode - first]));
+    }
+    return NoSymbol;
+}
+
+} // namespace
+
+int32_t X11Backend::LatinVirtualKey(unsigned keyCode)
+{
+    for (int group = 0; group < XkbNumKbdGroups; ++group) {
+        const KeySym symbol = XkbKeycodeToKeysym(display_, KeyCode(keyCode), group, 0);
+        if (symbol >= XK_space && symbol <= XK_asciitilde)
+            if (const int32_t virtualKey = VirtualKeyOf(symbol))
+                return virtualKey;
+    }
+    return VirtualKeyOf(UsKeysymAt(keyCode));
+}
+
 void X11Backend::HandleKey(XKeyEvent& key)
 {
     const bool down = key.type == KeyPress;
@@ -111,10 +142,17 @@ void X11Backend::HandleKey(XKeyEvent& key)
                 text.assign(buffer, size_t(std::max(length, 0)));
         } else {
             // Without an input method the plain lookup leaves out most letters
-            // beyond ASCII: the keysym names the character.
+            // beyond ASCII (the keysym names the character) and composes nothing.
             const int length = XLookupString(&key, buffer, sizeof buffer, &typed, nullptr);
             text = KeyText(typed, std::string(buffer, size_t(std::max(length, 0))));
+            // A key that an input method would gather into a sequence makes no key event, as there.
+            if (x) {
+                const ComposeSequence::Step step = x->compose.Press(typed, text);
+                if (step == ComposeSequence::Step::Pending || step == ComposeSequence::Step::Cancelled)
+                    return;
+            }
         }
+        text = PressText(typed, text, (key.state & ControlMask) != 0);
     } else {
         char buffer[8];
         XLookupString(&key, buffer, sizeof buffer, &typed, nullptr);
@@ -126,6 +164,10 @@ void X11Backend::HandleKey(XKeyEvent& key)
     int32_t virtualKey = VirtualKeyOf(keypad ? typed : base);
     if (!virtualKey && down && (keypad || !typed))
         virtualKey = VirtualKeyOf(typed);
+    // A letter of another script is named by the Latin key at its place, so that Ctrl+C copies
+    // in any layout.
+    if (!virtualKey && !keypad && KeysymCharacter(base))
+        virtualKey = LatinVirtualKey(key.keycode);
     // A key without a name of its own still types its text.
     const size_t code = key.keycode % textOnlyKeys_.size();
     if (!virtualKey && (down ? !text.empty() : textOnlyKeys_[code]))

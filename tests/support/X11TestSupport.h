@@ -126,10 +126,12 @@ inline bool PumpUntil(const std::function<bool()>& condition, uint64_t milliseco
 
 namespace test::x11 {
 
-// Maps a key code without symbols to one keysym for the life of the object.
+// Maps a key code without symbols to keysyms for the life of the object: one,
+// or a row as the core keyboard map holds them (two per group: plain, Shift).
 class SpareKey {
 public:
-    SpareKey(Display* display, KeySym symbol) : display_(display)
+    SpareKey(Display* display, KeySym symbol) : SpareKey(display, std::vector<KeySym> {symbol}) {}
+    SpareKey(Display* display, std::vector<KeySym> symbols) : display_(display)
     {
         int first = 0, last = 0, perCode = 0;
         XDisplayKeycodes(display, &first, &last);
@@ -143,7 +145,7 @@ public:
         }
         XFree(map);
         if (code_) {
-            XChangeKeyboardMapping(display, code_, 1, &symbol, 1);
+            XChangeKeyboardMapping(display, code_, int(symbols.size()), symbols.data(), 1);
             XSync(display, False);
         }
     }

@@ -22,6 +22,7 @@ TEST(KeysymText, KeysTypeTheirCharacters)
         unsigned long keysym;
         std::string lookedUp; // what the plain key lookup gave
         std::u16string text;
+        bool control = false; // Control held
     };
     const Case cases[] = {
         {"Latin-1 letter, looked up as Latin-1", XK_udiaeresis, "\xFC", u"\u00FC"},
@@ -47,6 +48,15 @@ TEST(KeysymText, KeysTypeTheirCharacters)
         {"Unicode keysym above U+FFFF: a surrogate pair", 0x101F600, "", u"\U0001F600"},
         {"Unicode keysym of a control character", 0x100001B, "", u""},
         {"Unicode keysym of a surrogate", 0x100D800, "", u""},
+        {"Unicode keysym of the last surrogate", 0x100DFFF, "", u""},
+        {"Unicode keysym of the noncharacter U+FFFE", 0x100FFFE, "", u""},
+        {"Unicode keysym of the noncharacter U+FFFF", 0x100FFFF, "", u""},
+        {"Unicode keysym of the noncharacter U+FDD0", 0x100FDD0, "", u""},
+        {"Unicode keysym of the noncharacter U+FDEF", 0x100FDEF, "", u""},
+        {"Unicode keysym of a plane's last noncharacter", 0x110FFFF, "", u""},
+        {"Unicode keysym of the character before the noncharacters", 0x100FDCF, "", u"\uFDCF"},
+        {"zero width non-joiner, a format character", 0x100200C, "", u"\u200C"},
+        {"left-to-right mark", 0x100200E, "", u"\u200E"},
         {"beyond Unicode", 0x1110000, "", u""},
         {"keypad digit", XK_KP_7, "7", u"7"},
         {"keypad digit, looked up as nothing", XK_KP_0, "", u"0"},
@@ -68,11 +78,19 @@ TEST(KeysymText, KeysTypeTheirCharacters)
         {"BackSpace", XK_BackSpace, "\b", u"\b"},
         {"Tab", XK_Tab, "\t", u"\t"},
         {"Escape", XK_Escape, "\x1B", u"\x1B"},
-        {"Ctrl+A's control character", XK_a, "\x01", u"\x01"},
+        {"Ctrl+A's control character", XK_a, "\x01", u"\x01", true},
         {"plain ASCII letter", XK_a, "a", u"a"},
+        {"Delete deletes: its DEL is no text", XK_Delete, "\x7F", u""},
+        {"keypad Delete too", XK_KP_Delete, "\x7F", u""},
+        {"Ctrl+Delete too", XK_Delete, "\x7F", u"", true},
+        {"a letter of another script with Control is a shortcut", XK_Cyrillic_ef, "", u"", true},
+        {"a Latin-1 letter with Control too", XK_udiaeresis, "\xFC", u"", true},
+        {"a digit with Control stays", XK_2, "2", u"2", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(pw::Utf8ToUtf16(pw::KeyText(c.keysym, c.lookedUp)), c.text) << c.name;
+        EXPECT_EQ(pw::Utf8ToUtf16(pw::PressText(c.keysym, pw::KeyText(c.keysym, c.lookedUp), c.control)),
+                  c.text)
+            << c.name;
 }
 
 // The character of every keysym in X11's list: the code point its comment

@@ -1,0 +1,290 @@
+// Keys typed into a window of the X11 layer (run under xvfb-run). Where no
+// input method opens, the text of each key comes from its keysym, and dead
+// keys and Compose compose as an input method composes them; where one opens,
+// the same keys give the same text through it.
+#include "platform/window/WindowSystem.h"
+
+// Before the X headers, whose macros (None) clash with the test framework's names.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "tests/support/X11TestSupport.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace pw = platform::window;
+
+namespace {
+
+struct Recorded {
+    std::u16string typed;
+    std::vector<pw::WPARAM> keysDown;
+};
+
+Recorded& Record()
+{
+    static Recorded recorded;
+    return recorded;
+}
+
+pw::LRESULT RecordKeys(pw::WindowHandle window, uint32_t message, pw::WPARAM wParam, pw::LPARAM lParam)
+{
+    if (message == pw::WM_CHAR)
+        Record().typed += char16_t(wParam);
+    if (message == pw::WM_KEYDOWN)
+        Record().keysDown.push_back(wParam);
+    if (message == pw::WM_PAINT) {
+        pw::BeginPaint(window);
+        pw::EndPaint(window);
+        return 0;
+    }
+    return pw::DefWindowProc(window, message, wParam, lParam);
+}
+
+struct Press {
+    KeySym symbol;
+    bool shift = false;
+};
+
+using SpareKeys = std::map<KeySym, std::unique_ptr<test::x11::SpareKey>>;
+
+// Presses the keys through XTest. The US keyboard has keys for ASCII; every
+// other keysym gets a spare key code of its own, mapped after the window
+// exists (a key with a single letter keysym types its small form, its capital
+// with Shift). The spare keys stay mapped until the program has read the
+// presses: it looks their keysyms up as it reads them.
+SpareKeys Type(Display* display, const std::vector<Press>& presses)
+{
+    SpareKeys spare;
+    for (const Press& press : presses) {
+        const KeyCode code = XKeysymToKeycode(display, press.symbol);
+        if ((!code || XkbKeycodeToKeysym(display, code, 0, 0) != press.symbol)
+            && !spare.count(press.symbol)) {
+            spare[press.symbol] = std::make_unique<test::x11::SpareKey>(display, press.symbol);
+            EXPECT_NE(spare[press.symbol]->Code(), 0) << "no spare key code";
+        }
+    }
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (const Press& press : presses) {
+        const KeyCode key = spare.count(press.symbol) ? spare[press.symbol]->Code()
+                                                      : XKeysymToKeycode(display, press.symbol);
+        if (press.shift)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        if (press.shift)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    }
+    XSync(display, False);
+    return spare;
+}
+
+// The keys pressed with Control held.
+void TypeWithControl(Display* display, const std::vector<KeyCode>& keys)
+{
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    XTestFakeKeyEvent(display, control, True, CurrentTime);
+    for (const KeyCode key : keys) {
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+    }
+    XTestFakeKeyEvent(display, control, False, CurrentTime);
+    XSync(display, False);
+}
+
+bool InputMethodOpens(Display* display)
+{
+    XSetLocaleModifiers("");
+    XIM method = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (method)
+        XCloseIM(method);
+    return method != nullptr;
+}
+
+// A window of the layer that has the keyboard, recording what it is typed.
+class X11Keys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pw::Shutdown();
+        if (!pw::Initialize(pw::BackendKind::X11))
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(other.display);
+        pw::RegisterWindowClass("Typing", 0, &RecordKeys);
+        Record() = {};
+    }
+    void TearDown() override
+    {
+        pw::Shutdown();
+        Record() = {};
+    }
+
+    void OpenTypingWindow()
+    {
+        const pw::WindowHandle window
+            = pw::CreateWindow("Typing", "typing", 0, pw::WS_POPUP, 200, 200, 400, 300);
+        pw::ShowWindow(window, pw::SW_SHOW);
+        ASSERT_TRUE(test::x11::PumpUntil([&] { return other.FindByTitle("typing") != 0; }));
+        XTestFakeMotionEvent(other.display, -1, 230, 250, CurrentTime);
+        XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+        XFlush(other.display);
+        ASSERT_TRUE(test::x11::PumpUntil([&] { return pw::GetFocus() == window; }));
+    }
+
+    // Types the keys and waits for the expected number of characters (a little longer for more).
+    std::u16string Typed(const std::vector<Press>& presses, size_t expected)
+    {
+        const SpareKeys spare = Type(other.display, presses);
+        test::x11::PumpUntil([&] { return Record().typed.size() >= expected; });
+        test::x11::PumpUntil([] { return false; }, 100);
+        return Record().typed;
+    }
+
+    // Dead keys and Compose, with Shift and a sequence that has no result,
+    // and Delete, which deletes and so types nothing.
+    void ExpectDeadKeysComposeAndDeleteTypesNothing()
+    {
+        OpenTypingWindow();
+        const std::vector<Press> presses = {
+            {XK_x},
+            {XK_Delete},
+            {XK_dead_circumflex},
+            {XK_e},
+            {XK_dead_acute},
+            {XK_e},
+            {XK_dead_diaeresis},
+            {XK_i},
+            {XK_dead_acute},
+            {XK_e, true},
+            {XK_dead_acute},
+            {XK_dead_acute},
+            {XK_dead_circumflex},
+            {XK_q},
+            {XK_Multi_key},
+            {XK_o},
+            {XK_c},
+            {XK_dead_circumflex},
+            {XK_space},
+            {XK_y},
+        };
+        const std::u16string expected = u"x\u00EA\u00E9\u00EF\u00C9\u00B4\u00A9^y";
+        EXPECT_EQ(Typed(presses, expected.size()), expected);
+    }
+
+    test::x11::Connection other;
+};
+
+// The program starts while XMODIFIERS names an input method server that does
+// not run: the layer opens no input method, as where none is installed.
+class X11KeysWithoutInputMethod : public X11Keys {
+protected:
+    void SetUp() override
+    {
+        if (const char* value = std::getenv("XMODIFIERS"))
+            modifiers_ = value;
+        setenv("XMODIFIERS", "@im=tarnwick-none", 1);
+        X11Keys::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_FALSE(InputMethodOpens(other.display))
+            << "an input method opened: the case would not run without one";
+    }
+    void TearDown() override
+    {
+        X11Keys::TearDown();
+        if (modifiers_)
+            setenv("XMODIFIERS", modifiers_->c_str(), 1);
+        else
+            unsetenv("XMODIFIERS");
+        XSetLocaleModifiers("");
+    }
+
+private:
+    std::optional<std::string> modifiers_;
+};
+
+// Where the X library's own input method opens (its locale data installed).
+class X11KeysThroughInputMethod : public X11Keys {
+protected:
+    void SetUp() override
+    {
+        X11Keys::SetUp();
+        if (!IsSkipped() && !InputMethodOpens(other.display))
+            GTEST_SKIP() << "no input method opens on this machine";
+    }
+};
+
+TEST_F(X11KeysWithoutInputMethod, LettersOfEveryScriptArriveAsTyped)
+{
+    OpenTypingWindow();
+    const std::vector<Press> presses = {
+        {XK_m, true}, {XK_udiaeresis},  {XK_l},           {XK_l},
+        {XK_e},       {XK_r},           {XK_space},       {XK_lstroke, true},
+        {XK_oacute},  {XK_d},           {XK_zacute},      {XK_space},
+        {XK_s, true}, {XK_t},           {XK_r},           {XK_a},
+        {XK_ssharp},  {XK_e},           {XK_space},       {XK_EuroSign},
+        {XK_space},   {XK_Cyrillic_te}, {XK_Greek_alpha}, {0x101F600},
+    };
+    const std::u16string expected
+        = u"M\u00FCller \u0141\u00F3d\u017A Stra\u00DFe \u20AC \u0442\u03B1\U0001F600";
+    EXPECT_EQ(Typed(presses, expected.size()), expected);
+}
+
+TEST_F(X11KeysWithoutInputMethod, DeadKeysAndComposeComposeAndDeleteTypesNothing)
+{
+    ExpectDeadKeysComposeAndDeleteTypesNothing();
+}
+
+TEST_F(X11KeysThroughInputMethod, DeadKeysAndComposeComposeAndDeleteTypesNothing)
+{
+    ExpectDeadKeysComposeAndDeleteTypesNothing();
+}
+
+// A layout of another script: with Control a letter key types nothing and is
+// the Latin key of the same key in another group, else of its place on the US
+// keyboard, so that Ctrl+A and Ctrl+C select and copy.
+TEST_F(X11KeysWithoutInputMethod, ControlWithALetterOfAnotherScriptIsTheLatinKeyAndTypesNothing)
+{
+    OpenTypingWindow();
+    const KeyCode usA = XKeysymToKeycode(other.display, XK_a);
+    if (usA != 38)
+        GTEST_SKIP() << "the server's keyboard is not laid out by evdev key codes";
+    // The key of A holds a Cyrillic letter alone, as with only a Russian layout.
+    int perCode = 0;
+    KeySym* saved = XGetKeyboardMapping(other.display, usA, 1, &perCode);
+    std::vector<KeySym> original(saved, saved + perCode);
+    XFree(saved);
+    KeySym ef[] = {XK_Cyrillic_ef, XK_Cyrillic_EF};
+    XChangeKeyboardMapping(other.display, usA, 2, ef, 1);
+    // A spare key with a Cyrillic letter in the first group and a Latin one in the second.
+    const test::x11::SpareKey es(other.display, {XK_Cyrillic_es, XK_Cyrillic_ES, XK_c, XK_C});
+    ASSERT_NE(es.Code(), 0) << "no spare key code";
+
+    TypeWithControl(other.display, {usA, es.Code()});
+    const SpareKeys spare = Type(other.display, {{XK_Cyrillic_es}});
+    test::x11::PumpUntil([] { return Record().typed.size() >= 1; });
+    test::x11::PumpUntil([] { return false; }, 100);
+    XChangeKeyboardMapping(other.display, usA, int(original.size()), original.data(), 1);
+    XSync(other.display, False);
+
+    std::vector<pw::WPARAM> letters;
+    for (const pw::WPARAM key : Record().keysDown)
+        if (key != pw::VK_CONTROL)
+            letters.push_back(key);
+    EXPECT_EQ(letters, (std::vector<pw::WPARAM> {'A', 'C', 'C'}));
+    // Ctrl+C's control character may come (the X library finds it in the other group); no letter does.
+    std::u16string printed;
+    for (const char16_t c : Record().typed)
+        if (c >= 0x20)
+            printed += c;
+    EXPECT_EQ(printed, u"\u0441") << "only the letter typed without Control";
+}
+
+} // namespace
