@@ -331,6 +331,7 @@ TEST_F(SetupProgram, TheReadmeCommandsRunNoInstallationAnotherUserCouldHaveWritt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove_all(root);
+        fs::remove(ran);
         StandInInstallation(root, "echo ran >" + Quoted(ran) + "\n");
         if (!c.open())
             continue;
