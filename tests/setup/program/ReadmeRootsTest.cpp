@@ -541,7 +541,8 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
 }
 
 // The README's update and uninstall commands read the uninstall entry only
-// from a store that no other user could have written, and run only the
+// from a store that no other user could have written and that is no link
+// (named, not followed), and run only the
 // installation it names below the sandbox root: never one outside that a
 // folder inside mirrors or that a link of the runner's leads to (named, not
 // followed), never for ever on a location whose first folder is missing, nor
@@ -584,6 +585,14 @@ TEST_F(SetupProgram, TheReadmeCommandsRunOnlyTheInstallationTheirEntryNamesBelow
          },
          "The location of the sample's uninstall entry goes through a link, which is not followed: "
              + (root / "linked").string() + "\n" + noInstallation},
+        {"a store that is a link of the runner's", "uninstall",
+         [&] {
+             fs::create_directories(outside);
+             fs::rename(store, outside / "Registry.xml");
+             fs::create_symlink(outside / "Registry.xml", store);
+         },
+         "The way to the machine store goes through a link, which is not followed: " + store.string()
+             + "\nThe machine store is not read: " + store.string() + "\n"},
         {"a sparse store of 4 GiB", "update", [&] { fs::resize_file(store, uintmax_t(4) << 30); },
          "The machine store " + store.string()
              + " cannot be read: it holds more than 4 MiB, far more than the sample's installation "
