@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <grp.h>
 #include <mutex>
 #include <pwd.h>
+#include <sstream>
 #include <utility>
 
 namespace platform {
@@ -13,13 +15,16 @@ namespace {
 
 std::mutex lookupMutex;
 GroupMembersLookup replacedLookup;
+std::string configurationFile;
+
+constexpr size_t LargestEntryBuffer = size_t(1) << 24;
 
 // The user database's entries can be larger than any first guess.
 template <typename Call>
 int WithGrowingBuffer(std::vector<char>& buffer, Call call)
 {
     int result;
-    while ((result = call(buffer.data(), buffer.size())) == ERANGE && buffer.size() < (size_t(1) << 24))
+    while ((result = call(buffer.data(), buffer.size())) == ERANGE && buffer.size() < LargestEntryBuffer)
         buffer.resize(buffer.size() * 2);
     return result;
 }
@@ -35,77 +40,192 @@ const struct group* FindGroup(unsigned group, struct group& entry, std::vector<c
     return found;
 }
 
-std::optional<UserEntry> UserNamed(const char* name)
+GroupEntry EntryOf(const struct group& found)
+{
+    GroupEntry entry {found.gr_name, {}};
+    for (char** name = found.gr_mem; name && *name; ++name)
+        entry.listed.emplace_back(*name);
+    return entry;
+}
+
+std::optional<UserEntry> UserNamed(const std::string& name)
 {
     std::vector<char> buffer(4096);
     passwd entry;
     passwd* found = nullptr;
-    WithGrowingBuffer(buffer,
-                      [&](char* data, size_t size) { return getpwnam_r(name, &entry, data, size, &found); });
+    WithGrowingBuffer(buffer, [&](char* data, size_t size) {
+        return getpwnam_r(name.c_str(), &entry, data, size, &found);
+    });
     if (!found)
         return std::nullopt;
     return UserEntry {found->pw_name, unsigned(found->pw_uid), unsigned(found->pw_gid)};
 }
 
-std::vector<UserEntry> AllUsers()
+// Every entry of a walk over a database (the users' or the groups'), which
+// shares one position within the process.
+template <typename Entry, typename Next, typename Take>
+void WalkDatabase(void (*start)(), void (*end)(), Next next, Take take)
 {
-    // The walk over all users shares one position within the process.
     static std::mutex walkMutex;
     std::lock_guard walk(walkMutex);
-    std::vector<UserEntry> users;
     std::vector<char> buffer(4096);
-    setpwent();
+    start();
     for (;;) {
-        passwd user;
-        passwd* next = nullptr;
-        const int result = getpwent_r(&user, buffer.data(), buffer.size(), &next);
-        if (result == ERANGE && buffer.size() < (size_t(1) << 24)) {
+        Entry entry;
+        Entry* found = nullptr;
+        const int result = next(&entry, buffer.data(), buffer.size(), &found);
+        if (result == ERANGE && buffer.size() < LargestEntryBuffer) {
             buffer.resize(buffer.size() * 2);
             continue;
         }
-        if (result != 0 || !next)
+        if (result != 0 || !found)
             break;
-        users.push_back({next->pw_name, unsigned(next->pw_uid), unsigned(next->pw_gid)});
+        take(*found);
     }
-    endpwent();
+    end();
+}
+
+std::vector<UserEntry> AllUsers()
+{
+    std::vector<UserEntry> users;
+    WalkDatabase<passwd>(setpwent, endpwent, getpwent_r, [&](const passwd& user) {
+        users.push_back({user.pw_name, unsigned(user.pw_uid), unsigned(user.pw_gid)});
+    });
     return users;
+}
+
+// Every entry with the group's id: a walk finds the second entries that a
+// look-up by id never reaches; the look-up finds an entry of a source that
+// lists none in a walk.
+std::vector<GroupEntry> EntriesWithId(unsigned group)
+{
+    std::vector<GroupEntry> entries;
+    WalkDatabase<struct group>(setgrent, endgrent, getgrent_r, [&](const struct group& found) {
+        if (unsigned(found.gr_gid) == group)
+            entries.push_back(EntryOf(found));
+    });
+    std::vector<char> buffer;
+    struct group entry;
+    if (const struct group* found = FindGroup(group, entry, buffer)) {
+        GroupEntry byId = EntryOf(*found);
+        if (std::none_of(entries.begin(), entries.end(), [&](const GroupEntry& walked) {
+                return walked.name == byId.name && walked.listed == byId.listed;
+            }))
+            entries.push_back(std::move(byId));
+    }
+    return entries;
+}
+
+// The name service configuration as the system reads it: a file that is
+// missing names no source (files, then); one that cannot be read counts as
+// naming one that cannot be walked.
+bool SystemWalksEveryEntry()
+{
+    std::string path;
+    {
+        std::lock_guard lock(lookupMutex);
+        path = configurationFile.empty() ? "/etc/nsswitch.conf" : configurationFile;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return errno == ENOENT;
+    std::string text;
+    char block[4096];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+        text.append(block, got);
+    const bool read = !std::ferror(file);
+    std::fclose(file);
+    return read && WalksEveryEntry(text);
 }
 
 std::optional<std::vector<long>> SystemGroupMembers(unsigned group)
 {
-    std::vector<char> buffer;
-    struct group entry;
-    const struct group* found = FindGroup(group, entry, buffer);
-    if (!found)
+    const std::vector<GroupEntry> entries = EntriesWithId(group);
+    if (entries.empty())
         return std::nullopt;
-    std::vector<std::string> listed;
-    for (char** name = found->gr_mem; name && *name; ++name)
-        listed.emplace_back(*name);
-    std::vector<UserEntry> users = AllUsers();
-    // A database that does not list its users in a walk still finds them by name.
-    for (const std::string& name : listed)
+    const bool walked = SystemWalksEveryEntry();
+    std::vector<UserEntry> users = walked ? AllUsers() : std::vector<UserEntry>();
+    // A database that does not list its users in a walk still finds them by
+    // name: those listed, and the one a private group is named after.
+    std::vector<std::string> names;
+    for (const GroupEntry& entry : entries) {
+        names.insert(names.end(), entry.listed.begin(), entry.listed.end());
+        if (!walked)
+            names.push_back(entry.name);
+    }
+    for (const std::string& name : names)
         if (std::none_of(users.begin(), users.end(),
                          [&](const UserEntry& user) { return user.name == name; }))
-            if (std::optional<UserEntry> user = UserNamed(name.c_str()))
+            if (std::optional<UserEntry> user = UserNamed(name))
                 users.push_back(*user);
-    return GroupMembers(group, listed, users);
+    return GroupMembers(group, entries, users, walked);
 }
 
 } // namespace
 
-std::vector<long> GroupMembers(unsigned group, const std::vector<std::string>& listed,
-                               const std::vector<UserEntry>& users)
+std::vector<long> GroupMembers(unsigned group, const std::vector<GroupEntry>& entries,
+                               const std::vector<UserEntry>& users, bool usersWalked)
 {
+    const auto named = [&](const std::string& name) {
+        return std::find_if(users.begin(), users.end(),
+                            [&](const UserEntry& user) { return user.name == name; });
+    };
     std::vector<long> members;
-    for (const UserEntry& user : users)
-        if (user.primaryGroup == group)
-            members.push_back(long(user.id));
-    for (const std::string& name : listed) {
-        const auto user = std::find_if(users.begin(), users.end(),
-                                       [&](const UserEntry& entry) { return entry.name == name; });
-        members.push_back(user == users.end() ? -1 : long(user->id));
+    if (usersWalked) {
+        for (const UserEntry& user : users)
+            if (user.primaryGroup == group)
+                members.push_back(long(user.id));
+    } else {
+        const auto isPrivateTo = [&](const UserEntry& user) {
+            return user.primaryGroup == group
+                && std::any_of(entries.begin(), entries.end(),
+                               [&](const GroupEntry& entry) { return entry.name == user.name; })
+                && std::all_of(entries.begin(), entries.end(), [&](const GroupEntry& entry) {
+                       return std::all_of(entry.listed.begin(), entry.listed.end(),
+                                          [&](const std::string& listed) { return listed == user.name; });
+                   });
+        };
+        const auto owner = std::find_if(users.begin(), users.end(), isPrivateTo);
+        members.push_back(owner == users.end() ? -1 : long(owner->id));
     }
+    for (const GroupEntry& entry : entries)
+        for (const std::string& name : entry.listed) {
+            const auto user = named(name);
+            members.push_back(user == users.end() ? -1 : long(user->id));
+        }
     return members;
+}
+
+bool WalksEveryEntry(const std::string& configuration)
+{
+    static const char* const walkable[] = {"files", "compat", "db", "systemd"};
+    std::istringstream lines(configuration);
+    for (std::string line; std::getline(lines, line);) {
+        line = line.substr(0, line.find('#'));
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::istringstream database(line.substr(0, colon));
+        std::string name;
+        database >> name;
+        if (name != "passwd" && name != "group")
+            continue;
+        // Sources, each maybe followed by actions in brackets ("[NOTFOUND=return]").
+        std::string sources = line.substr(colon + 1);
+        for (size_t open; (open = sources.find('[')) != std::string::npos;)
+            sources.replace(open, sources.find(']', open) - open + 1, " ");
+        std::istringstream words(sources);
+        for (std::string source; words >> source;)
+            if (std::find(std::begin(walkable), std::end(walkable), source) == std::end(walkable))
+                return false;
+    }
+    return true;
+}
+
+void SetNameServiceConfigurationFile(std::string path)
+{
+    std::lock_guard lock(lookupMutex);
+    configurationFile = std::move(path);
 }
 
 void SetGroupMembersLookup(GroupMembersLookup lookup)

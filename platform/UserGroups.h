@@ -16,11 +16,34 @@ struct UserEntry {
     unsigned primaryGroup = 0;
 };
 
-// The users of a group from its entry and the user entries: those whose
-// primary group it is and those it lists by name, as user ids (-1 for a
-// listed name that names no user).
-std::vector<long> GroupMembers(unsigned group, const std::vector<std::string>& listed,
-                               const std::vector<UserEntry>& users);
+// One entry of the group database: a group's name and the users it lists by
+// name. A group id may have several entries (made with "groupadd -o").
+struct GroupEntry {
+    std::string name;
+    std::vector<std::string> listed;
+};
+
+// The users of a group from every entry with its id and the user entries:
+// those whose primary group it is and those any entry lists by name, as user
+// ids; -1 stands for a member who cannot be named (a listed name that names
+// no user). Where the user database cannot be walked whole (usersWalked
+// false: users holds only those looked up by name), who has the group as
+// primary group is unknown (-1), except in a user's private group: an entry
+// named as a user whose primary group it is, and no entry listing anyone
+// else, which is that user's alone.
+std::vector<long> GroupMembers(unsigned group, const std::vector<GroupEntry>& entries,
+                               const std::vector<UserEntry>& users, bool usersWalked = true);
+
+// Whether a walk over the user and group databases lists every entry, from
+// the name service configuration's text: only where its passwd and group
+// lines name no source other than files, compat, db and systemd, which read
+// every entry in a walk (a directory service such as sss or ldap answers
+// look-ups by name and id but may list none). A missing line means files.
+bool WalksEveryEntry(const std::string& configuration);
+
+// Replaces the name service configuration file that WalksEveryEntry reads
+// for the system's look-up (tests); an empty path restores /etc/nsswitch.conf.
+void SetNameServiceConfigurationFile(std::string path);
 
 // The same read from the system's user database; nothing when the group
 // cannot be looked up.

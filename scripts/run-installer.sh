@@ -155,7 +155,10 @@ exit_meaning() {
 # A name below the sandbox root as one line, after the text given: as it is,
 # or, where it holds a character that is not printable, a quote or a
 # backslash, in the shell's quoting (printf %q), so that every name stays one
-# entry and none reads as another.
+# entry and none reads as another. A bidirectional control (U+202A to U+202E,
+# U+2066 to U+2069), which a terminal obeys and which a UTF-8 locale counts as
+# printable, is quoted as its bytes (%q in the C locale), so that no line
+# shows reversed.
 show() {
   quote_name "$2"
   printf '%s%s\n' "$1" "$shown"
@@ -163,7 +166,9 @@ show() {
 
 # The name given as show gives it, into "shown".
 quote_name() {
+  local controls=$'\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9'
   case "$1" in
+  *["$controls"]*) LC_ALL=C printf -v shown '%q' "$1" ;;
   *[![:print:]]* | *[\\\'\"]*) printf -v shown '%q' "$1" ;;
   *) shown=$1 ;;
   esac
@@ -187,16 +192,40 @@ judge() {
   while IFS= read -r -d '' field; do judged+=("$field"); done <"$work/judged"
 }
 
-# Says what another user could have written: the entry given, and why.
+# Says what another user could have written, from the fields that judge
+# gives for it: the entry, why (its "{}" the user's or group's name), that
+# name, quoted as a path is, and the remedy; or, where the remedy is "link",
+# that the way to what is named fifth goes through that link.
 tell_written() {
+  local name
+  if [ "$4" = link ]; then
+    show "The way to $5 goes through a link, which is not followed: " "$1"
+    return
+  fi
+  quote_name "$3"
+  name=$shown
   quote_name "$1"
-  echo "Another user could have written $shown: $2."
+  echo "Another user could have written $shown: ${2/"{}"/"$name"}."
 }
 
-# What the runner can do about a refusal for the entry given.
+# What the runner can do about a refusal for the entry given, by the remedy
+# and the name given (as judge gives them): run the command as the entry's
+# owner, or take away from an entry of the runner's own what lets another
+# user write it (running as its owner would change nothing).
 advise() {
+  local what name
+  quote_name "$3"
+  name=$shown
   quote_name "$1"
-  echo "Run the command as the user who owns $shown, or give a sandbox root of your own (the main command makes one)."
+  case "$2" in
+  link) return ;;
+  others) what="Take away others' write to $shown" ;;
+  group) what="Take away the group's write to $shown" ;;
+  list) what="Take away the access-list entry of $name from $shown" ;;
+  unreadable) what="Take away the access list of $shown" ;;
+  *) what="Run the command as the user who owns $shown" ;;
+  esac
+  echo "$what, or give a sandbox root of your own (the main command makes one)."
 }
 
 # Finds the installation that the sample's uninstall entry names below the
@@ -207,18 +236,27 @@ advise() {
 # after it removed its entry). A folder on the way that this user may not
 # enter is named in "unsearched". It ends the script with 1 where another
 # user could have written the store, the installation or its "setup.exe",
-# or the store cannot be read.
+# or the store cannot be read. A link of the runner's or root's on the way to
+# the installation is named, and not followed: no installation is found.
 find_installation() {
   judge installation "$root" "$1"
   main= unsearched=
   case "${judged[0]}" in
   found) main=${judged[1]} ;;
   none) unsearched=${judged[1]} ;;
+  linked)
+    if [ "${judged[2]}" = entry ]; then
+      show "The location of the sample's uninstall entry goes through a link, which is not followed: " \
+        "${judged[1]}" >&2
+    else
+      show "The sample's program folder goes through a link, which is not followed: " "${judged[1]}" >&2
+    fi
+    ;;
   store-written)
     {
-      tell_written "${judged[2]}" "${judged[3]}"
+      tell_written "${judged[2]}" "${judged[3]}" "${judged[4]}" "${judged[5]}" "the machine store"
       show "The machine store is not read: " "${judged[1]}"
-      advise "${judged[2]}"
+      advise "${judged[2]}" "${judged[5]}" "${judged[4]}"
     } >&2
     exit 1
     ;;
@@ -229,9 +267,9 @@ find_installation() {
     ;;
   written)
     {
-      tell_written "${judged[2]}" "${judged[3]}"
+      tell_written "${judged[2]}" "${judged[3]}" "${judged[4]}" "${judged[5]}"
       show "The installation's setup.exe is not run: " "${judged[1]}/setup.exe"
-      advise "${judged[2]}"
+      advise "${judged[2]}" "${judged[5]}" "${judged[4]}"
     } >&2
     exit 1
     ;;
@@ -281,19 +319,20 @@ read_port() {
 }
 
 # Refuses the folder given (a physical path), which is not a sandbox root
-# (judged: "refused", what another user could have written and why, empty
-# where the folder holds no var/lib/Tarnwick or is /, and the sandbox root
-# above it), naming the sandbox root above it where there is one: never a
-# folder another user could have made to look like one.
+# (judged: "refused", what another user could have written with why, the
+# name for it and the remedy, empty where the folder holds no
+# var/lib/Tarnwick or is /, and the sandbox root above it), naming the
+# sandbox root above it where there is one: never a folder another user
+# could have made to look like one.
 refuse_root() {
   show "Not a sandbox root: " "$1"
   if [ -n "${judged[1]}" ]; then
-    tell_written "${judged[1]}" "${judged[2]}"
-    advise "${judged[1]}"
+    tell_written "${judged[1]}" "${judged[2]}" "${judged[3]}" "${judged[4]}" "its machine folder"
+    advise "${judged[1]}" "${judged[4]}" "${judged[3]}"
   fi
-  if [ -n "${judged[3]}" ]; then
+  if [ -n "${judged[5]}" ]; then
     echo "Give the sandbox root above it, the folder that holds var/lib/Tarnwick:"
-    show "  " "${judged[3]}"
+    show "  " "${judged[5]}"
   else
     echo "Give the sandbox root that the main command printed, the folder that holds var/lib/Tarnwick."
   fi

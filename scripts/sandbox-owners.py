@@ -9,27 +9,45 @@ Both take physical paths. Standard output gets a verdict and its fields, NUL
 after each, which the script turns into its messages:
 
     root:          taken
-                   refused <written> <why> <sandbox root above>
+                   refused <written> <why> <name> <remedy> <sandbox root above>
     installation:  found <program folder>
                    none <folder not searched, relative to the root>
-                   written <program folder> <written> <why>
-                   store-written <store> <written> <why>
+                   written <program folder> <written> <why> <name> <remedy>
+                   linked <link> <entry|sample>
+                   store-written <store> <written> <why> <name> <remedy>
                    store-damaged <store> <reason>
 
 A field with nothing to say is empty ("refused" for a folder that holds no
-var/lib/Tarnwick names nothing written).
+var/lib/Tarnwick names nothing written). <why> says why another user could
+have written the entry <written>, with "{}" where the user's or group's
+<name> goes, which the script quotes as it quotes paths. <remedy> says what
+the runner can do: "owner" (run the command as the user who owns the entry),
+or, for an entry of the runner's own, what to take away from it: "others"
+(others' write), "group" (the group's write), "list" (the access list's entry
+of <name>), "unreadable" (the access list that cannot be read); "link" where
+the entry is a link of the runner's or root's, which is not followed (<why>
+empty). "linked" is such a link on the way to the installation that the
+sample's uninstall entry names ("entry"), or to the sample's program folder
+that "uninstall" takes without an entry ("sample").
 
 Only the runner (the effective user) and root are trusted. Another user
-could have written an entry that belongs to such a user, that is a link, that
-others may write, or that a group may write which is not the runner's and
-root's alone: a group counts as theirs only where the system knows it and it
-has members, every one of them the runner or root (members are the users
-whose primary group it is and the names it lists; a listed name the system
-does not know counts as another user), as the product judges groups. An
-access list counts its named users and groups likewise; its mask (the mode's
-group bits) decides whether any of them, and the owning group, may write. A
-sticky folder above the sandbox root (such as /tmp) counts its write by
-others as none, since only an entry's owner may then rename or remove it.
+could have written an entry that belongs to another user, that others may
+write, or that a group may write which is not the runner's and root's alone:
+a group counts as theirs only where the system knows it and it has members,
+every one of them the runner or root (members are the users whose primary
+group it is and the names that every entry with its id lists, a group id
+having several entries where one was made with "groupadd -o"; a listed name
+the system does not know counts as another user), as the product judges
+groups. Where /etc/nsswitch.conf names a source of users or groups that does
+not list every entry in a walk (any but files, compat, db and systemd, such
+as sss or ldap), who has a group as primary group is unknown: a group counts
+as theirs only where it is root's or the runner's own private group, named as
+that user, that user's primary group, listing no one else. An access list
+counts its named users and groups likewise; its mask (the mode's group bits)
+decides whether any of them, and the owning group, may write. A sticky folder
+above the sandbox root (such as /tmp) counts its write by others as none,
+since only an entry's owner may then rename or remove it. A link is never
+followed: one of the runner's or root's ends the walk as what it is.
 
 Every path is walked from / by descriptor, each entry opened below its
 folder without following a link, so that an entry swapped for a link between
@@ -39,17 +57,32 @@ import errno
 import grp
 import os
 import pwd
+import re
 import stat
 import struct
 import sys
 import xml.etree.ElementTree as ElementTree
 
-TRUSTED = {os.geteuid(), 0}
+RUNNER = os.geteuid()
+TRUSTED = {RUNNER, 0}
 MACHINE = ("var", "lib", "Tarnwick")
 ENTRY = ("software", "microsoft", "windows", "currentversion", "uninstall", "tarnwick sample")
 # Where the sample installs below its sandbox root: an uninstallation ended
 # after it removed its entry is found there.
 SAMPLE_FOLDER = ("opt", "Tarnwick Sample")
+# The largest machine store read. The sample's installation writes one of a
+# few KiB (its uninstall entry and the product's keys, each value in
+# hexadecimal text), and nothing else writes the store of a sandbox root; the
+# product would read one of up to 2 GiB. 4 MiB leaves room a thousandfold,
+# and a larger file, such as a sparse one of gigabytes, is refused before
+# anything of it is read into memory.
+LARGEST_STORE = 4 << 20
+# The name service's sources that list every user and group in a walk
+# (pwd.getpwall(), grp.getgrall()); any other, such as a directory service
+# (sss, ldap, winbind), may answer a look-up by name or id for an entry that
+# no walk lists.
+WALKED_SOURCES = {"files", "compat", "db", "systemd"}
+NAME_SERVICES = "/etc/nsswitch.conf"
 
 # The kernel's access list as the extended attribute keeps it: a version,
 # then (tag, permissions, id) per entry.
@@ -68,31 +101,77 @@ def user_name(uid):
         return str(uid)
 
 
+def user_named(name):
+    try:
+        return pwd.getpwnam(name)
+    except KeyError:
+        return None
+
+
+def walks_every_entry():
+    """Whether the passwd and group lines of the name service's configuration name only sources
+    that list every entry in a walk; a missing file or line means files."""
+    try:
+        with open(NAME_SERVICES, "rb") as file:
+            text = file.read().decode("utf-8", "replace")
+    except FileNotFoundError:
+        return True
+    except OSError:
+        return False
+    for line in text.splitlines():
+        database, colon, sources = line.split("#")[0].partition(":")
+        if colon and database.strip() in ("passwd", "group"):
+            # A source may be followed by actions in brackets ("[NOTFOUND=return]").
+            if any(source not in WALKED_SOURCES for source in re.sub(r"\[[^]]*\]?", " ", sources).split()):
+                return False
+    return True
+
+
+def group_entries(gid):
+    """Every entry with the group id, the look-up's first: a walk finds the second entries that a
+    look-up by id never reaches, the look-up an entry of a source that lists none in a walk."""
+    walked = [group for group in grp.getgrall() if group.gr_gid == gid]
+    try:
+        by_id = grp.getgrgid(gid)
+    except KeyError:
+        return walked
+    return [by_id] + [group for group in walked if (group.gr_name, group.gr_mem) != (by_id.gr_name, by_id.gr_mem)]
+
+
 _groups = {}
 
 
 def group_judged(gid):
-    """How the group stands to the runner and root: None where it is theirs alone, else a text
-    saying who it holds after its name."""
+    """How the group stands to the runner and root: None where it is theirs alone, else (its name,
+    what it holds, said after its name)."""
     if gid not in _groups:
-        try:
-            group = grp.getgrgid(gid)
-        except KeyError:
-            _groups[gid] = "%d, which the system does not know," % gid
-            return _groups[gid]
-        members = [user.pw_uid for user in pwd.getpwall() if user.pw_gid == gid]
-        for name in group.gr_mem:
-            try:
-                members.append(pwd.getpwnam(name).pw_uid)
-            except KeyError:
-                members.append(None)
-        if not members:
-            _groups[gid] = "%s, which holds no user," % group.gr_name
-        elif all(member in TRUSTED for member in members):
-            _groups[gid] = None
-        else:
-            _groups[gid] = "%s, which holds other users," % group.gr_name
+        _groups[gid] = judge_group(gid)
     return _groups[gid]
+
+
+def judge_group(gid):
+    entries = group_entries(gid)
+    if not entries:
+        return str(gid), "which the system does not know"
+    listed = [name for group in entries for name in group.gr_mem]
+    members = [user.pw_uid if user else None for user in map(user_named, listed)]
+    unlisted = not walks_every_entry()
+    if not unlisted:
+        members += [user.pw_uid for user in pwd.getpwall() if user.pw_gid == gid]
+    else:
+        # Who has it as primary group is unknown, but for the user of a private group.
+        for user in map(user_named, [group.gr_name for group in entries]):
+            if user and user.pw_gid == gid and all(name == user.pw_name for name in listed):
+                members.append(user.pw_uid)
+                unlisted = False
+                break
+    if any(member not in TRUSTED for member in members):
+        return entries[0].gr_name, "which holds other users"
+    if unlisted:
+        return entries[0].gr_name, "whose members the system cannot list"
+    if not members:
+        return entries[0].gr_name, "which holds no user"
+    return None
 
 
 def access_list(fd):
@@ -110,19 +189,24 @@ def access_list(fd):
 
 def written_by_another(fd, info, sticky):
     """Why another user than the runner and root could have written the entry open (for its path
-    only) as fd; None where none could."""
+    only) as fd, as (why, name, remedy) of the verdicts; the same for a link of theirs, which is not
+    followed; None where none could."""
     mode = "mode %o" % stat.S_IMODE(info.st_mode)
     if info.st_uid not in TRUSTED:
-        return "it belongs to %s" % user_name(info.st_uid)
+        return "it belongs to {}", user_name(info.st_uid), "owner"
     if stat.S_ISLNK(info.st_mode):
-        return "it is a link"
+        return "", "", "link"
     if sticky and info.st_mode & stat.S_ISVTX:
         return None
+    # Only the entry's owner may take a write away, and that may be the runner.
+    def remedy(own):
+        return own if info.st_uid == RUNNER else "owner"
+
     if info.st_mode & stat.S_IWOTH:
-        return "others may write it (%s)" % mode
+        return "others may write it (%s)" % mode, "", remedy("others")
     entries = access_list(fd)
     if entries is None:
-        return "its access list cannot be read (%s)" % mode
+        return "its access list cannot be read (%s)" % mode, "", remedy("unreadable")
     if entries and any(tag == ACL_MASK for tag, _, _ in entries):
         if not info.st_mode & stat.S_IWGRP:
             return None  # the mask lets no named entry nor the group write
@@ -130,14 +214,19 @@ def written_by_another(fd, info, sticky):
             if not permissions & ACL_WRITE:
                 continue
             if tag == ACL_USER and id not in TRUSTED:
-                return "its access list lets the user %s write it (%s, with an access list)" % (user_name(id), mode)
+                why = "its access list lets the user {} write it (%s, with an access list)" % mode
+                return why, user_name(id), remedy("list")
             if tag == ACL_GROUP and group_judged(id):
-                return "its access list lets the group %s write it (%s, with an access list)" % (group_judged(id), mode)
+                name, holds = group_judged(id)
+                why = "its access list lets the group {}, %s, write it (%s, with an access list)" % (holds, mode)
+                return why, name, remedy("list")
             if tag == ACL_GROUP_OBJ and group_judged(info.st_gid):
-                return "its group %s may write it (%s)" % (group_judged(info.st_gid), mode)
+                name, holds = group_judged(info.st_gid)
+                return "its group {}, %s, may write it (%s)" % (holds, mode), name, remedy("group")
         return None
     if info.st_mode & stat.S_IWGRP and group_judged(info.st_gid):
-        return "its group %s may write it (%s)" % (group_judged(info.st_gid), mode)
+        name, holds = group_judged(info.st_gid)
+        return "its group {}, %s, may write it (%s)" % (holds, mode), name, remedy("group")
     return None
 
 
@@ -161,15 +250,15 @@ class Walk:
             os.close(fd)
 
     def open(self, path):
-        """Walks the path: (its descriptor, the first entry another user could have written and why,
-        or None). Raises FileNotFoundError or NotADirectoryError where the path leads nowhere, and
+        """Walks the path: (its descriptor, the first entry another user could have written or that
+        is a link, with why, the name for it and the remedy; or None). Raises FileNotFoundError or NotADirectoryError where the path leads nowhere, and
         PermissionError (with the folder that cannot be searched as its filename) where it cannot
         be walked."""
         fd = os.open("/", os.O_PATH | os.O_DIRECTORY | os.O_CLOEXEC)
         self.fds.append(fd)
         why = written_by_another(fd, os.fstat(fd), self.sticky >= 0)
         if why:
-            return fd, ("/", why)
+            return fd, ("/", *why)
         walked = ""
         for depth, part in enumerate(parts(path), 1):
             info = os.fstat(fd)
@@ -183,7 +272,7 @@ class Walk:
             walked += "/" + part
             why = written_by_another(fd, os.fstat(fd), depth <= self.sticky)
             if why:
-                return fd, (walked, why)
+                return fd, (walked, *why)
         return fd, None
 
 
@@ -192,15 +281,16 @@ def below(path, root):
 
 
 def judged_root(folder):
-    """The root verdict's fields after the verdict: (written, why), both empty for a folder that
-    is no sandbox root at all; None where it is one."""
+    """The root verdict's fields after the verdict: (written, why, name, remedy), all empty for a
+    folder that is no sandbox root at all; None where it is one."""
+    nothing = ("", "", "", "")
     if os.path.samefile(folder, "/") or not os.path.isdir(os.path.join(folder, *MACHINE)):
-        return "", ""
+        return nothing
     with Walk(os.path.dirname(folder)) as walk:
         try:
             _, written = walk.open(os.path.join(folder, *MACHINE))
         except OSError:
-            return "", ""
+            return nothing
     return written
 
 
@@ -222,7 +312,8 @@ def key_named(key, name):
 
 def read_location(walk, store):
     """The folder that the sample's uninstall entry names in the store (a path walked and judged
-    first); None where there is no entry. Raises Damaged, or returns ("written", why)."""
+    first); None where there is no entry. Raises Damaged, or returns what another user could have
+    written, as Walk.open gives it."""
     try:
         fd, written = walk.open(store)
     except FileNotFoundError:
@@ -234,10 +325,17 @@ def read_location(walk, store):
     info = os.fstat(fd)
     if not stat.S_ISREG(info.st_mode):
         raise Damaged("it is no file")
+    too_large = "it holds more than %d MiB, far more than the sample's installation writes" % (LARGEST_STORE >> 20)
+    if info.st_size > LARGEST_STORE:
+        raise Damaged(too_large)
     try:
         file = os.open("/proc/self/fd/%d" % fd, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
         with os.fdopen(file, "rb") as opened:
-            key = ElementTree.fromstring(opened.read())
+            # The size may have grown since it was looked at.
+            data = opened.read(LARGEST_STORE + 1)
+        if len(data) > LARGEST_STORE:
+            raise Damaged(too_large)
+        key = ElementTree.fromstring(data)
     except OSError as error:
         raise Damaged(error.strerror.lower() if error.strerror else str(error))
     except ElementTree.ParseError as error:
@@ -265,12 +363,14 @@ def installation(folder, command):
             return ["store-damaged", store, str(error)]
     if written:
         return ["store-written", store, *written]
+    named = "entry"
     if location is None:
         if command != "uninstall":
             return ["none", ""]
         # No entry: an uninstallation ended after it removed the entry and before the
         # folder's "setup.state" is completed in the sample's own folder.
         location = os.path.join(folder, *SAMPLE_FOLDER)
+        named = "sample"
     location = os.path.normpath(location) if location.startswith("/") else ""
     if not below(location, folder):
         return ["none", ""]
@@ -278,7 +378,7 @@ def installation(folder, command):
         try:
             fd, written = walk.open(location)
             if written:
-                return ["written", location, *written]
+                return judged_installation(location, written, named)
             if not stat.S_ISDIR(os.fstat(fd).st_mode):
                 return ["none", ""]
             state = os.lstat("setup.state", dir_fd=fd)
@@ -291,8 +391,18 @@ def installation(folder, command):
         except OSError:
             return ["none", ""]
     if written:
-        return ["written", location, *written]
+        return judged_installation(location, written, named)
     return ["found", location]
+
+
+def judged_installation(location, written, named):
+    """The verdict on the installation at the location where the walk to it or its "setup.exe"
+    found what another user could have written, or a link (whose verdict says what the location
+    is: the one that the entry names, or the sample's program folder)."""
+    entry, _, _, remedy = written
+    if remedy == "link":
+        return ["linked", entry, named]
+    return ["written", location, *written]
 
 
 def main():

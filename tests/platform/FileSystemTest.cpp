@@ -572,39 +572,116 @@ TEST(FileSystem, AnAccessListThatCannotBeReadIsAnotherUsersWrite)
 }
 
 // A group's members are the users whose primary group it is and every user
-// it lists by name; the group is the owner's own only when that is the owner
-// alone.
+// that any entry with its id lists by name; the group is the owner's own only
+// when that is the owner alone. Where the users cannot all be walked, only a
+// private group (named as its user, that user's primary group, listing no one
+// else) has members who are all known.
 TEST(UserGroups, MembersAreThePrimaryUsersAndEveryListedOne)
 {
     const std::vector<platform::UserEntry> users
         = {{"ann", 1000, 1000}, {"bob", 1001, 1001}, {"carl", 1002, 100}, {"dora", 1003, 100}};
+    using Entries = std::vector<platform::GroupEntry>;
     struct Case {
         const char* label;
         unsigned group;
-        std::vector<std::string> listed;
+        Entries entries;
+        bool walked;
         std::vector<long> members;
         bool annsOwn;
     };
     const Case cases[] = {
-        {"a user's private group", 1000, {}, {1000}, true},
-        {"another user's primary group that lists only the owner", 1001, {"ann"}, {1001, 1000}, false},
+        {"a user's private group", 1000, {{"ann", {}}}, true, {1000}, true},
+        {"another user's primary group that lists only the owner",
+         1001,
+         {{"bob", {"ann"}}},
+         true,
+         {1001, 1000},
+         false},
         {"a group that lists the owner first and another user second",
          2000,
-         {"ann", "bob"},
+         {{"staff", {"ann", "bob"}}},
+         true,
          {1000, 1001},
          false},
-        {"a group that lists a name that is no user", 2001, {"ann", "erin"}, {1000, -1}, false},
-        {"a group that lists the owner alone", 2002, {"ann"}, {1000}, true},
-        {"the primary group of two users", 100, {}, {1002, 1003}, false},
-        {"an empty group", 2003, {}, {}, false},
+        {"a group that lists a name that is no user",
+         2001,
+         {{"staff", {"ann", "erin"}}},
+         true,
+         {1000, -1},
+         false},
+        {"a group that lists the owner alone", 2002, {{"staff", {"ann"}}}, true, {1000}, true},
+        {"the primary group of two users", 100, {{"users", {}}}, true, {1002, 1003}, false},
+        {"an empty group", 2003, {{"staff", {}}}, true, {}, false},
+        {"the owner's private group with a second entry that lists another user",
+         1000,
+         {{"ann", {}}, {"wheel2", {"bob"}}},
+         true,
+         {1000, 1001},
+         false},
+        {"a group whose second entry lists the owner alone",
+         2002,
+         {{"staff", {}}, {"staff2", {"ann"}}},
+         true,
+         {1000},
+         true},
+        {"the owner's private group, the users not walked", 1000, {{"ann", {}}}, false, {1000}, true},
+        {"the owner's private group listing the owner, the users not walked",
+         1000,
+         {{"ann", {"ann"}}},
+         false,
+         {1000, 1000},
+         true},
+        {"a group that lists the owner alone, the users not walked",
+         2002,
+         {{"staff", {"ann"}}},
+         false,
+         {-1, 1000},
+         false},
+        {"a group named as the owner that is not the owner's primary group, the users not walked",
+         2004,
+         {{"ann", {}}},
+         false,
+         {-1},
+         false},
+        {"the owner's private group with a second entry that lists another user, the users not walked",
+         1000,
+         {{"ann", {}}, {"wheel2", {"bob"}}},
+         false,
+         {-1, 1001},
+         false},
+        {"another user's private group, the users not walked", 1001, {{"bob", {}}}, false, {1001}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::vector<long> members = platform::GroupMembers(c.group, c.listed, users);
+        const std::vector<long> members = platform::GroupMembers(c.group, c.entries, users, c.walked);
         EXPECT_EQ(members, c.members);
         const test::ScopedGroups groups({{c.group, members}});
         EXPECT_EQ(platform::IsOwnersOwnGroup(c.group, 1000), c.annsOwn);
     }
+}
+
+// A walk lists every user and group only where the name service's passwd and
+// group lines name sources that read every entry: files, compat, db, systemd.
+TEST(UserGroups, OnlyTheFileSourcesWalkEveryEntry)
+{
+    struct Case {
+        const char* configuration;
+        bool walks;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"passwd:         files systemd\ngroup:          files systemd\nhosts: files dns\nnetgroup: nis\n",
+         true},
+        {"passwd: compat\ngroup: compat\n", true},
+        {"passwd: files [NOTFOUND=return] db\ngroup:files\n", true},
+        {"passwd: files # sss\n# group: ldap\n", true},
+        {"passwd: files sss\ngroup: files sss\n", false},
+        {"passwd: files\ngroup: files [SUCCESS=merge] ldap\n", false},
+        {"passwd:sss\n", false},
+        {"  group : winbind\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::WalksEveryEntry(c.configuration), c.walks) << c.configuration;
 }
 
 TEST(FileSystem, AGroupTheSystemDoesNotKnowIsNoOwnersOwn)

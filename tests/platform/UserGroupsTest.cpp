@@ -63,34 +63,51 @@ std::string ReadAll(int fd)
 } // namespace
 
 // The system's own look-up of a group counts the users it lists by name as
-// well as those whose primary group it is: read by a child whose user
-// database is a small one bound over the system's files.
+// well as those whose primary group it is, in every entry with its id: read
+// by a child whose user database is a small one bound over the system's
+// files. Where the name service names a source that lists no entries in a
+// walk, only a private group is its user's own.
 TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "binding files over the user database needs root";
     const unsigned ann = 4100001;
+    const unsigned cara = 4100003;
     struct Case {
         const char* label;
         unsigned group;
+        unsigned owner;
+        bool walked; // the name service names only sources that walk every entry
         const char* name;
-        bool annsOwn;
+        bool owners;
     };
     const Case cases[] = {
-        {"ann's private group, which lists bob", 4100001, "ann", false},
-        {"a group that lists ann alone", 4100010, "ann-only", true},
-        {"bob's primary group", 4100002, "bob", false},
+        {"ann's private group, which lists bob", 4100001, ann, true, "ann", false},
+        {"a group that lists ann alone", 4100010, ann, true, "ann-only", true},
+        {"bob's primary group", 4100002, ann, true, "bob", false},
+        {"root's group, a second entry of which lists bob", 0, 0, true, "root", false},
+        {"cara's private group", cara, cara, true, "cara", true},
+        {"a group that lists ann alone, the users not walked", 4100010, ann, false, "ann-only", false},
+        {"cara's private group, the users not walked", cara, cara, false, "cara", true},
+        {"root's group, the users not walked", 0, 0, false, "root", false},
     };
     test::TempDir dir;
     const fs::path root = dir.Path();
     WriteText(root / "passwd",
               "root:x:0:0:root:/root:/bin/sh\n"
               "ann:x:4100001:4100001::/nonexistent:/usr/sbin/nologin\n"
-              "bob:x:4100002:4100002::/nonexistent:/usr/sbin/nologin\n");
-    WriteText(root / "group", "root:x:0:\nann:x:4100001:bob\nann-only:x:4100010:ann\nbob:x:4100002:\n");
+              "bob:x:4100002:4100002::/nonexistent:/usr/sbin/nologin\n"
+              "cara:x:4100003:4100003::/nonexistent:/usr/sbin/nologin\n");
+    // A second entry of gid 0, as "groupadd -o -g 0 wheel2" makes it.
+    WriteText(root / "group",
+              "root:x:0:\nann:x:4100001:bob\nann-only:x:4100010:ann\nbob:x:4100002:\ncara:x:4100003:\n"
+              "wheel2:x:0:bob\n");
     // The files alone: the system's other sources (a directory service, the
     // system's own users) would add to them.
     WriteText(root / "nsswitch.conf", "passwd: files\ngroup: files\n");
+    // What the rule reads where a directory service answers too; the system's
+    // look-up itself still reads the files alone.
+    WriteText(root / "directory.conf", "passwd: files sss\ngroup: files sss\n");
     fs::create_directory(root / "no-cache");
     Binds binds = {{root / "passwd", "/etc/passwd"}, {root / "group", "/etc/group"}};
     if (fs::exists("/etc/nsswitch.conf"))
@@ -107,9 +124,12 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
         const std::string refusal = BindInOwnNamespace(binds);
         std::string lines = refusal.empty() ? "" : "skip " + refusal + "\n";
         if (refusal.empty())
-            for (const Case& c : cases)
-                lines += std::to_string(int(platform::IsOwnersOwnGroup(c.group, ann))) + " "
+            for (const Case& c : cases) {
+                platform::SetNameServiceConfigurationFile(root
+                                                          / (c.walked ? "nsswitch.conf" : "directory.conf"));
+                lines += std::to_string(int(platform::IsOwnersOwnGroup(c.group, c.owner))) + " "
                     + platform::GroupName(c.group) + "\n";
+            }
         WriteAll(report[1], lines);
     });
     close(report[1]);
@@ -127,6 +147,6 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
         std::string name;
         ASSERT_TRUE(lines >> own >> name) << "the child reported nothing for it";
         EXPECT_EQ(name, c.name) << "the look-up read another group than the bound file's";
-        EXPECT_EQ(own, int(c.annsOwn)) << "whether the group is ann's own";
+        EXPECT_EQ(own, int(c.owners)) << "whether the group is its owner's own";
     }
 }

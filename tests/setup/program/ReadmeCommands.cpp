@@ -146,4 +146,47 @@ int openat64(int folder, const char* path, int flags, ...)
     return CompiledPreload(folder / "open.c", "open");
 }
 
+fs::path UnreadableAccessListLibrary(const fs::path& folder)
+{
+    WriteBytes(folder / "acl.c", R"(#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+static int unreadable(const char* path, const char* attribute)
+{
+    const char* name = getenv("UNREADABLE_LIST_NAME");
+    char target[PATH_MAX];
+    if (!name || strcmp(attribute, "system.posix_acl_access") != 0)
+        return 0;
+    if (strncmp(path, "/proc/self/fd/", 14) == 0) {
+        const ssize_t length = readlink(path, target, sizeof target - 1);
+        if (length < 0)
+            return 0;
+        target[length] = 0;
+        path = target;
+    }
+    const char* base = strrchr(path, '/');
+    if (strcmp(base ? base + 1 : path, name) != 0)
+        return 0;
+    errno = EIO;
+    return 1;
+}
+#define READ(call)                                                                                  \
+    ssize_t call(const char* path, const char* attribute, void* value, size_t size)                \
+    {                                                                                               \
+        if (unreadable(path, attribute))                                                            \
+            return -1;                                                                              \
+        return ((ssize_t(*)(const char*, const char*, void*, size_t))dlsym(RTLD_NEXT, #call))(      \
+            path, attribute, value, size);                                                          \
+    }
+READ(getxattr)
+READ(lgetxattr)
+)");
+    return CompiledPreload(folder / "acl.c", "acl");
+}
+
 } // namespace test

@@ -53,4 +53,9 @@ std::vector<std::string> ProcessesLeftWith(const std::string& entry);
 // becomes a FIFO the moment it is opened, as if swapped since it was looked at.
 fs::path SlowOpenLibrary(const fs::path& folder);
 
+// A library preloaded into the README's command: reading the access list of
+// an entry named as UNREADABLE_LIST_NAME says (also through /proc/self/fd)
+// fails with EIO, as on a disk that fails.
+fs::path UnreadableAccessListLibrary(const fs::path& folder);
+
 } // namespace test

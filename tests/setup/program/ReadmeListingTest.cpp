@@ -19,7 +19,8 @@ using namespace test;
 // the text it points to, never through it (a link to a folder, one to a file
 // that changes, one that points nowhere, which not even root reads through),
 // and every name as one entry (a newline, a quote and a backslash in the
-// shell's quoting, so that no name reads as another).
+// shell's quoting, so that no name reads as another; in a UTF-8 locale too a
+// bidirectional control as its bytes, so that no line shows reversed).
 TEST_F(SetupProgram, TheReadmeCommandsCompareLinksByTheirTargetsAndListEachNameOnce)
 {
     const fs::path build = LinkedSampleBuild(dir);
@@ -32,10 +33,11 @@ TEST_F(SetupProgram, TheReadmeCommandsCompareLinksByTheirTargetsAndListEachNameO
         root,
         "ln -sfn ../elsewhere home/a-folder-link\necho after >desk/notes\n"
         "rm home/c-link-to-nothing\nprintf x >'home/d-a\nname'\n"
-        "printf x >\"home/e-it's\"\nprintf x >'home/f-back\\slash'\nprintf x >'home/g-say \"hi\"'\n");
+        "printf x >\"home/e-it's\"\nprintf x >'home/f-back\\slash'\nprintf x >'home/g-say \"hi\"'\n"
+        "printf x >'home/h-\u202etxt.exe'\nprintf x >'home/i-\u2067isolated'\n");
     fs::create_directories(dir / "tmp");
-    const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build)
-                                  + " uninstall " + Quoted(root),
+    const Outcome run = Spawn("env LC_ALL=C.UTF-8 TMPDIR=" + Quoted(dir / "tmp") + " "
+                                  + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
                               root, dir / "unused");
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_TRUE(
@@ -43,7 +45,8 @@ TEST_F(SetupProgram, TheReadmeCommandsCompareLinksByTheirTargetsAndListEachNameO
                  "Changed below the sandbox root:\n  changed desk/notes\n"
                  "  changed home/a-folder-link\n  removed home/c-link-to-nothing\n"
                  "  added   $'home/d-a\\nname'\n  added   home/e-it\\'s\n  added   home/f-back\\\\slash\n"
-                 "  added   home/g-say\\ \\\"hi\\\"\nInstalled build time: 2026-01-01 00:00:00\n"))
+                 "  added   home/g-say\\ \\\"hi\\\"\n  added   $'home/h-\\342\\200\\256txt.exe'\n"
+                 "  added   $'home/i-\\342\\201\\247isolated'\nInstalled build time: 2026-01-01 00:00:00\n"))
         << run.output;
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());

@@ -25,6 +25,13 @@ std::string RunAsTheOwner(const fs::path& written)
         + ", or give a sandbox root of your own (the main command makes one).\n";
 }
 
+// The advice where the runner owns what another user could have written:
+// what to take away from it.
+std::string TakeAway(const std::string& what)
+{
+    return "Take away " + what + ", or give a sandbox root of your own (the main command makes one).\n";
+}
+
 // A user who may not write the machine's places runs the README's uninstall
 // and update commands on the administrator's installation: what that user
 // may not read is left out of the comparison (a file, and a folder that user
@@ -169,7 +176,17 @@ TEST_F(SetupProgram, TheReadmeCommandsTakeOnlyASandboxRoot)
     fs::permissions(open, fs::perms(0777));
     cases.push_back({"uninstall", open / "root",
                      "Another user could have written " + open.string()
-                         + ": others may write it (mode 777).\n" + RunAsTheOwner(open) + thePrintedRoot});
+                         + ": others may write it (mode 777).\n"
+                         + TakeAway("others' write to " + open.string()) + thePrintedRoot});
+    // The runner's own root that others may write, sticky: the sticky bit
+    // counts only above the root.
+    const fs::path sticky = dir / "sticky-root";
+    StandInInstallation(sticky, theirProgram);
+    fs::permissions(sticky, fs::perms(01777));
+    cases.push_back({"uninstall", sticky,
+                     "Another user could have written " + sticky.string()
+                         + ": others may write it (mode 1777).\n"
+                         + TakeAway("others' write to " + sticky.string()) + thePrintedRoot});
     // A mount namespace of the test's own where / holds a machine
     // installation, on a file system in memory over /var/lib.
     if (geteuid() == 0 && PrivateMountsPossible()) {
@@ -251,19 +268,24 @@ TEST_F(SetupProgram, TheReadmeCommandsTakeOnlyASandboxRoot)
 // no other user than the runner and root could have written its
 // "setup.exe" or a folder on the way to it from the sandbox root: others'
 // write, another user's file, a group that holds another user, an access
-// list (its entries unread: group write under it counts). Nothing is run or
-// changed, and the command ends with 1.
+// list that lets another user write or that cannot be read. Nothing is run
+// or changed, and the command ends with 1, telling the runner to run it as
+// the owner, or what to take away from an entry of the runner's own.
 TEST_F(SetupProgram, TheReadmeCommandsRunNoInstallationAnotherUserCouldHaveWritten)
 {
     const fs::path build = LinkedSampleBuild(dir);
     fs::create_directories(dir / "tmp");
     const fs::path main = root / "opt" / "Stand-in";
     const fs::path ran = dir / "ran";
+    const std::string unreadableList
+        = "LD_PRELOAD=" + Quoted(UnreadableAccessListLibrary(dir)) + " UNREADABLE_LIST_NAME=Stand-in ";
     struct Case {
         std::string label;
         std::function<bool()> open; // false where the test cannot make the case
         fs::path written;
         std::string why;
+        std::string advice;
+        std::string environment = {}; // of the command
     };
     const Case cases[] = {
         {"others may write the program",
@@ -271,17 +293,26 @@ TEST_F(SetupProgram, TheReadmeCommandsRunNoInstallationAnotherUserCouldHaveWritt
              fs::permissions(main / "setup.exe", fs::perms(0757));
              return true;
          },
-         main / "setup.exe", "others may write it (mode 757)"},
+         main / "setup.exe", "others may write it (mode 757)",
+         TakeAway("others' write to " + (main / "setup.exe").string())},
         {"the program belongs to another user",
          [&] { return geteuid() == 0 && lchown((main / "setup.exe").c_str(), 65534, 65534) == 0; },
-         main / "setup.exe", "it belongs to nobody"},
+         main / "setup.exe", "it belongs to nobody", RunAsTheOwner(main / "setup.exe")},
         {"a group that holds another user may write the program files",
          // "nogroup" is the primary group of "nobody".
          [&] {
              fs::permissions(root / "opt", fs::perms(0775));
              return geteuid() == 0 && lchown((root / "opt").c_str(), 0, 65534) == 0;
          },
-         root / "opt", "its group nogroup, which holds other users, may write it (mode 775)"},
+         root / "opt", "its group nogroup, which holds other users, may write it (mode 775)",
+         TakeAway("the group's write to " + (root / "opt").string())},
+        {"an access list that cannot be read",
+         [&] {
+             fs::permissions(main, fs::perms(0755));
+             return true;
+         },
+         main, "its access list cannot be read (mode 755)", TakeAway("the access list of " + main.string()),
+         unreadableList},
         {"an access list that may let another user write the program folder",
          [&] {
              fs::permissions(main, fs::perms(0775));
@@ -294,37 +325,46 @@ TEST_F(SetupProgram, TheReadmeCommandsRunNoInstallationAnotherUserCouldHaveWritt
              return std::system(("python3 -c " + Quoted(set) + " " + Quoted(main) + " 2>/dev/null").c_str())
                  == 0;
          },
-         main, "its access list lets the user nobody write it (mode 775, with an access list)"},
+         main, "its access list lets the user nobody write it (mode 775, with an access list)",
+         TakeAway("the access-list entry of nobody from " + main.string())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove_all(root);
+        fs::remove(ran);
         StandInInstallation(root, "echo ran >" + Quoted(ran) + "\n");
         if (!c.open())
             continue;
         const std::map<std::string, std::string> before = Snapshot(root);
-        const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build)
-                                      + " uninstall " + Quoted(root),
+        const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + c.environment
+                                      + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
                                   root, dir / "unused");
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_EQ(run.output,
                   "Another user could have written " + c.written.string() + ": " + c.why
                       + ".\nThe installation's setup.exe is not run: " + (main / "setup.exe").string() + "\n"
-                      + RunAsTheOwner(c.written));
+                      + c.advice);
         EXPECT_FALSE(fs::exists(ran));
         EXPECT_EQ(Snapshot(root), before);
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     }
 }
 
-// A group file of the test's own over /etc/group, in a mount namespace of
-// the command's own, for the groups that a folder's group write is judged
-// by: the system's groups and those given ("name:x:gid:members").
-std::string WithGroups(const fs::path& folder, const std::string& lines)
+// A user database of the test's own over /etc/group (the system's groups and
+// those given, "name:x:gid:members"), and over /etc/nsswitch.conf where
+// nameServices is given, in a mount namespace of the command's own, for the
+// groups that a folder's group write is judged by. The files go into a
+// folder of their own below the one given.
+std::string WithGroups(const fs::path& folder, const std::string& lines, const std::string& nameServices = {})
 {
+    fs::create_directories(folder);
     WriteBytes(folder / "group", ReadBytes("/etc/group") + lines);
-    return "unshare -m sh -c "
-        + Quoted("mount --bind " + Quoted(folder / "group") + " /etc/group && exec \"$@\"") + " sh ";
+    std::string binds = "mount --bind " + Quoted(folder / "group") + " /etc/group";
+    if (!nameServices.empty()) {
+        WriteBytes(folder / "nsswitch.conf", nameServices);
+        binds += " && mount --bind " + Quoted(folder / "nsswitch.conf") + " /etc/nsswitch.conf";
+    }
+    return "unshare -m sh -c " + Quoted(binds + " && exec \"$@\"") + " sh ";
 }
 
 // Group ids that name no group and are no user's primary group, from the
@@ -347,7 +387,8 @@ std::vector<unsigned> UnusedGroupIds(unsigned from, size_t count)
 // The README's commands read an access list's entries: a named user or group
 // writes only where the mask lets it, and counts as another user's write
 // unless it is the runner, root, or a group of theirs alone; the owning
-// group's entry is judged as the mode's group is without a list.
+// group's entry is judged as the mode's group is without a list (the
+// runner named beside it changes nothing).
 TEST_F(SetupProgram, TheReadmeCommandsJudgeTheNamedEntriesOfAnAccessList)
 {
     const fs::path build = LinkedSampleBuild(dir);
@@ -360,19 +401,30 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeTheNamedEntriesOfAnAccessList)
         std::string label;
         std::string list;
         std::string why; // empty where the installation runs
+        std::string advice = {};
+        bool theirGroup = false; // the folder's group "nogroup", the primary group of "nobody"
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"the runner and root named", "u::rwx,u:" + runner + ":rwx,u:0:rwx,g::r-x,m::rwx,o::r-x", ""},
         {"another user named under a mask without write", "u::rwx,u:65534:rwx,g::r-x,m::r-x,o::r-x", ""},
         {"a group the system does not know named", "u::rwx,g::r-x,g:" + unknownGroup + ":rwx,m::rwx,o::r-x",
          "its access list lets the group " + unknownGroup
-             + ", which the system does not know, write it (mode 775, with an access list)"},
+             + ", which the system does not know, write it (mode 775, with an access list)",
+         TakeAway("the access-list entry of " + unknownGroup + " from " + main.string())},
     };
+    if (geteuid() == 0)
+        cases.push_back({"the owning group holds another user",
+                         "u::rwx,u:" + runner + ":rwx,g::rwx,m::rwx,o::r-x",
+                         "its group nogroup, which holds other users, may write it (mode 775)",
+                         TakeAway("the group's write to " + main.string()), true});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove_all(root);
         fs::remove(ran);
         StandInInstallation(root, "echo ran >" + Quoted(ran) + "\n");
+        if (c.theirGroup) {
+            ASSERT_EQ(lchown(main.c_str(), 0, 65534), 0);
+        }
         if (!SetAccessList(main, c.list.c_str()))
             GTEST_SKIP() << "the file system keeps no access lists";
         const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build)
@@ -386,7 +438,7 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeTheNamedEntriesOfAnAccessList)
             EXPECT_EQ(run.output,
                       "Another user could have written " + main.string() + ": " + c.why
                           + ".\nThe installation's setup.exe is not run: " + (main / "setup.exe").string()
-                          + "\n" + RunAsTheOwner(main));
+                          + "\n" + c.advice);
             EXPECT_FALSE(fs::exists(ran));
         }
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
@@ -396,9 +448,13 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeTheNamedEntriesOfAnAccessList)
 // The README's commands judge a group that may write a folder on the way to
 // the installation as the product does, against the runner and root: it is
 // theirs only where the system knows it and it has members, each the runner
-// or root. A group that lists another user (whose primary group it is not),
-// one that holds no user and one the system does not know count as another
-// user's write; a group of root's folder that holds the runner alone does not.
+// or root, in every entry with its id. A group that lists another user (whose
+// primary group it is not), one that holds no user, one the system does not
+// know and root's group with a second entry that lists another user count as
+// another user's write; a group of root's folder that holds the runner alone
+// does not. Where the name service has a source that lists no users in a
+// walk, only root's and the runner's private groups are theirs. The group's
+// name is quoted as a path is.
 TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
 {
     if (geteuid() != 0)
@@ -408,12 +464,15 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
     const fs::path build = LinkedSampleBuild(dir);
     for (fs::path above = dir; above != SandboxRoot().parent_path(); above = above.parent_path())
         fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
-    const std::vector<unsigned> ids = UnusedGroupIds(61000, 5);
-    const std::string withGroups
-        = WithGroups(dir,
-                     "tarnwick-listed:x:" + std::to_string(ids[0]) + ":nobody\ntarnwick-empty:x:"
-                         + std::to_string(ids[1]) + ":\ntarnwick-root:x:" + std::to_string(ids[2])
-                         + ":root\ntarnwick-nobody:x:" + std::to_string(ids[3]) + ":nobody\n");
+    const std::vector<unsigned> ids = UnusedGroupIds(61000, 6);
+    const std::string groups = "tarnwick-listed:x:" + std::to_string(ids[0]) + ":nobody\ntarnwick-empty:x:"
+        + std::to_string(ids[1]) + ":\ntarnwick-root:x:" + std::to_string(ids[2])
+        + ":root\ntarnwick-nobody:x:" + std::to_string(ids[3])
+        + ":nobody\ntarnwick-\u202edlrow:x:" + std::to_string(ids[5]) + ":nobody\n";
+    // As "groupadd -o -g 0 wheel2; usermod -aG wheel2 nobody" leaves it.
+    const std::string secondRootGroup = "wheel2:x:0:nobody\n";
+    // A directory service beside the files, which lists no users in a walk.
+    const std::string directory = "passwd: files sss\ngroup: files sss\n";
     const fs::path main = root / "opt" / "Stand-in";
     const fs::path ran = dir / "marks" / "ran";
     fs::create_directories(dir / "marks");
@@ -426,6 +485,8 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
         unsigned group; // of the folder "opt", which it may write
         std::string runner; // what the command runs through
         std::string why; // empty where the installation runs
+        std::string moreGroups = {};
+        std::string nameServices = {}; // the system's where empty
     };
     const Case cases[] = {
         {"a group that lists another user", ids[0], "",
@@ -436,26 +497,43 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
          "its group " + std::to_string(ids[4]) + ", which the system does not know, may write it (mode 775)"},
         {"a group that holds root alone, run by root", ids[2], "", ""},
         {"a group that holds the runner alone", ids[3], asNobody, ""},
+        {"a group whose name holds a bidirectional control", ids[5], "",
+         "its group $'tarnwick-\\342\\200\\256dlrow', which holds other users, may write it (mode 775)"},
+        {"root's group, a second entry of which lists another user", 0, "",
+         "its group root, which holds other users, may write it (mode 775)", secondRootGroup},
+        {"root's private group, the users not walked", 0, "", "", "", directory},
+        {"a group that holds root alone, the users not walked", ids[2], "",
+         "its group tarnwick-root, whose members the system cannot list, may write it (mode 775)", "",
+         directory},
+        {"a group that holds the runner alone, the users not walked", ids[3], asNobody,
+         "its group tarnwick-nobody, whose members the system cannot list, may write it (mode 775)", "",
+         directory},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        if (!c.nameServices.empty() && !fs::exists("/etc/nsswitch.conf"))
+            continue; // nothing to bind over
         fs::remove_all(root);
         fs::remove(ran);
         StandInInstallation(root, "echo ran >" + Quoted(ran) + "\n");
         fs::permissions(root / "opt", fs::perms(0775));
         ASSERT_EQ(lchown((root / "opt").c_str(), 0, c.group), 0);
-        const Outcome run = Spawn(withGroups + c.runner + "env TMPDIR=" + Quoted(dir / "tmp") + " "
-                                      + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
+        const std::string withGroups = WithGroups(dir / "users", groups + c.moreGroups, c.nameServices);
+        const Outcome run = Spawn(withGroups + c.runner + "env LC_ALL=C.UTF-8 TMPDIR=" + Quoted(dir / "tmp")
+                                      + " " + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
                                   root, dir / "unused");
         if (c.why.empty()) {
             EXPECT_EQ(run.code, 0) << run.output;
             EXPECT_TRUE(fs::exists(ran)) << run.output;
         } else {
+            const fs::path opt = root / "opt";
             EXPECT_EQ(run.code, 1) << run.output;
             EXPECT_EQ(run.output,
-                      "Another user could have written " + (root / "opt").string() + ": " + c.why
+                      "Another user could have written " + opt.string() + ": " + c.why
                           + ".\nThe installation's setup.exe is not run: " + (main / "setup.exe").string()
-                          + "\n" + RunAsTheOwner(root / "opt"));
+                          + "\n"
+                          + (c.runner.empty() ? TakeAway("the group's write to " + opt.string())
+                                              : RunAsTheOwner(opt)));
             EXPECT_FALSE(fs::exists(ran));
         }
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
@@ -463,10 +541,14 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
 }
 
 // The README's update and uninstall commands read the uninstall entry only
-// from a store that no other user could have written, and run only the
+// from a store that no other user could have written and that is no link
+// (named, not followed), and run only the
 // installation it names below the sandbox root: never one outside that a
-// folder inside mirrors, never for ever on a location whose first folder
-// is missing, and a damaged entry ends in one sentence that names the store.
+// folder inside mirrors or that a link of the runner's leads to (named, not
+// followed), never for ever on a location whose first folder is missing, nor
+// one that is gone; a damaged entry and a store larger than any the sample
+// writes (a sparse one of 4 GiB, read under a memory limit) end in one
+// sentence that names the store.
 TEST_F(SetupProgram, TheReadmeCommandsRunOnlyTheInstallationTheirEntryNamesBelowTheRoot)
 {
     const fs::path build = LinkedSampleBuild(dir);
@@ -493,6 +575,28 @@ TEST_F(SetupProgram, TheReadmeCommandsRunOnlyTheInstallationTheirEntryNamesBelow
          [&] { UninstallEntry(store, "/tarnwick-nowhere/opt/Stand-in"); }, noInstallation},
         {"an entry whose first folder is missing", "update",
          [&] { UninstallEntry(store, "/tarnwick-nowhere/opt/Stand-in"); }, noInstallation},
+        {"an entry that names a folder below the root that is gone", "uninstall",
+         [&] { UninstallEntry(store, root / "opt" / "Gone"); }, noInstallation},
+        {"an entry through a link of the runner's to a folder outside", "uninstall",
+         [&] {
+             StandInInstallation(outside, "id -u >" + Quoted(ranBy) + "\n");
+             fs::create_directory_symlink(outside / "opt", root / "linked");
+             UninstallEntry(store, root / "linked" / "Stand-in");
+         },
+         "The location of the sample's uninstall entry goes through a link, which is not followed: "
+             + (root / "linked").string() + "\n" + noInstallation},
+        {"a store that is a link of the runner's", "uninstall",
+         [&] {
+             fs::create_directories(outside);
+             fs::rename(store, outside / "Registry.xml");
+             fs::create_symlink(outside / "Registry.xml", store);
+         },
+         "The way to the machine store goes through a link, which is not followed: " + store.string()
+             + "\nThe machine store is not read: " + store.string() + "\n"},
+        {"a sparse store of 4 GiB", "update", [&] { fs::resize_file(store, uintmax_t(4) << 30); },
+         "The machine store " + store.string()
+             + " cannot be read: it holds more than 4 MiB, far more than the sample's installation "
+               "writes.\n"},
         {"a damaged entry", "uninstall",
          [&] {
              WriteBytes(store,
@@ -503,7 +607,8 @@ TEST_F(SetupProgram, TheReadmeCommandsRunOnlyTheInstallationTheirEntryNamesBelow
              + " cannot be read: the location of the sample's uninstall entry is not hexadecimal.\n"},
         {"a store that others may write", "uninstall", [&] { fs::permissions(store, fs::perms(0666)); },
          "Another user could have written " + store.string() + ": others may write it (mode 666).\n"
-             + "The machine store is not read: " + store.string() + "\n" + RunAsTheOwner(store)},
+             + "The machine store is not read: " + store.string() + "\n"
+             + TakeAway("others' write to " + store.string())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label + ", " + c.command);
@@ -511,8 +616,10 @@ TEST_F(SetupProgram, TheReadmeCommandsRunOnlyTheInstallationTheirEntryNamesBelow
         fs::remove(ranBy);
         StandInInstallation(root, "id -u >" + Quoted(ranBy) + "\n");
         c.made();
-        const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build)
-                                      + " " + c.command + " " + Quoted(root),
+        // Far less memory than the largest store would take.
+        const Outcome run = Spawn("sh -c " + Quoted("ulimit -v 1000000 && exec \"$@\"") + " sh env TMPDIR="
+                                      + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build) + " "
+                                      + c.command + " " + Quoted(root),
                                   root, dir / "unused");
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_EQ(run.output, c.output);
@@ -523,8 +630,9 @@ TEST_F(SetupProgram, TheReadmeCommandsRunOnlyTheInstallationTheirEntryNamesBelow
 
 // An uninstallation ended after it removed its uninstall entry, before the
 // program folder's "setup.state" went: the README's uninstall command runs
-// the "setup.exe" left in the sample's program folder again, where no other
-// user could have written it, and the update command finds no installation.
+// the "setup.exe" left in the sample's program folder again (not that of
+// another program folder, one that sorts before it), where no other user
+// could have written it, and the update command finds no installation.
 TEST_F(SetupProgram, TheReadmeUninstallCommandCompletesAnUninstallationEndedAfterItsEntry)
 {
     const fs::path build = LinkedSampleBuild(dir);
@@ -536,10 +644,13 @@ TEST_F(SetupProgram, TheReadmeUninstallCommandCompletesAnUninstallationEndedAfte
         bool theirs; // the program folder another user's
         int code;
         std::string output;
+        bool second = false; // another program folder, which sorts first, holds an installation
     };
     std::vector<Case> cases = {
         {"uninstall", "uninstall", false, 0, "  added   ran\n"},
         {"update", "update", false, 1, "No installation below " + root.string() + ".\n"},
+        {"uninstall beside a program folder that sorts first", "uninstall", false, 0, "  added   ran\n",
+         true},
     };
     if (geteuid() == 0)
         cases.push_back({"uninstall of another user's program folder", "uninstall", true, 1,
@@ -559,6 +670,12 @@ TEST_F(SetupProgram, TheReadmeUninstallCommandCompletesAnUninstallationEndedAfte
         fs::permissions(main / "setup.exe", fs::perms(0755));
         if (c.theirs)
             GiveAway(main);
+        if (c.second) {
+            const fs::path first = root / "opt" / "A Sample";
+            WriteBytes(first / "setup.state", "<state time=\"2026-01-01 00:00:00\"/>\n");
+            WriteBytes(first / "setup.exe", "#!/bin/sh\ncd \"$TARNWICK_SYSTEM_ROOT\"\necho ran >ran-first\n");
+            fs::permissions(first / "setup.exe", fs::perms(0755));
+        }
         const Outcome run = Spawn("env TMPDIR=" + Quoted(dir / "tmp") + " " + SampleRunInstallerScript(build)
                                       + " " + c.command + " " + Quoted(root),
                                   root, dir / "unused");
@@ -568,6 +685,7 @@ TEST_F(SetupProgram, TheReadmeUninstallCommandCompletesAnUninstallationEndedAfte
         else
             EXPECT_EQ(run.output, c.output);
         EXPECT_EQ(fs::exists(root / "ran"), c.code == 0);
+        EXPECT_FALSE(fs::exists(root / "ran-first")) << "another program folder's installation ran";
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     }
 }
