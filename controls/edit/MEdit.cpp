@@ -15,6 +15,7 @@
 #include "ui/value/MContent.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,26 @@ bool IsLetterOrDigitKey(int32_t key) { return (key >= 'A' && key <= 'Z') || (key
 
 // A letter or digit once its accent is stripped.
 bool IsWordChar(MChar c) { return MStripAccent(c).IsLetterOrDigit(); }
+
+// What a paste may insert: no control character but a multi-line edit's tabs and newlines, and no
+// half of a surrogate pair.
+MString TypeableText(const MString& s, bool multiLine)
+{
+    MString kept;
+    MStringAppender out(kept);
+    for (int32_t i = 0; i < s.GetLength(); ++i) {
+        const MChar c = s.GetChar(i);
+        if (s.SplitsPair(i + 1)) {
+            out.AppendChar(c);
+            out.AppendChar(s.GetChar(++i));
+        } else if (!c.IsHighSurrogate() && !c.IsLowSurrogate()
+                   && (!c.IsUnicodeControl() || (multiLine && (c == u'\t' || c.IsNewLine())))) {
+            out.AppendChar(c);
+        }
+    }
+    out.Flush();
+    return kept;
+}
 
 // The "Key" button's pictogram, 19 by 11 in the MASK format: a keyboard outline with three rows of keys
 // and a space bar.
@@ -231,8 +252,8 @@ void MEdit::SetMaxLength(int32_t length)
         return;
     maxLength_ = length;
     if (text_.GetLength() > length) {
-        text_ = text_.Mid(0, length);
-        cursor_ = std::min(cursor_, length);
+        text_ = text_.Mid(0, text_.CharacterStart(length));
+        cursor_ = std::min(cursor_, text_.GetLength());
         RebuildLines();
         Invalidate();
     }
@@ -290,7 +311,7 @@ int32_t MEdit::GetCursorPos() const
 void MEdit::SetCursorPos(int32_t position)
 {
     MSynchronizationLocker locker = WriteLock();
-    position = std::clamp(position, 0, text_.GetLength());
+    position = text_.CharacterStart(std::clamp(position, 0, text_.GetLength()));
     if (position != cursor_) {
         cursor_ = position;
         Invalidate();
@@ -311,9 +332,11 @@ void MEdit::GetSelection(int32_t& from, int32_t& to) const
         return;
     // Only the end is cut at the text; a start before 0 stays, and deleting or copying such a
     // range does nothing. A range that holds no character of the text selects nothing.
-    const int32_t first = std::min(anchor_, selectionEnd_);
+    // An end set inside a surrogate pair takes the whole pair.
+    const int32_t first = text_.CharacterStart(std::min(anchor_, selectionEnd_));
     const int32_t last
-        = std::min(int32_t(std::max<int64_t>(anchor_, selectionEnd_) - 1), text_.GetLength() - 1);
+        = std::min(text_.NextCharacter(int32_t(std::max<int64_t>(anchor_, selectionEnd_) - 1)) - 1,
+                   text_.GetLength() - 1);
     if (first <= last && last >= 0) {
         from = first;
         to = last;
@@ -391,12 +414,14 @@ void MEdit::DeleteSelection()
     RebuildLines();
 }
 
-void MEdit::InsertChar(MChar c)
+void MEdit::InsertChar(MChar c) { InsertText(MString(c)); }
+
+void MEdit::InsertText(const MString& s)
 {
     MSynchronizationLocker locker = WriteLock();
     DeleteSelection();
-    text_.InsertChar(cursor_, c);
-    ++cursor_;
+    text_.Insert(cursor_, s);
+    cursor_ += s.GetLength();
     anchor_ = cursor_;
     RebuildLines();
     EnsureCursorVisible();
@@ -436,9 +461,10 @@ void MEdit::Paste()
         return;
     if (!IsMultiLine())
         s.BlankWhiteSpace();
+    s = TypeableText(s, IsMultiLine());
     if (filter_)
         s.KeepAccepted(*filter_);
-    s = s.Mid(0, maxLength_ - text_.GetLength());
+    s = s.Mid(0, s.CharacterStart(maxLength_ - text_.GetLength()));
     text_.Insert(cursor_, s);
     cursor_ += s.GetLength();
     anchor_ = cursor_;
@@ -596,6 +622,8 @@ void MEdit::SelectWordAt(int32_t index)
 int32_t MEdit::OnSystemEvent(const MSystemEvent& event)
 {
     MSynchronizationLocker locker = WriteLock();
+    // A high surrogate waits for the very next event, which must be its low one.
+    const MChar high = std::exchange(pendingHigh_, MChar());
     const MPoint at = WindowToControl(event.position);
     switch (event.kind) {
     case MSystemEvent::LeftDown:
@@ -626,13 +654,9 @@ int32_t MEdit::OnSystemEvent(const MSystemEvent& event)
     case MSystemEvent::FocusLost:
         StopCaretBlink();
         break;
-    case MSystemEvent::Character: {
-        const MChar c(event.character);
-        if (!IsReadOnly() && text_.GetLength() < maxLength_ && c.Code() >= 32
-            && (!filter_ || filter_->Accept(c)))
-            InsertChar(c);
+    case MSystemEvent::Character:
+        TypeCharacter(MChar(event.character), high);
         return 1;
-    }
     case MSystemEvent::KeyDown:
         return OnKeyDown(event);
     case MSystemEvent::KeyUp:
@@ -641,6 +665,27 @@ int32_t MEdit::OnSystemEvent(const MSystemEvent& event)
         break;
     }
     return MControl::OnSystemEvent(event);
+}
+
+void MEdit::TypeCharacter(MChar c, MChar high)
+{
+    if (c.IsHighSurrogate()) {
+        pendingHigh_ = c;
+        return;
+    }
+    MString typed(c);
+    if (c.IsLowSurrogate()) {
+        if (high.IsNull())
+            return;
+        typed = MString(high);
+        typed.AppendChar(c);
+    }
+    if (IsReadOnly() || c.IsUnicodeControl() || text_.GetLength() + typed.GetLength() > maxLength_)
+        return;
+    for (int32_t i = 0; i < typed.GetLength(); ++i)
+        if (filter_ && !filter_->Accept(typed.GetChar(i)))
+            return;
+    InsertText(typed);
 }
 
 bool MEdit::TakesEnterKey() { return IsMultiLine() && !IsReadOnly(); }
@@ -657,7 +702,7 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
     case vk::VK_LEFT:
     case vk::VK_RIGHT: {
         const bool left = key == vk::VK_LEFT;
-        int32_t p = cursor_ + (left ? -1 : 1);
+        int32_t p = left ? text_.PreviousCharacter(cursor_) : text_.NextCharacter(cursor_);
         if (control) {
             if (left)
                 while (p > 0 && !text_.GetChar(p - 1).IsWhiteSpace())
@@ -711,10 +756,11 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
         if (selectionEnd_ >= 0) {
             DeleteSelection();
         } else if (key == vk::VK_BACK && cursor_ > 0) {
-            --cursor_;
-            text_.Delete(cursor_, 1);
+            const int32_t from = text_.PreviousCharacter(cursor_);
+            text_.Delete(from, cursor_ - from);
+            cursor_ = from;
         } else if (key == vk::VK_DELETE && cursor_ < length) {
-            text_.Delete(cursor_, 1);
+            text_.Delete(cursor_, text_.NextCharacter(cursor_) - cursor_);
         }
         EditingTail();
         return 1;

@@ -154,6 +154,11 @@ private:
     void Move(int32_t cursor, bool shift);
     void MoveToLine(int32_t line);
     void EditingTail();
+    // Inserts at the cursor in place of the selection; the caller checks the limit and the filter.
+    void InsertText(const MString& s);
+    // A typed unit: a high surrogate waits for its low one (high, the unit typed just before), and
+    // the pair goes in whole or not at all. No control character is typed.
+    void TypeCharacter(MChar c, MChar high);
     void SelectWordAt(int32_t index);
     int32_t OnKeyDown(const MSystemEvent& event);
     int32_t OnKeyUp(const MSystemEvent& event);
@@ -188,6 +193,7 @@ private:
     std::unique_ptr<MMenu> contextMenu_;
     std::unique_ptr<MKeyboardControl> keyboardWindow_;
     MEdit* keyboardEdit_ = nullptr;
+    MChar pendingHigh_;
 };
 
 // The edit switched to multi-line by its constructor.

@@ -48,16 +48,22 @@ void MEdit::RebuildLines()
         if (GetFlag(FlagWrapLines)) {
             int32_t pos = 0;
             while (pos < n) {
-                const int32_t k = font->CountFittingCharactersWrapped(text_, w - 1, pos);
+                // A word broken inside a surrogate pair breaks before it.
+                const int32_t k
+                    = text_.CharacterStart(pos + font->CountFittingCharactersWrapped(text_, w - 1, pos))
+                    - pos;
                 if (k == 0) {
                     // Not even one character fits: it gets a line of its own, so that the loop ends.
-                    lines_.push_back({pos++, 1});
+                    const int32_t next = text_.NextCharacter(pos);
+                    lines_.push_back({pos, next - pos});
+                    pos = next;
                     continue;
                 }
                 MEditLine line {pos, k};
                 pos += k;
                 if (pos < n) {
-                    line.length = k - 1;
+                    // The character at the break, white space or the last of a broken word, is not shown.
+                    line.length = text_.PreviousCharacter(pos) - line.start;
                     lines_.push_back(line);
                 } else if (text_.GetChar(pos - 1).IsNewLine()) {
                     line.length = k - 1;
@@ -187,17 +193,18 @@ int32_t MEdit::GetCharIndexAt(int32_t x, int32_t y)
         const MEditLine& line = lines_[row];
         const int32_t k
             = std::max(font->CountFittingCharacters(text_, x - area.x1 + scrollX_, line.start), 0);
-        return line.start + std::min(k, line.length);
+        return text_.CharacterStart(line.start + std::min(k, line.length));
     }
     const MString shown = GetDisplayText();
     int32_t d = x - area.x1;
+    // The units of a surrogate pair measure apart: a point on its second half is on the pair.
     if (d >= 0)
-        return scrollX_ + font->CountFittingCharacters(shown, d, scrollX_);
+        return text_.CharacterStart(scrollX_ + font->CountFittingCharacters(shown, d, scrollX_));
     int32_t p = scrollX_ - 1;
     while (p > 0) {
         d += font->GetTextWidth(shown, p, 1);
         if (d >= 0)
-            return p;
+            return text_.CharacterStart(p);
         --p;
     }
     return p;
@@ -296,7 +303,7 @@ void MEdit::PaintSingleLine(MDrawer& drawer, MFont* font, const MString& s, MRec
     } else {
         while (font->GetTextWidth(s, scrollX_, cursor_ - scrollX_) > area.x2 - area.x1
                && scrollX_ < s.GetLength())
-            SetScrollX(scrollX_ + 1);
+            SetScrollX(text_.NextCharacter(scrollX_));
     }
     const int32_t centre = GetFlag(FlagCenterText) ? MTextLayoutCenter : 0;
     const MString v = s.Mid(scrollX_);

@@ -28,6 +28,11 @@ public:
     constexpr bool IsNull() const { return code_ == 0; }
     constexpr bool IsControl() const { return (code_ >= 1 && code_ <= 8) || (code_ >= 11 && code_ <= 31); }
     constexpr bool IsNewLine() const { return code_ == 10; }
+    // Unicode's control characters: C0 (below U+0020), DEL and C1 (U+0080..U+009F).
+    constexpr bool IsUnicodeControl() const { return code_ < 0x20 || (code_ >= 0x7F && code_ < 0xA0); }
+    // The two halves of a surrogate pair, the units of one character above U+FFFF.
+    constexpr bool IsHighSurrogate() const { return code_ >= 0xD800 && code_ <= 0xDBFF; }
+    constexpr bool IsLowSurrogate() const { return code_ >= 0xDC00 && code_ <= 0xDFFF; }
     constexpr bool IsWhiteSpace() const { return code_ <= 32; }
     constexpr bool IsBelowBlank() const { return code_ <= 31; }
     constexpr bool IsControlNotTab() const { return code_ <= 31 && code_ != 9; }

@@ -291,6 +291,12 @@ void MString::SetChar(int32_t index, MChar c)
     GetBuffer()[index] = c.Code();
 }
 
+bool MString::SplitsPair(int32_t position) const
+{
+    return position > 0 && position < length_ && GetChar(position - 1).IsHighSurrogate()
+        && GetChar(position).IsLowSurrogate();
+}
+
 void MString::AssignLiteral(const char* literal)
 {
     ReleaseBlock();

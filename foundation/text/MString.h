@@ -86,6 +86,16 @@ public:
     }
     // An index outside 0..length-1 writes nothing.
     void SetChar(int32_t index, MChar c);
+    // A character above U+FFFF is a surrogate pair of two units, and a position between the two
+    // splits it. CharacterStart moves such a position back to the pair's start; the steps go from
+    // one character's start to the previous or next one's (two units over a pair, else one).
+    bool SplitsPair(int32_t position) const;
+    int32_t CharacterStart(int32_t position) const { return SplitsPair(position) ? position - 1 : position; }
+    int32_t PreviousCharacter(int32_t position) const { return CharacterStart(position - 1); }
+    int32_t NextCharacter(int32_t position) const
+    {
+        return SplitsPair(position + 1) ? position + 2 : position + 1;
+    }
     // Stores the length only; for writers that filled the block and its terminator.
     void SetLength(int32_t n) { length_ = n; }
     // Makes room for n units including the terminator in a private block. A block

@@ -1,5 +1,7 @@
 #include "foundation/text/MUTF8.h"
 
+#include "foundation/text/MChar.h"
+
 namespace {
 
 // A character above U+FFFF as its surrogate pair, each unit kept to 16 bits.
@@ -79,23 +81,15 @@ std::string MEncodeUTF8(const char16_t* units, size_t count)
 {
     std::string out;
     out.reserve(count * 3);
-    uint32_t pending = 0;
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t u = units[i];
-        uint32_t ch;
-        if (pending) {
-            const uint32_t high = pending;
-            pending = 0;
-            if (u < 0xDC00 || u > 0xDFFF)
-                continue; // an unpaired high surrogate takes the next unit with it
-            ch = (high - 0xD800) * 1024 + (u - 0xDC00) + 0x10000;
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            continue;
-        } else if (u >= 0xD800 && u <= 0xDBFF) {
-            pending = u;
-            continue;
-        } else {
-            ch = u;
+        const MChar u = units[i];
+        uint32_t ch = u.Code();
+        if (u.IsHighSurrogate() && i + 1 < count && MChar(units[i + 1]).IsLowSurrogate()) {
+            ch = (ch - 0xD800) * 1024 + (units[i + 1] - 0xDC00) + 0x10000;
+            ++i;
+        } else if (u.IsHighSurrogate() || u.IsLowSurrogate()) {
+            // Half a character: the unit after it stays itself, so a path keeps its separators.
+            ch = 0xFFFD;
         }
         if (ch < 0x80) {
             out.push_back(char(ch));

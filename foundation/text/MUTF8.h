@@ -6,7 +6,8 @@
 
 // UTF-8 transcoding of the framework. Malformed input is never an error:
 // a broken sequence gives U+0001, stray continuation bytes are ignored, a
-// byte-order mark is dropped; unpaired surrogates are not written.
+// byte-order mark is dropped; an unpaired surrogate is written as U+FFFD and
+// the unit after it as itself.
 
 // Decodes up to the first zero byte (outside a sequence) or the end.
 std::u16string MDecodeUTF8(const uint8_t* bytes, size_t size);

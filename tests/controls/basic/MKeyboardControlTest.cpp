@@ -161,6 +161,17 @@ TEST_F(MKeyboardControlTest, CapsModesAndDigits)
     EXPECT_EQ(Text(edit), "ord Aa7+");
 }
 
+TEST_F(MKeyboardControlTest, BackSpaceAndDeleteTakeWholeCharacters)
+{
+    MEdit* edit = MakeEdit("a\U0001F600b\U0001F600"); // each U+1F600 is two units
+    edit->SetCursorPos(6);
+    MKeyboardControl* keyboard = Keyboard(edit);
+    ClickKey(Find(keyboard, "BackSpace"));
+    edit->SetCursorPos(1);
+    ClickKey(Find(keyboard, "Delete"));
+    EXPECT_EQ(edit->GetText().ToUTF16(), u"ab");
+}
+
 TEST_F(MKeyboardControlTest, TabArrivesAsCtrlTabAndNoTargetDoesNothing)
 {
     auto* edit = MakeEdit<MMultiLineEdit>("ab", MPoint(200, 60));

@@ -21,8 +21,8 @@ protected:
         edit->SetWrapLines(wrap);
         const int32_t bar = edit->GetVScrollBar()->GetWidth();
         PlaceOverlayAt(edit, MPoint(10, 10),
-                MPoint(columns * CharWidth(edit) + 1 + bar,
-                       rows * LineHeight(edit) + (wrap ? 0 : edit->GetHScrollBar()->GetHeight())));
+                       MPoint(columns * CharWidth(edit) + 1 + bar,
+                              rows * LineHeight(edit) + (wrap ? 0 : edit->GetHScrollBar()->GetHeight())));
         edit->SetText(MString::FromUTF8(text));
         edit->RebuildLines();
         return edit;
@@ -47,6 +47,9 @@ TEST_F(MEditLayoutTest, LineTables)
         {"a long word breaks and hides one character", "abcdefgh", 3, true, {{0, 2}, {3, 2}, {6, 2}}},
         {"empty text", "", 5, true, {{0, 0}}},
         {"newlines inside", "a\nb", 5, true, {{0, 1}, {2, 1}}},
+        // U+1F600 is two units.
+        {"a word broken inside a pair breaks before it", "ab\U0001F600cd", 3, true, {{0, 1}, {2, 2}, {5, 1}}},
+        {"a pair too wide for a line gets one of its own", "\U0001F600a", 0, true, {{0, 2}, {2, 1}}},
     };
     for (const Case& c : cases) {
         MMultiLineEdit* edit = Multi(c.text, c.columns, 4, c.wrap);
@@ -133,6 +136,23 @@ TEST_F(MEditLayoutTest, HitTests)
     multi->SetCenterText(true);
     multi->SetCursorPos(3);
     EXPECT_EQ(multi->GetCharIndexAt(0, 0), 3) << "a centred edit ignores clicks for the caret";
+}
+
+// A character outside the basic plane is two units that the font measures apart; neither the view nor the
+// cursor ever stops between them.
+TEST_F(MEditLayoutTest, PairsStayWholeInScrollingAndLineMoves)
+{
+    MEdit* edit = MakeEdit("\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600");
+    const int32_t w = CharWidth(edit);
+    PlaceOverlayAt(edit, MPoint(10, 10), MPoint(4 * w, 20)); // three units fit
+    edit->SetCursorPos(10);
+    PaintRecorded(edit);
+    EXPECT_EQ(edit->GetScrollX(), 8) << "the view starts at a pair";
+
+    MMultiLineEdit* multi = Multi("a\U0001F600\nabc", 5);
+    multi->SetCursorPos(6);
+    Key(multi, pw::VK_UP);
+    EXPECT_EQ(multi->GetCursorPos(), 1) << "Up lands before the pair that the column cuts";
 }
 
 TEST_F(MEditLayoutTest, SingleLineScrollingWhilePainting)

@@ -96,6 +96,40 @@ TEST_F(MEditTest, TypingAndPastingRespectLimitAndFilter)
         {"typing replaces the selection", "hello", 5, 0, 5, 100, false, nullptr, u"x", false, "x", 1},
         {"paste is cut to the room left", "ab", 2, 2, -1, 4, false, nullptr, u"xyz", true, "abxy", 4},
         {"a negative limit counts as 0", "", 0, 0, -1, -5, false, nullptr, u"x", false, "", 0},
+        {"DEL and C1 controls are not typed", "ab", 2, 2, -1, 100, false, nullptr,
+         u"\x7F\x85\x9F"
+         "c",
+         false, "abc", 3},
+        {"format characters are typed", "", 0, 0, -1, 100, false, nullptr, u"a\u200Cb\u200E\u200F", false,
+         "a\u200Cb\u200E\u200F", 5},
+        {"a single-line paste drops DEL and C1 and blanks C0", "", 0, 0, -1, 100, false, nullptr,
+         u"a\x7F"
+         "b\x85"
+         "c\x1B"
+         "d",
+         true, "abc d", 5},
+        {"a multi-line paste keeps only tabs and newlines of C0", "", 0, 0, -1, 100, true, nullptr,
+         u"a\tb\r\nc\x01"
+         "d\x7F",
+         true, "a\tb\ncd", 6},
+        {"a typed pair goes in whole", "ab", 2, 2, -1, 100, false, nullptr, u"\U0001F600c", false,
+         "ab\U0001F600c", 5},
+        {"a pair needs room for both its units", "ab", 2, 2, -1, 3, false, nullptr, u"\U0001F600c", false,
+         "abc", 3},
+        {"a lone low surrogate types nothing", "ab", 2, 2, -1, 100, false, nullptr,
+         u"\xDE00"
+         "c",
+         false, "abc", 3},
+        {"a high surrogate without its low types nothing", "", 0, 0, -1, 100, false, nullptr,
+         u"\xD83D"
+         "/bin",
+         false, "/bin", 4},
+        {"a paste is cut before a pair that does not fit", "a", 1, 1, -1, 3, false, nullptr, u"b\U0001F600",
+         true, "ab", 2},
+        {"a paste drops halves of characters", "", 0, 0, -1, 100, false, nullptr,
+         u"A\xD83D"
+         "/bin\xDE00",
+         true, "A/bin", 5},
     };
     for (const EditCase& c : cases) {
         MEdit* edit = c.multiLine ? MakeEdit<MMultiLineEdit>(c.text, MPoint(200, 60)) : MakeEdit(c.text);
@@ -110,7 +144,7 @@ TEST_F(MEditTest, TypingAndPastingRespectLimitAndFilter)
         } else {
             Type(edit, c.typed);
         }
-        EXPECT_EQ(Text(edit), c.want) << c.what;
+        EXPECT_EQ(edit->GetText().ToUTF16(), MString::FromUTF8(c.want).ToUTF16()) << c.what;
         EXPECT_EQ(edit->GetCursorPos(), c.wantCursor) << c.what;
         Deliver();
         EXPECT_EQ(counter.count > 0, Text(edit) != c.text) << c.what << ": user edits notify";
@@ -175,6 +209,11 @@ TEST_F(MEditTest, MovesAndSelections)
          {{pw::VK_RIGHT, Shift}, {pw::VK_LEFT, Shift}},
          1,
          {-1, -1}},
+        // U+1F600 is two units, 1 and 2.
+        {"Left over a pair", "a\U0001F600b", 3, {{pw::VK_LEFT, 0}}, 1, {-1, -1}},
+        {"Right over a pair", "a\U0001F600b", 1, {{pw::VK_RIGHT, 0}}, 3, {-1, -1}},
+        {"Shift+Left selects a pair whole", "a\U0001F600b", 3, {{pw::VK_LEFT, Shift}}, 1, {1, 2}},
+        {"Shift+Right selects a pair whole", "a\U0001F600b", 1, {{pw::VK_RIGHT, Shift}}, 3, {1, 2}},
     };
     for (const MoveCase& c : cases) {
         MEdit* edit = MakeEdit(c.text);
@@ -332,6 +371,70 @@ TEST_F(MEditTest, BackspaceDeleteAndEnter)
     EXPECT_EQ(Text(multi), "a\n\tb");
     Key(multi, pw::VK_TAB);
     EXPECT_EQ(Text(multi), "a\n\tb") << "Tab alone goes to the base, which moves the focus";
+}
+
+// Nothing the user does leaves half of a character outside the basic plane (a surrogate pair).
+TEST_F(MEditTest, EditsTakeWholeCharacters)
+{
+    const auto click = [](MEdit* edit, MSystemEvent::Kind kind, int32_t x) {
+        edit->OnSystemEvent(MSystemEvent(kind, edit->ControlToWindow(MPoint(x, 5)), 0));
+    };
+    const char* pair = "a\U0001F600b"; // U+1F600 is the units 1 and 2
+    const struct {
+        const char* what;
+        const char* text;
+        int32_t cursor;
+        std::function<void(MEdit*)> act;
+        const char* want;
+        int32_t wantCursor;
+    } cases[] = {
+        {"Backspace after a pair", pair, 3, [](MEdit* edit) { Key(edit, pw::VK_BACK); }, "ab", 1},
+        {"Delete before a pair", pair, 1, [](MEdit* edit) { Key(edit, pw::VK_DELETE); }, "ab", 1},
+        {"Shift+Left, then Delete", pair, 3,
+         [](MEdit* edit) {
+             Key(edit, pw::VK_LEFT, Shift);
+             Key(edit, pw::VK_DELETE);
+         },
+         "ab", 1},
+        {"Backspace at the end of a folder name", "/opt/A\U0001F600", 8,
+         [](MEdit* edit) { Key(edit, pw::VK_BACK); }, "/opt/A", 6},
+        {"Delete at the end, then the DEL its key used to type", "abc", 3,
+         [](MEdit* edit) {
+             Key(edit, pw::VK_DELETE);
+             Type(edit, u"\x7F");
+         },
+         "abc", 3},
+        {"a click on a pair's second half", pair, 0,
+         [&](MEdit* edit) { click(edit, MSystemEvent::LeftDown, 2 * CharWidth(edit) + 1); }, pair, 1},
+        {"a double click on a pair's second half", pair, 0,
+         [&](MEdit* edit) { click(edit, MSystemEvent::LeftDoubleClick, 2 * CharWidth(edit) + 1); }, pair, 1},
+        {"a limit that would split a pair", pair, 3, [](MEdit* edit) { edit->SetMaxLength(2); }, "a", 1},
+        {"a cursor set inside a pair", pair, 3, [](MEdit* edit) { edit->SetCursorPos(2); }, pair, 1},
+        {"a selection set inside a pair", pair, 0,
+         [](MEdit* edit) {
+             edit->SetSelection(2, 3);
+             Key(edit, pw::VK_DELETE);
+         },
+         "ab", 1},
+    };
+    for (const auto& c : cases) {
+        MEdit* edit = MakeEdit(c.text);
+        edit->SetCursorPos(c.cursor);
+        edit->ClearSelection();
+        c.act(edit);
+        EXPECT_EQ(edit->GetText().ToUTF16(), MString::FromUTF8(c.want).ToUTF16()) << c.what;
+        EXPECT_EQ(edit->GetCursorPos(), c.wantCursor) << c.what;
+        delete edit;
+    }
+
+    MEdit* edit = MakeEdit(pair);
+    edit->SetCursorPos(3);
+    edit->ClearSelection();
+    Key(edit, pw::VK_LEFT, Shift);
+    Key(edit, 'C', Ctrl);
+    EXPECT_EQ(MClipboard::GetText().ToUTF16(), u"\U0001F600") << "Copy takes the pair whole";
+    edit->OnContextMenuChoice(MEdit::ContextCut);
+    EXPECT_EQ(edit->GetText().ToUTF16(), u"ab") << "so does Cut";
 }
 
 // Enter reaches the window's default button first, unless the focused edit

@@ -272,9 +272,10 @@ TEST(MEncoding, UTF8EncodesAsTheFrameworkDoes)
     EXPECT_EQ(Encode("utf8",
                      u"\xD83D"
                      u"A"),
-              "")
-        << "an unpaired high surrogate takes the next unit";
-    EXPECT_EQ(Encode("utf8", u"\xDE00"), "");
+              "\xEF\xBF\xBD"
+              "A")
+        << "an unpaired high surrogate is U+FFFD and keeps the next unit";
+    EXPECT_EQ(Encode("utf8", u"\xDE00"), "\xEF\xBF\xBD");
     EXPECT_EQ(Encode("utf8", u"\xDBFF\xDEE9"), "\xE9") << "U+10FEE9 is the raw byte E9";
     EXPECT_EQ(Encode("utf8", u"ab", true), std::string("ab\0", 3));
     const std::u16string sample = u"A\u00E9\u20AC\U0001F600z";

@@ -343,8 +343,10 @@ TEST(MString, ReplaceResumesAfterTheInsertion)
 
 TEST(MString, Utf8RoundTrips)
 {
-    const std::string texts[] = {
-        "", "plain", "caf\xC3\xA9", "\xE2\x82\xAC 5", "\xF0\x9F\x98\x80 smile", "\xE4\xB8\x80\xE4\xBA\x8C"};
+    const std::string texts[]
+        = {"", "plain", "caf\xC3\xA9", "\xE2\x82\xAC 5", "\xF0\x9F\x98\x80 smile", "\xE4\xB8\x80\xE4\xBA\x8C",
+           // The first character of each length: U+0080, U+0800, U+10000.
+           "\xC2\x80", "\xE0\xA0\x80", "\xF0\x90\x80\x80"};
     for (const std::string& text : texts) {
         const MString s = MString::FromUTF8(text);
         EXPECT_EQ(s.ToUTF8(), text);
@@ -381,16 +383,37 @@ TEST(MString, Utf8InvalidInputNeverFails)
     // These are the codec's rules; FromUTF8 keeps every byte instead (below).
     for (const Case& c : decoding)
         EXPECT_EQ(MDecodeUTF8(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.units);
+}
 
-    // Unpaired surrogates are not written; an unpaired high surrogate takes the next unit.
-    EXPECT_EQ(Block(u"\xD83D"
-                    u"A")
-                  .ToUTF8(),
-              "");
-    EXPECT_EQ(Block(u"\xDE00"
-                    u"b")
-                  .ToUTF8(),
-              "b");
+// Half of a character becomes U+FFFD (EF BF BD) and takes nothing with it: a folder name that ends
+// in one keeps the separator after it.
+TEST(MString, Utf8WritesHalfACharacterAsReplacement)
+{
+    struct Case {
+        const char* what;
+        std::u16string units;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a high surrogate before a separator",
+         u"/opt/A\xD83D"
+         u"/bin",
+         "/opt/A\xEF\xBF\xBD/bin"},
+        {"a high surrogate at the end", u"A\xD83D", "A\xEF\xBF\xBD"},
+        {"a low surrogate alone",
+         u"\xDE00"
+         u"b",
+         "\xEF\xBF\xBD"
+         "b"},
+        {"a high surrogate before a pair", u"\xD83D\xD83D\xDE00", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {"a pair the wrong way round", u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        const MString s = Block(c.units);
+        EXPECT_EQ(s.ToUTF8(), c.bytes) << c.what;
+        const MCHARBuffer buffer = s.ToUTF8Buffer();
+        EXPECT_EQ(std::string(buffer.GetItems(), size_t(buffer.GetSize())), c.bytes) << c.what;
+    }
 }
 
 TEST(MString, Utf8FromTheSystemComesBackByteForByte)

@@ -37,6 +37,10 @@ TEST(SelectionText, ConversionsKeepEveryCharacter)
               u"\uFFFDa\uFFFD")
         << "malformed bytes";
     EXPECT_EQ(pw::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD") << "a lone surrogate";
+    EXPECT_EQ(pw::Utf16ToUtf8(u"A\xD83D"
+                              u"/b"),
+              "A\xEF\xBF\xBD/b")
+        << "and the unit after it stays";
     EXPECT_EQ(pw::Utf8ToLatin1(utf8), "a\xE9??");
     EXPECT_EQ(pw::Latin1ToUtf8("a\xE9"), "a\xC3\xA9");
 }
