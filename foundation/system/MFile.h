@@ -161,6 +161,8 @@ public:
     // desktop's opener, or a link to the target address. Its folder must pass
     // MRefuseUntrustedFolder, for this and for the removal below; it is
     // opened and judged once, and the entry written through what was opened.
+    // An entry larger than a shortcut holds (64 KiB, as it is read back) is
+    // refused before anything is written.
     static void CreateShortcut(const MString& arguments, const MString& description, const MString& target,
                                const MString& link);
     // Removes the desktop entry at link + ".desktop" (a link at it is removed
