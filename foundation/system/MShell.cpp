@@ -336,6 +336,18 @@ void MFile::DeleteShortcut(const MString& link)
         MThrowFileSystemError("Could not delete file \"{0}\".", file);
 }
 
+void MFile::RemoveShortcutFolder(const MString& folder)
+{
+    platform::Directory above;
+    std::string name;
+    platform::FolderRefusal refusal = platform::FolderRefusal::None;
+    if (OpenEntryFolder(folder, above, name) && above.RemoveTrustedFolder(name, &refusal))
+        return;
+    if (refusal != platform::FolderRefusal::None)
+        throw MException(MFolderRefusalText(refusal, folder));
+    MThrowFileSystemError("Could not remove directory \"{0}\".", folder);
+}
+
 void MFile::DeleteWebLinkFile(const MString& link)
 {
     const MString file = link + ".url";

@@ -542,6 +542,12 @@ TEST(MShell, ShortcutsGoToTheFolderJudgedNotToALinkSwappedInAfterward)
          "Site.url", false, ""},
         {"an entry read", [&] { return MFile::GetShortcutProgram(dir["menu/Tool"]); }, "Tool.desktop", true,
          dir["tool"].ToUTF8()},
+        {"an empty folder removed",
+         [&] {
+             MFile::RemoveShortcutFolder(dir["menu/Folder"]);
+             return MString();
+         },
+         "Folder", false, ""},
     };
     struct HookScope {
         ~HookScope() { MSetShortcutFolderHookForTesting(nullptr); }
@@ -555,6 +561,8 @@ TEST(MShell, ShortcutsGoToTheFolderJudgedNotToALinkSwappedInAfterward)
         MFile::CreateShortcut("", "", dir["other tool"], dir["other/Tool"]);
         MakeFile(menu / "Site.url", shortcut);
         MakeFile(other / "Site.url", shortcut);
+        fs::create_directory(menu / "Folder");
+        fs::create_directory(other / "Folder");
         const auto untouched = test::Snapshot(other);
         MString read;
         {
@@ -562,6 +570,8 @@ TEST(MShell, ShortcutsGoToTheFolderJudgedNotToALinkSwappedInAfterward)
             MSetShortcutFolderHookForTesting([&] {
                 fs::rename(menu, moved);
                 fs::create_directory_symlink(other, menu);
+                // Another user's link where the system lets it be given away.
+                (void)!lchown(menu.c_str(), 65534, 65534);
             });
             EXPECT_EQ(MessageOf([&] { read = c.act(); }), "") << c.what;
         }
