@@ -400,6 +400,24 @@ bool Directory::RemoveFolder(const std::string& name) const
     return unlinkat(descriptor_, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
+bool Directory::RemoveTrustedFolder(const std::string& name, FolderRefusal* refusal) const
+{
+    const int folder = openat(descriptor_, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const FolderRefusal found = CheckOpenFolder(folder);
+    close(folder);
+    if (refusal)
+        *refusal = found;
+    if (found != FolderRefusal::None) {
+        errno = EACCES;
+        return false;
+    }
+    // The name is removed from the folder held and never followed: whatever
+    // stands there meanwhile, nothing outside this folder goes.
+    return RemoveFolder(name);
+}
+
 bool Directory::DeleteTree(const std::string& name) const { return DeleteTreeAt(descriptor_, name); }
 
 bool Directory::Rename(const std::string& from, const std::string& to, bool replace) const

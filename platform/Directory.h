@@ -79,6 +79,10 @@ public:
     // Unlinks a file or a link (the link itself); a folder is refused.
     bool DeleteFile(const std::string& name) const;
     bool RemoveFolder(const std::string& name) const;
+    // Removes the empty folder name where it is no link and passes the folder
+    // rule (CheckOpenFolder), judged through its own descriptor: a refusal is
+    // false with errno EACCES, and refusal (when given) says why.
+    bool RemoveTrustedFolder(const std::string& name, FolderRefusal* refusal = nullptr) const;
     // Removes a file, a link or a whole folder below this one; links inside
     // are removed, never entered.
     bool DeleteTree(const std::string& name) const;

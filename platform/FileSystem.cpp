@@ -26,6 +26,8 @@
 
 namespace platform {
 
+static_assert(MaxNameBytes == NAME_MAX);
+
 namespace {
 
 bool StatFollow(const std::string& path, struct stat& info) { return stat(path.c_str(), &info) == 0; }

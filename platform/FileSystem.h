@@ -9,6 +9,10 @@
 // the caller reads the last-error text right after it.
 namespace platform {
 
+// The longest name of one entry (one component of a path) that the file
+// systems take, in bytes.
+constexpr size_t MaxNameBytes = 255;
+
 // Something stands at the path, even a symbolic link whose target is gone.
 bool EntryExists(const std::string& path);
 // A directory, or a symbolic link that leads to one (ENOTDIR when something else).

@@ -277,11 +277,19 @@ MString MModule::FindDataPath_File(const MString& fileName, bool useModuleName)
     return MString();
 }
 
-MString MModule::FindDataPath_Global(const MString& subPath)
+namespace {
+
+MString FindDataFolder(int kind, const MString& subPath)
 {
-    const MString path = TrustedDataPath(0, subPath);
+    const MString path = TrustedDataPath(kind, subPath);
     return MFile::DirectoryExists(path) ? path : MString();
 }
+
+} // namespace
+
+MString MModule::FindDataPath_Global(const MString& subPath) { return FindDataFolder(0, subPath); }
+
+MString MModule::FindDataPath_User(const MString& subPath) { return FindDataFolder(1, subPath); }
 
 MString MModule::LoadDocumentation(const MString& name)
 {

@@ -79,6 +79,8 @@ public:
     // The global data folder joined with the sub-path, checked alike but not
     // made; empty when it is no folder.
     static MString FindDataPath_Global(const MString& subPath);
+    // The same for the per-user data folder.
+    static MString FindDataPath_User(const MString& subPath);
     // The text of "Data/<name>.txt" in the global data folder; empty when missing.
     static MString LoadDocumentation(const MString& name);
 

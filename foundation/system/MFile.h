@@ -161,11 +161,19 @@ public:
     // desktop's opener, or a link to the target address. Its folder must pass
     // MRefuseUntrustedFolder, for this and for the removal below; it is
     // opened and judged once, and the entry written through what was opened.
+    // An entry larger than a shortcut holds (64 KiB, as it is read back) is
+    // refused before anything is written.
     static void CreateShortcut(const MString& arguments, const MString& description, const MString& target,
                                const MString& link);
     // Removes the desktop entry at link + ".desktop" (a link at it is removed
     // itself, never followed).
     static void DeleteShortcut(const MString& link);
+    // Removes the empty folder of shortcuts at path by its name in the folder
+    // above, which is opened and judged once as a shortcut's folder is; the
+    // folder itself must pass the same rule (a link at its place is no folder).
+    // It is never reached through its path resolved again. A folder that still
+    // holds something stays, and so does one refused (both throw).
+    static void RemoveShortcutFolder(const MString& folder);
     // Removes the internet-shortcut file link + ".url" that older
     // installations wrote beside a web link, where it is such a file: a
     // regular file that no other user could have written (IsPrivateToRunner),

@@ -34,6 +34,7 @@ bool OpenWithDesktop(const MString& file, const std::string& directory, bool wai
 // most 4 KiB, doubled at worst by escaping): 64 KiB holds any of them many
 // times over. A larger file is none of ours, and is never read whole: a sparse
 // file of gigabytes takes no room on disk, but would take that much memory.
+// No larger entry is written either (a description of that size).
 constexpr size_t MaxShortcutFileSize = 64 * 1024;
 
 // Set by tests only (MSetShortcutFolderHookForTesting).
@@ -63,9 +64,14 @@ bool OpenEntryFolder(const MString& file, platform::Directory& folder, std::stri
 }
 
 // Writes the entry as a replacement file in its folder: a link planted at the
-// entry is replaced by the rename, never written through.
+// entry is replaced by the rename, never written through. An entry above the
+// bound of what is read back would never be recognised again, and so never
+// removed: it is refused before anything is written.
 bool WriteEntry(const MString& file, const std::string& entry)
 {
+    if (entry.size() > MaxShortcutFileSize)
+        MThrowFileError("The shortcut \"{0}\" would be larger than 64 KiB, the most a shortcut may hold.",
+                        file);
     platform::Directory folder;
     std::string name;
     if (!OpenEntryFolder(file, folder, name))
@@ -328,6 +334,18 @@ void MFile::DeleteShortcut(const MString& link)
     std::string name;
     if (!OpenEntryFolder(file, folder, name) || !folder.DeleteFile(name))
         MThrowFileSystemError("Could not delete file \"{0}\".", file);
+}
+
+void MFile::RemoveShortcutFolder(const MString& folder)
+{
+    platform::Directory above;
+    std::string name;
+    platform::FolderRefusal refusal = platform::FolderRefusal::None;
+    if (OpenEntryFolder(folder, above, name) && above.RemoveTrustedFolder(name, &refusal))
+        return;
+    if (refusal != platform::FolderRefusal::None)
+        throw MException(MFolderRefusalText(refusal, folder));
+    MThrowFileSystemError("Could not remove directory \"{0}\".", folder);
 }
 
 void MFile::DeleteWebLinkFile(const MString& link)

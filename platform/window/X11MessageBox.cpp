@@ -9,6 +9,17 @@
 
 namespace platform::window {
 
+MessageBoxLayout LayOutLatin1MessageBox(const std::string& text, const TextMeasure& latin1Width,
+                                        int lineHeight, int screenWidth, int screenHeight)
+{
+    MessageBoxLayout layout = LayOutMessageBox(
+        text, [&latin1Width](const std::string& utf8) { return latin1Width(Utf8ToLatin1(utf8)); }, lineHeight,
+        screenWidth, screenHeight);
+    for (std::string& line : layout.lines)
+        line = Utf8ToLatin1(line);
+    return layout;
+}
+
 bool ShowX11MessageBox(const std::string& text, const std::string& caption)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -17,18 +28,13 @@ bool ShowX11MessageBox(const std::string& text, const std::string& caption)
     const int screen = DefaultScreen(display);
     XFontStruct* font = XLoadQueryFont(display, "fixed");
     const int ascent = font ? font->ascent : 11, lineHeight = font ? font->ascent + font->descent : 13;
-    // The server's font draws Latin-1: the lines are broken in UTF-8, between
-    // characters, and each one is converted as it is measured and drawn.
-    const MessageBoxLayout layout = LayOutMessageBox(
+    const MessageBoxLayout layout = LayOutLatin1MessageBox(
         text,
-        [font](const std::string& utf8) {
-            const std::string line = Utf8ToLatin1(utf8);
+        [font](const std::string& line) {
             return font ? XTextWidth(font, line.data(), int(line.size())) : int(line.size()) * 6;
         },
         lineHeight, DisplayWidth(display, screen), DisplayHeight(display, screen));
-    std::vector<std::string> lines;
-    for (const std::string& line : layout.lines)
-        lines.push_back(Utf8ToLatin1(line));
+    const std::vector<std::string>& lines = layout.lines;
     const int width = layout.width, height = layout.height;
     const Window window
         = XCreateSimpleWindow(display, RootWindow(display, screen), layout.x, layout.y, unsigned(width),

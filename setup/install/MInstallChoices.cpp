@@ -137,6 +137,17 @@ void CheckTargetFolder(const MString& label, const MString& path)
                 TranslateText("The folder for \"{0}\" must be a full path beginning with \"/\"."))
                 .Arg(label)
                 .ToString());
+    // A name the file system does not take would fail only once the copying
+    // has begun, folder by folder.
+    const MStringList components = MSplitPath(MFile::MakeAbsolutePath(path));
+    for (int32_t i = 0; i < components.GetCount(); ++i)
+        if (components.GetItem(i).ToUTF8().size() > platform::MaxNameBytes)
+            throw MException(MStringFormatter(TranslateText("The folder \"{0}\" cannot be created: its name "
+                                                            "\"{1}\" is longer than the 255 bytes a name "
+                                                            "may have."))
+                                 .Arg(path)
+                                 .Arg(components.GetItem(i))
+                                 .ToString());
     MString existing = path;
     while (!platform::EntryExists(existing.ToUTF8()))
         existing = MFile::GetDirectory(existing);

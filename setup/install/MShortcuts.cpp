@@ -142,10 +142,9 @@ void RemoveShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
         const MString path = MFile::JoinPathContained(base, GetText(folder, "name"));
         RemoveShortcuts(path, desktop, folder, macros, mainPath, anotherInstallation);
         try {
-            MRefuseUntrustedFolder(path);
-            MFile::RemoveDirectory(path);
+            MFile::RemoveShortcutFolder(path);
         } catch (const MException&) {
-            // Still holds something else: it stays.
+            // Still holds something else, or is not the runner's: it stays.
         }
     }
 }

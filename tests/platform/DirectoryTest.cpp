@@ -1,6 +1,7 @@
 #include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "tests/platform/TextFiles.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Watchdog.h"
 
@@ -12,11 +13,15 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -26,6 +31,19 @@ using test::WriteText;
 namespace {
 
 fs::perms ModeOf(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::all; }
+
+// A user other than the runner, to give folders and links to: the test may
+// run as any user, nobody too.
+uid_t AnotherUser() { return geteuid() == 65534 ? 65533 : 65534; }
+
+// A user id that no account has.
+uid_t UnusedUser()
+{
+    uid_t user = 54321;
+    while (getpwuid(user))
+        ++user;
+    return user;
+}
 
 } // namespace
 
@@ -44,8 +62,8 @@ TEST(Directory, EveryComponentBelowTheFolderIsOpenedWithoutFollowingALink)
         fs::create_directories(root / "a" / name);
         fs::permissions(root / "a" / name, fs::perms(mode));
     }
-    const bool theirs = chown((root / "a/b/theirs").c_str(), 65534, 65534) == 0
-        && chown((root / "a/b/theirs-sticky").c_str(), 65534, 65534) == 0;
+    const bool theirs = chown((root / "a/b/theirs").c_str(), AnotherUser(), gid_t(-1)) == 0
+        && chown((root / "a/b/theirs-sticky").c_str(), AnotherUser(), gid_t(-1)) == 0;
 
     platform::Directory top;
     ASSERT_TRUE(top.Open((root / "a").string()));
@@ -119,7 +137,7 @@ TEST(Directory, MakeFollowsOnlyWhatExistsAboveAndHoldsWhatItMade)
     fs::create_directories(root / "sticky");
     fs::permissions(root / "sticky", fs::perms(01777));
     fs::create_directories(root / "theirs");
-    const bool theirs = chown((root / "theirs").c_str(), 65534, 65534) == 0;
+    const bool theirs = chown((root / "theirs").c_str(), AnotherUser(), gid_t(-1)) == 0;
     using R = platform::FolderRefusal;
     struct Case {
         const char* path;
@@ -165,15 +183,12 @@ TEST(Directory, MakeFollowsOnlyWhatExistsAboveAndHoldsWhatItMade)
     EXPECT_TRUE(fs::is_empty(root / "outside/place"));
 }
 
-// OpenTrusted walks an absolute path from "/" as the folder rule judges it:
-// the runner's or root's links are followed, also at the path itself and
-// with ".." in their targets; another user's link is refused, and so is the
-// folder reached when another user's or open to others. The folder held stays
-// the one judged when the path is swapped for a link afterwards.
-TEST(Directory, OpenTrustedFollowsOnlyTrustedLinksAndHoldsTheFolderJudged)
+namespace {
+
+// The folders, files and links that OpenTrusted walks, below root; those of
+// another user only where they can be given away (false otherwise).
+bool MakeTrustedWalkTree(const fs::path& root)
 {
-    test::TempDir dir;
-    const fs::path root = dir.Path();
     fs::create_directories(root / "real/sub");
     fs::create_directories(root / "outside");
     fs::create_directory_symlink(root / "real", root / "own");
@@ -189,23 +204,29 @@ TEST(Directory, OpenTrustedFollowsOnlyTrustedLinksAndHoldsTheFolderJudged)
     fs::create_directories(root / "sticky");
     fs::permissions(root / "sticky", fs::perms(01777));
     fs::create_directories(root / "theirs");
-    const bool theirs = lchown((root / "theirs-link").c_str(), 65534, 65534) == 0
-        && chown((root / "theirs").c_str(), 65534, 65534) == 0;
+    return lchown((root / "theirs-link").c_str(), AnotherUser(), gid_t(-1)) == 0
+        && chown((root / "theirs").c_str(), AnotherUser(), gid_t(-1)) == 0;
+}
+
+struct TrustedWalkCase {
+    std::string path;
+    const char* reached; // the folder held, below the root; empty: none
+    int error;
+    platform::FolderRefusal refusal = platform::FolderRefusal::None;
+    bool anotherUser = false; // needs a link and a folder of another user
+    bool runnersLink = false; // follows the runner's own links
+};
+
+std::vector<TrustedWalkCase> TrustedWalkCases(const fs::path& root)
+{
     using R = platform::FolderRefusal;
-    struct Case {
-        std::string path;
-        const char* reached; // the folder held, below the root; empty: none
-        int error;
-        R refusal = R::None;
-        bool anotherUser = false; // needs a link and a folder of another user
-    };
-    const Case cases[] = {
+    return {
         {(root / "real").string(), "real", 0},
-        {(root / "own").string(), "real", 0},
-        {(root / "own/sub").string(), "real/sub", 0},
-        {(root / "relative").string(), "real", 0},
-        {(root / "chain/sub").string(), "real/sub", 0},
-        {(root / "real/sub/back/sub").string(), "real/sub", 0},
+        {(root / "own").string(), "real", 0, R::None, false, true},
+        {(root / "own/sub").string(), "real/sub", 0, R::None, false, true},
+        {(root / "relative").string(), "real", 0, R::None, false, true},
+        {(root / "chain/sub").string(), "real/sub", 0, R::None, false, true},
+        {(root / "real/sub/back/sub").string(), "real/sub", 0, R::None, false, true},
         {(root / "real/./sub/../sub").string(), "real/sub", 0},
         {"/../" + (root / "real").string(), "real", 0},
         {(root / "sticky").string(), "sticky", 0},
@@ -219,14 +240,28 @@ TEST(Directory, OpenTrustedFollowsOnlyTrustedLinksAndHoldsTheFolderJudged)
         {(root / "theirs-link/sub").string(), "", EACCES, R::ForeignLink, true},
         {(root / "theirs").string(), "", EACCES, R::ForeignOwner, true},
     };
+}
+
+} // namespace
+
+// OpenTrusted walks an absolute path from "/" as the folder rule judges it:
+// the runner's or root's links are followed, also at the path itself and
+// with ".." in their targets; another user's link is refused, and so is the
+// folder reached when another user's or open to others. The folder held stays
+// the one judged when the path is swapped for a link afterwards.
+TEST(Directory, OpenTrustedFollowsOnlyTrustedLinksAndHoldsTheFolderJudged)
+{
+    test::TempDir dir;
+    const fs::path root = dir.Path();
+    const bool theirs = MakeTrustedWalkTree(root);
     bool skipped = false;
-    for (const Case& c : cases) {
+    for (const TrustedWalkCase& c : TrustedWalkCases(root)) {
         if (c.anotherUser && !theirs) {
             skipped = true;
             continue;
         }
         platform::Directory folder;
-        R refusal = R::None;
+        platform::FolderRefusal refusal = platform::FolderRefusal::None;
         errno = 0;
         EXPECT_EQ(folder.OpenTrusted(c.path, &refusal), *c.reached != 0) << c.path;
         if (*c.reached)
@@ -249,6 +284,44 @@ TEST(Directory, OpenTrustedFollowsOnlyTrustedLinksAndHoldsTheFolderJudged)
     EXPECT_TRUE(fs::is_empty(root / "outside"));
     if (skipped)
         GTEST_SKIP() << "links and folders cannot be given to another user here: their rows did not run";
+}
+
+// The runner's own links are followed for every user, not for root alone: an
+// ordinary user whose menu folder lies behind a link of their own keeps it.
+// Run as root, the rows run again in a child that became a user no account
+// has, on a tree of that user's own.
+TEST(Directory, OpenTrustedFollowsTheLinksOfAUserWhoIsNotRoot)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the runner is no administrator: the test above ran these rows as this user";
+    test::TempDir dir;
+    const uid_t user = UnusedUser();
+    ASSERT_EQ(chown(dir.Path().c_str(), user, user), 0);
+    const fs::path root = dir.Path() / "tree";
+    const std::vector<TrustedWalkCase> cases = TrustedWalkCases(root);
+    // 0: every row passed; 1 + i: row i failed; 100: no such user; 101: no tree.
+    const int code = test::InChild([&] {
+        if (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0
+            || setresuid(user, user, user) != 0)
+            _exit(100);
+        try {
+            MakeTrustedWalkTree(root);
+        } catch (const fs::filesystem_error&) {
+            _exit(101);
+        }
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const TrustedWalkCase& c = cases[i];
+            platform::Directory folder;
+            if (c.runnersLink
+                && !(folder.OpenTrusted(c.path) && folder.IsFolderAt((root / c.reached).string())))
+                _exit(int(1 + i));
+        }
+        _exit(0);
+    });
+    ASSERT_NE(code, 100) << "the child could not become user " << user;
+    ASSERT_NE(code, 101) << "user " << user << " could not make the tree";
+    EXPECT_EQ(code, 0) << "as user " << user << ", refused: "
+                       << (code > 0 && size_t(code) <= cases.size() ? cases[size_t(code - 1)].path : "?");
 }
 
 // A file is read no further than one byte past the limit, also where its

@@ -7,11 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
-    test::TempDir sandbox;
-    const std::string root = sandbox.Path().string();
+    // A death test's child of the "threadsafe" style runs the program again and
+    // never returns here: it keeps the sandbox of the run that started it
+    // (given to it in the environment), so that it leaves no sandbox behind.
+    const char* inherited = std::getenv("TARNWICK_SYSTEM_ROOT");
+    bool deathTestChild = false;
+    for (int i = 1; i < argc; ++i)
+        deathTestChild
+            = deathTestChild || std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test");
+    std::optional<test::TempDir> sandbox;
+    if (!deathTestChild || !inherited || !*inherited)
+        sandbox.emplace();
+    const std::string root = sandbox ? sandbox->Path().string() : std::string(inherited);
     setenv("TARNWICK_SYSTEM_ROOT", root.c_str(), 1);
     setenv("HOME", (root + "/home").c_str(), 1);
     // The folder variables would point outside the sandbox.

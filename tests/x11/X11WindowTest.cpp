@@ -567,7 +567,9 @@ TEST_F(X11Windows, HelperThreadPostingBeforeTheStartLeavesInputToTheGuiThread)
 }
 
 // The framework's message box, opened on the GUI thread: the program's
-// windows are served while it is open, its text is drawn, Return closes it.
+// windows are served while it is open, its text is drawn, its OK shows that
+// it has the focus (a dark frame 2 pixels inside the button, as the style
+// marks a focused button), Return closes it.
 TEST_F(X11Windows, MessageBoxWindowRunsInTheLayersLoop)
 {
     test::Watchdog watchdog("message box window");
@@ -575,6 +577,7 @@ TEST_F(X11Windows, MessageBoxWindowRunsInTheLayersLoop)
     pw::WindowHandle program = MakeWindow("program", {20, 20, 120, 120});
     pw::PostMessage(program, pw::WM_USER + 5, 0, 0);
     std::atomic<int> inkPixels {0};
+    std::atomic<int> focusPixels {0};
     std::thread user([&] {
         Window box = 0;
         test::SpinUntil([&] { return (box = other.FindByTitle("Tarnwick window box")) != 0; });
@@ -599,6 +602,17 @@ TEST_F(X11Windows, MessageBoxWindowRunsInTheLayersLoop)
             inkPixels = dark;
             return dark > 0;
         });
+        // The focus frame's top edge, between its rounded corners; the face around it is light.
+        const int buttonX = (attributes.width - pw::MessageBoxButtonWidth) / 2;
+        const int buttonY = attributes.height - pw::MessageBoxMargin - pw::MessageBoxButtonHeight;
+        if (XImage* image = XGetImage(other.display, box, buttonX + 8, buttonY + 2,
+                                      unsigned(pw::MessageBoxButtonWidth - 16), 1, AllPlanes, ZPixmap)) {
+            int dark = 0;
+            for (int x = 0; x < pw::MessageBoxButtonWidth - 16; ++x)
+                dark += (XGetPixel(image, x, 0) & 0xFF) < 0x80;
+            XDestroyImage(image);
+            focusPixels = dark;
+        }
         XTestFakeKeyEvent(other.display, XKeysymToKeycode(other.display, XK_Return), True, CurrentTime);
         XTestFakeKeyEvent(other.display, XKeysymToKeycode(other.display, XK_Return), False, CurrentTime);
         XFlush(other.display);
@@ -607,6 +621,7 @@ TEST_F(X11Windows, MessageBoxWindowRunsInTheLayersLoop)
     user.join();
     platform::SetMessageBoxWindow(nullptr);
     EXPECT_GT(inkPixels.load(), 0) << "the text was drawn";
+    EXPECT_EQ(focusPixels.load(), pw::MessageBoxButtonWidth - 16) << "OK shows the focus";
     EXPECT_TRUE(Got(pw::WM_USER + 5, 0)) << "the program's window was served while the box was open";
     EXPECT_TRUE(platform::TakeRecordedMessageBoxes().empty()) << "shown, not recorded";
 }

@@ -491,9 +491,20 @@ TEST_F(SetupProgramX11, WithoutAnyFontTheBoxLiesWhollyOnASmallScreen)
     EXPECT_EQ(Wait(pid), MSetupExitFailed) << ReadBytes(dir / "stderr.txt");
 }
 
+// Everything below the folder, folders too.
+std::set<fs::path> Entries(const fs::path& folder)
+{
+    std::set<fs::path> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries.insert(entry.path());
+    return entries;
+}
+
 // With fonts on the machine, a start whose built-in style is damaged ends with
 // the framework's own box (its face grey, the plain box's white): on a small
-// screen its long text is broken into lines, and the box lies wholly on it.
+// screen its long text is broken into lines, and the box lies wholly on it,
+// centred on the work area that the desktop's panels leave. As the start
+// without fonts, it writes nothing.
 TEST_F(SetupProgramX11, ADamagedStyleBoxLiesWhollyOnASmallScreen)
 {
     // The style is stored in the program as it was packed; overwritten, it no longer loads.
@@ -511,13 +522,24 @@ TEST_F(SetupProgramX11, ADamagedStyleBoxLiesWhollyOnASmallScreen)
     }
     OwnServer server("1024x768x24", dir / "server.txt");
     ASSERT_TRUE(server.Running()) << ReadBytes(dir / "server.txt");
+    // Panels along the left and the top edge, as a desktop publishes them.
+    const long work[4] = {64, 48, 960, 720}; // left, top, width, height
+    x11::Connection user;
+    XChangeProperty(user.display, user.Root(), XInternAtom(user.display, "_NET_WORKAREA", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(work), 4);
+    XSync(user.display, False);
     const pid_t pid = Start(damaged, root, dir / "stderr.txt");
     ExpectBoxOnScreen("Error", 1024, 768, 0xF0F0F0);
+    XWindowAttributes shown {};
+    ASSERT_TRUE(XGetWindowAttributes(user.display, user.FindByTitle("Error"), &shown));
+    EXPECT_EQ(shown.x, work[0] + (work[2] - shown.width) / 2) << "centred across the work area";
+    EXPECT_EQ(shown.y, work[1] + (work[3] - shown.height) / 2) << "centred down the work area";
     EXPECT_TRUE(ClickBox("Error", 0.5));
     EXPECT_EQ(Wait(pid), MSetupExitFailed) << ReadBytes(dir / "stderr.txt");
     EXPECT_EQ(ReadBytes(dir / "stderr.txt"),
               "Could not load required resources. The software hasn't been installed correctly. Please "
               "reinstall the software and contact our support if it won't help.\n");
+    EXPECT_EQ(Entries(root), std::set<fs::path> {}) << "written by a start that showed no page";
 }
 
 // The sample installed headless into the sandbox, as the README's first command does.
@@ -536,15 +558,6 @@ int InstallSampleHeadless(const fs::path& root, const fs::path& errors)
         _exit(127);
     }
     return Wait(pid);
-}
-
-// Everything below the folder, folders too.
-std::set<fs::path> Entries(const fs::path& folder)
-{
-    std::set<fs::path> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        entries.insert(entry.path());
-    return entries;
 }
 
 // A window shows text: on a machine without any font file the run ends at

@@ -152,6 +152,21 @@ MString MBaseStyle::GetStylesDirectory()
     return MFile::GetDirectory(MModule::GetProgramFilePath());
 }
 
+bool MBaseStyle::HasStylesDirectory()
+{
+    if (!GetStylesDirectoryOverride().IsEmpty())
+        return true;
+    // A folder refused counts as missing, as it does above.
+    for (const auto find : {&MModule::FindDataPath_Global, &MModule::FindDataPath_User}) {
+        try {
+            if (!find(MString(stylesFolder)).IsEmpty())
+                return true;
+        } catch (const MException&) {
+        }
+    }
+    return false;
+}
+
 void MBaseStyle::GetStyleList(MStringList& list)
 {
     const MString directory = GetStylesDirectory();

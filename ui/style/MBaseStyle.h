@@ -38,6 +38,9 @@ public:
     void SetResources(MResourceLibrary* library) override;
     void SaveResources(MStream& stream) override;
     MString GetStylesDirectory() override;
+    // Whether a styles folder is set or exists already, found without making
+    // one (GetStylesDirectory makes the all-users folder).
+    bool HasStylesDirectory();
     // The style files of the styles directory, sorted, without extension.
     void GetStyleList(MStringList& list) override;
     // Writes the sizes and the colours (or, with "SetDefaultColors", the colour

@@ -23,6 +23,8 @@ constexpr double FontPixels = 13;
 const MColor Face(240, 240, 240, 255);
 const MColor Ink(0, 0, 0, 255);
 const MColor Frame(112, 112, 112, 255);
+// The style marks a focused button so: a dark rounded frame 2 pixels inside it.
+const MColor FocusFrame(60, 60, 60, 230);
 
 // What the open box shows, hung on its window's user data.
 struct Box {
@@ -45,6 +47,9 @@ void Draw(Box& box, MFont& font, const std::vector<std::string>& lines)
     const MRect button((width - ButtonWidth) / 2, height - Margin - ButtonHeight,
                        (width + ButtonWidth) / 2 - 1, height - Margin - 1);
     drawer.Rectangle(button, Frame, MColorOp::Copy);
+    // OK is the box's one button and has the keyboard focus.
+    drawer.RoundRectangle(MRect(button.x1 + 2, button.y1 + 2, button.x2 - 2, button.y2 - 2), 4, FocusFrame,
+                          MColorOp::Alphablend);
     drawer.AlignedTextOut(&font, button, MString("OK"), MTextLayoutCenter | MTextLayoutVCenter, Ink,
                           MColorOp::Copy);
 }

@@ -210,10 +210,12 @@ void MWindowSystemMSWindows::CreateNativeWindow(MControl* window, const MString&
     descriptor->handle = pw::CreateWindow(className_.ToUTF8(), title.ToUTF8(), inTaskbar ? 0 : pw::WS_EX_TOOLWINDOW,
                                           PopupStyle, origin.x, origin.y, size.x, size.y);
     if (!descriptor->handle) {
+        // A notice, as the GPU one: the program goes on without this window.
         platform::ShowMessageBox(
-            TranslateText(MString("Sorry, your system is out of resources.\n\nInformation: Could not create a window."))
+            TranslateText(
+                MString("Sorry, your system is out of resources.\n\nInformation: Could not create a window."))
                 .ToUTF8(),
-            platform::MessageBoxIcon::Exclamation);
+            platform::MessageBoxIcon::Exclamation, TranslateText(MString("Warning")).ToUTF8());
         return;
     }
     pw::SetUserData(descriptor->handle, reinterpret_cast<uintptr_t>(window));

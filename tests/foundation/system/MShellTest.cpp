@@ -6,6 +6,7 @@
 #include "foundation/system/MFile.h"
 #include "tests/foundation/system/FileTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -447,6 +448,51 @@ TEST(MShell, AShortcutFileAboveTheBoundIsNoneOfOursAndNotReadWhole)
     }
 }
 
+// No entry is written that the reading would take for none of ours: one
+// above the bound (a very long description, a very long address) is refused
+// with a message and leaves nothing, one just below it is written and read
+// back, so the uninstallation finds it again.
+TEST(MShell, AShortcutAboveTheBoundIsRefusedBeforeAnythingIsWritten)
+{
+    test::SandboxDir dir;
+    MakeFile(dir.Path() / "tool", "#!/bin/sh\n");
+    fs::permissions(dir.Path() / "tool", fs::perms::owner_all);
+    const std::string address = "https://example.invalid/";
+    struct Case {
+        const char* what;
+        bool web;
+        size_t length; // of the description, or of the address's path
+        bool written;
+    };
+    const Case cases[] = {
+        {"a description below the bound", false, 60 * 1024, true},
+        {"a description above the bound", false, 65 * 1024, false},
+        {"an address below the bound", true, 60 * 1024, true},
+        {"an address above the bound", true, 65 * 1024, false},
+    };
+    const fs::path entry = dir.Path() / "Link.desktop";
+    for (const Case& c : cases) {
+        const MString text = MString::FromUTF8(std::string(c.length, 'x'));
+        const MString target = c.web ? MString::FromUTF8(address) + text : dir["tool"];
+        const std::string message
+            = MessageOf([&] { MFile::CreateShortcut("", c.web ? MString() : text, target, dir["Link"]); });
+        EXPECT_EQ(message,
+                  c.written ? ""
+                            : "The shortcut \"" + entry.string()
+                          + "\" would be larger than 64 KiB, the most a shortcut may hold.")
+            << c.what;
+        const std::vector<std::string> names = c.written ? std::vector<std::string> {"Link.desktop", "tool"}
+                                                         : std::vector<std::string> {"tool"};
+        EXPECT_EQ(test::NamesIn(dir.Path()), names) << c.what;
+        if (c.written) {
+            const MString read
+                = c.web ? MFile::GetShortcutAddress(dir["Link"]) : MFile::GetShortcutProgram(dir["Link"]);
+            EXPECT_TRUE(read.ToUTF8() == target.ToUTF8()) << c.what << ": read back";
+        }
+        fs::remove(entry);
+    }
+}
+
 // What is read, written or deleted in a shortcut's folder goes through the
 // folder as it was opened and judged: the folder swapped for a link to
 // another one right after the judgement (the hook stands where a race would
@@ -496,6 +542,12 @@ TEST(MShell, ShortcutsGoToTheFolderJudgedNotToALinkSwappedInAfterward)
          "Site.url", false, ""},
         {"an entry read", [&] { return MFile::GetShortcutProgram(dir["menu/Tool"]); }, "Tool.desktop", true,
          dir["tool"].ToUTF8()},
+        {"an empty folder removed",
+         [&] {
+             MFile::RemoveShortcutFolder(dir["menu/Folder"]);
+             return MString();
+         },
+         "Folder", false, ""},
     };
     struct HookScope {
         ~HookScope() { MSetShortcutFolderHookForTesting(nullptr); }
@@ -509,6 +561,8 @@ TEST(MShell, ShortcutsGoToTheFolderJudgedNotToALinkSwappedInAfterward)
         MFile::CreateShortcut("", "", dir["other tool"], dir["other/Tool"]);
         MakeFile(menu / "Site.url", shortcut);
         MakeFile(other / "Site.url", shortcut);
+        fs::create_directory(menu / "Folder");
+        fs::create_directory(other / "Folder");
         const auto untouched = test::Snapshot(other);
         MString read;
         {
@@ -516,6 +570,8 @@ TEST(MShell, ShortcutsGoToTheFolderJudgedNotToALinkSwappedInAfterward)
             MSetShortcutFolderHookForTesting([&] {
                 fs::rename(menu, moved);
                 fs::create_directory_symlink(other, menu);
+                // Another user's link where the system lets it be given away.
+                (void)!lchown(menu.c_str(), 65534, 65534);
             });
             EXPECT_EQ(MessageOf([&] { read = c.act(); }), "") << c.what;
         }

@@ -1,11 +1,14 @@
 #include "foundation/system/MThread.h"
 #include "platform/CrashHandler.h"
+#include "tests/support/EnvironmentScope.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <semaphore>
 #include <stdexcept>
 #include <string>
@@ -330,18 +333,30 @@ TEST(MThread, DeletingARunningJobStopsItBeforeItsPartsGo)
     EXPECT_LT(stepsDone, 1000) << "the stop request ended the job early";
 }
 
+// The child of the death test runs the test program again: it works in the
+// sandbox of this run and leaves nothing in the temporary folder. (It runs
+// this test again up to the death as well: the folder is made where making
+// it again adds nothing.)
 TEST(MThreadDeathTest, DestroyingRunningWorkWithoutStopAndJoinEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            test::Watchdog watchdog("forgotten join");
-            auto worker = std::make_unique<ForgetfulWorker>();
-            worker->Start();
-            worker->WaitUntilRunning();
-            worker.reset();
-        },
-        "must call StopAndJoin");
+    const std::filesystem::path temporary
+        = std::filesystem::path(std::getenv("TARNWICK_SYSTEM_ROOT")) / "death-test-temporary";
+    std::filesystem::create_directories(temporary);
+    {
+        test::EnvironmentScope scope("TMPDIR", temporary.string());
+        EXPECT_DEATH(
+            {
+                test::Watchdog watchdog("forgotten join");
+                auto worker = std::make_unique<ForgetfulWorker>();
+                worker->Start();
+                worker->WaitUntilRunning();
+                worker.reset();
+            },
+            "must call StopAndJoin");
+    }
+    EXPECT_EQ(test::NamesIn(temporary), std::vector<std::string> {}) << "left by the child";
+    std::filesystem::remove_all(temporary);
 }
 
 TEST(MThread, PriorityNames)

@@ -1,5 +1,6 @@
 #include "platform/window/MessageBoxLayout.h"
 #include "platform/window/VirtualKeys.h"
+#include "platform/window/X11MessageBox.h"
 #include "tests/support/TextWords.h"
 
 #include <gtest/gtest.h>
@@ -227,9 +228,30 @@ TEST(MessageBoxLayout, UTF8TextBreaksBetweenCharacters)
         {"Größe Größe Größe", {"Größe", "Größe", "Größe"}},
         {"✓✓✓✓✓✓✓✓✓✓✓", {"✓✓✓✓✓✓✓✓✓✓", "✓"}},
         {"/tmp/straße/€€€€€€€€€€€", {"/tmp/", "straße/", "€€€€€€€€€€", "€"}},
+        {"😀😀😀😀😀😀😀😀😀😀😀😀", {"😀😀😀😀😀😀😀😀😀😀", "😀😀"}},
+        {"𝐀𝐁𝐂𝐃𝐄𝐅𝐆𝐇𝐈𝐉𝐊", {"𝐀𝐁𝐂𝐃𝐄𝐅𝐆𝐇𝐈𝐉", "𝐊"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pw::LayOutMessageBox(c.text, Characters, LineHeight, 124, 400).lines, c.lines) << c.text;
+}
+
+// The plain box's server font draws Latin-1: its lines are broken as UTF-8,
+// then converted, so that "ß" is drawn as its one Latin-1 byte, not as its two
+// UTF-8 bytes (two wrong glyphs), and a character beyond Latin-1 as '?'.
+TEST(MessageBoxLayout, ThePlainBoxDrawsItsLinesInLatin1)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Maß Fuß Spaß", {"Ma\xDF Fu\xDF", "Spa\xDF"}},
+        {"ÄÄÄÄÄÄÄÄÄÄÄÄ", {std::string(10, '\xC4'), "\xC4\xC4"}},
+        {"✓ Ωμέγα", {"? ?????"}},
+        {"plain", {"plain"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pw::LayOutLatin1MessageBox(c.text, Fixed, LineHeight, 124, 400).lines, c.lines) << c.text;
 }
 
 // Return (and the keypad's Enter, the same virtual key), Space and Escape

@@ -407,7 +407,8 @@ TEST_F(ChoicePages, NoDirectoryInUseSkipsThePageBothWays)
 }
 
 // "Next >" keeps the page, with a box saying why, unless every folder in use
-// is a full path where a folder can be made; the check leaves nothing behind.
+// is a full path where a folder can be made, with no name longer than a file
+// system takes; the check leaves nothing behind.
 TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
 {
     WriteBytes(work / "file", "in the way");
@@ -416,7 +417,20 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
         std::string box; // the start of the box's text, or empty: the page is left
     };
     const std::string relative = "The folder for \"Folder\" must be a full path beginning with \"/\".";
+    // The longest name a file system takes is 255 bytes, whatever its characters.
+    const std::string longest(255, 'n'), tooLong(256, 'n');
+    std::string tooLongInCharacters; // 128 characters of two bytes each
+    for (int i = 0; i < 128; ++i)
+        tooLongInCharacters += "ä";
+    const auto nameTooLong = [&](const fs::path& folder, const std::string& name) {
+        return "The folder \"" + Str(folder) + "\" cannot be created: its name \"" + name
+            + "\" is longer than the 255 bytes a name may have.";
+    };
     const Case cases[] = {
+        {Str(work / longest / "Tarnwick"), ""},
+        {Str(work / tooLong / "Tarnwick"), nameTooLong(work / tooLong / "Tarnwick", tooLong)},
+        {Str(work / "new" / tooLongInCharacters),
+         nameTooLong(work / "new" / tooLongInCharacters, tooLongInCharacters)},
         {"/proc/Tarnwick Sample", "The folder \"/proc/Tarnwick Sample\" cannot be created or written. "},
         {Str(work / "file" / "Tarnwick"), "The folder \"" + Str(work / "file" / "Tarnwick") + "\" cannot be"},
         {"relative/Tarnwick Sample", relative},

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -137,6 +138,46 @@ TEST_F(MWindowsStyleStartupTest, BrokenStyleLeavesNoWindowManager)
               "the software and contact our support if it won't help.");
     EXPECT_EQ(MWindows::Get(), nullptr);
     EXPECT_FALSE(module.HasWindows());
+}
+
+// A style that cannot be loaded, with no styles folder to take another
+// from, ends the start with its error before anything is written: no data
+// folder, no settings folder, no styles folder.
+TEST_F(MWindowsStyleStartupTest, AStyleThatCannotBeLoadedWritesNothing)
+{
+    const fs::path root = std::getenv("TARNWICK_SYSTEM_ROOT");
+    const auto entries = [&] {
+        std::set<fs::path> found;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            found.insert(entry.path());
+        return found;
+    };
+    test::TempDir temporary;
+    const fs::path damaged = temporary.Path() / "damaged.mstyle";
+    const fs::path userStyles = Path(MFile::GetSystemPath(1)) / "RErodevudAzuvuv";
+    struct Case {
+        const char* what;
+        bool builtIn;
+    };
+    const Case cases[] = {{"without a built-in style", false}, {"with a damaged built-in style", true}};
+    for (const Case& c : cases) {
+        fs::remove_all(styles);
+        fs::remove_all(userStyles);
+        if (c.builtIn) {
+            test::WriteFile(damaged, std::string(4096, '\0'));
+            BuiltIn(damaged);
+        }
+        const std::set<fs::path> before = entries();
+        EXPECT_EQ(test::ExceptionMessage([&] { module.CreateWindows(); }),
+                  "Could not load required resources. The software hasn't been installed correctly. Please "
+                  "reinstall the software and contact our support if it won't help.")
+            << c.what;
+        std::vector<fs::path> written;
+        for (const fs::path& entry : entries())
+            if (!before.count(entry))
+                written.push_back(entry.lexically_relative(root));
+        EXPECT_TRUE(written.empty()) << c.what << ": " << testing::PrintToString(written);
+    }
 }
 
 // Headless, no text is ever seen: on a machine without any font file the

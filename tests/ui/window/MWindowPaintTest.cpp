@@ -117,6 +117,27 @@ TEST_F(MWindowOpenGLTest, FailingContextShowsTheGpuBoxAndPaintsInSoftware)
     EXPECT_TRUE(platform::TakeRecordedMessageBoxes().empty());
 }
 
+// A window the system cannot make: the box says so and the program goes on
+// without it, so the box is titled a warning, as the GPU notice is.
+TEST_F(MWindowPaintTest, AWindowTheSystemCannotMakeShowsTheResourcesWarning)
+{
+    boxTitles.clear();
+    platform::TakeRecordedMessageBoxes();
+    platform::SetMessageBoxWindow(&NoteTitle);
+    testing::internal::CaptureStderr();
+    MControl window(nullptr, "w");
+    system->CreateNativeWindow(&window, MString("w"), true, MPoint(), MPoint(-1, -1), false); // refused
+    const std::string errors = testing::internal::GetCapturedStderr();
+    platform::SetMessageBoxWindow(nullptr);
+    EXPECT_EQ(Handle(&window), nullptr);
+    EXPECT_EQ(boxTitles, std::vector<std::string> {"Warning"});
+    EXPECT_THAT(errors, testing::StartsWith("Warning: Sorry, your system is out of resources."));
+    EXPECT_EQ(
+        platform::TakeRecordedMessageBoxes(),
+        std::vector<std::string> {"Sorry, your system is out of resources.\n\nInformation: Could not create "
+                                  "a window."});
+}
+
 TEST_F(MWindowOpenGLTest, WholeWindowFlagFollowsTheDrawer)
 {
     for (bool framebuffers : {true, false}) {
