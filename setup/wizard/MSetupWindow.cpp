@@ -27,7 +27,9 @@
 using namespace MSetupContent;
 
 MSetupWindow::MSetupWindow(MLargeResourceLibrary& script, const MString& programPath)
-    : MControl(nullptr, MString("MSetupWindow")), InstallScript(&script), ProgramPath(programPath)
+    : MControl(nullptr, MString("MSetupWindow")),
+      InstallScript(&script),
+      ProgramPath(programPath)
 {
     // A runner that could not finish an installation for all users is told
     // so before it is asked anything.
@@ -110,8 +112,8 @@ void MSetupWindow::UninstallPredecessors()
     }
     if (names.IsEmpty())
         return;
-    MString question = TranslateText(MString("Setup needs to uninstall following software from your computer."))
-        + "\n\n";
+    MString question
+        = TranslateText(MString("Setup needs to uninstall following software from your computer.")) + "\n\n";
     for (int32_t i = 0; i < names.GetCount(); ++i)
         question += (i ? "\n" : "") + names.GetItem(i);
     question += "\n\n" + TranslateText(MString("Do you want to proceed?"));
@@ -238,6 +240,12 @@ void MSetupWindow::UpdateButtons(MSetupPage* page)
     NextButton->SetEnabled(!page->IsLastPage() && page->CanGoNext());
     PreviousButton->SetEnabled(!page->IsFirstPage() && page->CanGoBack());
     ExitButton->SetVisible(page->CanExit() != 0);
+    // A final page leaves "Exit" alone of the buttons: it takes the keyboard where no control holds it
+    // (the running installation disabled "Next >") or a hidden button does, so Return ends the wizard.
+    MControl* focused = GetFocusedControl();
+    if (page->IsFinal && ExitButton->IsVisible()
+        && (!focused || focused == PreviousButton || focused == NextButton))
+        ExitButton->SetFocus();
 }
 
 bool MSetupWindow::OnNext(MOnClickParams*)

@@ -374,6 +374,19 @@ TEST_F(SetupWizard, TheWizardsEndIsTheExitCode)
     }
 }
 
+// The keyboard alone installs: the success page hides "Next >", which had
+// the keyboard, and hands it to "Exit", so the last Return ends the wizard.
+TEST_F(SetupWizard, ReturnOnEveryPageInstallsAndEndsOnTheSuccessPage)
+{
+    FixturePayload payload("wizard");
+    for (int page = 0; page < 7; ++page)
+        run.Key(pw::VK_RETURN);
+    EXPECT_EQ(run.Run(payload.library, program), 2) << "ended by \"Exit\" on the last page";
+    EXPECT_EQ(run.trace.back(), "onsuccess \"Installation successfully finished.\" [E] -> ")
+        << "the success page takes the last Return";
+    EXPECT_TRUE(fs::is_regular_file(MainPath() / "setup.state"));
+}
+
 TEST_F(SetupWizard, ASuccessPageWithoutTextIsSkippedAndEndsTheWizardWithOne)
 {
     FixturePayload payload("wizard");
