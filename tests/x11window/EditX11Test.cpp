@@ -281,23 +281,24 @@ TEST_F(EditX11, TypingCopyAndPasteThroughTheClipboardSelection)
 
 // The edit with the X library's input method where this machine has one, and
 // without any (XMODIFIERS names a server that does not run, as where none is
-// installed).
-class EditTypingX11 : public EditX11, public ::testing::WithParamInterface<bool> {
+// installed). Plain fixtures, not parameterised ones: those would run after
+// the GLX case of the window system, whose display has to stay open.
+class EditTypingX11 : public EditX11 {
 protected:
+    explicit EditTypingX11(bool withInputMethod) : withInputMethod_(withInputMethod) {}
     void SetUp() override
     {
-        const bool withInputMethod = GetParam();
         if (const char* value = std::getenv("XMODIFIERS"))
             modifiers_ = value;
-        if (!withInputMethod)
+        if (!withInputMethod_)
             setenv("XMODIFIERS", "@im=tarnwick-none", 1);
         XSetLocaleModifiers("");
         XIM method = other.display ? XOpenIM(other.display, nullptr, nullptr, nullptr) : nullptr;
         if (method)
             XCloseIM(method);
-        if (withInputMethod && !method)
+        if (withInputMethod_ && !method)
             GTEST_SKIP() << "no input method opens on this machine";
-        ASSERT_EQ(method != nullptr, withInputMethod);
+        ASSERT_EQ(method != nullptr, withInputMethod_);
         EditX11::SetUp();
     }
     void TearDown() override
@@ -310,38 +311,52 @@ protected:
         XSetLocaleModifiers("");
     }
 
+    // What users type to correct a folder name: Delete deletes and types no
+    // DEL, BackSpace takes a character above U+FFFF whole, and dead keys compose.
+    void ExpectCorrectionsLeaveWholeCharacters()
+    {
+        test::Watchdog watchdog("typing into the edit on X11", std::chrono::seconds(60));
+        Click(30, 30);
+        ASSERT_TRUE(PumpUntil([&] { return edit->IsFocused(); }));
+        std::map<KeySym, std::unique_ptr<test::x11::SpareKey>> spare;
+        for (KeySym symbol : {KeySym(0x101F600), KeySym(XK_dead_acute), KeySym(XK_dead_circumflex)}) {
+            spare[symbol] = std::make_unique<test::x11::SpareKey>(other.display, symbol);
+            ASSERT_NE(spare[symbol]->Code(), 0) << "no spare key code";
+        }
+        const auto code = [&](KeySym symbol) {
+            return spare.count(symbol) ? spare[symbol]->Code() : XKeysymToKeycode(other.display, symbol);
+        };
+        for (KeySym symbol :
+             {XK_a, XK_b, XK_c, XK_Left, XK_Left, XK_Delete, XK_x, XK_End, XK_space, 0x101F600, 0x101F600,
+              XK_BackSpace, XK_dead_acute, XK_e, XK_dead_circumflex, XK_o, XK_Delete})
+            PressCode(code(symbol));
+        const std::u16string expected = u"axc \U0001F600\u00E9\u00F4";
+        PumpUntil([&] { return edit->GetText().ToUTF16() == expected; });
+        EXPECT_EQ(edit->GetText().ToUTF16(), expected);
+        EXPECT_EQ(edit->GetText().ToUTF8(), "axc \xF0\x9F\x98\x80\xC3\xA9\xC3\xB4");
+    }
+
 private:
+    const bool withInputMethod_;
     std::optional<std::string> modifiers_;
 };
 
-// What users type to correct a folder name: Delete deletes and types no DEL,
-// BackSpace takes a character above U+FFFF whole, and dead keys compose.
-TEST_P(EditTypingX11, DeleteBackSpaceOverAPairAndDeadKeysLeaveWholeCharacters)
+struct EditWithoutInputMethodX11 : EditTypingX11 {
+    EditWithoutInputMethodX11() : EditTypingX11(false) {}
+};
+struct EditThroughInputMethodX11 : EditTypingX11 {
+    EditThroughInputMethodX11() : EditTypingX11(true) {}
+};
+
+TEST_F(EditWithoutInputMethodX11, DeleteBackSpaceOverAPairAndDeadKeysLeaveWholeCharacters)
 {
-    test::Watchdog watchdog("typing into the edit on X11", std::chrono::seconds(60));
-    Click(30, 30);
-    ASSERT_TRUE(PumpUntil([&] { return edit->IsFocused(); }));
-    std::map<KeySym, std::unique_ptr<test::x11::SpareKey>> spare;
-    for (KeySym symbol : {KeySym(0x101F600), KeySym(XK_dead_acute), KeySym(XK_dead_circumflex)}) {
-        spare[symbol] = std::make_unique<test::x11::SpareKey>(other.display, symbol);
-        ASSERT_NE(spare[symbol]->Code(), 0) << "no spare key code";
-    }
-    const auto code = [&](KeySym symbol) {
-        return spare.count(symbol) ? spare[symbol]->Code() : XKeysymToKeycode(other.display, symbol);
-    };
-    for (KeySym symbol : {XK_a, XK_b, XK_c, XK_Left, XK_Left, XK_Delete, XK_x, XK_End, XK_space, 0x101F600,
-                          0x101F600, XK_BackSpace, XK_dead_acute, XK_e, XK_dead_circumflex, XK_o, XK_Delete})
-        PressCode(code(symbol));
-    const std::u16string expected = u"axc \U0001F600\u00E9\u00F4";
-    PumpUntil([&] { return edit->GetText().ToUTF16() == expected; });
-    EXPECT_EQ(edit->GetText().ToUTF16(), expected);
-    EXPECT_EQ(edit->GetText().ToUTF8(), "axc \xF0\x9F\x98\x80\xC3\xA9\xC3\xB4");
+    ExpectCorrectionsLeaveWholeCharacters();
 }
 
-INSTANTIATE_TEST_SUITE_P(, EditTypingX11, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "ThroughTheInputMethod" : "WithoutAnInputMethod";
-                         });
+TEST_F(EditThroughInputMethodX11, DeleteBackSpaceOverAPairAndDeadKeysLeaveWholeCharacters)
+{
+    ExpectCorrectionsLeaveWholeCharacters();
+}
 
 // The same edit under a window manager, which is there before the window layer starts.
 class EditUnderWindowManagerX11 : public EditX11 {
