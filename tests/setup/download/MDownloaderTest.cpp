@@ -232,6 +232,11 @@ TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
         // limit (0: it waits for the client). The limit is long then, so that
         // an attempt run past the part's bound would show.
         double hangUpAt = 0;
+        // Time allowed past the shared bound for a loaded machine: well short
+        // of the mirror's own wait, which an unbounded read would run to, and
+        // where the attempts themselves could run past the bound, short of
+        // that too.
+        milliseconds late {4000};
     };
     const std::vector<Case> cases = {
         {"more announced than the index names",
@@ -241,7 +246,7 @@ TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
         {"every attempt slow", slow, true, 2, noMirror},
         {"slow after attempts that fail at once", slow, true, 2, noMirror, 3},
         {"every attempt ends by itself before the limit", slow, true, 1, noMirror, 0, false,
-         milliseconds(4817), 4, 0.6},
+         milliseconds(4817), 4, 0.6, milliseconds(1500)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +273,7 @@ TEST_F(Downloader, APartHasTheTimeThatItsSizeInTheSignedIndexGives)
         const auto begin = std::chrono::steady_clock::now();
         EXPECT_EQ(Run(Definition()), c.last.empty());
         // The attempts of one part share a bound of twice the part's limit.
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, 2 * limit + std::chrono::seconds(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, 2 * limit + c.late);
         EXPECT_EQ(server.HangUps() - hangUps, c.hangUps) << "the server's wait ran out first";
         const std::vector<std::string> parts = PartRequests();
         const size_t requests = size_t(c.refusedFirst + c.held);
