@@ -13,12 +13,15 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include <langinfo.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 namespace platform::window {
@@ -28,6 +31,25 @@ namespace x11 {
 namespace {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// The X library's input method composes into the character set of the locale
+// that is current when it opens: in the C locale that is Latin-1, and œ, č or
+// a server's Chinese would be lost. It opens under the environment's locale
+// where that is UTF-8, else under C.UTF-8; the program's locale stays as it was.
+XIM OpenInputMethod(Display* display)
+{
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    const auto utf8 = [](const char* name) {
+        return std::setlocale(LC_CTYPE, name) && std::string_view(nl_langinfo(CODESET)) == "UTF-8"
+            && XSupportsLocale();
+    };
+    if (!utf8("") && !utf8("C.UTF-8"))
+        std::setlocale(LC_CTYPE, previous.c_str());
+    XSetLocaleModifiers("");
+    XIM method = XOpenIM(display, nullptr, nullptr, nullptr);
+    std::setlocale(LC_CTYPE, previous.c_str());
+    return method;
+}
 
 } // namespace
 
@@ -82,8 +104,7 @@ X11Backend::X11Backend(Display* display)
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display_, True, &supported);
     altMask_ = AltMask();
-    XSetLocaleModifiers("");
-    inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    inputMethod_ = OpenInputMethod(display_);
     windowManager_ = HasWindowManager();
     XSync(display_, False);
 }

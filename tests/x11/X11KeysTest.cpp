@@ -147,8 +147,8 @@ protected:
         return Record().typed;
     }
 
-    // Dead keys and Compose, with Shift and a sequence that has no result,
-    // and Delete, which deletes and so types nothing.
+    // Dead keys and Compose, with Shift, a sequence that has no result and
+    // results beyond Latin-1, and Delete, which deletes and so types nothing.
     void ExpectDeadKeysComposeAndDeleteTypesNothing()
     {
         OpenTypingWindow();
@@ -172,9 +172,14 @@ protected:
             {XK_c},
             {XK_dead_circumflex},
             {XK_space},
+            {XK_Multi_key},
+            {XK_o},
+            {XK_e},
+            {XK_dead_caron},
+            {XK_c},
             {XK_y},
         };
-        const std::u16string expected = u"x\u00EA\u00E9\u00EF\u00C9\u00B4\u00A9^y";
+        const std::u16string expected = u"x\u00EA\u00E9\u00EF\u00C9\u00B4\u00A9^\u0153\u010Dy";
         EXPECT_EQ(Typed(presses, expected.size()), expected);
     }
 
