@@ -166,11 +166,19 @@ show() {
 
 # The name given as show gives it, into "shown".
 quote_name() {
-  local controls=$'\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9'
   case "$1" in
-  *["$controls"]*) LC_ALL=C printf -v shown '%q' "$1" ;;
-  *[![:print:]]* | *[\\\'\"]*) printf -v shown '%q' "$1" ;;
+  *[![:print:]]* | *[\\\'\"]* | *["$bidi_controls"]*) shell_quote "$1" ;;
   *) shown=$1 ;;
+  esac
+}
+
+# The name given in the shell's quoting, into "shown"; bytes where it holds a
+# bidirectional control.
+bidi_controls=$'\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9'
+shell_quote() {
+  case "$1" in
+  *["$bidi_controls"]*) LC_ALL=C printf -v shown '%q' "$1" ;;
+  *) printf -v shown '%q' "$1" ;;
   esac
 }
 
@@ -486,8 +494,9 @@ install_sample() {
   fi
   # To be pasted: in the shell's quoting, whatever the name holds.
   echo "Next:"
-  printf '  bash scripts/run-installer.sh uninstall %q\n' "$root"
-  printf '  bash scripts/run-installer.sh update %q\n' "$root"
+  shell_quote "$root"
+  echo "  bash scripts/run-installer.sh uninstall $shown"
+  echo "  bash scripts/run-installer.sh update $shown"
   exit "$code"
 }
 

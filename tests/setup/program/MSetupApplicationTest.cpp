@@ -53,6 +53,25 @@ TEST_F(SetupProgram, TheMainCommandInstallsTheSampleHeadlessAndNamesTheNextComma
     fs::remove_all(sandbox);
 }
 
+// A sandbox root below a folder whose name holds a bidirectional control is
+// named by its bytes, in the lines to be pasted as in the others, so that no
+// line shows reversed in a UTF-8 terminal.
+TEST_F(SetupProgram, TheMainCommandQuotesABidirectionalControlInEveryLine)
+{
+    const std::string script = Quoted((Repository / "scripts" / "run-installer.sh").string());
+    const fs::path temporary = dir / "tmp-\u202eexe.txt";
+    fs::create_directories(temporary);
+    const Outcome install = Spawn("env LC_ALL=C.UTF-8 TMPDIR=" + Quoted(temporary)
+                                      + " TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash " + script,
+                                  root, dir / "unused");
+    ASSERT_EQ(install.code, 0) << install.output;
+    const std::string bytes = "$'" + (dir / "tmp-").string() + "\\342\\200\\256exe.txt/";
+    for (const std::string line : {"Sandbox root: ", "  bash scripts/run-installer.sh uninstall ",
+                                   "  bash scripts/run-installer.sh update "})
+        EXPECT_TRUE(Contains("\n" + install.output, "\n" + line + bytes)) << line << "\n" << install.output;
+    EXPECT_FALSE(Contains(install.output, "\u202e")) << install.output;
+}
+
 TEST_F(SetupProgram, TheInstalledCopyWithoutArgumentsShowsTheUninstaller)
 {
     const Outcome install = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
