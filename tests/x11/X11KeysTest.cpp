@@ -54,12 +54,12 @@ struct Press {
 
 using SpareKeys = std::map<KeySym, std::unique_ptr<test::x11::SpareKey>>;
 
-// Presses the keys through XTest. The US keyboard has keys for ASCII; every
-// other keysym gets a spare key code of its own, mapped after the window
-// exists (a key with a single letter keysym types its small form, its capital
-// with Shift). The spare keys stay mapped until the program has read the
-// presses: it looks their keysyms up as it reads them.
-SpareKeys Type(Display* display, const std::vector<Press>& presses)
+// The US keyboard has keys for ASCII; every other keysym gets a spare key
+// code of its own, mapped after the window exists (a key with a single letter
+// keysym types its small form, its capital with Shift). The spare keys stay
+// mapped until the program has read the presses: it looks their keysyms up as
+// it reads them.
+SpareKeys MapSpareKeys(Display* display, const std::vector<Press>& presses)
 {
     SpareKeys spare;
     for (const Press& press : presses) {
@@ -70,10 +70,21 @@ SpareKeys Type(Display* display, const std::vector<Press>& presses)
             EXPECT_NE(spare[press.symbol]->Code(), 0) << "no spare key code";
         }
     }
+    return spare;
+}
+
+KeyCode CodeOf(Display* display, SpareKeys& spare, KeySym symbol)
+{
+    return spare.count(symbol) ? spare[symbol]->Code() : XKeysymToKeycode(display, symbol);
+}
+
+// Presses the keys through XTest.
+SpareKeys Type(Display* display, const std::vector<Press>& presses)
+{
+    SpareKeys spare = MapSpareKeys(display, presses);
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     for (const Press& press : presses) {
-        const KeyCode key = spare.count(press.symbol) ? spare[press.symbol]->Code()
-                                                      : XKeysymToKeycode(display, press.symbol);
+        const KeyCode key = CodeOf(display, spare, press.symbol);
         if (press.shift)
             XTestFakeKeyEvent(display, shift, True, CurrentTime);
         XTestFakeKeyEvent(display, key, True, CurrentTime);
@@ -183,6 +194,77 @@ protected:
         EXPECT_EQ(Typed(presses, expected.size()), expected);
     }
 
+    // A dead key or Compose begun before the focus moves (a click, which in
+    // practice moves it to another field, or another window taking the
+    // keyboard) is dropped, so the next letter types itself; so is one that a
+    // Tab or a key without a keysym ends, as the input method ends it, typing nothing.
+    void ExpectASequenceEndsWhenTheFocusMoves()
+    {
+        OpenTypingWindow();
+        const Window ours = other.FindByTitle("typing");
+        const Window away = XCreateSimpleWindow(other.display, other.Root(), 0, 0, 50, 50, 0, 0, 0);
+        XMapWindow(other.display, away);
+        XSync(other.display, False);
+        enum What { Key, Click, FocusAwayAndBack, KeyWithoutSymbol };
+        struct Step {
+            What what;
+            KeySym symbol = NoSymbol;
+        };
+        struct Case {
+            const char* name;
+            std::vector<Step> steps;
+            std::u16string typed;
+        };
+        const Case cases[] = {
+            {"a click", {{Key, XK_dead_acute}, {Click}, {Key, XK_a}}, u"a"},
+            {"Compose, then a click", {{Key, XK_Multi_key}, {Key, XK_o}, {Click}, {Key, XK_e}}, u"e"},
+            {"the keyboard away and back", {{Key, XK_dead_acute}, {FocusAwayAndBack}, {Key, XK_o}}, u"o"},
+            {"a Tab ends it, typing nothing", {{Key, XK_dead_acute}, {Key, XK_Tab}, {Key, XK_e}}, u"e"},
+            {"so does a key without a keysym", {{Key, XK_dead_acute}, {KeyWithoutSymbol}, {Key, XK_i}}, u"i"},
+            {"the dead key composes still", {{Key, XK_dead_acute}, {Key, XK_u}}, u"\u00FA"},
+        };
+        std::vector<Press> keys;
+        for (const Case& c : cases)
+            for (const Step& step : c.steps)
+                if (step.what == Key)
+                    keys.push_back({step.symbol});
+        SpareKeys spare = MapSpareKeys(other.display, keys);
+        // Found after those, so a key code of its own.
+        const test::x11::SpareKey noSymbol(other.display, NoSymbol);
+        ASSERT_NE(noSymbol.Code(), 0) << "no spare key code";
+        const auto tap = [&](KeyCode code) {
+            XTestFakeKeyEvent(other.display, code, True, CurrentTime);
+            XTestFakeKeyEvent(other.display, code, False, CurrentTime);
+        };
+        for (const Case& c : cases) {
+            Record().typed.clear();
+            for (const Step& step : c.steps) {
+                switch (step.what) {
+                case Key:
+                    tap(CodeOf(other.display, spare, step.symbol));
+                    break;
+                case KeyWithoutSymbol:
+                    tap(noSymbol.Code());
+                    break;
+                case Click:
+                    XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
+                    XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+                    break;
+                case FocusAwayAndBack:
+                    XSetInputFocus(other.display, away, RevertToParent, CurrentTime);
+                    XSetInputFocus(other.display, ours, RevertToParent, CurrentTime);
+                    break;
+                }
+            }
+            XSync(other.display, False);
+            test::x11::PumpUntil([&] { return Record().typed.size() >= c.typed.size(); });
+            test::x11::PumpUntil([] { return false; }, 100);
+            EXPECT_EQ(Record().typed, c.typed) << c.name;
+        }
+        XDestroyWindow(other.display, away);
+        XSync(other.display, False);
+    }
+
     test::x11::Connection other;
 };
 
@@ -251,6 +333,10 @@ TEST_F(X11KeysThroughInputMethod, DeadKeysAndComposeComposeAndDeleteTypesNothing
 {
     ExpectDeadKeysComposeAndDeleteTypesNothing();
 }
+
+TEST_F(X11KeysWithoutInputMethod, ASequenceEndsWhenTheFocusMoves) { ExpectASequenceEndsWhenTheFocusMoves(); }
+
+TEST_F(X11KeysThroughInputMethod, ASequenceEndsWhenTheFocusMoves) { ExpectASequenceEndsWhenTheFocusMoves(); }
 
 // A layout of another script: with Control a letter key types nothing and is
 // the Latin key of the same key in another group, else of its place on the US

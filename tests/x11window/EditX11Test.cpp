@@ -336,6 +336,32 @@ protected:
         EXPECT_EQ(edit->GetText().ToUTF8(), "axc \xF0\x9F\x98\x80\xC3\xA9\xC3\xB4");
     }
 
+    // A dead key pressed in one field, then a click into another: the letter
+    // typed there is the letter itself, and the first field stays empty.
+    void ExpectADeadKeyStaysBehindWhenAClickMovesOn()
+    {
+        test::Watchdog watchdog("a dead key and a click on X11", std::chrono::seconds(60));
+        edit->SetSize(MPoint(95, 20));
+        auto* second = new MEdit(window.get(), MString("second"), MString(), false);
+        second->SetOverlayControl(true);
+        second->SetPosition(MPoint(125, 20));
+        second->SetFlag(MControl::FlagGrowToMinimal, false);
+        second->SetAutoDetectMinimalSize(false);
+        second->SetSize(MPoint(95, 20));
+        window->Relayout();
+        const test::x11::SpareKey deadAcute(other.display, XK_dead_acute);
+        ASSERT_NE(deadAcute.Code(), 0) << "no spare key code";
+        Click(30, 30);
+        ASSERT_TRUE(PumpUntil([&] { return edit->IsFocused(); }));
+        PressCode(deadAcute.Code());
+        Click(150, 30);
+        ASSERT_TRUE(PumpUntil([&] { return second->IsFocused(); }));
+        Press(XK_e);
+        PumpUntil([&] { return second->GetText().GetLength() >= 1; });
+        EXPECT_EQ(second->GetText().ToUTF16(), u"e");
+        EXPECT_EQ(edit->GetText().ToUTF16(), u"");
+    }
+
 private:
     const bool withInputMethod_;
     std::optional<std::string> modifiers_;
@@ -356,6 +382,16 @@ TEST_F(EditWithoutInputMethodX11, DeleteBackSpaceOverAPairAndDeadKeysLeaveWholeC
 TEST_F(EditThroughInputMethodX11, DeleteBackSpaceOverAPairAndDeadKeysLeaveWholeCharacters)
 {
     ExpectCorrectionsLeaveWholeCharacters();
+}
+
+TEST_F(EditWithoutInputMethodX11, ADeadKeyStaysBehindWhenAClickMovesToAnotherField)
+{
+    ExpectADeadKeyStaysBehindWhenAClickMovesOn();
+}
+
+TEST_F(EditThroughInputMethodX11, ADeadKeyStaysBehindWhenAClickMovesToAnotherField)
+{
+    ExpectADeadKeyStaysBehindWhenAClickMovesOn();
 }
 
 // The same edit under a window manager, which is there before the window layer starts.
