@@ -338,6 +338,32 @@ TEST_F(X11KeysWithoutInputMethod, ASequenceEndsWhenTheFocusMoves) { ExpectASeque
 
 TEST_F(X11KeysThroughInputMethod, ASequenceEndsWhenTheFocusMoves) { ExpectASequenceEndsWhenTheFocusMoves(); }
 
+// A key of the keyboard holding other keysyms for the life of the object.
+class RemappedKey {
+public:
+    RemappedKey(Display* display, KeyCode code, std::vector<KeySym> symbols) : display_(display), code_(code)
+    {
+        int perCode = 0;
+        KeySym* saved = XGetKeyboardMapping(display, code, 1, &perCode);
+        original_.assign(saved, saved + perCode);
+        XFree(saved);
+        XChangeKeyboardMapping(display, code, int(symbols.size()), symbols.data(), 1);
+        XSync(display, False);
+    }
+    ~RemappedKey()
+    {
+        XChangeKeyboardMapping(display_, code_, int(original_.size()), original_.data(), 1);
+        XSync(display_, False);
+    }
+    RemappedKey(const RemappedKey&) = delete;
+    RemappedKey& operator=(const RemappedKey&) = delete;
+
+private:
+    Display* display_;
+    KeyCode code_;
+    std::vector<KeySym> original_;
+};
+
 // A layout of another script: with Control a letter key types nothing and is
 // the Latin key of the same key in another group, else of its place on the US
 // keyboard, so that Ctrl+A and Ctrl+C select and copy.
@@ -345,31 +371,29 @@ TEST_F(X11KeysWithoutInputMethod, ControlWithALetterOfAnotherScriptIsTheLatinKey
 {
     OpenTypingWindow();
     const KeyCode usA = XKeysymToKeycode(other.display, XK_a);
-    if (usA != 38)
+    const KeyCode usC = XKeysymToKeycode(other.display, XK_c);
+    if (usA != 38 || usC != 54)
         GTEST_SKIP() << "the server's keyboard is not laid out by evdev key codes";
-    // The key of A holds a Cyrillic letter alone, as with only a Russian layout.
-    int perCode = 0;
-    KeySym* saved = XGetKeyboardMapping(other.display, usA, 1, &perCode);
-    std::vector<KeySym> original(saved, saved + perCode);
-    XFree(saved);
-    KeySym ef[] = {XK_Cyrillic_ef, XK_Cyrillic_EF};
-    XChangeKeyboardMapping(other.display, usA, 2, ef, 1);
-    // A spare key with a Cyrillic letter in the first group and a Latin one in the second.
-    const test::x11::SpareKey es(other.display, {XK_Cyrillic_es, XK_Cyrillic_ES, XK_c, XK_C});
-    ASSERT_NE(es.Code(), 0) << "no spare key code";
+    {
+        // The keys of A (middle row) and C (bottom row) hold Cyrillic letters alone, as with only
+        // a Russian layout.
+        const RemappedKey keyOfA(other.display, usA, {XK_Cyrillic_ef, XK_Cyrillic_EF});
+        const RemappedKey keyOfC(other.display, usC, {XK_Cyrillic_es, XK_Cyrillic_ES});
+        // A spare key with a Cyrillic letter in the first group and a Latin one in the second.
+        const test::x11::SpareKey es(other.display, {XK_Cyrillic_es, XK_Cyrillic_ES, XK_c, XK_C});
+        ASSERT_NE(es.Code(), 0) << "no spare key code";
 
-    TypeWithControl(other.display, {usA, es.Code()});
-    const SpareKeys spare = Type(other.display, {{XK_Cyrillic_es}});
-    test::x11::PumpUntil([] { return Record().typed.size() >= 1; });
-    test::x11::PumpUntil([] { return false; }, 100);
-    XChangeKeyboardMapping(other.display, usA, int(original.size()), original.data(), 1);
-    XSync(other.display, False);
+        TypeWithControl(other.display, {usA, usC, es.Code()});
+        const SpareKeys spare = Type(other.display, {{XK_Cyrillic_es}});
+        test::x11::PumpUntil([] { return Record().typed.size() >= 1; });
+        test::x11::PumpUntil([] { return false; }, 100);
+    }
 
     std::vector<pw::WPARAM> letters;
     for (const pw::WPARAM key : Record().keysDown)
         if (key != pw::VK_CONTROL)
             letters.push_back(key);
-    EXPECT_EQ(letters, (std::vector<pw::WPARAM> {'A', 'C', 'C'}));
+    EXPECT_EQ(letters, (std::vector<pw::WPARAM> {'A', 'C', 'C', 'C'}));
     // Ctrl+C's control character may come (the X library finds it in the other group); no letter does.
     std::u16string printed;
     for (const char16_t c : Record().typed)
