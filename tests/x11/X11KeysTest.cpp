@@ -11,6 +11,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/X11TestSupport.h"
 
 #include <cstdlib>
@@ -308,6 +309,15 @@ protected:
     }
 };
 
+// The same where the environment names the C locale, as a service's or a
+// bare session's may: the input method still opens under a UTF-8 locale.
+class X11KeysThroughInputMethodUnderTheCLocale : public X11KeysThroughInputMethod {
+    // Set before the layer opens the input method, as they were after the case.
+    test::EnvironmentScope all_ {"LC_ALL", "C"};
+    test::EnvironmentScope characterType_ {"LC_CTYPE", std::nullopt};
+    test::EnvironmentScope language_ {"LANG", "C"};
+};
+
 TEST_F(X11KeysWithoutInputMethod, LettersOfEveryScriptArriveAsTyped)
 {
     OpenTypingWindow();
@@ -330,6 +340,11 @@ TEST_F(X11KeysWithoutInputMethod, DeadKeysAndComposeComposeAndDeleteTypesNothing
 }
 
 TEST_F(X11KeysThroughInputMethod, DeadKeysAndComposeComposeAndDeleteTypesNothing)
+{
+    ExpectDeadKeysComposeAndDeleteTypesNothing();
+}
+
+TEST_F(X11KeysThroughInputMethodUnderTheCLocale, DeadKeysAndComposeComposeAndDeleteTypesNothing)
 {
     ExpectDeadKeysComposeAndDeleteTypesNothing();
 }
