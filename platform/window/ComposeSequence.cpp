@@ -34,7 +34,7 @@ ComposeSequence::Step ComposeSequence::Press(unsigned long keysym, std::string& 
     // The first sequence at or after the keys so far, the rest zero: it starts with them if any does.
     const auto* end = std::end(sequences);
     const auto* found = std::lower_bound(std::begin(sequences), end, keys, KeysBefore);
-    // A key without a keysym goes on with no sequence (0 also ends the table's keys).
+    // A key without a keysym goes on with no sequence (its 0 would match the end of a shorter one's keys).
     const bool continues = keysym != NoSymbol && found != end
         && std::equal(keys.begin(), keys.begin() + length, found->keys.begin());
     if (!continues) {
