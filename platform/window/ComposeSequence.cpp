@@ -26,7 +26,7 @@ bool KeysBefore(const Sequence& sequence, const std::array<uint32_t, ComposeSequ
 
 ComposeSequence::Step ComposeSequence::Press(unsigned long keysym, std::string& text)
 {
-    if (keysym == NoSymbol || IsModifierKey(keysym))
+    if (IsModifierKey(keysym))
         return Step::Pass;
     std::array<uint32_t, MaxKeys> keys = keys_;
     keys[length_] = uint32_t(keysym);
@@ -34,8 +34,9 @@ ComposeSequence::Step ComposeSequence::Press(unsigned long keysym, std::string& 
     // The first sequence at or after the keys so far, the rest zero: it starts with them if any does.
     const auto* end = std::end(sequences);
     const auto* found = std::lower_bound(std::begin(sequences), end, keys, KeysBefore);
-    const bool continues
-        = found != end && std::equal(keys.begin(), keys.begin() + length, found->keys.begin());
+    // A key without a keysym goes on with no sequence (its 0 would match the end of a shorter one's keys).
+    const bool continues = keysym != NoSymbol && found != end
+        && std::equal(keys.begin(), keys.begin() + length, found->keys.begin());
     if (!continues) {
         const bool wasPending = length_ > 0;
         Reset();

@@ -24,11 +24,12 @@ public:
         Cancelled
     };
 
-    // Takes the keysym of a key press. Modifier keys and keys without a keysym
-    // pass without touching a sequence, so Shift or AltGr can be held for its
-    // next key. Sets text for a completed sequence.
+    // Takes the keysym of a key press. Modifier keys pass without touching a
+    // sequence, so Shift or AltGr can be held for its next key; a key without
+    // a keysym goes on with none, so it ends one. Sets text for a completed sequence.
     Step Press(unsigned long keysym, std::string& text);
     bool Pending() const { return length_ > 0; }
+    // Drops a sequence begun: the next key types as usual (the focus moved).
     void Reset() { length_ = 0; }
 
     static constexpr size_t MaxKeys = 5;

@@ -186,6 +186,7 @@ void X11Backend::DestroyNative(NativeWindow& record)
     if (x->inputContext)
         XDestroyIC(x->inputContext);
     byWindow_.erase(x->window);
+    typedIn_.erase(x->window);
     XDestroyWindow(display_, x->window);
     XFlush(display_);
     delete x;
@@ -467,6 +468,9 @@ void X11Backend::Pump()
     while (XPending(display_)) {
         XEvent event;
         XNextEvent(display_, &event);
+        // Before the input method takes the keys of a sequence.
+        if (event.type == KeyPress && HandleOf(event.xkey.window))
+            typedIn_.insert(event.xkey.window);
         if (XFilterEvent(&event, None))
             continue;
         Handle(event);
@@ -625,9 +629,11 @@ void X11Backend::Handle(XEvent& event)
         break;
     case FocusOut:
         if (event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab
-            && event.xfocus.detail != NotifyPointer && event.xfocus.detail != NotifyInferior
-            && !ForegroundIsOurs())
-            input::FocusChanged(nullptr);
+            && event.xfocus.detail != NotifyPointer && event.xfocus.detail != NotifyInferior) {
+            DropPendingSequences();
+            if (!ForegroundIsOurs())
+                input::FocusChanged(nullptr);
+        }
         break;
     case ClientMessage:
         HandleClientMessage(handle, event.xclient);
@@ -706,6 +712,9 @@ void X11Backend::HandleButton(const XButtonEvent& button)
     FollowModifiers(button.state);
     const Point at {button.x_root, button.y_root};
     const bool down = button.type == ButtonPress;
+    // A press moves the focus, to another field as often as not.
+    if (down && button.button >= Button1 && button.button <= Button3)
+        DropPendingSequences();
     switch (button.button) {
     case Button1:
         input::Button(input::MouseButton::Left, down, at);

@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +133,9 @@ private:
     void Handle(XEvent& event);
     void HandleButton(const XButtonEvent& button);
     void HandleKey(XKeyEvent& key);
+    // Drops the dead keys and Compose sequences begun in our windows, the input
+    // method's too: the focus moved, and the next key types as usual.
+    void DropPendingSequences();
     // The virtual key of a key whose keysym has none (a letter of another script): the Latin key
     // of the same key in another group, else of its place on the US keyboard; 0 for neither.
     int32_t LatinVirtualKey(unsigned keyCode);
@@ -165,6 +169,9 @@ private:
     XIM inputMethod_ = nullptr;
     // Key codes pressed as VK_PACKET, so that their release matches.
     std::bitset<256> textOnlyKeys_;
+    // The windows a key was pressed in since sequences were last dropped: one may be
+    // pending there, in the input method too.
+    std::set<Window> typedIn_;
     Cursor currentCursor_ = None;
     bool windowManager_ = false; // one ran when the display was opened
     unsigned altMask_ = Mod1Mask;

@@ -178,4 +178,23 @@ void X11Backend::HandleKey(XKeyEvent& key)
     input::Key(virtualKey, down, Utf8ToUtf16(text));
 }
 
+void X11Backend::DropPendingSequences()
+{
+    std::vector<XIC> contexts;
+    for (const Window window : typedIn_)
+        input::Inspect(HandleOf(window), [&](NativeWindow& record) {
+            auto* x = static_cast<X11Window*>(record.native);
+            if (!x)
+                return;
+            x->compose.Reset();
+            if (x->inputContext)
+                contexts.push_back(x->inputContext);
+        });
+    typedIn_.clear();
+    // Outside the core's lock: an input method server may take its time to answer.
+    for (const XIC context : contexts)
+        if (char* left = Xutf8ResetIC(context))
+            XFree(left);
+}
+
 } // namespace platform::window::x11

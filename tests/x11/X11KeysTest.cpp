@@ -11,6 +11,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/X11TestSupport.h"
 
 #include <cstdlib>
@@ -54,12 +55,12 @@ struct Press {
 
 using SpareKeys = std::map<KeySym, std::unique_ptr<test::x11::SpareKey>>;
 
-// Presses the keys through XTest. The US keyboard has keys for ASCII; every
-// other keysym gets a spare key code of its own, mapped after the window
-// exists (a key with a single letter keysym types its small form, its capital
-// with Shift). The spare keys stay mapped until the program has read the
-// presses: it looks their keysyms up as it reads them.
-SpareKeys Type(Display* display, const std::vector<Press>& presses)
+// The US keyboard has keys for ASCII; every other keysym gets a spare key
+// code of its own, mapped after the window exists (a key with a single letter
+// keysym types its small form, its capital with Shift). The spare keys stay
+// mapped until the program has read the presses: it looks their keysyms up as
+// it reads them.
+SpareKeys MapSpareKeys(Display* display, const std::vector<Press>& presses)
 {
     SpareKeys spare;
     for (const Press& press : presses) {
@@ -70,10 +71,21 @@ SpareKeys Type(Display* display, const std::vector<Press>& presses)
             EXPECT_NE(spare[press.symbol]->Code(), 0) << "no spare key code";
         }
     }
+    return spare;
+}
+
+KeyCode CodeOf(Display* display, SpareKeys& spare, KeySym symbol)
+{
+    return spare.count(symbol) ? spare[symbol]->Code() : XKeysymToKeycode(display, symbol);
+}
+
+// Presses the keys through XTest.
+SpareKeys Type(Display* display, const std::vector<Press>& presses)
+{
+    SpareKeys spare = MapSpareKeys(display, presses);
     const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     for (const Press& press : presses) {
-        const KeyCode key = spare.count(press.symbol) ? spare[press.symbol]->Code()
-                                                      : XKeysymToKeycode(display, press.symbol);
+        const KeyCode key = CodeOf(display, spare, press.symbol);
         if (press.shift)
             XTestFakeKeyEvent(display, shift, True, CurrentTime);
         XTestFakeKeyEvent(display, key, True, CurrentTime);
@@ -183,6 +195,77 @@ protected:
         EXPECT_EQ(Typed(presses, expected.size()), expected);
     }
 
+    // A dead key or Compose begun before the focus moves (a click, which in
+    // practice moves it to another field, or another window taking the
+    // keyboard) is dropped, so the next letter types itself; so is one that a
+    // Tab or a key without a keysym ends, as the input method ends it, typing nothing.
+    void ExpectASequenceEndsWhenTheFocusMoves()
+    {
+        OpenTypingWindow();
+        const Window ours = other.FindByTitle("typing");
+        const Window away = XCreateSimpleWindow(other.display, other.Root(), 0, 0, 50, 50, 0, 0, 0);
+        XMapWindow(other.display, away);
+        XSync(other.display, False);
+        enum What { Key, Click, FocusAwayAndBack, KeyWithoutSymbol };
+        struct Step {
+            What what;
+            KeySym symbol = NoSymbol;
+        };
+        struct Case {
+            const char* name;
+            std::vector<Step> steps;
+            std::u16string typed;
+        };
+        const Case cases[] = {
+            {"a click", {{Key, XK_dead_acute}, {Click}, {Key, XK_a}}, u"a"},
+            {"Compose, then a click", {{Key, XK_Multi_key}, {Key, XK_o}, {Click}, {Key, XK_e}}, u"e"},
+            {"the keyboard away and back", {{Key, XK_dead_acute}, {FocusAwayAndBack}, {Key, XK_o}}, u"o"},
+            {"a Tab ends it, typing nothing", {{Key, XK_dead_acute}, {Key, XK_Tab}, {Key, XK_e}}, u"e"},
+            {"so does a key without a keysym", {{Key, XK_dead_acute}, {KeyWithoutSymbol}, {Key, XK_i}}, u"i"},
+            {"the dead key composes still", {{Key, XK_dead_acute}, {Key, XK_u}}, u"\u00FA"},
+        };
+        std::vector<Press> keys;
+        for (const Case& c : cases)
+            for (const Step& step : c.steps)
+                if (step.what == Key)
+                    keys.push_back({step.symbol});
+        SpareKeys spare = MapSpareKeys(other.display, keys);
+        // Found after those, so a key code of its own.
+        const test::x11::SpareKey noSymbol(other.display, NoSymbol);
+        ASSERT_NE(noSymbol.Code(), 0) << "no spare key code";
+        const auto tap = [&](KeyCode code) {
+            XTestFakeKeyEvent(other.display, code, True, CurrentTime);
+            XTestFakeKeyEvent(other.display, code, False, CurrentTime);
+        };
+        for (const Case& c : cases) {
+            Record().typed.clear();
+            for (const Step& step : c.steps) {
+                switch (step.what) {
+                case Key:
+                    tap(CodeOf(other.display, spare, step.symbol));
+                    break;
+                case KeyWithoutSymbol:
+                    tap(noSymbol.Code());
+                    break;
+                case Click:
+                    XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
+                    XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+                    break;
+                case FocusAwayAndBack:
+                    XSetInputFocus(other.display, away, RevertToParent, CurrentTime);
+                    XSetInputFocus(other.display, ours, RevertToParent, CurrentTime);
+                    break;
+                }
+            }
+            XSync(other.display, False);
+            test::x11::PumpUntil([&] { return Record().typed.size() >= c.typed.size(); });
+            test::x11::PumpUntil([] { return false; }, 100);
+            EXPECT_EQ(Record().typed, c.typed) << c.name;
+        }
+        XDestroyWindow(other.display, away);
+        XSync(other.display, False);
+    }
+
     test::x11::Connection other;
 };
 
@@ -226,6 +309,15 @@ protected:
     }
 };
 
+// The same where the environment names the C locale, as a service's or a
+// bare session's may: the input method still opens under a UTF-8 locale.
+class X11KeysThroughInputMethodUnderTheCLocale : public X11KeysThroughInputMethod {
+    // Set before the layer opens the input method, as they were after the case.
+    test::EnvironmentScope all_ {"LC_ALL", "C"};
+    test::EnvironmentScope characterType_ {"LC_CTYPE", std::nullopt};
+    test::EnvironmentScope language_ {"LANG", "C"};
+};
+
 TEST_F(X11KeysWithoutInputMethod, LettersOfEveryScriptArriveAsTyped)
 {
     OpenTypingWindow();
@@ -252,6 +344,41 @@ TEST_F(X11KeysThroughInputMethod, DeadKeysAndComposeComposeAndDeleteTypesNothing
     ExpectDeadKeysComposeAndDeleteTypesNothing();
 }
 
+TEST_F(X11KeysThroughInputMethodUnderTheCLocale, DeadKeysAndComposeComposeAndDeleteTypesNothing)
+{
+    ExpectDeadKeysComposeAndDeleteTypesNothing();
+}
+
+TEST_F(X11KeysWithoutInputMethod, ASequenceEndsWhenTheFocusMoves) { ExpectASequenceEndsWhenTheFocusMoves(); }
+
+TEST_F(X11KeysThroughInputMethod, ASequenceEndsWhenTheFocusMoves) { ExpectASequenceEndsWhenTheFocusMoves(); }
+
+// A key of the keyboard holding other keysyms for the life of the object.
+class RemappedKey {
+public:
+    RemappedKey(Display* display, KeyCode code, std::vector<KeySym> symbols) : display_(display), code_(code)
+    {
+        int perCode = 0;
+        KeySym* saved = XGetKeyboardMapping(display, code, 1, &perCode);
+        original_.assign(saved, saved + perCode);
+        XFree(saved);
+        XChangeKeyboardMapping(display, code, int(symbols.size()), symbols.data(), 1);
+        XSync(display, False);
+    }
+    ~RemappedKey()
+    {
+        XChangeKeyboardMapping(display_, code_, int(original_.size()), original_.data(), 1);
+        XSync(display_, False);
+    }
+    RemappedKey(const RemappedKey&) = delete;
+    RemappedKey& operator=(const RemappedKey&) = delete;
+
+private:
+    Display* display_;
+    KeyCode code_;
+    std::vector<KeySym> original_;
+};
+
 // A layout of another script: with Control a letter key types nothing and is
 // the Latin key of the same key in another group, else of its place on the US
 // keyboard, so that Ctrl+A and Ctrl+C select and copy.
@@ -259,31 +386,29 @@ TEST_F(X11KeysWithoutInputMethod, ControlWithALetterOfAnotherScriptIsTheLatinKey
 {
     OpenTypingWindow();
     const KeyCode usA = XKeysymToKeycode(other.display, XK_a);
-    if (usA != 38)
+    const KeyCode usC = XKeysymToKeycode(other.display, XK_c);
+    if (usA != 38 || usC != 54)
         GTEST_SKIP() << "the server's keyboard is not laid out by evdev key codes";
-    // The key of A holds a Cyrillic letter alone, as with only a Russian layout.
-    int perCode = 0;
-    KeySym* saved = XGetKeyboardMapping(other.display, usA, 1, &perCode);
-    std::vector<KeySym> original(saved, saved + perCode);
-    XFree(saved);
-    KeySym ef[] = {XK_Cyrillic_ef, XK_Cyrillic_EF};
-    XChangeKeyboardMapping(other.display, usA, 2, ef, 1);
-    // A spare key with a Cyrillic letter in the first group and a Latin one in the second.
-    const test::x11::SpareKey es(other.display, {XK_Cyrillic_es, XK_Cyrillic_ES, XK_c, XK_C});
-    ASSERT_NE(es.Code(), 0) << "no spare key code";
+    {
+        // The keys of A (middle row) and C (bottom row) hold Cyrillic letters alone, as with only
+        // a Russian layout.
+        const RemappedKey keyOfA(other.display, usA, {XK_Cyrillic_ef, XK_Cyrillic_EF});
+        const RemappedKey keyOfC(other.display, usC, {XK_Cyrillic_es, XK_Cyrillic_ES});
+        // A spare key with a Cyrillic letter in the first group and a Latin one in the second.
+        const test::x11::SpareKey es(other.display, {XK_Cyrillic_es, XK_Cyrillic_ES, XK_c, XK_C});
+        ASSERT_NE(es.Code(), 0) << "no spare key code";
 
-    TypeWithControl(other.display, {usA, es.Code()});
-    const SpareKeys spare = Type(other.display, {{XK_Cyrillic_es}});
-    test::x11::PumpUntil([] { return Record().typed.size() >= 1; });
-    test::x11::PumpUntil([] { return false; }, 100);
-    XChangeKeyboardMapping(other.display, usA, int(original.size()), original.data(), 1);
-    XSync(other.display, False);
+        TypeWithControl(other.display, {usA, usC, es.Code()});
+        const SpareKeys spare = Type(other.display, {{XK_Cyrillic_es}});
+        test::x11::PumpUntil([] { return Record().typed.size() >= 1; });
+        test::x11::PumpUntil([] { return false; }, 100);
+    }
 
     std::vector<pw::WPARAM> letters;
     for (const pw::WPARAM key : Record().keysDown)
         if (key != pw::VK_CONTROL)
             letters.push_back(key);
-    EXPECT_EQ(letters, (std::vector<pw::WPARAM> {'A', 'C', 'C'}));
+    EXPECT_EQ(letters, (std::vector<pw::WPARAM> {'A', 'C', 'C', 'C'}));
     // Ctrl+C's control character may come (the X library finds it in the other group); no letter does.
     std::u16string printed;
     for (const char16_t c : Record().typed)

@@ -4,6 +4,7 @@
 #include "controls/dialogs/MMessageDialogWindow.h"
 #include "controls/edit/MEdit.h"
 #include "platform/window/VirtualKeys.h"
+#include "tests/support/EnvironmentScope.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/ui/FlatStyle.h"
 // Its environment keeps the font engine up, which the edit's measuring needs.
@@ -336,6 +337,32 @@ protected:
         EXPECT_EQ(edit->GetText().ToUTF8(), "axc \xF0\x9F\x98\x80\xC3\xA9\xC3\xB4");
     }
 
+    // A dead key pressed in one field, then a click into another: the letter
+    // typed there is the letter itself, and the first field stays empty.
+    void ExpectADeadKeyStaysBehindWhenAClickMovesOn()
+    {
+        test::Watchdog watchdog("a dead key and a click on X11", std::chrono::seconds(60));
+        edit->SetSize(MPoint(95, 20));
+        auto* second = new MEdit(window.get(), MString("second"), MString(), false);
+        second->SetOverlayControl(true);
+        second->SetPosition(MPoint(125, 20));
+        second->SetFlag(MControl::FlagGrowToMinimal, false);
+        second->SetAutoDetectMinimalSize(false);
+        second->SetSize(MPoint(95, 20));
+        window->Relayout();
+        const test::x11::SpareKey deadAcute(other.display, XK_dead_acute);
+        ASSERT_NE(deadAcute.Code(), 0) << "no spare key code";
+        Click(30, 30);
+        ASSERT_TRUE(PumpUntil([&] { return edit->IsFocused(); }));
+        PressCode(deadAcute.Code());
+        Click(150, 30);
+        ASSERT_TRUE(PumpUntil([&] { return second->IsFocused(); }));
+        Press(XK_e);
+        PumpUntil([&] { return second->GetText().GetLength() >= 1; });
+        EXPECT_EQ(second->GetText().ToUTF16(), u"e");
+        EXPECT_EQ(edit->GetText().ToUTF16(), u"");
+    }
+
 private:
     const bool withInputMethod_;
     std::optional<std::string> modifiers_;
@@ -356,6 +383,43 @@ TEST_F(EditWithoutInputMethodX11, DeleteBackSpaceOverAPairAndDeadKeysLeaveWholeC
 TEST_F(EditThroughInputMethodX11, DeleteBackSpaceOverAPairAndDeadKeysLeaveWholeCharacters)
 {
     ExpectCorrectionsLeaveWholeCharacters();
+}
+
+// The environment names the C locale, as a service's or a bare session's may:
+// the input method opens under a UTF-8 locale all the same and composes beyond Latin-1.
+struct EditThroughInputMethodUnderTheCLocaleX11 : EditTypingX11 {
+    EditThroughInputMethodUnderTheCLocaleX11() : EditTypingX11(true) {}
+    // Set before the layer opens the input method, as they were after the case.
+    test::EnvironmentScope all {"LC_ALL", "C"};
+    test::EnvironmentScope characterType {"LC_CTYPE", std::nullopt};
+    test::EnvironmentScope language {"LANG", "C"};
+};
+
+TEST_F(EditThroughInputMethodUnderTheCLocaleX11, ComposeAndDeadKeysTypeBeyondLatin1)
+{
+    test::Watchdog watchdog("typing into the edit on X11", std::chrono::seconds(60));
+    Click(30, 30);
+    ASSERT_TRUE(PumpUntil([&] { return edit->IsFocused(); }));
+    const test::x11::SpareKey compose(other.display, XK_Multi_key);
+    const test::x11::SpareKey deadCaron(other.display, XK_dead_caron);
+    ASSERT_NE(compose.Code(), 0) << "no spare key code";
+    ASSERT_NE(deadCaron.Code(), 0) << "no spare key code";
+    for (const KeyCode key :
+         {compose.Code(), XKeysymToKeycode(other.display, XK_o), XKeysymToKeycode(other.display, XK_e),
+          deadCaron.Code(), XKeysymToKeycode(other.display, XK_c)})
+        PressCode(key);
+    PumpUntil([&] { return edit->GetText().GetLength() >= 2; });
+    EXPECT_EQ(edit->GetText().ToUTF16(), u"\u0153\u010D");
+}
+
+TEST_F(EditWithoutInputMethodX11, ADeadKeyStaysBehindWhenAClickMovesToAnotherField)
+{
+    ExpectADeadKeyStaysBehindWhenAClickMovesOn();
+}
+
+TEST_F(EditThroughInputMethodX11, ADeadKeyStaysBehindWhenAClickMovesToAnotherField)
+{
+    ExpectADeadKeyStaysBehindWhenAClickMovesOn();
 }
 
 // The same edit under a window manager, which is there before the window layer starts.

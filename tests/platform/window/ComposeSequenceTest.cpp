@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/X.h>
 #include <X11/keysym.h>
 
 #include <fstream>
@@ -19,10 +20,17 @@ struct Typed {
     std::vector<Step> steps;
 };
 
+// Not a key: the sequence is dropped there, as when the focus moves (no step).
+constexpr unsigned long Drop = ~0ul;
+
 Typed Type(pw::ComposeSequence& sequence, const std::vector<unsigned long>& keysyms)
 {
     Typed typed;
     for (const unsigned long keysym : keysyms) {
+        if (keysym == Drop) {
+            sequence.Reset();
+            continue;
+        }
         std::string text;
         typed.steps.push_back(sequence.Press(keysym, text));
         typed.text += text;
@@ -65,7 +73,17 @@ TEST(ComposeSequence, DeadKeysAndComposeTypeWhatTheirSequencesType)
          {W, C, P},
          "\u00EA"},
         {"after a cancelled one too", {XK_dead_grave, XK_q, XK_e}, {W, X, P}, ""},
-        {"keys outside a sequence pass", {XK_e, XK_Left, XK_Shift_L, 0x100263A}, {P, P, P, P}, ""},
+        {"a key without a keysym ends a sequence, typing nothing",
+         {XK_dead_acute, NoSymbol, XK_e},
+         {W, X, P},
+         ""},
+        {"so it does inside a longer one", {XK_Multi_key, XK_o, NoSymbol, XK_e}, {W, W, X, P}, ""},
+        {"a dropped sequence leaves the next key to type as usual", {XK_dead_acute, Drop, XK_e}, {W, P}, ""},
+        {"dropped half way too", {XK_Multi_key, XK_o, Drop, XK_e}, {W, W, P}, ""},
+        {"keys outside a sequence pass",
+         {XK_e, XK_Left, XK_Shift_L, 0x100263A, NoSymbol},
+         {P, P, P, P, P},
+         ""},
     };
     for (const Case& c : cases) {
         pw::ComposeSequence sequence;
