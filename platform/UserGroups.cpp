@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <grp.h>
+#include <map>
 #include <mutex>
 #include <pwd.h>
-#include <sstream>
 #include <utility>
 
 namespace platform {
@@ -138,15 +138,70 @@ bool SystemWalksEveryEntry()
     return read && WalksEveryEntry(text);
 }
 
+// The blanks between the words of a line, as the C library takes them: C
+// white space; a newline alone ends a line.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The sources that one line names for a database; nothing for a line with an
+// action whose bracket is not closed, which the C library does not read as
+// its words say.
+using Sources = std::optional<std::vector<std::string>>;
+using NameServiceLines = std::map<std::string, std::vector<Sources>>;
+
+// The name service configuration's lines by database, read as the C library
+// reads them: a line ends only at a newline; it is a comment only where its
+// first word starts with "#" (a "#" later in a line is one more word); the
+// database's name ends at a colon or a blank; the sources are the words after
+// it, separated by blanks and by actions in brackets ("[NOTFOUND=return]").
+NameServiceLines ReadNameServiceLines(const std::string& text)
+{
+    NameServiceLines lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const auto skipBlanks = [&] {
+            while (at < end && IsBlank(text[at]))
+                ++at;
+        };
+        // A word ends at a blank or an action; the database's name also at its colon.
+        const auto word = [&](bool name) {
+            const size_t start = at;
+            while (at < end && !IsBlank(text[at]) && text[at] != '[' && !(name && text[at] == ':'))
+                ++at;
+            return text.substr(start, at - start);
+        };
+        skipBlanks();
+        if (at < end && text[at] != '#') {
+            const std::string database = word(true);
+            skipBlanks();
+            if (at < end && text[at] == ':')
+                ++at;
+            Sources sources(std::in_place);
+            for (skipBlanks(); sources && at < end; skipBlanks()) {
+                if (text[at] != '[')
+                    sources->push_back(word(false));
+                else if (const size_t close = text.find(']', at); close < end)
+                    at = close + 1;
+                else
+                    sources.reset();
+            }
+            lines[database].push_back(std::move(sources));
+        }
+        at = end + 1;
+    }
+    return lines;
+}
+
 std::optional<std::vector<long>> SystemGroupMembers(unsigned group)
 {
     const std::vector<GroupEntry> entries = EntriesWithId(group);
     if (entries.empty())
         return std::nullopt;
     const bool walked = SystemWalksEveryEntry();
-    std::vector<UserEntry> users = walked ? AllUsers() : std::vector<UserEntry>();
-    // A database that does not list its users in a walk still finds them by
-    // name: those listed, and the one a private group is named after.
+    // Where a source does not list its users in a walk, the walk still lists
+    // those of the others (the files), whose primary groups count; the rest
+    // are found by name: those listed, and the one a private group is named
+    // after.
+    std::vector<UserEntry> users = AllUsers();
     std::vector<std::string> names;
     for (const GroupEntry& entry : entries) {
         names.insert(names.end(), entry.listed.begin(), entry.listed.end());
@@ -171,11 +226,11 @@ std::vector<long> GroupMembers(unsigned group, const std::vector<GroupEntry>& en
                             [&](const UserEntry& user) { return user.name == name; });
     };
     std::vector<long> members;
-    if (usersWalked) {
-        for (const UserEntry& user : users)
-            if (user.primaryGroup == group)
-                members.push_back(long(user.id));
-    } else {
+    for (const UserEntry& user : users)
+        if (user.primaryGroup == group)
+            members.push_back(long(user.id));
+    if (!usersWalked) {
+        // Who else has it as primary group is unknown, but for a private group.
         const auto isPrivateTo = [&](const UserEntry& user) {
             return user.primaryGroup == group
                 && std::any_of(entries.begin(), entries.end(),
@@ -185,8 +240,8 @@ std::vector<long> GroupMembers(unsigned group, const std::vector<GroupEntry>& en
                                           [&](const std::string& listed) { return listed == user.name; });
                    });
         };
-        const auto owner = std::find_if(users.begin(), users.end(), isPrivateTo);
-        members.push_back(owner == users.end() ? -1 : long(owner->id));
+        if (std::none_of(users.begin(), users.end(), isPrivateTo))
+            members.push_back(-1);
     }
     for (const GroupEntry& entry : entries)
         for (const std::string& name : entry.listed) {
@@ -198,28 +253,35 @@ std::vector<long> GroupMembers(unsigned group, const std::vector<GroupEntry>& en
 
 bool WalksEveryEntry(const std::string& configuration)
 {
-    static const char* const walkable[] = {"files", "compat", "db", "systemd"};
-    std::istringstream lines(configuration);
-    for (std::string line; std::getline(lines, line);) {
-        line = line.substr(0, line.find('#'));
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::istringstream database(line.substr(0, colon));
-        std::string name;
-        database >> name;
-        if (name != "passwd" && name != "group")
-            continue;
-        // Sources, each maybe followed by actions in brackets ("[NOTFOUND=return]").
-        std::string sources = line.substr(colon + 1);
-        for (size_t open; (open = sources.find('[')) != std::string::npos;)
-            sources.replace(open, sources.find(']', open) - open + 1, " ");
-        std::istringstream words(sources);
-        for (std::string source; words >> source;)
-            if (std::find(std::begin(walkable), std::end(walkable), source) == std::end(walkable))
+    const NameServiceLines lines = ReadNameServiceLines(configuration);
+    const auto linesOf = [&](const char* database) {
+        const auto found = lines.find(database);
+        return found == lines.end() ? std::vector<Sources>() : found->second;
+    };
+    const auto walkable = [](const std::string& source) {
+        return source == "files" || source == "db" || source == "systemd";
+    };
+    // The "+" entries of the files that compat reads come from a source of
+    // their own: nis, unless the database's compat line names another.
+    const auto compatWalkable = [&](const char* compatDatabase) {
+        const std::vector<Sources> named = linesOf(compatDatabase);
+        return !named.empty() && std::all_of(named.begin(), named.end(), [&](const Sources& sources) {
+            return sources && !sources->empty() && std::all_of(sources->begin(), sources->end(), walkable);
+        });
+    };
+    const auto linesWalkable = [&](const char* database, const char* compatDatabase) {
+        for (const Sources& sources : linesOf(database)) {
+            if (!sources)
                 return false;
-    }
-    return true;
+            for (const std::string& source : *sources)
+                if (!walkable(source) && !(source == "compat" && compatWalkable(compatDatabase)))
+                    return false;
+        }
+        return true;
+    };
+    // The groups of a login (initgroups) count with the groups' own entries.
+    return linesWalkable("passwd", "passwd_compat") && linesWalkable("group", "group_compat")
+        && linesWalkable("initgroups", "group_compat");
 }
 
 void SetNameServiceConfigurationFile(std::string path)

@@ -27,18 +27,23 @@ struct GroupEntry {
 // those whose primary group it is and those any entry lists by name, as user
 // ids; -1 stands for a member who cannot be named (a listed name that names
 // no user). Where the user database cannot be walked whole (usersWalked
-// false: users holds only those looked up by name), who has the group as
-// primary group is unknown (-1), except in a user's private group: an entry
-// named as a user whose primary group it is, and no entry listing anyone
-// else, which is that user's alone.
+// false: users holds those that a walk lists and those looked up by name),
+// who else has the group as primary group is unknown (-1), except in a
+// user's private group: an entry named as a user whose primary group it is,
+// and no entry listing anyone else, which is that user's alone.
 std::vector<long> GroupMembers(unsigned group, const std::vector<GroupEntry>& entries,
                                const std::vector<UserEntry>& users, bool usersWalked = true);
 
 // Whether a walk over the user and group databases lists every entry, from
-// the name service configuration's text: only where its passwd and group
-// lines name no source other than files, compat, db and systemd, which read
-// every entry in a walk (a directory service such as sss or ldap answers
-// look-ups by name and id but may list none). A missing line means files.
+// the name service configuration's text, read as the C library reads it:
+// only where its passwd, group and initgroups lines (the groups of a login)
+// name no source other than files, db, systemd and compat, which read every
+// entry in a walk; compat only where its own source for the "+" entries
+// (passwd_compat, group_compat, by default nis) is one of the others. A
+// directory service such as sss or ldap answers look-ups by name and id but
+// may list none. A missing passwd or group line means files, a missing
+// initgroups line the group line's sources; a line whose actions the C
+// library cannot read counts as naming a source that cannot be walked.
 bool WalksEveryEntry(const std::string& configuration);
 
 // Replaces the name service configuration file that WalksEveryEntry reads

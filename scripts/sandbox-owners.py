@@ -38,11 +38,14 @@ every one of them the runner or root (members are the users whose primary
 group it is and the names that every entry with its id lists, a group id
 having several entries where one was made with "groupadd -o"; a listed name
 the system does not know counts as another user), as the product judges
-groups. Where /etc/nsswitch.conf names a source of users or groups that does
-not list every entry in a walk (any but files, compat, db and systemd, such
-as sss or ldap), who has a group as primary group is unknown: a group counts
-as theirs only where it is root's or the runner's own private group, named as
-that user, that user's primary group, listing no one else. An access list
+groups. Where /etc/nsswitch.conf, read as the C library reads it, names a
+source of users or groups that does not list every entry in a walk (on the
+passwd, group or initgroups line any but files, db and systemd, such as sss
+or ldap; compat also where passwd_compat or group_compat, nis unless named,
+names another for the "+" entries), who has a group as primary group is
+unknown but for the users that the walk lists: a group counts as theirs only where it is
+root's or the runner's own private group, named as that user, that user's
+primary group, listing no one else. An access list
 counts its named users and groups likewise; its mask (the mode's group bits)
 decides whether any of them, and the owning group, may write. A sticky folder
 above the sandbox root (such as /tmp) counts its write by others as none,
@@ -80,9 +83,13 @@ LARGEST_STORE = 4 << 20
 # The name service's sources that list every user and group in a walk
 # (pwd.getpwall(), grp.getgrall()); any other, such as a directory service
 # (sss, ldap, winbind), may answer a look-up by name or id for an entry that
-# no walk lists.
-WALKED_SOURCES = {"files", "compat", "db", "systemd"}
+# no walk lists. compat lists those of the files and, for their "+" entries,
+# those of a source of its own, which must be one of these.
+WALKED_SOURCES = {b"files", b"db", b"systemd"}
 NAME_SERVICES = "/etc/nsswitch.conf"
+# The blanks between the words of a line of the name service's configuration,
+# as the C library takes them: C white space; a newline alone ends a line.
+BLANKS = b" \t\r\v\f"
 
 # The kernel's access list as the extended attribute keeps it: a version,
 # then (tag, permissions, id) per entry.
@@ -108,23 +115,67 @@ def user_named(name):
         return None
 
 
+def name_service_lines(text):
+    """The configuration's lines by database, read as the C library reads them: {name: [sources of
+    each line]}, the sources None for a line with an action whose bracket is not closed, which the C
+    library does not read as its words say. A line ends only at a newline; it is a comment only
+    where its first word starts with "#" (a "#" later in a line is one more source); the database's
+    name ends at a colon or a blank; the sources are the words after it, separated by blanks and by
+    actions in brackets ("[NOTFOUND=return]")."""
+    lines = {}
+    for line in text.split(b"\n"):
+        line = line.lstrip(BLANKS)
+        if not line or line.startswith(b"#"):
+            continue
+        name = re.match(rb"[^:\[ \t\r\v\f]*", line).group()
+        rest = line[len(name):].lstrip(BLANKS)
+        if rest.startswith(b":"):
+            rest = rest[1:]
+        sources = []
+        while sources is not None:
+            rest = rest.lstrip(BLANKS)
+            if not rest:
+                break
+            if rest.startswith(b"["):
+                close = rest.find(b"]")
+                sources, rest = (sources, rest[close + 1:]) if close >= 0 else (None, b"")
+            else:
+                word = re.match(rb"[^\[ \t\r\v\f]*", rest).group()
+                sources.append(word)
+                rest = rest[len(word):]
+        lines.setdefault(name, []).append(sources)
+    return lines
+
+
 def walks_every_entry():
-    """Whether the passwd and group lines of the name service's configuration name only sources
-    that list every entry in a walk; a missing file or line means files."""
+    """Whether the passwd, group and initgroups lines (the groups of a login) of the name service's
+    configuration name only sources that list every entry in a walk; a missing file or line means
+    files (a missing initgroups line the group line's sources). compat counts only where its own
+    source for the "+" entries of the files (nis, unless passwd_compat or group_compat names
+    another) is one of them."""
     try:
         with open(NAME_SERVICES, "rb") as file:
-            text = file.read().decode("utf-8", "replace")
+            lines = name_service_lines(file.read())
     except FileNotFoundError:
         return True
     except OSError:
         return False
-    for line in text.splitlines():
-        database, colon, sources = line.split("#")[0].partition(":")
-        if colon and database.strip() in ("passwd", "group"):
-            # A source may be followed by actions in brackets ("[NOTFOUND=return]").
-            if any(source not in WALKED_SOURCES for source in re.sub(r"\[[^]]*\]?", " ", sources).split()):
+
+    def compat_walked(compat):
+        named = lines.get(compat, [])
+        return bool(named) and all(sources and set(sources) <= WALKED_SOURCES for sources in named)
+
+    def walked(database, compat):
+        for sources in lines.get(database, []):
+            if sources is None:
                 return False
-    return True
+            if any(source not in WALKED_SOURCES and not (source == b"compat" and compat_walked(compat))
+                   for source in sources):
+                return False
+        return True
+
+    return (walked(b"passwd", b"passwd_compat") and walked(b"group", b"group_compat")
+            and walked(b"initgroups", b"group_compat"))
 
 
 def group_entries(gid):
@@ -155,16 +206,16 @@ def judge_group(gid):
         return str(gid), "which the system does not know"
     listed = [name for group in entries for name in group.gr_mem]
     members = [user.pw_uid if user else None for user in map(user_named, listed)]
-    unlisted = not walks_every_entry()
-    if not unlisted:
-        members += [user.pw_uid for user in pwd.getpwall() if user.pw_gid == gid]
-    else:
-        # Who has it as primary group is unknown, but for the user of a private group.
-        for user in map(user_named, [group.gr_name for group in entries]):
-            if user and user.pw_gid == gid and all(name == user.pw_name for name in listed):
-                members.append(user.pw_uid)
-                unlisted = False
-                break
+    # Where a source does not list its users in a walk, the walk still lists those of the others
+    # (the files), whose primary groups count.
+    members += [user.pw_uid for user in pwd.getpwall() if user.pw_gid == gid]
+    unlisted = False
+    if not walks_every_entry():
+        # Who else has it as primary group is unknown, but for the user of a private group.
+        names = {group.gr_name for group in entries}
+        named = [user for user in map(user_named, names) if user and user.pw_gid == gid]
+        members += [user.pw_uid for user in named]
+        unlisted = not any(all(name == user.pw_name for name in listed) for user in named)
     if any(member not in TRUSTED for member in members):
         return entries[0].gr_name, "which holds other users"
     if unlisted:

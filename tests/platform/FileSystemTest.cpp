@@ -575,7 +575,8 @@ TEST(FileSystem, AnAccessListThatCannotBeReadIsAnotherUsersWrite)
 // that any entry with its id lists by name; the group is the owner's own only
 // when that is the owner alone. Where the users cannot all be walked, only a
 // private group (named as its user, that user's primary group, listing no one
-// else) has members who are all known.
+// else) has members who are all known, and those that a walk lists still
+// count.
 TEST(UserGroups, MembersAreThePrimaryUsersAndEveryListedOne)
 {
     const std::vector<platform::UserEntry> users
@@ -647,9 +648,16 @@ TEST(UserGroups, MembersAreThePrimaryUsersAndEveryListedOne)
          1000,
          {{"ann", {}}, {"wheel2", {"bob"}}},
          false,
-         {-1, 1001},
+         {1000, -1, 1001},
          false},
         {"another user's private group, the users not walked", 1001, {{"bob", {}}}, false, {1001}, false},
+        // The users that a walk lists count although others may be missing.
+        {"a private group that another user a walk lists has as primary group, the users not walked",
+         100,
+         {{"carl", {}}},
+         false,
+         {1002, 1003},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -660,8 +668,12 @@ TEST(UserGroups, MembersAreThePrimaryUsersAndEveryListedOne)
     }
 }
 
-// A walk lists every user and group only where the name service's passwd and
-// group lines name sources that read every entry: files, compat, db, systemd.
+// A walk lists every user and group only where the name service's passwd,
+// group and initgroups lines name sources that read every entry: files, db,
+// systemd, and compat where its own source for the "+" entries is one of
+// those. The text is read as the C library reads it: a line ends only at a
+// newline, any C blank and an action in brackets part the sources, and only a
+// line that starts with "#" is a comment.
 TEST(UserGroups, OnlyTheFileSourcesWalkEveryEntry)
 {
     struct Case {
@@ -672,13 +684,36 @@ TEST(UserGroups, OnlyTheFileSourcesWalkEveryEntry)
         {"", true},
         {"passwd:         files systemd\ngroup:          files systemd\nhosts: files dns\nnetgroup: nis\n",
          true},
-        {"passwd: compat\ngroup: compat\n", true},
+        {"passwd: compat\npasswd_compat: files\ngroup: compat\ngroup_compat: db files\n", true},
         {"passwd: files [NOTFOUND=return] db\ngroup:files\n", true},
-        {"passwd: files # sss\n# group: ldap\n", true},
+        {"group: files [SUCCESS=merge] systemd\ninitgroups: files [!UNAVAIL=return]\n", true},
+        {"# passwd: sss\n  \t# group: ldap\ngroup files\n", true},
+        {"passwd: files\ngroup: files\ninitgroups: files\nshadow: sss\nsudoers: ldap\n", true},
         {"passwd: files sss\ngroup: files sss\n", false},
         {"passwd: files\ngroup: files [SUCCESS=merge] ldap\n", false},
         {"passwd:sss\n", false},
         {"  group : winbind\n", false},
+        {"group\tldap\n", false},
+        // A "#" inside a line is one more source, and those after it count.
+        {"passwd: files\ngroup: files # sss\n", false},
+        {"passwd: files #sss\n", false},
+        // Carriage return, vertical tab and form feed part sources within one line.
+        {"group: files\rsss\n", false},
+        {"group: files\vsss\n", false},
+        {"group: files\fsss\n", false},
+        {"group: files[NOTFOUND=continue]sss\n", false},
+        // The groups of a login come from the initgroups line.
+        {"passwd: files\ngroup: files\ninitgroups: files sss\n", false},
+        {"initgroups:ldap\n", false},
+        // compat reads its "+" entries from nis unless its own line names another source.
+        {"passwd: compat\ngroup: compat\n", false},
+        {"passwd: compat\npasswd_compat: sss\ngroup: files\n", false},
+        {"passwd: files\ngroup: compat\ngroup_compat: files ldap\n", false},
+        {"passwd: files\ninitgroups: compat\ngroup_compat: files\npasswd_compat: sss\n", true},
+        {"passwd: compat\npasswd_compat:\n", false},
+        // The C library does not read an action whose bracket is not closed as the words say.
+        {"group: files [NOTFOUND=return\n", false},
+        {"group: files [NOTFOUND=return\n]\n", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::WalksEveryEntry(c.configuration), c.walks) << c.configuration;

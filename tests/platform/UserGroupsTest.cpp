@@ -66,13 +66,15 @@ std::string ReadAll(int fd)
 // well as those whose primary group it is, in every entry with its id: read
 // by a child whose user database is a small one bound over the system's
 // files. Where the name service names a source that lists no entries in a
-// walk, only a private group is its user's own.
+// walk, only a private group is its user's own, and the users that the walk
+// lists still count.
 TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "binding files over the user database needs root";
     const unsigned ann = 4100001;
     const unsigned cara = 4100003;
+    const unsigned eve = 4100004;
     struct Case {
         const char* label;
         unsigned group;
@@ -90,6 +92,8 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
         {"a group that lists ann alone, the users not walked", 4100010, ann, false, "ann-only", false},
         {"cara's private group, the users not walked", cara, cara, false, "cara", true},
         {"root's group, the users not walked", 0, 0, false, "root", false},
+        {"eve's private group, which fred has as primary group, the users not walked", eve, eve, false, "eve",
+         false},
     };
     test::TempDir dir;
     const fs::path root = dir.Path();
@@ -97,11 +101,13 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
               "root:x:0:0:root:/root:/bin/sh\n"
               "ann:x:4100001:4100001::/nonexistent:/usr/sbin/nologin\n"
               "bob:x:4100002:4100002::/nonexistent:/usr/sbin/nologin\n"
-              "cara:x:4100003:4100003::/nonexistent:/usr/sbin/nologin\n");
+              "cara:x:4100003:4100003::/nonexistent:/usr/sbin/nologin\n"
+              "eve:x:4100004:4100004::/nonexistent:/usr/sbin/nologin\n"
+              "fred:x:4100005:4100004::/nonexistent:/usr/sbin/nologin\n");
     // A second entry of gid 0, as "groupadd -o -g 0 wheel2" makes it.
     WriteText(root / "group",
               "root:x:0:\nann:x:4100001:bob\nann-only:x:4100010:ann\nbob:x:4100002:\ncara:x:4100003:\n"
-              "wheel2:x:0:bob\n");
+              "wheel2:x:0:bob\neve:x:4100004:\n");
     // The files alone: the system's other sources (a directory service, the
     // system's own users) would add to them.
     WriteText(root / "nsswitch.conf", "passwd: files\ngroup: files\n");

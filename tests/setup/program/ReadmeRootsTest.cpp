@@ -350,23 +350,6 @@ TEST_F(SetupProgram, TheReadmeCommandsRunNoInstallationAnotherUserCouldHaveWritt
     }
 }
 
-// A user database of the test's own over /etc/group (the system's groups and
-// those given, "name:x:gid:members"), and over /etc/nsswitch.conf where
-// nameServices is given, in a mount namespace of the command's own, for the
-// groups that a folder's group write is judged by. The files go into a
-// folder of their own below the one given.
-std::string WithGroups(const fs::path& folder, const std::string& lines, const std::string& nameServices = {})
-{
-    fs::create_directories(folder);
-    WriteBytes(folder / "group", ReadBytes("/etc/group") + lines);
-    std::string binds = "mount --bind " + Quoted(folder / "group") + " /etc/group";
-    if (!nameServices.empty()) {
-        WriteBytes(folder / "nsswitch.conf", nameServices);
-        binds += " && mount --bind " + Quoted(folder / "nsswitch.conf") + " /etc/nsswitch.conf";
-    }
-    return "unshare -m sh -c " + Quoted(binds + " && exec \"$@\"") + " sh ";
-}
-
 // Group ids that name no group and are no user's primary group, from the
 // one given up.
 std::vector<unsigned> UnusedGroupIds(unsigned from, size_t count)
@@ -452,23 +435,30 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeTheNamedEntriesOfAnAccessList)
 // primary group it is not), one that holds no user, one the system does not
 // know and root's group with a second entry that lists another user count as
 // another user's write; a group of root's folder that holds the runner alone
-// does not. Where the name service has a source that lists no users in a
-// walk, only root's and the runner's private groups are theirs. The group's
-// name is quoted as a path is.
+// does not. Where the name service, read as the C library reads it, has a
+// source that lists no users in a walk (also after a "#" or a carriage return
+// within a line, on the initgroups line, or for the "+" entries of compat),
+// only root's and the runner's private groups are theirs, and the users that
+// the walk lists still count. The group's name is quoted as a path is. Each
+// run has a user database of its own.
 TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only the administrator can give a folder to a group and run as another user";
     if (!PrivateMountsPossible())
         GTEST_SKIP() << NoPrivateMounts;
+    if (!fs::exists("/etc/nsswitch.conf"))
+        GTEST_SKIP() << "there is no name service configuration to bind over";
     const fs::path build = LinkedSampleBuild(dir);
     for (fs::path above = dir; above != SandboxRoot().parent_path(); above = above.parent_path())
         fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
-    const std::vector<unsigned> ids = UnusedGroupIds(61000, 6);
-    const std::string groups = "tarnwick-listed:x:" + std::to_string(ids[0]) + ":nobody\ntarnwick-empty:x:"
-        + std::to_string(ids[1]) + ":\ntarnwick-root:x:" + std::to_string(ids[2])
-        + ":root\ntarnwick-nobody:x:" + std::to_string(ids[3])
-        + ":nobody\ntarnwick-\u202edlrow:x:" + std::to_string(ids[5]) + ":nobody\n";
+    // Ids that the test's own user database leaves free but for the groups named here.
+    const unsigned listed = 61000, empty = 61001, rootsOwn = 61002, nobodysOwn = 61003, unknown = 61004,
+                   bidirectional = 61005, namedNobody = 61006;
+    const std::string groups = "tarnwick-listed:x:" + std::to_string(listed) + ":nobody\ntarnwick-empty:x:"
+        + std::to_string(empty) + ":\ntarnwick-root:x:" + std::to_string(rootsOwn)
+        + ":root\ntarnwick-nobody:x:" + std::to_string(nobodysOwn)
+        + ":nobody\ntarnwick-\u202edlrow:x:" + std::to_string(bidirectional) + ":nobody\n";
     // As "groupadd -o -g 0 wheel2; usermod -aG wheel2 nobody" leaves it.
     const std::string secondRootGroup = "wheel2:x:0:nobody\n";
     // A directory service beside the files, which lists no users in a walk.
@@ -480,47 +470,78 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
     for (const fs::path& theirs : {dir / "marks", dir / "tmp"})
         ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
     const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    const std::string unlisted
+        = "its group tarnwick-root, whose members the system cannot list, may write it (mode 775)";
     struct Case {
         std::string label;
         unsigned group; // of the folder "opt", which it may write
         std::string runner; // what the command runs through
         std::string why; // empty where the installation runs
         std::string moreGroups = {};
-        std::string nameServices = {}; // the system's where empty
+        std::string nameServices = {}; // the files alone where empty
+        std::string users = {};
     };
     const Case cases[] = {
-        {"a group that lists another user", ids[0], "",
+        {"a group that lists another user", listed, "",
          "its group tarnwick-listed, which holds other users, may write it (mode 775)"},
-        {"a group that holds no user", ids[1], "",
+        {"a group that holds no user", empty, "",
          "its group tarnwick-empty, which holds no user, may write it (mode 775)"},
-        {"a group the system does not know", ids[4], "",
-         "its group " + std::to_string(ids[4]) + ", which the system does not know, may write it (mode 775)"},
-        {"a group that holds root alone, run by root", ids[2], "", ""},
-        {"a group that holds the runner alone", ids[3], asNobody, ""},
-        {"a group whose name holds a bidirectional control", ids[5], "",
+        {"a group the system does not know", unknown, "",
+         "its group " + std::to_string(unknown)
+             + ", which the system does not know, may write it (mode 775)"},
+        {"a group that holds root alone, run by root", rootsOwn, "", ""},
+        {"a group that holds the runner alone", nobodysOwn, asNobody, ""},
+        {"a group whose name holds a bidirectional control", bidirectional, "",
          "its group $'tarnwick-\\342\\200\\256dlrow', which holds other users, may write it (mode 775)"},
         {"root's group, a second entry of which lists another user", 0, "",
          "its group root, which holds other users, may write it (mode 775)", secondRootGroup},
+        {"root's group, the primary group of another user", 0, "",
+         "its group root, which holds other users, may write it (mode 775)", "", "",
+         "tarnwick-zero:x:61010:0::/nonexistent:/usr/sbin/nologin\n"},
         {"root's private group, the users not walked", 0, "", "", "", directory},
-        {"a group that holds root alone, the users not walked", ids[2], "",
-         "its group tarnwick-root, whose members the system cannot list, may write it (mode 775)", "",
-         directory},
-        {"a group that holds the runner alone, the users not walked", ids[3], asNobody,
+        {"root's group, the primary group of another user the walk lists, the users not walked", 0, "",
+         "its group root, which holds other users, may write it (mode 775)", "", directory,
+         "tarnwick-zero:x:61010:0::/nonexistent:/usr/sbin/nologin\n"},
+        {"a group that holds root alone, the users not walked", rootsOwn, "", unlisted, "", directory},
+        {"a group that holds the runner alone, the users not walked", nobodysOwn, asNobody,
          "its group tarnwick-nobody, whose members the system cannot list, may write it (mode 775)", "",
          directory},
+        {"a group named as the runner that is not the runner's primary group, the users not walked",
+         namedNobody, asNobody,
+         "its group nobody, whose members the system cannot list, may write it (mode 775)",
+         "nobody:x:" + std::to_string(namedNobody) + ":\n", directory},
+        {"a group that holds the runner alone, the groups not walked", nobodysOwn, asNobody,
+         "its group tarnwick-nobody, whose members the system cannot list, may write it (mode 775)", "",
+         "passwd: files\ngroup: files sss\n"},
+        {"a group that holds the runner alone, the groups merged with the system's own", nobodysOwn, asNobody,
+         "", "", "passwd: files\ngroup: files [SUCCESS=merge] systemd\n"},
+        // The configuration read as the C library reads it.
+        {"a group that holds root alone, a \"#\" inside the group line", rootsOwn, "", unlisted, "",
+         "passwd: files\ngroup: files # sss\n"},
+        {"a group that holds root alone, a carriage return inside the group line", rootsOwn, "", unlisted, "",
+         "passwd: files\ngroup: files\rsss\n"},
+        {"a group that holds root alone, a vertical tab inside the group line", rootsOwn, "", unlisted, "",
+         "passwd: files\ngroup: files\vsss\n"},
+        {"a group that holds root alone, the groups of a login from a directory service", rootsOwn, "",
+         unlisted, "", "passwd: files\ngroup: files\ninitgroups: files sss\n"},
+        {"a group that holds root alone, the \"+\" entries of the users from a directory service", rootsOwn,
+         "", unlisted, "", "passwd: compat\npasswd_compat: sss\ngroup: files\n", "+\n"},
+        {"a group that holds root alone, the \"+\" entries from the files", rootsOwn, "", "", "",
+         "passwd: compat\npasswd_compat: files\ngroup: compat\ngroup_compat: files\n"},
+        {"a group that holds root alone, commented out lines that name a directory service", rootsOwn, "", "",
+         "", "  # passwd: sss\n\t#group: sss\npasswd: files\ngroup: files\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        if (!c.nameServices.empty() && !fs::exists("/etc/nsswitch.conf"))
-            continue; // nothing to bind over
         fs::remove_all(root);
         fs::remove(ran);
         StandInInstallation(root, "echo ran >" + Quoted(ran) + "\n");
         fs::permissions(root / "opt", fs::perms(0775));
         ASSERT_EQ(lchown((root / "opt").c_str(), 0, c.group), 0);
-        const std::string withGroups = WithGroups(dir / "users", groups + c.moreGroups, c.nameServices);
-        const Outcome run = Spawn(withGroups + c.runner + "env LC_ALL=C.UTF-8 TMPDIR=" + Quoted(dir / "tmp")
-                                      + " " + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
+        const std::string users
+            = WithUserDatabase(dir / "users", c.users, groups + c.moreGroups, c.nameServices);
+        const Outcome run = Spawn(users + c.runner + "env LC_ALL=C.UTF-8 TMPDIR=" + Quoted(dir / "tmp") + " "
+                                      + SampleRunInstallerScript(build) + " uninstall " + Quoted(root),
                                   root, dir / "unused");
         if (c.why.empty()) {
             EXPECT_EQ(run.code, 0) << run.output;

@@ -5,6 +5,7 @@
 #include "platform/Directory.h"
 #include "tests/setup/program/SetupProgramFixture.h"
 #include "tests/support/Refusals.h"
+#include "tests/support/WithoutFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,10 @@ using namespace test;
 // A program folder that the user made beforehand, writable by the user's own
 // group (as under umask 002 on a system of private groups): the sample is
 // installed, updated, installed again and uninstalled, each run ending with 0.
-// The runner's group holds the runner alone, read straight from the user
-// database's files: no other user has it as primary group, and it lists
-// nobody else.
+// The runs have a user database of their own, where the runner is root and
+// root's group holds root alone; where no such database can be made, the
+// machine's own files must show the runner's group holding the runner alone
+// (no other user has it as primary group, and it lists nobody else).
 bool RunnersGroupIsTheRunnersAlone()
 {
     const auto fieldsOf = [](const std::string& line) {
@@ -61,14 +63,17 @@ bool RunnersGroupIsTheRunnersAlone()
 
 TEST_F(SetupProgram, AProgramFolderInTheOwnersOwnGroupInstallsUpdatesAndUninstalls)
 {
-    if (!RunnersGroupIsTheRunnersAlone())
+    std::string users;
+    if (geteuid() == 0 && getegid() == 0 && PrivateMountsPossible() && fs::exists("/etc/nsswitch.conf"))
+        users = WithUserDatabase(dir / "users", "", "");
+    else if (!RunnersGroupIsTheRunnersAlone())
         GTEST_SKIP() << "the runner's group, as /etc/passwd and /etc/group give it, holds other users here";
     const fs::path main = MainPath(root);
     fs::create_directories(main);
     fs::permissions(main, fs::perms(0775));
     const fs::path answers = Repository / "data" / "sample" / "answers.txt";
-    const std::string installer = Quoted(SampleBuild / "tarnwick-sample-setup");
-    const std::string script = SampleRunInstallerScript();
+    const std::string installer = users + Quoted(SampleBuild / "tarnwick-sample-setup");
+    const std::string script = users + SampleRunInstallerScript();
     const Outcome install = Spawn(installer, root, answers);
     ASSERT_EQ(install.code, 0) << install.output;
     const Outcome update = Spawn(script + " update " + Quoted(root), root, dir / "unused");

@@ -85,6 +85,34 @@ inline void CopyFolder(const fs::path& from, const fs::path& to)
     }
 }
 
+// A user database of the command's own, in a mount namespace of its own, so
+// that neither the machine's other users and groups nor a change of them
+// meanwhile reaches it: the users and groups that every system has (root,
+// nobody, nogroup) and those given ("name:x:uid:gid::home:shell" and
+// "name:x:gid:members" lines), read as the name service configuration given
+// says (the files alone where it is empty), without the name service's cache.
+// The files go into the folder given; the text goes before the command's
+// words. Only the administrator can make the namespace, and only over an
+// /etc/nsswitch.conf that exists.
+inline std::string WithUserDatabase(const fs::path& folder, const std::string& users,
+                                    const std::string& groups, const std::string& nameServices = {})
+{
+    fs::create_directories(folder / "no-cache");
+    WriteBytes(folder / "passwd",
+               "root:x:0:0:root:/root:/bin/sh\nnobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin\n"
+                   + users);
+    WriteBytes(folder / "group", "root:x:0:\nnogroup:x:65534:\n" + groups);
+    WriteBytes(folder / "nsswitch.conf",
+               nameServices.empty() ? "passwd: files\ngroup: files\n" : nameServices);
+    std::string binds;
+    for (const char* file : {"passwd", "group", "nsswitch.conf"})
+        binds += "mount --bind " + Quoted(folder / file) + " /etc/" + file + " && ";
+    // The cache would answer from the machine's files.
+    if (fs::is_directory("/var/run/nscd"))
+        binds += "mount --bind " + Quoted(folder / "no-cache") + " /var/run/nscd && ";
+    return "unshare --mount --propagation private sh -c " + Quoted(binds + "exec \"$@\"") + " sh ";
+}
+
 class SetupProgram : public testing::Test {
 protected:
     void SetUp() override
