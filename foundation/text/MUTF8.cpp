@@ -168,3 +168,13 @@ std::u16string MDecodeUTF8Lossless(const uint8_t* bytes, size_t size)
     }
     return out;
 }
+
+std::u16string MReplaceHalfCharacters(const char16_t* units, size_t count)
+{
+    std::u16string out;
+    out.reserve(count);
+    char16_t pair[2];
+    for (size_t i = 0; i < count;)
+        out.append(pair, size_t(PutCharacter(NextCharacter(units, count, i), pair)));
+    return out;
+}

@@ -23,3 +23,7 @@ std::string MEncodeUTF8(const char16_t* units, size_t count);
 // character U+10FE00 + byte, which MEncodeUTF8 writes back as that byte. Zero
 // bytes are kept as U+0000.
 std::u16string MDecodeUTF8Lossless(const uint8_t* bytes, size_t size);
+
+// The units as MEncodeUTF8 takes them: every unpaired surrogate becomes
+// U+FFFD, the unit after it stays itself.
+std::u16string MReplaceHalfCharacters(const char16_t* units, size_t count);
