@@ -7,6 +7,7 @@
 #include "foundation/system/MFileSystemError.h"
 #include "foundation/system/MSystemError.h"
 #include "foundation/text/MNumberText.h"
+#include "foundation/text/MUTF8.h"
 #include "foundation/xml/MXMLItem.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
@@ -25,8 +26,20 @@ std::atomic<int32_t> lockTimeout {10000};
 
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 
-bool SameName(const MString& a, const MString& b)
+// A name as the store's file keeps it: half a character (an unpaired
+// surrogate) is written there as U+FFFD, so it is U+FFFD here too, before any
+// comparison, or the name given would never find the one read back.
+MString StoredName(const MString& name)
 {
+    const std::u16string units = name.ToUTF16();
+    const std::u16string stored = MReplaceHalfCharacters(units.data(), units.size());
+    return stored == units ? name : MString::FromUnits(stored.data(), int32_t(stored.size()));
+}
+
+bool SameName(const MString& first, const MString& second)
+{
+    const MString a = StoredName(first);
+    const MString b = StoredName(second);
     if (a.GetLength() != b.GetLength())
         return false;
     for (int32_t i = 0; i < a.GetLength(); ++i)
@@ -229,7 +242,7 @@ MRegistryNode& MRegistryNode::MakePath(const MStringList& path, bool& changed)
     for (int32_t i = 0; i < path.GetCount(); ++i) {
         MRegistryNode* next = FindKeyIn(*key, path.GetItem(i));
         if (!next) {
-            key->keys.push_back(MRegistryNode {path.GetItem(i), {}, {}});
+            key->keys.push_back(MRegistryNode {StoredName(path.GetItem(i)), {}, {}});
             next = &key->keys.back();
             changed = true;
         }
@@ -264,7 +277,7 @@ void MRegistryNode::SetValue(const MString& valueName, uint32_t type, const std:
             value.data = data;
             return;
         }
-    values.push_back(MRegistryValue {valueName, type, data});
+    values.push_back(MRegistryValue {StoredName(valueName), type, data});
 }
 
 void MRegistryStore::SetLockTimeout(int32_t milliseconds) { lockTimeout = milliseconds; }

@@ -16,6 +16,8 @@ struct MRegistryValue {
 
 // One key of a registry store in memory, with its sub-keys and values. Names
 // compare without regard to ASCII case; accents and other letters are kept apart.
+// Half a character (an unpaired surrogate) in a name is U+FFFD, as the store's
+// file keeps it, both where a name is compared and where it is stored.
 struct MRegistryNode {
     MString name;
     std::vector<MRegistryNode> keys;

@@ -26,7 +26,8 @@ concept MStringCharPredicate = std::predicate<const T&, MChar>;
 // literals are expected to be 7-bit ASCII. Text from the operating system
 // (file names, arguments, environment) crosses as UTF-8 through FromUTF8 and
 // ToUTF8, and loses nothing on the way: a byte that is not part of valid UTF-8
-// becomes the character U+10FE00 + byte, which ToUTF8 writes back as that byte.
+// becomes the character U+10FE00 + byte (U+10FE80..U+10FEFF), which ToUTF8
+// writes back as that byte; every other character is written as its UTF-8.
 //
 // Equality and comparison ignore ASCII case and fold accents; only Find and
 // the other exact searches compare units as they are.

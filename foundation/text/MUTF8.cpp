@@ -16,8 +16,27 @@ int PutCharacter(uint32_t cp, char16_t* out)
     return 1;
 }
 
-// First character of the range that MEncodeUTF8 writes back as single raw bytes.
+// A byte read from the system that is not part of valid UTF-8 becomes the
+// character U+10FE00 + byte. Such a byte is 0x80 or above, so only
+// U+10FE80..U+10FEFF stand for raw bytes and are written back as their byte;
+// every other character is written as itself, so that no character ever
+// becomes "/", "." or any other ASCII byte behind the checks of its text.
 constexpr uint32_t RawByteBase = 0x10FE00;
+
+bool IsRawByte(uint32_t cp) { return cp >= RawByteBase + 0x80 && cp <= RawByteBase + 0xFF; }
+
+// The character at units[i], and i moved past it. Half a character (an
+// unpaired surrogate) is U+FFFD, and the unit after it stays itself, so a
+// path keeps its separators.
+uint32_t NextCharacter(const char16_t* units, size_t count, size_t& i)
+{
+    const MChar u = units[i++];
+    if (u.IsHighSurrogate() && i < count && MChar(units[i]).IsLowSurrogate())
+        return (u.Code() - 0xD800u) * 1024 + (units[i++] - 0xDC00u) + 0x10000;
+    if (u.IsHighSurrogate() || u.IsLowSurrogate())
+        return 0xFFFD;
+    return u.Code();
+}
 
 // The codec's decoder, one byte at a time.
 class ByteDecoder {
@@ -81,16 +100,8 @@ std::string MEncodeUTF8(const char16_t* units, size_t count)
 {
     std::string out;
     out.reserve(count * 3);
-    for (size_t i = 0; i < count; ++i) {
-        const MChar u = units[i];
-        uint32_t ch = u.Code();
-        if (u.IsHighSurrogate() && i + 1 < count && MChar(units[i + 1]).IsLowSurrogate()) {
-            ch = (ch - 0xD800) * 1024 + (units[i + 1] - 0xDC00) + 0x10000;
-            ++i;
-        } else if (u.IsHighSurrogate() || u.IsLowSurrogate()) {
-            // Half a character: the unit after it stays itself, so a path keeps its separators.
-            ch = 0xFFFD;
-        }
+    for (size_t i = 0; i < count;) {
+        const uint32_t ch = NextCharacter(units, count, i);
         if (ch < 0x80) {
             out.push_back(char(ch));
         } else if (ch < 0x800) {
@@ -100,7 +111,7 @@ std::string MEncodeUTF8(const char16_t* units, size_t count)
             out.push_back(char(0xE0 | (ch >> 12)));
             out.push_back(char(0x80 | ((ch >> 6) & 0x3F)));
             out.push_back(char(0x80 | (ch & 0x3F)));
-        } else if (ch > RawByteBase && ch <= RawByteBase + 0xFF) {
+        } else if (IsRawByte(ch)) {
             out.push_back(char(ch & 0xFF));
         } else {
             out.push_back(char(0xF0 | (ch >> 18)));
@@ -142,10 +153,11 @@ std::u16string MDecodeUTF8Lossless(const uint8_t* bytes, size_t size)
             cp = (cp << 6) | (c & 0x3F);
         }
         // Overlong forms, encoded surrogates, values above U+10FFFF and the
-        // raw-byte range itself would not come back as the same bytes.
+        // characters that stand for raw bytes would not come back as the same
+        // bytes. Every byte kept raw here is 0x80 or above.
         static constexpr uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
         valid = valid && cp >= shortest[length] && (cp < 0xD800 || cp > 0xDFFF) && cp <= 0x10FFFF
-            && !(cp > RawByteBase && cp <= RawByteBase + 0xFF);
+            && !IsRawByte(cp);
         if (valid) {
             out.append(units, size_t(PutCharacter(cp, units)));
             i += size_t(length);
@@ -154,5 +166,15 @@ std::u16string MDecodeUTF8Lossless(const uint8_t* bytes, size_t size)
             ++i;
         }
     }
+    return out;
+}
+
+std::u16string MReplaceHalfCharacters(const char16_t* units, size_t count)
+{
+    std::u16string out;
+    out.reserve(count);
+    char16_t pair[2];
+    for (size_t i = 0; i < count;)
+        out.append(pair, size_t(PutCharacter(NextCharacter(units, count, i), pair)));
     return out;
 }

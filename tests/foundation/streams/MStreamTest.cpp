@@ -173,6 +173,7 @@ TEST(MStream, ReadAllTextDecodesUTF8WithoutLosingBytes)
          u"\U0010FEC0\U0010FE80\U0010FEED\U0010FEA0\U0010FE80"}, // overlong, surrogate
         {"\xF4\x8F\xBB\xA9",
          u"\U0010FEF4\U0010FE8F\U0010FEBB\U0010FEA9"}, // U+10FEE9 itself would not come back
+        {"\xF4\x8F\xB8\xAF", u"\U0010FE2F"}, // U+10FE2F stands for no byte, so it is itself
         {"\xEF\xBB\xBFx", u"\uFEFFx"},
     };
     for (const Case& c : cases) {

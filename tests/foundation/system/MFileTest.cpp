@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +192,11 @@ TEST(MFile, JoinPathContainedAcceptsPlainNamesOnly)
         {"a/", nullptr},
         {"", nullptr},
         {MString::FromUnits(u"a\0b", 3), nullptr}, // NUL inside
+        // Characters that look like raw "." and "/" bytes are plain characters of one name.
+        {MString::FromUnits(u"\U0010FE2E\U0010FE2E", 4), "/base/\xF4\x8F\xB8\xAE\xF4\x8F\xB8\xAE"},
+        {MString::FromUnits(u"a\U0010FE2Fb", 4),
+         "/base/a\xF4\x8F\xB8\xAF"
+         "b"},
     };
     for (const auto& c : cases) {
         std::string message;
@@ -207,6 +213,33 @@ TEST(MFile, JoinPathContainedAcceptsPlainNamesOnly)
     }
     EXPECT_EQ(MFile::JoinPathContained("/base/", "a").ToUTF8(), "/base/a");
     EXPECT_EQ(MFile::JoinPathContained("", "a/b").ToUTF8(), "a/b");
+}
+
+// What reaches the disk is the name that was checked: one component below the base.
+TEST(MFile, ContainedNamesReachTheDiskAsOneComponent)
+{
+    const test::TempDir dir;
+    const std::filesystem::path base = dir.Path() / "base";
+    std::filesystem::create_directory(base);
+    const struct {
+        std::u16string name;
+        std::string onDisk;
+    } cases[] = {
+        {u"a\U0010FE2Fb",
+         "a\xF4\x8F\xB8\xAF"
+         "b"},
+        {u"\U0010FE2E\U0010FE2E\U0010FE2Fescaped", // "../escaped" if written as bytes
+         "\xF4\x8F\xB8\xAE\xF4\x8F\xB8\xAE\xF4\x8F\xB8\xAF"
+         "escaped"},
+    };
+    for (const auto& c : cases) {
+        const MString joined = MFile::JoinPathContained(
+            MString::FromUTF8(base.string()), MString::FromUnits(c.name.data(), int32_t(c.name.size())));
+        MFile::CreatePath(joined);
+        EXPECT_EQ(test::NamesIn(base), std::vector<std::string> {c.onDisk});
+        EXPECT_EQ(test::NamesIn(dir.Path()), std::vector<std::string> {"base"});
+        std::filesystem::remove_all(base / c.onDisk);
+    }
 }
 
 TEST(MFile, IsURLFindsTheSchemeSeparatorAnywhere)

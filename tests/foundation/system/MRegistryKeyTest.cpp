@@ -192,6 +192,37 @@ TEST_F(MRegistryKeyTest, RefusedNames)
     EXPECT_EQ(reader.GetValue("A/B\\C").ToUTF8(), "slashes are fine in value names");
 }
 
+// The store's file holds half a character (an unpaired surrogate) as U+FFFD: a name holding one
+// is that name from the start, so writing it again changes the one entry, and it is found again
+// under the name as given.
+TEST_F(MRegistryKeyTest, NamesHoldingHalfACharacterAreOneEntry)
+{
+    const MString half = MString::FromUnits(u"N\xD800", 2);
+    MRegistryKey key;
+    key.Create(HKEY_CURRENT_USER, "Software");
+    for (const char* text : {"first", "second"}) {
+        key.SetValue(half, MString(text));
+        MRegistryKey product;
+        product.Create(key.GetHandle(), half);
+    }
+    const MRegistryNode store = MRegistryStore::Read(MRegistryRoot::CurrentUser);
+    ASSERT_EQ(store.keys.size(), 1u);
+    const MRegistryNode& software = store.keys[0];
+    ASSERT_EQ(software.values.size(), 1u) << ReadFile(UserHive());
+    EXPECT_EQ(software.values[0].name.ToUTF16(), u"N\uFFFD");
+    ASSERT_EQ(software.keys.size(), 1u) << ReadFile(UserHive());
+    EXPECT_EQ(software.keys[0].name.ToUTF16(), u"N\uFFFD");
+
+    EXPECT_EQ(key.GetValue(half).ToUTF8(), "second");
+    MRegistryKey product;
+    product.Open(key.GetHandle(), half);
+    product.SetValue(half, 1u);
+    EXPECT_EQ(product.GetValue(MString::FromUnits(u"n\uFFFD", 2)).ToUTF8(), "1");
+    product.Close();
+    MRegistryKey::DeleteKey(key.GetHandle(), half);
+    EXPECT_TRUE(MRegistryStore::Read(MRegistryRoot::CurrentUser).keys[0].keys.empty());
+}
+
 TEST_F(MRegistryKeyTest, DeleteKeyLeavesKeysWithSubKeys)
 {
     MRegistryKey key;

@@ -277,6 +277,7 @@ TEST(MEncoding, UTF8EncodesAsTheFrameworkDoes)
         << "an unpaired high surrogate is U+FFFD and keeps the next unit";
     EXPECT_EQ(Encode("utf8", u"\xDE00"), "\xEF\xBF\xBD");
     EXPECT_EQ(Encode("utf8", u"\xDBFF\xDEE9"), "\xE9") << "U+10FEE9 is the raw byte E9";
+    EXPECT_EQ(Encode("utf8", u"\U0010FE2F"), "\xF4\x8F\xB8\xAF") << "U+10FE2F is no raw byte: never \"/\"";
     EXPECT_EQ(Encode("utf8", u"ab", true), std::string("ab\0", 3));
     const std::u16string sample = u"A\u00E9\u20AC\U0001F600z";
     EXPECT_EQ(Decode("utf8", Encode("utf8", sample)), sample);

@@ -433,7 +433,11 @@ TEST(MString, Utf8FromTheSystemComesBackByteForByte)
         {"\x80\xFF", u"\xDBFF\xDE80\xDBFF\xDEFF"},
         {"\xC0\xAF", u"\xDBFF\xDEC0\xDBFF\xDEAF"}, // overlong form
         {"\xED\xA0\x80", u"\xDBFF\xDEED\xDBFF\xDEA0\xDBFF\xDE80"}, // encoded surrogate
-        {"\xF4\x8F\xB9\x81", u"\xDBFF\xDEF4\xDBFF\xDE8F\xDBFF\xDEB9\xDBFF\xDE81"}, // U+10FE41 itself
+        {"\xF4\x8F\xBB\xA9", u"\xDBFF\xDEF4\xDBFF\xDE8F\xDBFF\xDEBB\xDBFF\xDEA9"}, // U+10FEE9 itself
+        {"\xF4\x8F\xB9\x81", u"\U0010FE41"}, // stands for no byte: it is text like any other
+        {"\xAE\xAE\xAF"
+         "x",
+         u"\U0010FEAE\U0010FEAE\U0010FEAFx"}, // the tails of U+10FE2E and U+10FE2F, as bytes
         {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
         {"caf\xC3\xA9", u"caf\u00E9"},
     };
@@ -444,6 +448,50 @@ TEST(MString, Utf8FromTheSystemComesBackByteForByte)
         const MCHARBuffer buffer = s.ToUTF8Buffer();
         EXPECT_EQ(std::string(buffer.GetItems(), size_t(buffer.GetSize())), c.bytes);
     }
+}
+
+// Only a byte 0x80 or above can be undecodable, so only U+10FE80..U+10FEFF stand for raw bytes.
+// Every other character is written as itself: a name checked as text never reaches the system
+// as "/", "." or any other ASCII byte.
+TEST(MString, Utf8WritesOnlyTheCharactersOfRawBytesAsBytes)
+{
+    struct Case {
+        std::u16string units;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {u"\U0010FE2F", "\xF4\x8F\xB8\xAF"}, // not "/"
+        {u"\U0010FE2E", "\xF4\x8F\xB8\xAE"}, // not "."
+        {u"\U0010FE00", "\xF4\x8F\xB8\x80"}, // not NUL
+        {u"\U0010FE7F", "\xF4\x8F\xB9\xBF"},
+        {u"\U0010FE80", "\x80"},
+        {u"\U0010FEFF", "\xFF"},
+        {u"\U0010FE2E\U0010FE2E\U0010FE2Fx",
+         "\xF4\x8F\xB8\xAE\xF4\x8F\xB8\xAE\xF4\x8F\xB8\xAF"
+         "x"},
+    };
+    for (const Case& c : cases) {
+        const MString s = Block(c.units);
+        EXPECT_EQ(s.ToUTF8(), c.bytes) << c.bytes;
+        const MCHARBuffer buffer = s.ToUTF8Buffer();
+        EXPECT_EQ(std::string(buffer.GetItems(), size_t(buffer.GetSize())), c.bytes);
+        EXPECT_EQ(MString::FromUTF8(c.bytes).ToUTF16(), c.units) << "read back: " << c.bytes;
+    }
+}
+
+// Every byte string comes back as it was read: all pairs of bytes, and all four bytes that begin
+// F4 8F, the characters U+10F000..U+10FFFF (those that stand for raw bytes among them) and their
+// broken forms.
+TEST(MString, Utf8OfEveryShortNameComesBackExactly)
+{
+    int failures = 0;
+    for (int first = 0; first < 256; ++first)
+        for (int second = 0; second < 256; ++second)
+            for (const std::string& bytes : {std::string {char(first), char(second)},
+                                             std::string {'\xF4', '\x8F', char(first), char(second)}})
+                if (MString::FromUTF8(bytes).ToUTF8() != bytes && ++failures <= 5)
+                    ADD_FAILURE() << "changed: " << testing::PrintToString(bytes);
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(MString, BufferConversions)

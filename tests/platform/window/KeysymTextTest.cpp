@@ -46,6 +46,7 @@ TEST(KeysymText, KeysTypeTheirCharacters)
         {"approximate: decimal point", 0x0ABD /* decimalpoint */, "", u"."},
         {"Unicode keysym in the first plane", 0x100263A, "", u"\u263A"},
         {"Unicode keysym above U+FFFF: a surrogate pair", 0x101F600, "", u"\U0001F600"},
+        {"Unicode keysym of U+10FE2F: the character itself, not a raw byte", 0x110FE2F, "", u"\U0010FE2F"},
         {"Unicode keysym of a control character", 0x100001B, "", u""},
         {"Unicode keysym of a surrogate", 0x100D800, "", u""},
         {"Unicode keysym of the last surrogate", 0x100DFFF, "", u""},

@@ -41,6 +41,10 @@ TEST(SelectionText, ConversionsKeepEveryCharacter)
                               u"/b"),
               "A\xEF\xBF\xBD/b")
         << "and the unit after it stays";
+    // The selection is text for other programs: characters that stand for raw bytes in file
+    // names are no bytes there, and U+10FE2F is never "/".
+    EXPECT_EQ(pw::Utf16ToUtf8(u"\U0010FE2F\U0010FEE9"), "\xF4\x8F\xB8\xAF\xF4\x8F\xBB\xA9");
+    EXPECT_EQ(pw::Utf8ToUtf16("\xF4\x8F\xB8\xAF"), u"\U0010FE2F");
     EXPECT_EQ(pw::Utf8ToLatin1(utf8), "a\xE9??");
     EXPECT_EQ(pw::Latin1ToUtf8("a\xE9"), "a\xC3\xA9");
 }

@@ -411,6 +411,32 @@ TEST_F(Shortcuts, NamesThatLeaveTheirFolderAreRefused)
     EXPECT_EQ(NamesIn(root), (std::vector<std::string> {"desktop", "menu", "product"}));
 }
 
+// U+10FE2E and U+10FE2F would be "." and "/" if they reached the system as single bytes: a
+// name spelled in them (here in a script written in UTF-16) passes the check as one plain name,
+// and so it must be one on the disk.
+TEST_F(Shortcuts, NamesInCharactersThatLookLikeDotsAndSlashesStayInTheirFolder)
+{
+    const std::u16string body = u"<install><shortcut name=\"\U0010FE2E\U0010FE2E\U0010FE2Fx\""
+                                u" destination=\"{destination}/bin/program\"/>"
+                                u"<shortcutdirectory name=\"\U0010FE2E\U0010FE2E\U0010FE2Fd\">"
+                                u"<shortcut name=\"In\" destination=\"{destination}/bin/program\"/>"
+                                u"</shortcutdirectory></install>";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-16\"?>\n";
+    for (const char16_t unit : body) {
+        xml.push_back(char(unit & 0xFF));
+        xml.push_back(char(unit >> 8));
+    }
+    MXMLItem script;
+    Parse(script, xml);
+    Create(script);
+    const std::string up = "\xF4\x8F\xB8\xAE\xF4\x8F\xB8\xAE\xF4\x8F\xB8\xAF"; // as UTF-8
+    EXPECT_EQ(NamesIn(root), (std::vector<std::string> {"desktop", "menu", "product"}));
+    EXPECT_EQ(NamesIn(menu), (std::vector<std::string> {up + "d", up + "x.desktop"}));
+    EXPECT_TRUE(fs::is_regular_file(menu / (up + "d") / "In.desktop"));
+    Remove(script);
+    EXPECT_TRUE(fs::is_empty(menu));
+}
+
 TEST_F(Shortcuts, MissingRequiredAttributesStopTheWalk)
 {
     for (const char* xml :
