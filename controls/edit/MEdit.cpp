@@ -680,7 +680,13 @@ void MEdit::TypeCharacter(MChar c, MChar high)
         typed = MString(high);
         typed.AppendChar(c);
     }
-    if (IsReadOnly() || c.IsUnicodeControl() || text_.GetLength() + typed.GetLength() > maxLength_)
+    if (!c.IsUnicodeControl())
+        TypeText(typed);
+}
+
+void MEdit::TypeText(const MString& typed)
+{
+    if (IsReadOnly() || text_.GetLength() + typed.GetLength() > maxLength_)
         return;
     for (int32_t i = 0; i < typed.GetLength(); ++i)
         if (filter_ && !filter_->Accept(typed.GetChar(i)))
@@ -775,9 +781,10 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
             return 1;
         break;
     case vk::VK_TAB:
-        if (!control || readOnly)
+        // A single-line edit holds no tab: the key goes on as Tab.
+        if (!control || readOnly || !multiLine)
             break;
-        InsertChar(MChar(u'\t'));
+        TypeText(MString(MChar(u'\t')));
         return 1;
     case vk::VK_SPACE:
         if (readOnly)

@@ -159,6 +159,9 @@ private:
     // A typed unit: a high surrogate waits for its low one (high, the unit typed just before), and
     // the pair goes in whole or not at all. No control character is typed.
     void TypeCharacter(MChar c, MChar high);
+    // Typed text goes in whole or not at all: not into a read-only edit, not past the limit, and only
+    // when the filter accepts each of its units.
+    void TypeText(const MString& typed);
     void SelectWordAt(int32_t index);
     int32_t OnKeyDown(const MSystemEvent& event);
     int32_t OnKeyUp(const MSystemEvent& event);
