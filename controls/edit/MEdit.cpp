@@ -26,8 +26,17 @@ bool IsLetterOrDigitKey(int32_t key) { return (key >= 'A' && key <= 'Z') || (key
 // A letter or digit once its accent is stripped.
 bool IsWordChar(MChar c) { return MStripAccent(c).IsLetterOrDigit(); }
 
-// What a paste may insert: no control character but a multi-line edit's tabs and newlines, and no
-// half of a surrogate pair.
+// Whether the user may put a character (a unit, or the code point of a pair) into the text, typed or
+// pasted: no control character but the tabs and newlines that a multi-line paste keeps, and no
+// noncharacter.
+bool IsTypeable(char32_t code, bool lineControls)
+{
+    if (code < 0x10000 && MChar(char16_t(code)).IsUnicodeControl())
+        return lineControls && (code == u'\t' || code == u'\n');
+    return !MChar::IsNoncharacter(code);
+}
+
+// What a paste may insert: the typeable characters, and no half of a surrogate pair.
 MString TypeableText(const MString& s, bool multiLine)
 {
     MString kept;
@@ -35,10 +44,12 @@ MString TypeableText(const MString& s, bool multiLine)
     for (int32_t i = 0; i < s.GetLength(); ++i) {
         const MChar c = s.GetChar(i);
         if (s.SplitsPair(i + 1)) {
-            out.AppendChar(c);
-            out.AppendChar(s.GetChar(++i));
-        } else if (!c.IsHighSurrogate() && !c.IsLowSurrogate()
-                   && (!c.IsUnicodeControl() || (multiLine && (c == u'\t' || c.IsNewLine())))) {
+            const MChar low = s.GetChar(++i);
+            if (IsTypeable(MChar::CodePoint(c, low), multiLine)) {
+                out.AppendChar(c);
+                out.AppendChar(low);
+            }
+        } else if (!c.IsHighSurrogate() && !c.IsLowSurrogate() && IsTypeable(c.Code(), multiLine)) {
             out.AppendChar(c);
         }
     }
@@ -674,13 +685,21 @@ void MEdit::TypeCharacter(MChar c, MChar high)
         return;
     }
     MString typed(c);
+    char32_t code = c.Code();
     if (c.IsLowSurrogate()) {
         if (high.IsNull())
             return;
         typed = MString(high);
         typed.AppendChar(c);
+        code = MChar::CodePoint(high, c);
     }
-    if (IsReadOnly() || c.IsUnicodeControl() || text_.GetLength() + typed.GetLength() > maxLength_)
+    if (IsTypeable(code, false))
+        TypeText(typed);
+}
+
+void MEdit::TypeText(const MString& typed)
+{
+    if (IsReadOnly() || text_.GetLength() + typed.GetLength() > maxLength_)
         return;
     for (int32_t i = 0; i < typed.GetLength(); ++i)
         if (filter_ && !filter_->Accept(typed.GetChar(i)))
@@ -775,9 +794,10 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
             return 1;
         break;
     case vk::VK_TAB:
-        if (!control || readOnly)
+        // A single-line edit holds no tab: the key goes on as Tab.
+        if (!control || readOnly || !multiLine)
             break;
-        InsertChar(MChar(u'\t'));
+        TypeText(MString(MChar(u'\t')));
         return 1;
     case vk::VK_SPACE:
         if (readOnly)

@@ -157,8 +157,11 @@ private:
     // Inserts at the cursor in place of the selection; the caller checks the limit and the filter.
     void InsertText(const MString& s);
     // A typed unit: a high surrogate waits for its low one (high, the unit typed just before), and
-    // the pair goes in whole or not at all. No control character is typed.
+    // the pair goes in whole or not at all. No control character and no noncharacter is typed.
     void TypeCharacter(MChar c, MChar high);
+    // Typed text goes in whole or not at all: not into a read-only edit, not past the limit, and only
+    // when the filter accepts each of its units.
+    void TypeText(const MString& typed);
     void SelectWordAt(int32_t index);
     int32_t OnKeyDown(const MSystemEvent& event);
     int32_t OnKeyUp(const MSystemEvent& event);

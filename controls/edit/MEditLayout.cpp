@@ -298,12 +298,21 @@ void MEdit::PaintMultiLine(MDrawer& drawer, MFont* font, const MString& s, MRect
 
 void MEdit::PaintSingleLine(MDrawer& drawer, MFont* font, const MString& s, MRect area)
 {
+    const int32_t room = area.x2 - area.x1;
     if (cursor_ < scrollX_) {
         SetScrollX(cursor_);
     } else {
-        while (font->GetTextWidth(s, scrollX_, cursor_ - scrollX_) > area.x2 - area.x1
-               && scrollX_ < s.GetLength())
+        while (font->GetTextWidth(s, scrollX_, cursor_ - scrollX_) > room && scrollX_ < s.GetLength())
             SetScrollX(text_.NextCharacter(scrollX_));
+    }
+    // Where the rest of the text leaves room, the view goes back to the characters before it, so that a
+    // text that was replaced or got shorter is not shown cut at the left (the caret, at or before the
+    // end, stays in view).
+    while (scrollX_ > 0) {
+        const int32_t earlier = text_.PreviousCharacter(scrollX_);
+        if (font->GetTextWidth(s, earlier, s.GetLength() - earlier) > room)
+            break;
+        SetScrollX(earlier);
     }
     const int32_t centre = GetFlag(FlagCenterText) ? MTextLayoutCenter : 0;
     const MString v = s.Mid(scrollX_);

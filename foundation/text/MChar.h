@@ -33,6 +33,17 @@ public:
     // The two halves of a surrogate pair, the units of one character above U+FFFF.
     constexpr bool IsHighSurrogate() const { return code_ >= 0xD800 && code_ <= 0xDBFF; }
     constexpr bool IsLowSurrogate() const { return code_ >= 0xDC00 && code_ <= 0xDFFF; }
+    // The code point of a surrogate pair.
+    static constexpr char32_t CodePoint(MChar high, MChar low)
+    {
+        return 0x10000 + ((char32_t(high.code_) - 0xD800) << 10) + (char32_t(low.code_) - 0xDC00);
+    }
+    // Unicode's noncharacters, U+FDD0..U+FDEF and the last two code points of every plane: reserved for
+    // a program's own use, they are never text that a user types or exchanges.
+    static constexpr bool IsNoncharacter(char32_t code)
+    {
+        return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+    }
     constexpr bool IsWhiteSpace() const { return code_ <= 32; }
     constexpr bool IsBelowBlank() const { return code_ <= 31; }
     constexpr bool IsControlNotTab() const { return code_ <= 31 && code_ != 9; }

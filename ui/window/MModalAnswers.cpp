@@ -176,8 +176,15 @@ bool MApplyNextModalAnswer(MWindowSystem& system, MControl* window)
     case MModalAnswer::Kind::Type: {
         RequireControl(window, answer->control)->SetFocus();
         pw::headless::SetSystemFocus(MWindowSystemMSWindows::GetHandle(window));
-        for (char16_t unit : answer->text.ToUTF16())
-            PressKey(KeyOf(unit), std::u16string(1, unit));
+        // One key per character: a character above U+FFFF is one press that types both its units, as
+        // a keyboard gives it.
+        const MString& text = answer->text;
+        const std::u16string units = text.ToUTF16();
+        for (int32_t i = 0; i < text.GetLength();) {
+            const int32_t next = text.NextCharacter(i);
+            PressKey(KeyOf(units[size_t(i)]), units.substr(size_t(i), size_t(next - i)));
+            i = next;
+        }
         break;
     }
     case MModalAnswer::Kind::End:

@@ -136,13 +136,15 @@ TEST_F(MEditTextDialogTest, AskForTextAnswersEachWayOfClosing)
     const Case cases[] = {
         {Way::TypeEnter, true, "new"}, {Way::ClickOk, true, "old"},     {Way::Escape, false, "old"},
         {Way::ClickCancel, false, "old"}, {Way::Close, false, "old"}, {Way::EmptyOk, true, ""},
+        // A character above U+FFFF is one key that types both its units.
+        {Way::TypeEnter, true, "Tarnwick\U0001F600Sample"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.way));
         switch (c.way) {
         case Way::TypeEnter:
             // The initial text is selected, so typing replaces it.
-            AnswerType("", "Editor", "new");
+            AnswerType("", "Editor", c.text);
             AnswerKey("", pw::VK_RETURN);
             break;
         case Way::ClickOk:

@@ -1,10 +1,13 @@
 #include "controls/edit/MEdit.h"
 
 #include "controls/scrolling/MScrollBar.h"
+#include "foundation/system/MClipboard.h"
 #include "platform/window/VirtualKeys.h"
 #include "tests/controls/edit/EditTestSupport.h"
 
 #include <gmock/gmock.h>
+
+#include <functional>
 
 using namespace test;
 namespace pw = platform::window;
@@ -175,6 +178,93 @@ TEST_F(MEditLayoutTest, SingleLineScrollingWhilePainting)
     log = PaintRecorded(edit);
     EXPECT_THAT(log, testing::Not(testing::Contains(HasSubstr("FFFFFFFF 6"))))
         << "a selection left of the view";
+}
+
+// A long text scrolled to its end, then edited with a paint after every step: the view keeps the caret
+// and shows from the text's start whatever fits, so a replaced or shortened text is not shown cut at the
+// left.
+TEST_F(MEditLayoutTest, SingleLineViewFollowsEveryEdit)
+{
+    using Step = std::function<void(MEdit*)>;
+    const auto keys = [](std::vector<std::pair<int32_t, uint8_t>> presses) {
+        return [presses](MEdit* edit) {
+            for (const auto& [key, modifiers] : presses)
+                Key(edit, key, modifiers);
+        };
+    };
+    const auto type = [](std::u16string text) { // a paint after each letter, as a window repaints
+        return [text](MEdit* edit) {
+            for (char16_t c : text) {
+                Type(edit, std::u16string(1, c));
+                PaintRecorded(edit);
+            }
+        };
+    };
+    const auto paste = [](const char* text) {
+        return [text](MEdit* edit) {
+            MClipboard::SetText(MString(text));
+            Key(edit, 'V', Ctrl);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        const char* want;
+        int32_t wantScroll;
+        const char* painted; // the text drawn, from the first shown character
+    };
+    const std::vector<Case> cases = {
+        {"select all, then three letters", {keys({{'A', Ctrl}}), type(u"Sho")}, "Sho", 0, "Sho"},
+        {"select all, then a paste", {keys({{'A', Ctrl}}), paste("Sho")}, "Sho", 0, "Sho"},
+        {"select all, Backspace, then three letters",
+         {keys({{'A', Ctrl}, {pw::VK_BACK, 0}}), type(u"Sho")},
+         "Sho",
+         0,
+         "Sho"},
+        {"Backspace of the selected end leaves the text before the caret in view",
+         {keys(std::vector<std::pair<int32_t, uint8_t>>(5, {pw::VK_LEFT, Shift})), keys({{pw::VK_BACK, 0}})},
+         "abcdefghijklmno",
+         11,
+         "lmno"},
+        {"select all, then a long paste shows its end",
+         {keys({{'A', Ctrl}}), paste("0123456789")},
+         "0123456789",
+         6,
+         "6789"},
+        {"a caret moved inside the view keeps the view",
+         {keys({{pw::VK_LEFT, 0}})},
+         "abcdefghijklmnopqrst",
+         16,
+         "qrst"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MEdit* edit = MakeEdit("abcdefghijklmnopqrst");
+        const int32_t w = CharWidth(edit);
+        PlaceOverlayAt(edit, MPoint(10, 10), MPoint(5 * w, 20)); // four characters and the caret fit
+        edit->SetFocus();
+        edit->SetCursorPos(20);
+        edit->ClearSelection();
+        PaintRecorded(edit);
+        ASSERT_EQ(edit->GetScrollX(), 16);
+        std::vector<std::string> log;
+        for (const Step& step : c.steps) {
+            step(edit);
+            log = PaintRecorded(edit);
+        }
+        EXPECT_EQ(Text(edit), c.want);
+        EXPECT_EQ(edit->GetScrollX(), c.wantScroll);
+        EXPECT_THAT(log, testing::Contains(HasSubstr(std::string(" ") + c.painted + " ")));
+        delete edit;
+    }
+
+    MEdit* growing = MakeEdit("");
+    PlaceOverlayAt(growing, MPoint(10, 10), MPoint(5 * CharWidth(growing), 20));
+    growing->SetFocus();
+    type(u"abcdefgh")(growing);
+    const std::vector<std::string> log = PaintRecorded(growing);
+    EXPECT_EQ(growing->GetScrollX(), 4) << "a text that grows past the field keeps the caret in view";
+    EXPECT_THAT(log, testing::Contains(HasSubstr(" efgh ")));
 }
 
 TEST_F(MEditLayoutTest, PaintsHintSelectionAndCaret)

@@ -65,6 +65,9 @@ TEST_F(MEditTest, ConstructionMakesHiddenBarsAndTheKeyboardButton)
     EXPECT_EQ(multi->GetKeyboardButton(), nullptr);
 }
 
+// How the case puts its text in: typed as character events, pasted, or Ctrl+Tab pressed.
+enum class Input { Typed, Pasted, ControlTab };
+
 struct EditCase {
     const char* what;
     const char* text;
@@ -75,7 +78,7 @@ struct EditCase {
     bool multiLine;
     const MCharFilter::Interface* filter;
     std::u16string typed; // characters typed, or the clipboard text pasted
-    bool paste;
+    Input input;
     const char* want;
     int32_t wantCursor;
 };
@@ -83,53 +86,72 @@ struct EditCase {
 TEST_F(MEditTest, TypingAndPastingRespectLimitAndFilter)
 {
     const EditCase cases[] = {
-        {"full edit refuses typing over a selection", "abc", 2, 1, 2, 3, false, nullptr, u"x", false, "abc",
-         2},
-        {"paste into a full edit with a selection", "abc", 2, 1, 2, 3, false, nullptr, u"xy", true, "axc", 2},
-        {"single-line paste blanks white space", "", 0, 0, -1, 100, false, nullptr, u"a\tb\nc", true, "a b c",
-         5},
+        {"full edit refuses typing over a selection", "abc", 2, 1, 2, 3, false, nullptr, u"x", Input::Typed,
+         "abc", 2},
+        {"paste into a full edit with a selection", "abc", 2, 1, 2, 3, false, nullptr, u"xy", Input::Pasted,
+         "axc", 2},
+        {"single-line paste blanks white space", "", 0, 0, -1, 100, false, nullptr, u"a\tb\nc", Input::Pasted,
+         "a b c", 5},
         {"multi-line float filter drops the newline", "", 0, 0, -1, 100, true, &MCharFilter::FloatFilter(),
-         u"1.5\n2", true, "1.52", 4},
+         u"1.5\n2", Input::Pasted, "1.52", 4},
         {"int filter types digits and minus", "", 0, 0, -1, 100, false, &MCharFilter::IntegerFilter(),
-         u"a-1b2", false, "-12", 3},
-        {"control characters are not typed", "", 0, 0, -1, 100, false, nullptr, u"a\tb", false, "ab", 2},
-        {"typing replaces the selection", "hello", 5, 0, 5, 100, false, nullptr, u"x", false, "x", 1},
-        {"paste is cut to the room left", "ab", 2, 2, -1, 4, false, nullptr, u"xyz", true, "abxy", 4},
-        {"a negative limit counts as 0", "", 0, 0, -1, -5, false, nullptr, u"x", false, "", 0},
+         u"a-1b2", Input::Typed, "-12", 3},
+        {"control characters are not typed", "", 0, 0, -1, 100, false, nullptr, u"a\tb", Input::Typed, "ab",
+         2},
+        {"typing replaces the selection", "hello", 5, 0, 5, 100, false, nullptr, u"x", Input::Typed, "x", 1},
+        {"paste is cut to the room left", "ab", 2, 2, -1, 4, false, nullptr, u"xyz", Input::Pasted, "abxy",
+         4},
+        {"a negative limit counts as 0", "", 0, 0, -1, -5, false, nullptr, u"x", Input::Typed, "", 0},
         {"DEL and C1 controls are not typed", "ab", 2, 2, -1, 100, false, nullptr,
          u"\x7F\x85\x9F"
          "c",
-         false, "abc", 3},
-        {"format characters are typed", "", 0, 0, -1, 100, false, nullptr, u"a\u200Cb\u200E\u200F", false,
-         "a\u200Cb\u200E\u200F", 5},
+         Input::Typed, "abc", 3},
+        {"format characters are typed", "", 0, 0, -1, 100, false, nullptr, u"a\u200Cb\u200E\u200F",
+         Input::Typed, "a\u200Cb\u200E\u200F", 5},
         {"a single-line paste drops DEL and C1 and blanks C0", "", 0, 0, -1, 100, false, nullptr,
          u"a\x7F"
          "b\x85"
          "c\x1B"
          "d",
-         true, "abc d", 5},
+         Input::Pasted, "abc d", 5},
         {"a multi-line paste keeps only tabs and newlines of C0", "", 0, 0, -1, 100, true, nullptr,
          u"a\tb\r\nc\x01"
          "d\x7F",
-         true, "a\tb\ncd", 6},
-        {"a typed pair goes in whole", "ab", 2, 2, -1, 100, false, nullptr, u"\U0001F600c", false,
+         Input::Pasted, "a\tb\ncd", 6},
+        {"a typed pair goes in whole", "ab", 2, 2, -1, 100, false, nullptr, u"\U0001F600c", Input::Typed,
          "ab\U0001F600c", 5},
-        {"a pair needs room for both its units", "ab", 2, 2, -1, 3, false, nullptr, u"\U0001F600c", false,
-         "abc", 3},
+        {"a pair needs room for both its units", "ab", 2, 2, -1, 3, false, nullptr, u"\U0001F600c",
+         Input::Typed, "abc", 3},
         {"a lone low surrogate types nothing", "ab", 2, 2, -1, 100, false, nullptr,
          u"\xDE00"
          "c",
-         false, "abc", 3},
+         Input::Typed, "abc", 3},
         {"a high surrogate without its low types nothing", "", 0, 0, -1, 100, false, nullptr,
          u"\xD83D"
          "/bin",
-         false, "/bin", 4},
+         Input::Typed, "/bin", 4},
         {"a paste is cut before a pair that does not fit", "a", 1, 1, -1, 3, false, nullptr, u"b\U0001F600",
-         true, "ab", 2},
+         Input::Pasted, "ab", 2},
         {"a paste drops halves of characters", "", 0, 0, -1, 100, false, nullptr,
          u"A\xD83D"
          "/bin\xDE00",
-         true, "A/bin", 5},
+         Input::Pasted, "A/bin", 5},
+        {"noncharacters of the basic plane are not typed", "", 0, 0, -1, 100, false, nullptr,
+         u"a\uFDD0\uFDEFb\uFFFE\uFFFF", Input::Typed, "ab", 2},
+        {"their neighbours and U+FFFD are typed", "", 0, 0, -1, 100, false, nullptr, u"\uFDCF\uFDF0\uFFFD",
+         Input::Typed, "\uFDCF\uFDF0\uFFFD", 3},
+        {"a noncharacter above U+FFFF types nothing", "ab", 2, 2, -1, 100, false, nullptr, u"\U0001FFFEc",
+         Input::Typed, "abc", 3},
+        {"a paste drops noncharacters", "", 0, 0, -1, 100, false, nullptr, u"a\uFFFEb\uFDD0c\U0001FFFFd",
+         Input::Pasted, "abcd", 4},
+        {"Ctrl+Tab types nothing into a single-line edit", "ab", 2, 2, -1, 100, false, nullptr, u"",
+         Input::ControlTab, "ab", 2},
+        {"Ctrl+Tab types a tab into a multi-line edit", "ab", 1, 1, -1, 100, true, nullptr, u"",
+         Input::ControlTab, "a\tb", 2},
+        {"Ctrl+Tab is refused at the limit", "ab", 2, 2, -1, 2, true, nullptr, u"", Input::ControlTab, "ab",
+         2},
+        {"Ctrl+Tab passes the filter", "12", 2, 2, -1, 100, true, &MCharFilter::IntegerFilter(), u"",
+         Input::ControlTab, "12", 2},
     };
     for (const EditCase& c : cases) {
         MEdit* edit = c.multiLine ? MakeEdit<MMultiLineEdit>(c.text, MPoint(200, 60)) : MakeEdit(c.text);
@@ -138,11 +160,17 @@ TEST_F(MEditTest, TypingAndPastingRespectLimitAndFilter)
         edit->SetCursorPos(c.cursor);
         edit->SetSelection(c.anchor, c.selectionEnd);
         NotifyCounter counter(edit);
-        if (c.paste) {
+        switch (c.input) {
+        case Input::Typed:
+            Type(edit, c.typed);
+            break;
+        case Input::Pasted:
             MClipboard::SetText(MString::FromUnits(c.typed.data(), int32_t(c.typed.size())));
             EXPECT_EQ(Key(edit, 'V', Ctrl), 1) << c.what;
-        } else {
-            Type(edit, c.typed);
+            break;
+        case Input::ControlTab:
+            Key(edit, pw::VK_TAB, Ctrl);
+            break;
         }
         EXPECT_EQ(edit->GetText().ToUTF16(), MString::FromUTF8(c.want).ToUTF16()) << c.what;
         EXPECT_EQ(edit->GetCursorPos(), c.wantCursor) << c.what;

@@ -82,6 +82,11 @@ TEST_F(MModalAnswersTest, LoopTakesTheAnswersOfItsWindowAndOfTheNextModalWindow)
          "edit:15",
          2,
          2},
+        {"a character above U+FFFF is one key",
+         {Answer(Kind::Type, "", "edit", 0, "\U0001F600"), Answer(Kind::End, "", "", 2)},
+         "edit:13",
+         1,
+         2},
         {"another id waits", {Answer(Kind::End, "other", "", 9), Answer(Kind::End, "w", "", 4)}, "", 0, 4},
     };
     for (const Case& c : cases) {
