@@ -787,7 +787,7 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
         if (readOnly)
             break;
         if (multiLine) {
-            InsertChar(MChar(u'\n'));
+            TypeText(MString(MChar(u'\n')));
             return 1;
         }
         if (EnterEvent.Post(nullptr, MOnNotifyParams(this)))

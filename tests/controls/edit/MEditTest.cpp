@@ -65,8 +65,8 @@ TEST_F(MEditTest, ConstructionMakesHiddenBarsAndTheKeyboardButton)
     EXPECT_EQ(multi->GetKeyboardButton(), nullptr);
 }
 
-// How the case puts its text in: typed as character events, pasted, or Ctrl+Tab pressed.
-enum class Input { Typed, Pasted, ControlTab };
+// How the case puts its text in: typed as character events, pasted, or Ctrl+Tab or Enter pressed.
+enum class Input { Typed, Pasted, ControlTab, Enter };
 
 struct EditCase {
     const char* what;
@@ -152,6 +152,11 @@ TEST_F(MEditTest, TypingAndPastingRespectLimitAndFilter)
          2},
         {"Ctrl+Tab passes the filter", "12", 2, 2, -1, 100, true, &MCharFilter::IntegerFilter(), u"",
          Input::ControlTab, "12", 2},
+        {"Enter types a newline into a multi-line edit", "ab", 1, 1, -1, 100, true, nullptr, u"", Input::Enter,
+         "a\nb", 2},
+        {"Enter is refused at the limit", "ab", 2, 2, -1, 2, true, nullptr, u"", Input::Enter, "ab", 2},
+        {"Enter passes the filter", "12", 2, 2, -1, 100, true, &MCharFilter::IntegerFilter(), u"", Input::Enter,
+         "12", 2},
     };
     for (const EditCase& c : cases) {
         MEdit* edit = c.multiLine ? MakeEdit<MMultiLineEdit>(c.text, MPoint(200, 60)) : MakeEdit(c.text);
@@ -170,6 +175,9 @@ TEST_F(MEditTest, TypingAndPastingRespectLimitAndFilter)
             break;
         case Input::ControlTab:
             Key(edit, pw::VK_TAB, Ctrl);
+            break;
+        case Input::Enter:
+            Key(edit, pw::VK_RETURN);
             break;
         }
         EXPECT_EQ(edit->GetText().ToUTF16(), MString::FromUTF8(c.want).ToUTF16()) << c.what;
