@@ -27,6 +27,7 @@
 namespace platform {
 
 static_assert(MaxNameBytes == NAME_MAX);
+static_assert(MaxPathBytes + 1 == PATH_MAX);
 
 namespace {
 

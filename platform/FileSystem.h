@@ -12,6 +12,9 @@ namespace platform {
 // The longest name of one entry (one component of a path) that the file
 // systems take, in bytes.
 constexpr size_t MaxNameBytes = 255;
+// The longest path the system takes in one call, in bytes (its buffer less
+// the closing NUL).
+constexpr size_t MaxPathBytes = 4095;
 
 // Something stands at the path, even a symbolic link whose target is gone.
 bool EntryExists(const std::string& path);

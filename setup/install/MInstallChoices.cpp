@@ -137,9 +137,17 @@ void CheckTargetFolder(const MString& label, const MString& path)
                 TranslateText("The folder for \"{0}\" must be a full path beginning with \"/\"."))
                 .Arg(label)
                 .ToString());
-    // A name the file system does not take would fail only once the copying
-    // has begun, folder by folder.
-    const MStringList components = MSplitPath(MFile::MakeAbsolutePath(path));
+    // A name or a path the file system does not take would fail only once
+    // the copying has begun, folder by folder. The box names the row, not a
+    // path of thousands of characters.
+    const MString absolute = MFile::MakeAbsolutePath(path);
+    if (absolute.ToUTF8().size() > platform::MaxPathBytes)
+        throw MException(
+            MStringFormatter(TranslateText("The folder for \"{0}\" cannot be created: its path is "
+                                           "longer than the 4,095 bytes a path may have."))
+                .Arg(label)
+                .ToString());
+    const MStringList components = MSplitPath(absolute);
     for (int32_t i = 0; i < components.GetCount(); ++i)
         if (components.GetItem(i).ToUTF8().size() > platform::MaxNameBytes)
             throw MException(MStringFormatter(TranslateText("The folder \"{0}\" cannot be created: its name "

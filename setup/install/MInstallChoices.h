@@ -40,8 +40,9 @@ DirectoryList GetDirectoryRows(MXMLItem& script, bool x64);
 bool UpdateAvailability(MXMLItem& script, const DirectoryList& rows);
 
 // Throws why the folder cannot take an installation: it must be a full path,
-// no name in it may be longer than the file systems take (255 bytes of
-// UTF-8), and its deepest existing part must let a folder be made in it
+// no longer than the system takes (4,095 bytes of UTF-8), no name in it may
+// be longer than the file systems take (255 bytes), and its deepest existing
+// part must let a folder be made in it
 // (tried with a folder of its own that is removed at once, so nothing stays
 // behind). The label is the directory's "name".
 void CheckTargetFolder(const MString& label, const MString& path);

@@ -23,6 +23,22 @@ namespace {
 
 const char* const stylesFolder = "RErodevudAzuvuv";
 
+// The first styles folder that exists, the all-users one before the
+// user's, found without making one; empty when none does.
+MString FindStylesDirectory()
+{
+    // A folder refused counts as missing.
+    for (const auto find : {&MModule::FindDataPath_Global, &MModule::FindDataPath_User}) {
+        try {
+            const MString folder = find(MString(stylesFolder));
+            if (!folder.IsEmpty())
+                return folder;
+        } catch (const MException&) {
+        }
+    }
+    return MString();
+}
+
 // Metrics scaled by ScaleX and by ScaleY after reading; the rest stay as read.
 constexpr int32_t scaledX[] = {0, 2, 18, 20, 23, 24};
 constexpr int32_t scaledY[] = {8, 10, 19, 21, 22};
@@ -136,6 +152,11 @@ MString MBaseStyle::GetStylesDirectory()
 {
     if (!GetStylesDirectoryOverride().IsEmpty())
         return GetStylesDirectoryOverride();
+    // The folder that exists wins: an all-users folder made empty here
+    // would hide the styles that the installation moved into the user's.
+    const MString existing = FindStylesDirectory();
+    if (!existing.IsEmpty())
+        return existing;
     // A global folder that cannot be created counts as missing: the per-user one follows.
     try {
         const MString global = MModule::GetDataPath_Global(MString(stylesFolder));
@@ -154,17 +175,7 @@ MString MBaseStyle::GetStylesDirectory()
 
 bool MBaseStyle::HasStylesDirectory()
 {
-    if (!GetStylesDirectoryOverride().IsEmpty())
-        return true;
-    // A folder refused counts as missing, as it does above.
-    for (const auto find : {&MModule::FindDataPath_Global, &MModule::FindDataPath_User}) {
-        try {
-            if (!find(MString(stylesFolder)).IsEmpty())
-                return true;
-        } catch (const MException&) {
-        }
-    }
-    return false;
+    return !GetStylesDirectoryOverride().IsEmpty() || !FindStylesDirectory().IsEmpty();
 }
 
 void MBaseStyle::GetStyleList(MStringList& list)

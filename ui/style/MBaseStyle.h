@@ -37,9 +37,12 @@ public:
     void LoadResources(MStream& stream) override;
     void SetResources(MResourceLibrary* library) override;
     void SaveResources(MStream& stream) override;
+    // The folder set, else the first styles folder that exists (the
+    // all-users one, then the user's), else the all-users one made (the
+    // user's where it cannot be), else the program's folder.
     MString GetStylesDirectory() override;
     // Whether a styles folder is set or exists already, found without making
-    // one (GetStylesDirectory makes the all-users folder).
+    // one (GetStylesDirectory makes one where none exists).
     bool HasStylesDirectory();
     // The style files of the styles directory, sorted, without extension.
     void GetStyleList(MStringList& list) override;

@@ -450,33 +450,55 @@ TEST(MShell, AShortcutFileAboveTheBoundIsNoneOfOursAndNotReadWhole)
 
 // No entry is written that the reading would take for none of ours: one
 // above the bound (a very long description, a very long address) is refused
-// with a message and leaves nothing, one just below it is written and read
-// back, so the uninstallation finds it again.
+// with a message and leaves nothing, one up to it is written and read back,
+// so the uninstallation finds it again. An entry of exactly 64 KiB is the
+// largest either way: one byte more and it is neither written nor read.
 TEST(MShell, AShortcutAboveTheBoundIsRefusedBeforeAnythingIsWritten)
 {
     test::SandboxDir dir;
     MakeFile(dir.Path() / "tool", "#!/bin/sh\n");
     fs::permissions(dir.Path() / "tool", fs::perms::owner_all);
     const std::string address = "https://example.invalid/";
+    const fs::path entry = dir.Path() / "Link.desktop";
+    const size_t bound = 64 * 1024;
+    // A program entry with a description, or a web entry with an address
+    // whose path, of the length given; what it throws.
+    const auto create = [&](bool web, size_t length) {
+        const MString text = MString::FromUTF8(std::string(length, 'x'));
+        const MString target = web ? MString::FromUTF8(address) + text : dir["tool"];
+        return MessageOf([&] { MFile::CreateShortcut("", web ? MString() : text, target, dir["Link"]); });
+    };
+    const auto read = [&](bool web) {
+        const MString link = dir["Link"];
+        return (web ? MFile::GetShortcutAddress(link) : MFile::GetShortcutProgram(link)).ToUTF8();
+    };
+    // The length that makes an entry of the size given: what an entry holds
+    // besides the description or the path, measured on a short one.
+    const auto filling = [&](bool web, size_t size) {
+        EXPECT_EQ(create(web, 1), "");
+        const size_t besides = size_t(fs::file_size(entry)) - 1;
+        fs::remove(entry);
+        return size - besides;
+    };
     struct Case {
         const char* what;
         bool web;
         size_t length; // of the description, or of the address's path
         bool written;
+        bool full = false; // the entry is as large as the bound
     };
     const Case cases[] = {
         {"a description below the bound", false, 60 * 1024, true},
+        {"a description that fills the bound", false, filling(false, bound), true, true},
+        {"a description one byte above the bound", false, filling(false, bound + 1), false},
         {"a description above the bound", false, 65 * 1024, false},
         {"an address below the bound", true, 60 * 1024, true},
+        {"an address that fills the bound", true, filling(true, bound), true, true},
+        {"an address one byte above the bound", true, filling(true, bound + 1), false},
         {"an address above the bound", true, 65 * 1024, false},
     };
-    const fs::path entry = dir.Path() / "Link.desktop";
     for (const Case& c : cases) {
-        const MString text = MString::FromUTF8(std::string(c.length, 'x'));
-        const MString target = c.web ? MString::FromUTF8(address) + text : dir["tool"];
-        const std::string message
-            = MessageOf([&] { MFile::CreateShortcut("", c.web ? MString() : text, target, dir["Link"]); });
-        EXPECT_EQ(message,
+        EXPECT_EQ(create(c.web, c.length),
                   c.written ? ""
                             : "The shortcut \"" + entry.string()
                           + "\" would be larger than 64 KiB, the most a shortcut may hold.")
@@ -485,9 +507,14 @@ TEST(MShell, AShortcutAboveTheBoundIsRefusedBeforeAnythingIsWritten)
                                                          : std::vector<std::string> {"tool"};
         EXPECT_EQ(test::NamesIn(dir.Path()), names) << c.what;
         if (c.written) {
-            const MString read
-                = c.web ? MFile::GetShortcutAddress(dir["Link"]) : MFile::GetShortcutProgram(dir["Link"]);
-            EXPECT_TRUE(read.ToUTF8() == target.ToUTF8()) << c.what << ": read back";
+            const std::string target = c.web ? address + std::string(c.length, 'x') : dir["tool"].ToUTF8();
+            EXPECT_TRUE(read(c.web) == target) << c.what << ": read back";
+        }
+        if (c.full) {
+            EXPECT_EQ(fs::file_size(entry), bound) << c.what;
+            // The same entry one byte larger, as another program could write it.
+            std::ofstream(entry, std::ios::app) << "\n";
+            EXPECT_EQ(read(c.web), "") << c.what << ": read one byte above the bound";
         }
         fs::remove(entry);
     }

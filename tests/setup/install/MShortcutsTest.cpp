@@ -1,6 +1,7 @@
 #include "setup/install/MShortcuts.h"
 
 #include "foundation/streams/MMemoryStream.h"
+#include "foundation/system/MShell.h"
 #include "foundation/xml/MXMLItem.h"
 #include "setup/script/MPathMacros.h"
 #include "tests/setup/install/InstallTestSupport.h"
@@ -593,14 +594,49 @@ TEST_F(Shortcuts, FoldersOfOtherUsersOrBehindTheirLinksAreRefused)
             } else if (folderToo) {
                 EXPECT_TRUE(fs::exists(menu / "Product/Program.desktop"));
             }
-            // The removal deletes nothing there either.
+            // The removal deletes nothing there either, nor the refused
+            // folder itself (another user's shortcut folder, empty as it is).
             WriteBytes(elsewhere / "Desk.desktop", "someone else's");
             WriteBytes(elsewhere / "Top.desktop", "someone else's");
             Remove(*script);
             EXPECT_EQ(ReadBytes(elsewhere / "Desk.desktop"), "someone else's");
             EXPECT_EQ(ReadBytes(elsewhere / "Top.desktop"), "someone else's");
+            if (!c.refused.empty()) {
+                EXPECT_TRUE(fs::exists(fs::symlink_status(c.refused)));
+            }
         }
     }
+}
+
+// An emptied shortcut folder is removed by its name in the start menu as that
+// was opened and judged: the start menu exchanged for a link right after the
+// judgement (the hook stands where a race would strike) leads the removal
+// nowhere, and the folder of that name behind the link stays.
+TEST_F(Shortcuts, AnEmptiedFolderGoesFromTheMenuJudgedNotThroughALinkSwappedInAfterward)
+{
+    MXMLItem script;
+    Parse(script, R"(<install><shortcutdirectory name="Product"/></install>)");
+    const fs::path moved = root / "moved"; // where the start menu judged goes
+    const fs::path other = root / "other"; // where the link leads
+    fs::create_directories(menu / "Product");
+    fs::create_directories(other / "Product");
+    int fired = 0;
+    struct HookScope {
+        ~HookScope() { MSetShortcutFolderHookForTesting(nullptr); }
+    } scope;
+    MSetShortcutFolderHookForTesting([&] {
+        if (fired++ > 0)
+            return;
+        fs::rename(menu, moved);
+        fs::create_directory_symlink(other, menu);
+        // Another user's link where the system lets it be given away.
+        (void)!lchown(menu.c_str(), 65534, 65534);
+    });
+    Remove(script);
+    EXPECT_EQ(fired, 1) << "the start menu was exchanged once it had been judged";
+    EXPECT_TRUE(fs::is_symlink(menu));
+    EXPECT_FALSE(fs::exists(moved / "Product")) << "the emptied folder goes from the menu judged";
+    EXPECT_TRUE(fs::is_directory(other / "Product")) << "nothing goes behind the link";
 }
 
 // Folders the user keeps elsewhere behind links of their own (the start menu,

@@ -653,7 +653,8 @@ TEST_F(SetupProgram, TheReadmeCommandsRunOnlyTheInstallationTheirEntryNamesBelow
 // program folder's "setup.state" went: the README's uninstall command runs
 // the "setup.exe" left in the sample's program folder again (not that of
 // another program folder, one that sorts before it), where no other user
-// could have written it, and the update command finds no installation.
+// could have written it and it is no link (named, not followed), and the
+// update command finds no installation.
 TEST_F(SetupProgram, TheReadmeUninstallCommandCompletesAnUninstallationEndedAfterItsEntry)
 {
     const fs::path build = LinkedSampleBuild(dir);
@@ -666,12 +667,17 @@ TEST_F(SetupProgram, TheReadmeUninstallCommandCompletesAnUninstallationEndedAfte
         int code;
         std::string output;
         bool second = false; // another program folder, which sorts first, holds an installation
+        bool linked = false; // the program folder a link of the runner's to a folder outside the root
     };
     std::vector<Case> cases = {
         {"uninstall", "uninstall", false, 0, "  added   ran\n"},
         {"update", "update", false, 1, "No installation below " + root.string() + ".\n"},
         {"uninstall beside a program folder that sorts first", "uninstall", false, 0, "  added   ran\n",
          true},
+        {"uninstall through a link of the runner's as the program folder", "uninstall", false, 1,
+         "The sample's program folder goes through a link, which is not followed: " + main.string() + "\n"
+             + "No installation below " + root.string() + ".\n",
+         false, true},
     };
     if (geteuid() == 0)
         cases.push_back({"uninstall of another user's program folder", "uninstall", true, 1,
@@ -691,6 +697,13 @@ TEST_F(SetupProgram, TheReadmeUninstallCommandCompletesAnUninstallationEndedAfte
         fs::permissions(main / "setup.exe", fs::perms(0755));
         if (c.theirs)
             GiveAway(main);
+        if (c.linked) {
+            const fs::path outside = dir / "outside";
+            fs::remove_all(outside);
+            fs::create_directories(outside);
+            fs::rename(main, outside / main.filename());
+            fs::create_directory_symlink(outside / main.filename(), main);
+        }
         if (c.second) {
             const fs::path first = root / "opt" / "A Sample";
             WriteBytes(first / "setup.state", "<state time=\"2026-01-01 00:00:00\"/>\n");

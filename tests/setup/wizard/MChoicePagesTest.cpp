@@ -407,8 +407,8 @@ TEST_F(ChoicePages, NoDirectoryInUseSkipsThePageBothWays)
 }
 
 // "Next >" keeps the page, with a box saying why, unless every folder in use
-// is a full path where a folder can be made, with no name longer than a file
-// system takes; the check leaves nothing behind.
+// is a full path where a folder can be made, with no name nor the path itself
+// longer than the system takes; the check leaves nothing behind.
 TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
 {
     WriteBytes(work / "file", "in the way");
@@ -426,11 +426,27 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
         return "The folder \"" + Str(folder) + "\" cannot be created: its name \"" + name
             + "\" is longer than the 255 bytes a name may have.";
     };
+    // The longest path the system takes is 4,095 bytes: a folder below the
+    // work folder of the length given, in names the file system takes.
+    const auto pathOfLength = [&](size_t length) {
+        std::string path = Str(work / "deep");
+        while (length - path.size() > 201)
+            path += "/" + std::string(200, 'd');
+        return path + "/" + std::string(length - path.size() - 1, 'd');
+    };
+    std::string manyFolders = Str(work / "opt"); // 2,100 short names
+    for (int i = 0; i < 2100; ++i)
+        manyFolders += "/a";
+    const std::string pathTooLong = "The folder for \"Folder\" cannot be created: its path is longer than "
+                                    "the 4,095 bytes a path may have.";
     const Case cases[] = {
         {Str(work / longest / "Tarnwick"), ""},
         {Str(work / tooLong / "Tarnwick"), nameTooLong(work / tooLong / "Tarnwick", tooLong)},
         {Str(work / "new" / tooLongInCharacters),
          nameTooLong(work / "new" / tooLongInCharacters, tooLongInCharacters)},
+        {pathOfLength(4095), ""},
+        {pathOfLength(4096), pathTooLong},
+        {manyFolders, pathTooLong},
         {"/proc/Tarnwick Sample", "The folder \"/proc/Tarnwick Sample\" cannot be created or written. "},
         {Str(work / "file" / "Tarnwick"), "The folder \"" + Str(work / "file" / "Tarnwick") + "\" cannot be"},
         {"relative/Tarnwick Sample", relative},

@@ -42,11 +42,13 @@ protected:
         MWindows::SetGlobal(nullptr);
         MGetWindowsSwitches().editorMode = 2;
         styles = Path(MModule::GetDataPath_Global(MString("RErodevudAzuvuv")));
+        userStyles = Path(MFile::GetSystemPath(1)) / "RErodevudAzuvuv";
     }
     ~MWindowsStyleStartupTest() override
     {
         module.DestroyWindows();
         fs::remove_all(styles);
+        fs::remove_all(userStyles);
         for (bool own : {true, false})
             fs::remove(Path(MWindows::GetStyleSettingsFileName(own)));
         MBaseStylePresetManager presets;
@@ -84,6 +86,7 @@ protected:
 
     MWindowsModule module;
     fs::path styles;
+    fs::path userStyles; // the per-user styles folder
 };
 
 TEST_F(MWindowsStyleStartupTest, BuiltInStyleReadsNoSettings)
@@ -129,6 +132,19 @@ TEST_F(MWindowsStyleStartupTest, WithoutSettingsTheStyleLoadsFromEmptySettings)
     EXPECT_EQ(MGetWindowsSwitches().editorMode, 2);
 }
 
+// A start whose styles lie only in the per-user styles folder (none for all
+// users, none built in) loads its style from there.
+TEST_F(MWindowsStyleStartupTest, StylesOnlyInThePerUserFolderAreLoaded)
+{
+    fs::remove_all(styles);
+    fs::create_directories(userStyles);
+    fs::copy_file(test::CompleteStyleFile(), userStyles / "Minimalistic.mstyle");
+    EXPECT_EQ(test::ExceptionMessage([&] { module.CreateWindows(); }), "no exception");
+    ASSERT_NE(Style(), nullptr);
+    EXPECT_EQ(Style()->GetCurrentStyleName().ToUTF8(), "Minimalistic");
+    EXPECT_EQ(Style()->GetCaptionHeight(int32_t(MControlType::Window), 2, true), 16) << "parsed";
+}
+
 TEST_F(MWindowsStyleStartupTest, BrokenStyleLeavesNoWindowManager)
 {
     // The definition parses in the base style but misses every textured element.
@@ -154,7 +170,6 @@ TEST_F(MWindowsStyleStartupTest, AStyleThatCannotBeLoadedWritesNothing)
     };
     test::TempDir temporary;
     const fs::path damaged = temporary.Path() / "damaged.mstyle";
-    const fs::path userStyles = Path(MFile::GetSystemPath(1)) / "RErodevudAzuvuv";
     struct Case {
         const char* what;
         bool builtIn;
