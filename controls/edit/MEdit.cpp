@@ -184,8 +184,8 @@ void MEdit::GenerateDoc(MXMLItem& item)
         "<control>Ctrl+V</control> pastes text from clipboard replacing selected text or inserting it into "
         "current cursor position.",
         "<control>Ctrl+A</control> selects the whole text.",
-        "<control>Ctrl+Tab</control> inserts a tabulator character. This combination is provided because tab "
-        "key alone moves keyboard focus to the next control.",
+        "<control>Ctrl+Tab</control> inserts a tabulator character in a multi-line edit. This combination is "
+        "provided because tab key alone moves keyboard focus to the next control.",
     };
     for (const char* text : items)
         (new MXMLItem(&item, MString("controlitem")))->SetText(TranslateText(MString(text)));
@@ -467,15 +467,20 @@ void MEdit::Paste()
         MMessageDialogWindow::ShowError(MContent(e.GetMessage(), 0x18), this);
         return;
     }
-    DeleteSelection();
-    if (text_.GetLength() >= maxLength_)
-        return;
     if (!IsMultiLine())
         s.BlankWhiteSpace();
     s = TypeableText(s, IsMultiLine());
     if (filter_)
         s.KeepAccepted(*filter_);
-    s = s.Mid(0, s.CharacterStart(maxLength_ - text_.GetLength()));
+    int32_t from = 0;
+    int32_t to = 0;
+    GetSelection(from, to);
+    const int32_t kept = text_.GetLength() - (from >= 0 ? to - from + 1 : 0);
+    s = s.Mid(0, s.CharacterStart(std::max(maxLength_ - kept, 0)));
+    // A paste that inserts nothing leaves the text and its selection as they were.
+    if (s.IsEmpty())
+        return;
+    DeleteSelection();
     text_.Insert(cursor_, s);
     cursor_ += s.GetLength();
     anchor_ = cursor_;
@@ -603,8 +608,7 @@ void MEdit::MoveToLine(int32_t line)
     const MEditLine& current = lines_[GetCursorLine()];
     const MEditLine& target = lines_[line];
     const int32_t x = font->GetTextWidth(text_, current.start, cursor_ - current.start);
-    const int32_t fit = font->CountFittingCharacters(text_, x, target.start);
-    SetCursorPos(target.start + std::min(fit, target.length));
+    SetCursorPos(PositionOnLine(line, font->CountFittingCharacters(text_, x, target.start)));
 }
 
 void MEdit::EditingTail()

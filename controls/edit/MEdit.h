@@ -149,6 +149,8 @@ private:
     MRect TextArea();
     // The centring offset of a line's width in the area (0 unless centred).
     int32_t CentreOffset(MFont* font, const MString& s, int32_t from, int32_t count, MRect area);
+    // The position after the first count characters of a line, kept on that line.
+    int32_t PositionOnLine(int32_t line, int32_t count) const;
     // Sets a flag that decides the line breaks; a change rebuilds the lines of a laid-out edit.
     void SetLineFlag(int32_t flag, bool on);
     void Move(int32_t cursor, bool shift);

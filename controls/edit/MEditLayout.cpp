@@ -62,8 +62,11 @@ void MEdit::RebuildLines()
                 MEditLine line {pos, k};
                 pos += k;
                 if (pos < n) {
-                    // The character at the break, white space or the last of a broken word, is not shown.
-                    line.length = text_.PreviousCharacter(pos) - line.start;
+                    // The white space at which a line breaks is not shown; a word broken for want of
+                    // room keeps every character, and the next line goes on right after it.
+                    const int32_t last = text_.PreviousCharacter(pos);
+                    if (text_.GetChar(last).IsWhiteSpace())
+                        line.length = last - line.start;
                     lines_.push_back(line);
                 } else if (text_.GetChar(pos - 1).IsNewLine()) {
                     line.length = k - 1;
@@ -128,10 +131,23 @@ int32_t MEdit::GetCursorLine() const
     MSynchronizationLocker locker = ReadLock();
     if (lines_.empty())
         return -1;
-    for (size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].start <= cursor_ && cursor_ <= lines_[i].start + lines_[i].length)
-            return int32_t(i);
-    return int32_t(lines_.size()) - 1;
+    // Where a word breaks, the end of one line is the start of the next: the position belongs to
+    // the lower line, so that Home, End and Up there act on the line the caret is shown on.
+    int32_t line = 0;
+    while (line + 1 < int32_t(lines_.size()) && lines_[line + 1].start <= cursor_)
+        ++line;
+    return line;
+}
+
+int32_t MEdit::PositionOnLine(int32_t line, int32_t count) const
+{
+    const MEditLine& target = lines_[line];
+    const int32_t position = target.start + std::clamp(count, 0, target.length);
+    // The end of a line broken inside a word is the next line's start: the last place on this
+    // line is before its last character.
+    if (position > target.start && line + 1 < int32_t(lines_.size()) && lines_[line + 1].start == position)
+        return text_.PreviousCharacter(position);
+    return text_.CharacterStart(position);
 }
 
 void MEdit::EnsureCursorVisible()
@@ -190,10 +206,8 @@ int32_t MEdit::GetCharIndexAt(int32_t x, int32_t y)
         const int32_t lineHeight = std::max(font->GetLineHeight(), 1);
         const int32_t row
             = std::clamp((firstLine_ * lineHeight - area.y1 + y) / lineHeight, 0, int32_t(lines_.size()) - 1);
-        const MEditLine& line = lines_[row];
-        const int32_t k
-            = std::max(font->CountFittingCharacters(text_, x - area.x1 + scrollX_, line.start), 0);
-        return text_.CharacterStart(line.start + std::min(k, line.length));
+        return PositionOnLine(row,
+                              font->CountFittingCharacters(text_, x - area.x1 + scrollX_, lines_[row].start));
     }
     const MString shown = GetDisplayText();
     int32_t d = x - area.x1;
@@ -269,6 +283,7 @@ void MEdit::PaintMultiLine(MDrawer& drawer, MFont* font, const MString& s, MRect
     int32_t from = 0;
     int32_t to = 0;
     GetSelection(from, to);
+    const int32_t cursorLine = GetCursorLine();
     int32_t rowTop = area.y1;
     for (size_t i = size_t(firstLine_); i < lines_.size(); ++i) {
         const MEditLine& line = lines_[i];
@@ -285,8 +300,7 @@ void MEdit::PaintMultiLine(MDrawer& drawer, MFont* font, const MString& s, MRect
                                      InvertWhite, MColorOp::Invert);
             }
         }
-        const bool last = i + 1 == lines_.size();
-        if (caretShown_ == 1 && line.start <= cursor_ && (last || cursor_ - line.start <= line.length)) {
+        if (caretShown_ == 1 && int32_t(i) == cursorLine) {
             const int32_t x = shift + font->GetTextWidth(s, line.start, cursor_ - line.start);
             drawer.Line(x, rowTop, x, rowTop + lineHeight - 1, caretStyle);
         }

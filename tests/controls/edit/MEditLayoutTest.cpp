@@ -47,11 +47,12 @@ TEST_F(MEditLayoutTest, LineTables)
         {"a trailing newline adds an empty line", "ab\n", 7, true, {{0, 2}, {3, 0}}},
         {"wrap off", "ab\ncde", 2, false, {{0, 2}, {3, 3}}},
         {"wrap off, trailing newline", "ab\n", 2, false, {{0, 2}, {3, 0}}},
-        {"a long word breaks and hides one character", "abcdefgh", 3, true, {{0, 2}, {3, 2}, {6, 2}}},
+        {"a long word breaks and keeps every character", "abcdefgh", 3, true, {{0, 3}, {3, 3}, {6, 2}}},
+        {"a space at a break is hidden, a broken word not", "ab cdefgh", 3, true, {{0, 2}, {3, 3}, {6, 3}}},
         {"empty text", "", 5, true, {{0, 0}}},
         {"newlines inside", "a\nb", 5, true, {{0, 1}, {2, 1}}},
         // U+1F600 is two units.
-        {"a word broken inside a pair breaks before it", "ab\U0001F600cd", 3, true, {{0, 1}, {2, 2}, {5, 1}}},
+        {"a word broken inside a pair breaks before it", "ab\U0001F600cd", 3, true, {{0, 2}, {2, 3}, {5, 1}}},
         {"a pair too wide for a line gets one of its own", "\U0001F600a", 0, true, {{0, 2}, {2, 1}}},
     };
     for (const Case& c : cases) {
@@ -139,6 +140,59 @@ TEST_F(MEditLayoutTest, HitTests)
     multi->SetCenterText(true);
     multi->SetCursorPos(3);
     EXPECT_EQ(multi->GetCharIndexAt(0, 0), 3) << "a centred edit ignores clicks for the caret";
+}
+
+// A word wider than the line breaks where the width ends: every character is shown, the end of the upper
+// line and the start of the lower one are one position, and clicks and Up/Down reach every character.
+TEST_F(MEditLayoutTest, AWordLongerThanALineShowsEveryCharacter)
+{
+    MMultiLineEdit* edit = Multi("abcdefgh", 3);
+    ASSERT_EQ(edit->GetLines(), Lines({{0, 3}, {3, 3}, {6, 2}}));
+    const int32_t w = CharWidth(edit);
+    const int32_t h = LineHeight(edit);
+    edit->SetFocus();
+    edit->SetCursorPos(3);
+    const std::vector<std::string> log = PaintRecorded(edit);
+    for (const char* shown : {" abc ", " def ", " gh "})
+        EXPECT_THAT(log, testing::Contains(HasSubstr(shown)));
+    const MRect area = edit->GetClientRect();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& call) { return call.starts_with("Line "); }),
+              1)
+        << "one caret";
+    const std::string caret = "Line (" + std::to_string(area.x1) + "," + std::to_string(area.y1 + h) + ")";
+    EXPECT_THAT(log, testing::Contains(HasSubstr(caret))) << "at the start of the lower line";
+
+    struct Case {
+        const char* what;
+        int32_t cursor;
+        int32_t key;
+        int32_t want;
+    };
+    const Case keys[] = {
+        {"End of the first line", 1, pw::VK_END, 3},
+        {"Home of the second line is the same position", 4, pw::VK_HOME, 3},
+        {"End of the second line", 3, pw::VK_END, 6},
+        {"Down from the start", 0, pw::VK_DOWN, 3},
+        {"Down again", 3, pw::VK_DOWN, 6},
+        {"Up from the third line's start", 6, pw::VK_UP, 3},
+        {"Down from the last character of the first line stays before the second's last", 2, pw::VK_DOWN, 5},
+        {"Down to the last line's end", 5, pw::VK_DOWN, 8},
+        {"Up from the end lands on the second line", 8, pw::VK_UP, 5},
+    };
+    for (const Case& c : keys) {
+        edit->SetCursorPos(c.cursor);
+        Key(edit, c.key);
+        EXPECT_EQ(edit->GetCursorPos(), c.want) << c.what;
+    }
+
+    EXPECT_EQ(edit->GetCharIndexAt(area.x1, area.y1 + h + 1), 3) << "a click at the second line's start";
+    EXPECT_EQ(edit->GetCharIndexAt(area.x1 + 2 * w + w / 2, area.y1 + 1), 2) << "a click on c";
+    EXPECT_EQ(edit->GetCharIndexAt(area.x1 + 10 * w, area.y1 + 1), 2)
+        << "past the first line's end: before its last character, still on that line";
+    edit->SetCursorPos(edit->GetCharIndexAt(area.x1, area.y1 + h + 1));
+    Type(edit, u"Z");
+    EXPECT_EQ(Text(edit), "abcZdefgh") << "typed where the caret is shown";
 }
 
 // A character outside the basic plane is two units that the font measures apart; neither the view nor the
@@ -231,6 +285,12 @@ TEST_F(MEditLayoutTest, SingleLineViewFollowsEveryEdit)
          "0123456789",
          6,
          "6789"},
+        {"Left twice, then ten Backspaces: the view goes back as far as the rest fits",
+         {keys({{pw::VK_LEFT, 0}, {pw::VK_LEFT, 0}}),
+          keys(std::vector<std::pair<int32_t, uint8_t>>(10, {pw::VK_BACK, 0}))},
+         "abcdefghst",
+         6,
+         "ghst"},
         {"a caret moved inside the view keeps the view",
          {keys({{pw::VK_LEFT, 0}})},
          "abcdefghijklmnopqrst",
@@ -265,6 +325,25 @@ TEST_F(MEditLayoutTest, SingleLineViewFollowsEveryEdit)
     const std::vector<std::string> log = PaintRecorded(growing);
     EXPECT_EQ(growing->GetScrollX(), 4) << "a text that grows past the field keeps the caret in view";
     EXPECT_THAT(log, testing::Contains(HasSubstr(" efgh ")));
+
+    // A field whose text area leaves room for exactly four characters and the caret's pixel: when the
+    // shown end is deleted, the view goes back to the four characters before it.
+    MEdit* exact = MakeEdit("abcdefghij", MPoint(200, 20));
+    const int32_t frame = 200 - exact->GetClientRect().GetWidth();
+    PlaceOverlayAt(exact, MPoint(10, 10), MPoint(4 * CharWidth(exact) + 1 + frame, 20));
+    exact->UpdateClientRects();
+    exact->SetFocus();
+    exact->SetCursorPos(10);
+    exact->ClearSelection();
+    PaintRecorded(exact);
+    ASSERT_EQ(exact->GetScrollX(), 6);
+    for (int i = 0; i < 4; ++i)
+        Key(exact, pw::VK_LEFT, Shift);
+    Key(exact, pw::VK_BACK);
+    const std::vector<std::string> shortened = PaintRecorded(exact);
+    EXPECT_EQ(Text(exact), "abcdef");
+    EXPECT_EQ(exact->GetScrollX(), 2);
+    EXPECT_THAT(shortened, testing::Contains(HasSubstr(" cdef "))) << "from the view's first character";
 }
 
 TEST_F(MEditLayoutTest, PaintsHintSelectionAndCaret)

@@ -188,19 +188,38 @@ TEST_F(MEditTest, TypingAndPastingRespectLimitAndFilter)
     }
 }
 
-TEST_F(MEditTest, AFullEditLosesItsSelectionOnPasteWithoutNotification)
+TEST_F(MEditTest, APasteThatInsertsNothingChangesNothing)
 {
-    MEdit* edit = MakeEdit("");
-    edit->SetMaxLength(2);
-    edit->SetText(MString("abcd")); // beyond the limit: SetText ignores it
-    edit->SetSelection(0, 1);
-    NotifyCounter counter(edit);
-    MClipboard::SetText(MString("xyz"));
-    Key(edit, 'V', Ctrl);
-    EXPECT_EQ(Text(edit), "bcd") << "the selection goes, nothing comes in: the text is still over the limit";
-    EXPECT_FALSE(edit->HasSelection());
-    Deliver();
-    EXPECT_EQ(counter.count, 0);
+    struct Case {
+        const char* what;
+        const char* clipboard;
+        int32_t maxLength;
+        const MCharFilter::Interface* filter;
+    };
+    const Case cases[] = {
+        {"an edit over its limit", "xyz", 2, &MCharFilter::AllFilter()},
+        {"only characters the filter refuses", "xy", 100, &MCharFilter::IntegerFilter()},
+        {"only DEL and C1 controls", "\x7F\xC2\x85", 100, &MCharFilter::AllFilter()},
+        {"an empty clipboard", "", 100, &MCharFilter::AllFilter()},
+    };
+    for (const Case& c : cases) {
+        MEdit* edit = MakeEdit("");
+        edit->SetMaxLength(c.maxLength);
+        edit->SetFilter(c.filter);
+        edit->SetText(MString("1234")); // beyond a limit of 2: SetText ignores it
+        edit->SetSelection(0, 2);
+        NotifyCounter counter(edit);
+        MClipboard::SetText(MString::FromUTF8(c.clipboard));
+        Key(edit, 'V', Ctrl);
+        EXPECT_EQ(Text(edit), "1234") << c.what << ": the selection stays in the text";
+        int32_t from = 0;
+        int32_t to = 0;
+        edit->GetSelection(from, to);
+        EXPECT_EQ(std::make_pair(from, to), std::make_pair(0, 1)) << c.what << ": and stays selected";
+        Deliver();
+        EXPECT_EQ(counter.count, 0) << c.what;
+        delete edit;
+    }
 }
 
 struct MoveCase {

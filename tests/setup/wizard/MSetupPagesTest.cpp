@@ -4,6 +4,7 @@
 #include "controls/edit/MEdit.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "platform/Directory.h"
+#include "platform/window/VirtualKeys.h"
 #include "setup/wizard/MLicenceSetupPage.h"
 #include "setup/wizard/MProcessingSetupPage.h"
 #include "tests/setup/wizard/WizardRun.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace test;
+namespace pw = platform::window;
 
 using Trace = std::vector<std::string>;
 
@@ -192,6 +194,35 @@ TEST_F(SetupPages, TheLicenceTextAndItsAgreementBox)
     payload.library.FindSubItem(MString("licence"))->RemoveAttribute(MString("filesize"));
     EXPECT_EQ(ExceptionMessage([&] { MSetupWindow wizard(payload.library, MString::FromUTF8(program.string())); }),
               "Could not find required attribute (filesize).");
+}
+
+TEST_F(SetupPages, TheLicenceShowsEveryCharacterOfAWordLongerThanALine)
+{
+    FixturePayload payload("wizard");
+    payload.library.RemoveSubItems(MString("onstart"));
+    std::string address = "https://example.invalid/licence";
+    while (address.size() < 600)
+        address += "/terms-of-use";
+    const MString text = MString::FromUTF8("See " + address);
+    std::vector<MEditLine> lines;
+    // Once the page is laid out, as the user sees it.
+    run.onAnswer = [&](MControl* window) {
+        auto* wizard = dynamic_cast<MSetupWindow*>(window);
+        if (auto* licence = dynamic_cast<MLicenceSetupPage*>(wizard ? wizard->GetCurrentPage() : nullptr)) {
+            licence->GetEdit()->SetText(text);
+            lines = licence->GetEdit()->GetLines();
+        }
+    };
+    run.Key(pw::VK_TAB);
+    run.Run(payload.library, program);
+    ASSERT_GT(lines.size(), 2u) << "the address is wider than the page";
+    EXPECT_EQ(lines[0], (MEditLine {0, 3})) << "the space at the first break is not shown";
+    std::string shown;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].start, i == 1 ? 4 : lines[i - 1].start + lines[i - 1].length) << "line " << i;
+        shown += text.Mid(lines[i].start, lines[i].length).ToUTF8();
+    }
+    EXPECT_EQ(shown, address) << "the lines together show the whole address";
 }
 
 TEST_F(SetupPages, ProcessingPreparesEachDirectoryAndReportsEachFailure)
