@@ -543,7 +543,7 @@ main() {
   case "$command" in
   install) [ $# -le 1 ] || { echo "usage: $0 [uninstall|update <root>]" >&2; exit 2; } ;;
   uninstall | update)
-    [ $# -eq 2 ] || { echo "usage: $0 $command <sandbox root>" >&2; exit 2; }
+    [ $# -eq 2 ] && [ -n "$2" ] || { echo "usage: $0 $command <sandbox root>" >&2; exit 2; }
     if [ ! -d "$2" ]; then
       quote_name "$2"
       echo "There is no folder $shown: give the sandbox root that the main command printed." >&2

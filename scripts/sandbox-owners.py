@@ -451,7 +451,7 @@ def product_path(data):
     """The path that the store's UTF-16LE value stands for, as the product writes a name to the
     system: up to its first zero unit (an odd last byte is no unit), in UTF-8, where a character
     U+10FE80..U+10FEFF stands for the byte of its low 8 bits (a byte of a name that is not UTF-8)
-    and half a surrogate pair for U+FFFD."""
+    and half a surrogate pair is written as U+FFFD."""
     text = data[:len(data) & ~1].decode("utf-16-le", "surrogatepass").split("\0")[0]
     path = bytearray()
     for character in text:
