@@ -119,7 +119,7 @@ std::vector<GroupEntry> EntriesWithId(unsigned group)
 // The name service configuration as the system reads it: a file that is
 // missing names no source (files, then); one that cannot be read counts as
 // naming one that cannot be walked.
-bool SystemWalksEveryEntry()
+NameServices SystemNameServices()
 {
     std::string path;
     {
@@ -128,23 +128,24 @@ bool SystemWalksEveryEntry()
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return errno == ENOENT;
+        return {.walksEveryEntry = errno == ENOENT};
     std::string text;
     char block[4096];
     for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
         text.append(block, got);
     const bool read = !std::ferror(file);
     std::fclose(file);
-    return read && WalksEveryEntry(text);
+    return read ? ReadNameServices(text) : NameServices {.walksEveryEntry = false};
 }
 
 // The blanks between the words of a line, as the C library takes them: C
 // white space; a newline alone ends a line.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-// The sources that one line names for a database; nothing for a line with an
-// action whose bracket is not closed, which the C library does not read as
-// its words say.
+// The sources that one line names for a database, none for a line that
+// starts with an action, from which the C library reads no source; nothing for
+// a line with an action whose bracket is not closed, which the C library does
+// not read as its words say.
 using Sources = std::optional<std::vector<std::string>>;
 using NameServiceLines = std::map<std::string, std::vector<Sources>>;
 
@@ -152,7 +153,8 @@ using NameServiceLines = std::map<std::string, std::vector<Sources>>;
 // reads them: a line ends only at a newline; it is a comment only where its
 // first word starts with "#" (a "#" later in a line is one more word); the
 // database's name ends at a colon or a blank; the sources are the words after
-// it, separated by blanks and by actions in brackets ("[NOTFOUND=return]").
+// it, separated by blanks and by actions in brackets ("[NOTFOUND=return]"),
+// and a line whose first word after the name is an action names none.
 NameServiceLines ReadNameServiceLines(const std::string& text)
 {
     NameServiceLines lines;
@@ -179,6 +181,8 @@ NameServiceLines ReadNameServiceLines(const std::string& text)
             for (skipBlanks(); sources && at < end; skipBlanks()) {
                 if (text[at] != '[')
                     sources->push_back(word(false));
+                else if (sources->empty())
+                    break;
                 else if (const size_t close = text.find(']', at); close < end)
                     at = close + 1;
                 else
@@ -193,10 +197,16 @@ NameServiceLines ReadNameServiceLines(const std::string& text)
 
 std::optional<std::vector<long>> SystemGroupMembers(unsigned group)
 {
+    const NameServices services = SystemNameServices();
+    if (!services.groupsLookedUp)
+        return std::nullopt;
     const std::vector<GroupEntry> entries = EntriesWithId(group);
     if (entries.empty())
         return std::nullopt;
-    const bool walked = SystemWalksEveryEntry();
+    // No user can be named, so none is known to be the only member.
+    if (!services.usersLookedUp)
+        return std::vector<long> {-1};
+    const bool walked = services.walksEveryEntry;
     // Where a source does not list its users in a walk, the walk still lists
     // those of the others (the files), whose primary groups count; the rest
     // are found by name: those listed, and the one a private group is named
@@ -251,7 +261,7 @@ std::vector<long> GroupMembers(unsigned group, const std::vector<GroupEntry>& en
     return members;
 }
 
-bool WalksEveryEntry(const std::string& configuration)
+NameServices ReadNameServices(const std::string& configuration)
 {
     const NameServiceLines lines = ReadNameServiceLines(configuration);
     const auto linesOf = [&](const char* database) {
@@ -271,7 +281,7 @@ bool WalksEveryEntry(const std::string& configuration)
     };
     const auto linesWalkable = [&](const char* database, const char* compatDatabase) {
         for (const Sources& sources : linesOf(database)) {
-            if (!sources)
+            if (!sources || sources->empty())
                 return false;
             for (const std::string& source : *sources)
                 if (!walkable(source) && !(source == "compat" && compatWalkable(compatDatabase)))
@@ -279,9 +289,16 @@ bool WalksEveryEntry(const std::string& configuration)
         }
         return true;
     };
+    const auto namesSources = [&](const char* database) {
+        const std::vector<Sources> named = linesOf(database);
+        return std::none_of(named.begin(), named.end(),
+                            [](const Sources& sources) { return sources && sources->empty(); });
+    };
     // The groups of a login (initgroups) count with the groups' own entries.
-    return linesWalkable("passwd", "passwd_compat") && linesWalkable("group", "group_compat")
-        && linesWalkable("initgroups", "group_compat");
+    return {.walksEveryEntry = linesWalkable("passwd", "passwd_compat")
+                && linesWalkable("group", "group_compat") && linesWalkable("initgroups", "group_compat"),
+            .usersLookedUp = namesSources("passwd"),
+            .groupsLookedUp = namesSources("group")};
 }
 
 void SetNameServiceConfigurationFile(std::string path)
@@ -314,6 +331,8 @@ bool IsOwnersOwnGroup(unsigned group, unsigned owner)
 
 std::string GroupName(unsigned group)
 {
+    if (!SystemNameServices().groupsLookedUp)
+        return {};
     std::vector<char> buffer;
     struct group entry;
     const struct group* found = FindGroup(group, entry, buffer);

@@ -34,20 +34,29 @@ struct GroupEntry {
 std::vector<long> GroupMembers(unsigned group, const std::vector<GroupEntry>& entries,
                                const std::vector<UserEntry>& users, bool usersWalked = true);
 
-// Whether a walk over the user and group databases lists every entry, from
-// the name service configuration's text, read as the C library reads it:
-// only where its passwd, group and initgroups lines (the groups of a login)
-// name no source other than files, db, systemd and compat, which read every
-// entry in a walk; compat only where its own source for the "+" entries
-// (passwd_compat, group_compat, by default nis) is one of the others. A
-// directory service such as sss or ldap answers look-ups by name and id but
-// may list none. A missing passwd or group line means files, a missing
-// initgroups line the group line's sources; a line whose actions the C
-// library cannot read counts as naming a source that cannot be walked.
-bool WalksEveryEntry(const std::string& configuration);
+// What the system's look-ups can tell of the user and group databases, from
+// the name service configuration's text, read as the C library reads it.
+// A walk lists every entry only where its passwd, group and initgroups lines
+// (the groups of a login) name no source other than files, db, systemd and
+// compat, which read every entry in a walk; compat only where its own source
+// for the "+" entries (passwd_compat, group_compat, by default nis) is one of
+// the others. A directory service such as sss or ldap answers look-ups by name
+// and id but may list none. A missing passwd or group line means files, a
+// missing initgroups line the group line's sources; a line whose actions the
+// C library cannot read, and a line that names no source (nothing after its
+// name, or an action first), count as naming a source that cannot be walked.
+// Where a passwd or group line names no source, the C library fails on any
+// look-up in that database (it ends the process), so it is never asked.
+struct NameServices {
+    bool walksEveryEntry = true;
+    bool usersLookedUp = true;
+    bool groupsLookedUp = true;
+};
+NameServices ReadNameServices(const std::string& configuration);
 
-// Replaces the name service configuration file that WalksEveryEntry reads
-// for the system's look-up (tests); an empty path restores /etc/nsswitch.conf.
+// Replaces the name service configuration file that the system's look-up
+// reads with ReadNameServices (tests); an empty path restores
+// /etc/nsswitch.conf.
 void SetNameServiceConfigurationFile(std::string path);
 
 // The same read from the system's user database; nothing when the group
@@ -62,7 +71,8 @@ void SetGroupMembersLookup(GroupMembersLookup lookup);
 // group with no member at all, or one that cannot be looked up, is not.
 bool IsOwnersOwnGroup(unsigned group, unsigned owner);
 
-// The group's name; empty when the system has no name for it.
+// The group's name; empty when the system has no name for it or cannot look
+// groups up.
 std::string GroupName(unsigned group);
 
 } // namespace platform

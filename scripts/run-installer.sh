@@ -182,6 +182,13 @@ shell_quote() {
   esac
 }
 
+# The name given after the text given, in the shell's quoting whatever it
+# holds, so that the line can be pasted as it is.
+show_quoted() {
+  shell_quote "$2"
+  printf '%s%s\n' "$1" "$shown"
+}
+
 # Each name of the files given (NUL after each), sorted and once, shown after the text given first.
 show_sorted() {
   local name
@@ -192,10 +199,24 @@ show_sorted() {
 # Runs scripts/sandbox-owners.py with the arguments given, its verdict and
 # fields into "judged" (NUL after each field in its output): it judges who
 # could have written a sandbox root and an installation, and reads the
-# uninstall entry, by descriptor from /.
+# uninstall entry, by descriptor from /. A judge that fails (a fault, an
+# error of its own) has judged nothing: the script says so in one line and
+# ends with the code of a refusal of what was to be judged, 2 for the sandbox
+# root and 1 for the installation.
 judge() {
-  local field
-  run_job python3 "$repo/scripts/sandbox-owners.py" "$@" >"$work/judged"
+  local field code=0
+  # Its standard error, and bash's own line on a job that a signal ended,
+  # stay in the work folder: the line below says what failed.
+  run_job python3 "$repo/scripts/sandbox-owners.py" "$@" >"$work/judged" 2>"$work/judge.log" || code=$?
+  if [ "$code" != 0 ]; then
+    quote_name "$root"
+    if [ "$1" = root ]; then
+      echo "The sandbox root $shown could not be judged: scripts/sandbox-owners.py ended with exit code $code." >&2
+      exit 2
+    fi
+    echo "The installation below $shown could not be judged: scripts/sandbox-owners.py ended with exit code $code." >&2
+    exit 1
+  fi
   judged=()
   while IFS= read -r -d '' field; do judged+=("$field"); done <"$work/judged"
 }
@@ -395,7 +416,7 @@ run_installed() {
     echo "No build of the sample's update in $shown (TARNWICK_SETUP_BUILD names another build)." >&2
     exit 1
   fi
-  show "Sandbox root: " "$root"
+  show_quoted "Sandbox root: " "$root"
   # The log is there before the server starts: it is read at once, the port
   # coming when the server has one.
   : >"$work/server.log"
@@ -470,7 +491,7 @@ install_sample() {
   cd -P -- "$root"
   root=$PWD
   cd -- "$repo"
-  show "Sandbox root: " "$root"
+  show_quoted "Sandbox root: " "$root"
   setup=$build/tarnwick-sample-setup
   code=0
   run_in_sandbox "$repo/data/sample/answers.txt" "$setup" || code=$?
@@ -492,11 +513,9 @@ install_sample() {
     quote_name "$root/home/Desktop"
     echo "The desktop link was skipped: the sandbox has no desktop folder ($shown)."
   fi
-  # To be pasted: in the shell's quoting, whatever the name holds.
   echo "Next:"
-  shell_quote "$root"
-  echo "  bash scripts/run-installer.sh uninstall $shown"
-  echo "  bash scripts/run-installer.sh update $shown"
+  show_quoted "  bash scripts/run-installer.sh uninstall " "$root"
+  show_quoted "  bash scripts/run-installer.sh update " "$root"
   exit "$code"
 }
 
@@ -523,7 +542,14 @@ main() {
   command=${1:-install}
   case "$command" in
   install) [ $# -le 1 ] || { echo "usage: $0 [uninstall|update <root>]" >&2; exit 2; } ;;
-  uninstall | update) [ $# -eq 2 ] && [ -d "$2" ] || { echo "usage: $0 $command <sandbox root>" >&2; exit 2; } ;;
+  uninstall | update)
+    [ $# -eq 2 ] && [ -n "$2" ] || { echo "usage: $0 $command <sandbox root>" >&2; exit 2; }
+    if [ ! -d "$2" ]; then
+      quote_name "$2"
+      echo "There is no folder $shown: give the sandbox root that the main command printed." >&2
+      exit 2
+    fi
+    ;;
   *) echo "usage: $0 [uninstall|update <root>]" >&2; exit 2 ;;
   esac
   # A relative folder is one below the folder the command runs in, never one of CDPATH.

@@ -5,8 +5,9 @@ root and the installation it runs, and reads the sample's uninstall entry.
     python3 scripts/sandbox-owners.py root <folder>
     python3 scripts/sandbox-owners.py installation <sandbox root> <install|update|uninstall>
 
-Both take physical paths. Standard output gets a verdict and its fields, NUL
-after each, which the script turns into its messages:
+Both take physical paths, read and compared as bytes, as the product compares
+names. Standard output gets a verdict and its fields, NUL after each, which
+the script turns into its messages:
 
     root:          taken
                    refused <written> <why> <name> <remedy> <sandbox root above>
@@ -42,10 +43,13 @@ groups. Where /etc/nsswitch.conf, read as the C library reads it, names a
 source of users or groups that does not list every entry in a walk (on the
 passwd, group or initgroups line any but files, db and systemd, such as sss
 or ldap; compat also where passwd_compat or group_compat, nis unless named,
-names another for the "+" entries), who has a group as primary group is
-unknown but for the users that the walk lists: a group counts as theirs only where it is
-root's or the runner's own private group, named as that user, that user's
-primary group, listing no one else. An access list
+names another for the "+" entries; a line that names no source), who has a
+group as primary group is unknown but for the users that the walk lists: a
+group counts as theirs only where it is root's or the runner's own private
+group, named as that user, that user's primary group, listing no one else.
+Where the passwd or group line names no source, the C library cannot look
+anything up there (it ends the process on any look-up), so that database is
+never asked, and no group counts as theirs. An access list
 counts its named users and groups likewise; its mask (the mode's group bits)
 decides whether any of them, and the owning group, may write. A sticky folder
 above the sandbox root (such as /tmp) counts its write by others as none,
@@ -68,11 +72,11 @@ import xml.etree.ElementTree as ElementTree
 
 RUNNER = os.geteuid()
 TRUSTED = {RUNNER, 0}
-MACHINE = ("var", "lib", "Tarnwick")
+MACHINE = (b"var", b"lib", b"Tarnwick")
 ENTRY = ("software", "microsoft", "windows", "currentversion", "uninstall", "tarnwick sample")
 # Where the sample installs below its sandbox root: an uninstallation ended
 # after it removed its entry is found there.
-SAMPLE_FOLDER = ("opt", "Tarnwick Sample")
+SAMPLE_FOLDER = (b"opt", b"Tarnwick Sample")
 # The largest machine store read. The sample's installation writes one of a
 # few KiB (its uninstall entry and the product's keys, each value in
 # hexadecimal text), and nothing else writes the store of a sandbox root; the
@@ -87,6 +91,7 @@ LARGEST_STORE = 4 << 20
 # those of a source of its own, which must be one of these.
 WALKED_SOURCES = {b"files", b"db", b"systemd"}
 NAME_SERVICES = "/etc/nsswitch.conf"
+UNLISTED = "whose members the system cannot list"
 # The blanks between the words of a line of the name service's configuration,
 # as the C library takes them: C white space; a newline alone ends a line.
 BLANKS = b" \t\r\v\f"
@@ -102,6 +107,8 @@ class Damaged(Exception):
 
 
 def user_name(uid):
+    if not name_services().users_looked_up:
+        return str(uid)
     try:
         return pwd.getpwuid(uid).pw_name
     except KeyError:
@@ -121,7 +128,8 @@ def name_service_lines(text):
     library does not read as its words say. A line ends only at a newline; it is a comment only
     where its first word starts with "#" (a "#" later in a line is one more source); the database's
     name ends at a colon or a blank; the sources are the words after it, separated by blanks and by
-    actions in brackets ("[NOTFOUND=return]")."""
+    actions in brackets ("[NOTFOUND=return]"), and a line whose first word after the name is an
+    action names none."""
     lines = {}
     for line in text.split(b"\n"):
         line = line.lstrip(BLANKS)
@@ -136,6 +144,8 @@ def name_service_lines(text):
             rest = rest.lstrip(BLANKS)
             if not rest:
                 break
+            if rest.startswith(b"[") and not sources:
+                break
             if rest.startswith(b"["):
                 close = rest.find(b"]")
                 sources, rest = (sources, rest[close + 1:]) if close >= 0 else (None, b"")
@@ -147,19 +157,25 @@ def name_service_lines(text):
     return lines
 
 
-def walks_every_entry():
-    """Whether the passwd, group and initgroups lines (the groups of a login) of the name service's
-    configuration name only sources that list every entry in a walk; a missing file or line means
-    files (a missing initgroups line the group line's sources). compat counts only where its own
-    source for the "+" entries of the files (nis, unless passwd_compat or group_compat names
-    another) is one of them."""
-    try:
-        with open(NAME_SERVICES, "rb") as file:
-            lines = name_service_lines(file.read())
-    except FileNotFoundError:
-        return True
-    except OSError:
-        return False
+class NameServices:
+    """What the system's look-ups can tell of the user and group databases: whether a walk lists
+    every entry, and whether users and groups can be looked up at all."""
+
+    def __init__(self, walks_every_entry, users_looked_up=True, groups_looked_up=True):
+        self.walks_every_entry = walks_every_entry
+        self.users_looked_up = users_looked_up
+        self.groups_looked_up = groups_looked_up
+
+
+def read_name_services(text):
+    """The configuration's text as the C library reads it. A walk lists every entry only where the
+    passwd, group and initgroups lines (the groups of a login) name only sources that list every
+    entry in a walk; a missing line means files (a missing initgroups line the group line's
+    sources). compat counts only where its own source for the "+" entries of the files (nis, unless
+    passwd_compat or group_compat names another) is one of them. A line that names no source counts
+    as one that cannot be walked; where it is the passwd or group line, the C library cannot look
+    anything up in that database."""
+    lines = name_service_lines(text)
 
     def compat_walked(compat):
         named = lines.get(compat, [])
@@ -167,15 +183,36 @@ def walks_every_entry():
 
     def walked(database, compat):
         for sources in lines.get(database, []):
-            if sources is None:
+            if not sources:
                 return False
             if any(source not in WALKED_SOURCES and not (source == b"compat" and compat_walked(compat))
                    for source in sources):
                 return False
         return True
 
-    return (walked(b"passwd", b"passwd_compat") and walked(b"group", b"group_compat")
-            and walked(b"initgroups", b"group_compat"))
+    def names_sources(database):
+        return all(sources != [] for sources in lines.get(database, []))
+
+    return NameServices(walked(b"passwd", b"passwd_compat") and walked(b"group", b"group_compat")
+                        and walked(b"initgroups", b"group_compat"),
+                        names_sources(b"passwd"), names_sources(b"group"))
+
+
+_name_services = []
+
+
+def name_services():
+    """The system's configuration (read once): a missing file names files alone, one that cannot be
+    read counts as naming a source that cannot be walked."""
+    if not _name_services:
+        try:
+            with open(NAME_SERVICES, "rb") as file:
+                _name_services.append(read_name_services(file.read()))
+        except FileNotFoundError:
+            _name_services.append(NameServices(True))
+        except OSError:
+            _name_services.append(NameServices(False))
+    return _name_services[0]
 
 
 def group_entries(gid):
@@ -201,16 +238,21 @@ def group_judged(gid):
 
 
 def judge_group(gid):
+    services = name_services()
+    if not services.groups_looked_up:
+        return str(gid), UNLISTED
     entries = group_entries(gid)
     if not entries:
         return str(gid), "which the system does not know"
+    if not services.users_looked_up:
+        return entries[0].gr_name, UNLISTED
     listed = [name for group in entries for name in group.gr_mem]
     members = [user.pw_uid if user else None for user in map(user_named, listed)]
     # Where a source does not list its users in a walk, the walk still lists those of the others
     # (the files), whose primary groups count.
     members += [user.pw_uid for user in pwd.getpwall() if user.pw_gid == gid]
     unlisted = False
-    if not walks_every_entry():
+    if not services.walks_every_entry:
         # Who else has it as primary group is unknown, but for the user of a private group.
         names = {group.gr_name for group in entries}
         named = [user for user in map(user_named, names) if user and user.pw_gid == gid]
@@ -219,7 +261,7 @@ def judge_group(gid):
     if any(member not in TRUSTED for member in members):
         return entries[0].gr_name, "which holds other users"
     if unlisted:
-        return entries[0].gr_name, "whose members the system cannot list"
+        return entries[0].gr_name, UNLISTED
     if not members:
         return entries[0].gr_name, "which holds no user"
     return None
@@ -282,7 +324,7 @@ def written_by_another(fd, info, sticky):
 
 
 def parts(path):
-    return [part for part in path.split("/") if part]
+    return [part for part in path.split(b"/") if part]
 
 
 class Walk:
@@ -305,12 +347,12 @@ class Walk:
         is a link, with why, the name for it and the remedy; or None). Raises FileNotFoundError or NotADirectoryError where the path leads nowhere, and
         PermissionError (with the folder that cannot be searched as its filename) where it cannot
         be walked."""
-        fd = os.open("/", os.O_PATH | os.O_DIRECTORY | os.O_CLOEXEC)
+        fd = os.open(b"/", os.O_PATH | os.O_DIRECTORY | os.O_CLOEXEC)
         self.fds.append(fd)
         why = written_by_another(fd, os.fstat(fd), self.sticky >= 0)
         if why:
-            return fd, ("/", *why)
-        walked = ""
+            return fd, (b"/", *why)
+        walked = b""
         for depth, part in enumerate(parts(path), 1):
             info = os.fstat(fd)
             if not stat.S_ISDIR(info.st_mode):
@@ -318,9 +360,9 @@ class Walk:
             try:
                 fd = os.open(part, os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC, dir_fd=fd)
             except PermissionError:
-                raise PermissionError(errno.EACCES, "not searchable", walked or "/")
+                raise PermissionError(errno.EACCES, "not searchable", walked or b"/")
             self.fds.append(fd)
-            walked += "/" + part
+            walked += b"/" + part
             why = written_by_another(fd, os.fstat(fd), depth <= self.sticky)
             if why:
                 return fd, (walked, *why)
@@ -328,14 +370,14 @@ class Walk:
 
 
 def below(path, root):
-    return path.startswith(root.rstrip("/") + "/")
+    return path.startswith(root.rstrip(b"/") + b"/")
 
 
 def judged_root(folder):
     """The root verdict's fields after the verdict: (written, why, name, remedy), all empty for a
     folder that is no sandbox root at all; None where it is one."""
     nothing = ("", "", "", "")
-    if os.path.samefile(folder, "/") or not os.path.isdir(os.path.join(folder, *MACHINE)):
+    if os.path.samefile(folder, b"/") or not os.path.isdir(os.path.join(folder, *MACHINE)):
         return nothing
     with Walk(os.path.dirname(folder)) as walk:
         try:
@@ -350,7 +392,7 @@ def root(folder):
     if written is None:
         return ["taken"]
     above = folder
-    while above != "/":
+    while above != b"/":
         above = os.path.dirname(above)
         if judged_root(above) is None:
             return ["refused", *written, above]
@@ -401,12 +443,28 @@ def read_location(walk, store):
                 data = bytes.fromhex(value.get("Data", ""))
             except ValueError:
                 raise Damaged("the location of the sample's uninstall entry is not hexadecimal")
-            return data.decode("utf-16-le", "replace").split("\0")[0], None
+            return product_path(data), None
     return None, None
 
 
+def product_path(data):
+    """The path that the store's UTF-16LE value stands for, as the product writes a name to the
+    system: up to its first zero unit (an odd last byte is no unit), in UTF-8, where a character
+    U+10FE80..U+10FEFF stands for the byte of its low 8 bits (a byte of a name that is not UTF-8)
+    and half a surrogate pair is written as U+FFFD."""
+    text = data[:len(data) & ~1].decode("utf-16-le", "surrogatepass").split("\0")[0]
+    path = bytearray()
+    for character in text:
+        code = ord(character)
+        if 0x10FE80 <= code <= 0x10FEFF:
+            path.append(code & 0xFF)
+        else:
+            path += ("\ufffd" if 0xD800 <= code <= 0xDFFF else character).encode()
+    return bytes(path)
+
+
 def installation(folder, command):
-    store = os.path.join(folder, *MACHINE, "Registry.xml")
+    store = os.path.join(folder, *MACHINE, b"Registry.xml")
     with Walk(os.path.dirname(folder)) as walk:
         try:
             location, written = read_location(walk, store)
@@ -422,7 +480,7 @@ def installation(folder, command):
         # folder's "setup.state" is completed in the sample's own folder.
         location = os.path.join(folder, *SAMPLE_FOLDER)
         named = "sample"
-    location = os.path.normpath(location) if location.startswith("/") else ""
+    location = os.path.normpath(location) if location.startswith(b"/") else b""
     if not below(location, folder):
         return ["none", ""]
     with Walk(os.path.dirname(folder)) as walk:
@@ -432,13 +490,13 @@ def installation(folder, command):
                 return judged_installation(location, written, named)
             if not stat.S_ISDIR(os.fstat(fd).st_mode):
                 return ["none", ""]
-            state = os.lstat("setup.state", dir_fd=fd)
+            state = os.lstat(b"setup.state", dir_fd=fd)
             if not stat.S_ISREG(state.st_mode):
                 return ["none", ""]
-            _, written = walk.open(os.path.join(location, "setup.exe"))
+            _, written = walk.open(os.path.join(location, b"setup.exe"))
         except PermissionError as error:
             searched = error.filename
-            return ["none", os.path.relpath(searched, folder) if below(searched, folder) else ""]
+            return ["none", os.path.relpath(searched, folder) if below(searched, folder) else b""]
         except OSError:
             return ["none", ""]
     if written:
@@ -457,10 +515,12 @@ def judged_installation(location, written, named):
 
 
 def main():
-    fields = root(sys.argv[2]) if sys.argv[1] == "root" else installation(sys.argv[2], sys.argv[3])
+    folder = os.fsencode(sys.argv[2])
+    fields = root(folder) if sys.argv[1] == "root" else installation(folder, sys.argv[3])
     out = sys.stdout.buffer
     for field in fields:
         out.write(os.fsencode(field) + b"\0")
 
 
-main()
+if __name__ == "__main__":
+    main()

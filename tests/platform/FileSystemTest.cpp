@@ -673,12 +673,16 @@ TEST(UserGroups, MembersAreThePrimaryUsersAndEveryListedOne)
 // systemd, and compat where its own source for the "+" entries is one of
 // those. The text is read as the C library reads it: a line ends only at a
 // newline, any C blank and an action in brackets part the sources, and only a
-// line that starts with "#" is a comment.
+// line that starts with "#" is a comment. A line that names no source (nothing
+// after its name, or an action first) cannot be walked, and where it is the
+// passwd or group line, nothing can be looked up in that database.
 TEST(UserGroups, OnlyTheFileSourcesWalkEveryEntry)
 {
     struct Case {
         const char* configuration;
         bool walks;
+        bool usersLookedUp = true;
+        bool groupsLookedUp = true;
     };
     const Case cases[] = {
         {"", true},
@@ -711,12 +715,33 @@ TEST(UserGroups, OnlyTheFileSourcesWalkEveryEntry)
         {"passwd: files\ngroup: compat\ngroup_compat: files ldap\n", false},
         {"passwd: files\ninitgroups: compat\ngroup_compat: files\npasswd_compat: sss\n", true},
         {"passwd: compat\npasswd_compat:\n", false},
+        {"passwd: compat\ngroup: files\n", false},
         // The C library does not read an action whose bracket is not closed as the words say.
         {"group: files [NOTFOUND=return\n", false},
         {"group: files [NOTFOUND=return\n]\n", false},
+        // A line that names no source: the C library fails on every look-up in its database.
+        {"passwd: files\ngroup:\n", false, true, false},
+        {"passwd: files\ngroup\n", false, true, false},
+        {"passwd: files\ngroup: \t\r\n", false, true, false},
+        {"passwd: files\ngroup: [NOTFOUND=return] files\n", false, true, false},
+        {"group: [NOTFOUND=return files\n", false, true, false},
+        {"group : \n", false, true, false},
+        {"group: files\ngroup:\n", false, true, false},
+        {"passwd:\ngroup: files\n", false, false, true},
+        {"passwd: [SUCCESS=return] files\n", false, false, true},
+        {"passwd: files\ngroup: files\ninitgroups:\n", false},
+        {"initgroups: [NOTFOUND=return] files\n", false},
+        {"passwd: compat\npasswd_compat: [NOTFOUND=return] files\n", false},
+        // "#" and "]" are names of sources, however odd.
+        {"group: #\n", false},
+        {"group: ]\n", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(platform::WalksEveryEntry(c.configuration), c.walks) << c.configuration;
+    for (const Case& c : cases) {
+        const platform::NameServices services = platform::ReadNameServices(c.configuration);
+        EXPECT_EQ(services.walksEveryEntry, c.walks) << c.configuration;
+        EXPECT_EQ(services.usersLookedUp, c.usersLookedUp) << c.configuration;
+        EXPECT_EQ(services.groupsLookedUp, c.groupsLookedUp) << c.configuration;
+    }
 }
 
 TEST(FileSystem, AGroupTheSystemDoesNotKnowIsNoOwnersOwn)

@@ -67,7 +67,9 @@ std::string ReadAll(int fd)
 // by a child whose user database is a small one bound over the system's
 // files. Where the name service names a source that lists no entries in a
 // walk, only a private group is its user's own, and the users that the walk
-// lists still count.
+// lists still count. Where its passwd or group line names no source, on
+// which the C library fails in every look-up of that database, no group is
+// its owner's own, and none is named where groups cannot be looked up.
 TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
 {
     if (geteuid() != 0)
@@ -80,8 +82,11 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
         unsigned group;
         unsigned owner;
         bool walked; // the name service names only sources that walk every entry
-        const char* name;
+        const char* name; // "-" for none
         bool owners;
+        // The name service configuration that the system's look-up and the rule both read, where
+        // given (bound over the system's file, which is rewritten in place).
+        const char* nameServices = nullptr;
     };
     const Case cases[] = {
         {"ann's private group, which lists bob", 4100001, ann, true, "ann", false},
@@ -94,6 +99,14 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
         {"root's group, the users not walked", 0, 0, false, "root", false},
         {"eve's private group, which fred has as primary group, the users not walked", eve, eve, false, "eve",
          false},
+        {"cara's private group, a group line without a source", cara, cara, false, "-", false,
+         "passwd: files\ngroup:\n"},
+        {"cara's private group, a group line of its name alone", cara, cara, false, "-", false,
+         "passwd: files\ngroup\n"},
+        {"cara's private group, a group line with an action first", cara, cara, false, "-", false,
+         "passwd: files\ngroup: [NOTFOUND=return] files\n"},
+        {"cara's private group, a passwd line without a source", cara, cara, false, "cara", false,
+         "passwd:\ngroup: files\n"},
     };
     test::TempDir dir;
     const fs::path root = dir.Path();
@@ -110,7 +123,8 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
               "wheel2:x:0:bob\neve:x:4100004:\n");
     // The files alone: the system's other sources (a directory service, the
     // system's own users) would add to them.
-    WriteText(root / "nsswitch.conf", "passwd: files\ngroup: files\n");
+    const std::string filesAlone = "passwd: files\ngroup: files\n";
+    WriteText(root / "nsswitch.conf", filesAlone);
     // What the rule reads where a directory service answers too; the system's
     // look-up itself still reads the files alone.
     WriteText(root / "directory.conf", "passwd: files sss\ngroup: files sss\n");
@@ -131,10 +145,14 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
         std::string lines = refusal.empty() ? "" : "skip " + refusal + "\n";
         if (refusal.empty())
             for (const Case& c : cases) {
-                platform::SetNameServiceConfigurationFile(root
-                                                          / (c.walked ? "nsswitch.conf" : "directory.conf"));
+                if (c.nameServices)
+                    WriteText(root / "nsswitch.conf", c.nameServices);
+                platform::SetNameServiceConfigurationFile(
+                    root / (c.walked || c.nameServices ? "nsswitch.conf" : "directory.conf"));
+                const std::string name = platform::GroupName(c.group);
                 lines += std::to_string(int(platform::IsOwnersOwnGroup(c.group, c.owner))) + " "
-                    + platform::GroupName(c.group) + "\n";
+                    + (name.empty() ? "-" : name) + "\n";
+                WriteText(root / "nsswitch.conf", filesAlone);
             }
         WriteAll(report[1], lines);
     });

@@ -53,23 +53,36 @@ TEST_F(SetupProgram, TheMainCommandInstallsTheSampleHeadlessAndNamesTheNextComma
     fs::remove_all(sandbox);
 }
 
-// A sandbox root below a folder whose name holds a bidirectional control is
-// named by its bytes, in the lines to be pasted as in the others, so that no
+// The sandbox root is named in the shell's quoting in the lines to be pasted,
+// the sandbox root's and the next commands', where its name holds a space as
+// where it holds a bidirectional control; that one by its bytes, so that no
 // line shows reversed in a UTF-8 terminal.
-TEST_F(SetupProgram, TheMainCommandQuotesABidirectionalControlInEveryLine)
+TEST_F(SetupProgram, TheMainCommandQuotesTheRootInEveryLineToBePasted)
 {
     const std::string script = Quoted((Repository / "scripts" / "run-installer.sh").string());
-    const fs::path temporary = dir / "tmp-\u202eexe.txt";
-    fs::create_directories(temporary);
-    const Outcome install = Spawn("env LC_ALL=C.UTF-8 TMPDIR=" + Quoted(temporary)
-                                      + " TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash " + script,
-                                  root, dir / "unused");
-    ASSERT_EQ(install.code, 0) << install.output;
-    const std::string bytes = "$'" + (dir / "tmp-").string() + "\\342\\200\\256exe.txt/";
-    for (const std::string line : {"Sandbox root: ", "  bash scripts/run-installer.sh uninstall ",
-                                   "  bash scripts/run-installer.sh update "})
-        EXPECT_TRUE(Contains("\n" + install.output, "\n" + line + bytes)) << line << "\n" << install.output;
-    EXPECT_FALSE(Contains(install.output, "\u202e")) << install.output;
+    struct Case {
+        std::string folder; // the main command's TMPDIR, in the test's folder
+        std::string quoted; // the sandbox root as the lines show it, up to its last "/"
+    };
+    const Case cases[] = {
+        {"tmp-\u202eexe.txt", "$'" + (dir / "tmp-").string() + "\\342\\200\\256exe.txt/"},
+        {"a tmp", (dir / "a\\ tmp/").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path temporary = dir / c.folder;
+        fs::create_directories(temporary);
+        const Outcome install
+            = Spawn("env LC_ALL=C.UTF-8 TMPDIR=" + Quoted(temporary)
+                        + " TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash " + script,
+                    root, dir / "unused");
+        ASSERT_EQ(install.code, 0) << install.output;
+        for (const std::string line : {"Sandbox root: ", "  bash scripts/run-installer.sh uninstall ",
+                                       "  bash scripts/run-installer.sh update "})
+            EXPECT_TRUE(Contains("\n" + install.output, "\n" + line + c.quoted)) << line << "\n"
+                                                                                 << install.output;
+        EXPECT_FALSE(Contains(install.output, "\u202e")) << install.output;
+    }
 }
 
 TEST_F(SetupProgram, TheInstalledCopyWithoutArgumentsShowsTheUninstaller)

@@ -18,50 +18,74 @@ namespace {
 using namespace test;
 
 // The README's three commands in one sandbox, headless: the install, the
-// update from the sample's update server, then the uninstallation.
+// update from the sample's update server, then the uninstallation; also in a
+// sandbox root made in a folder whose name is not UTF-8, which the commands
+// find by the bytes of its name, as the installation records it.
 TEST_F(SetupProgram, TheReadmeCommandsInstallUpdateAndUninstall)
 {
     const fs::path build = LinkedSampleBuild(dir);
-    const std::string script = SampleRunInstallerScript(build);
-    const fs::path sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
-    ASSERT_FALSE(sandbox.empty());
-    const fs::path main = MainPath(sandbox);
+    struct Case {
+        std::string label;
+        fs::path tmp; // the main command's TMPDIR, the system's where empty
+    };
+    const Case cases[] = {
+        {"a sandbox root in the system's temporary folder", {}},
+        {"a sandbox root in a folder whose name is not UTF-8", dir / "caf\xe9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string script = SampleRunInstallerScript(build);
+        fs::path sandbox;
+        if (c.tmp.empty()) {
+            sandbox = InstallWithTheReadmeCommand(script, root, dir / "unused");
+        } else {
+            fs::create_directories(c.tmp);
+            script = "env TMPDIR=" + Quoted(c.tmp) + " " + script;
+            const Outcome install = Spawn(script, root, dir / "unused");
+            EXPECT_EQ(install.code, 0) << install.output;
+            EXPECT_TRUE(Contains(install.output, "\nMain path: ")) << install.output;
+            for (const fs::directory_entry& entry : fs::directory_iterator(c.tmp))
+                sandbox = entry.path();
+        }
+        ASSERT_FALSE(sandbox.empty());
+        const fs::path main = MainPath(sandbox);
 
-    const Outcome update = Spawn(script + " update " + Quoted(sandbox), root, dir / "unused");
-    ASSERT_EQ(update.code, 0) << update.output;
-    EXPECT_TRUE(
-        std::regex_search(update.output, std::regex("\nUpdate server: http://127\\.0\\.0\\.1:[0-9]+\n")))
-        << update.output;
-    EXPECT_TRUE(Contains(update.output, "  added   opt/Tarnwick Sample/changes.txt\n")) << update.output;
-    EXPECT_TRUE(Contains(update.output, "  changed opt/Tarnwick Sample/bin/tarnwick-sample\n"))
-        << update.output;
-    EXPECT_TRUE(Contains(update.output, "Installed build time: 2026-12-10 12:00:00\n")) << update.output;
-    EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"),
-              ReadBytes(Sources / "update" / "program" / "tarnwick-sample"));
-    EXPECT_EQ(ReadBytes(main / "changes.txt"), ReadBytes(Sources / "update" / "changes.txt"));
-    const std::string state = ReadBytes(main / "setup.state");
-    EXPECT_TRUE(Contains(state, "name=\"changes.txt\"")) << state;
-    EXPECT_TRUE(Contains(state, "time=\"2026-12-10 12:00:00\"")) << state;
+        const Outcome update = Spawn(script + " update " + Quoted(sandbox), root, dir / "unused");
+        ASSERT_EQ(update.code, 0) << update.output;
+        EXPECT_TRUE(
+            std::regex_search(update.output, std::regex("\nUpdate server: http://127\\.0\\.0\\.1:[0-9]+\n")))
+            << update.output;
+        EXPECT_TRUE(Contains(update.output, "  added   opt/Tarnwick Sample/changes.txt\n")) << update.output;
+        EXPECT_TRUE(Contains(update.output, "  changed opt/Tarnwick Sample/bin/tarnwick-sample\n"))
+            << update.output;
+        EXPECT_TRUE(Contains(update.output, "Installed build time: 2026-12-10 12:00:00\n")) << update.output;
+        EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"),
+                  ReadBytes(Sources / "update" / "program" / "tarnwick-sample"));
+        EXPECT_EQ(ReadBytes(main / "changes.txt"), ReadBytes(Sources / "update" / "changes.txt"));
+        const std::string state = ReadBytes(main / "setup.state");
+        EXPECT_TRUE(Contains(state, "name=\"changes.txt\"")) << state;
+        EXPECT_TRUE(Contains(state, "time=\"2026-12-10 12:00:00\"")) << state;
 
-    const Outcome uninstall = Spawn(script + " uninstall " + Quoted(sandbox), root, dir / "unused");
-    ASSERT_EQ(uninstall.code, 0) << uninstall.output;
-    EXPECT_TRUE(Contains(uninstall.output,
-                         "Feedback note received:\n    subject: UNINSTALLATION - Tarnwick Sample\n"
-                         "    text: I like it, I will install it again.\n"))
-        << uninstall.output;
-    EXPECT_TRUE(Contains(uninstall.output, "Tried the sample.\n")) << uninstall.output;
-    // What the installation recorded is gone, the running "setup.exe" and its folder as well,
-    // and nothing is reported as left behind.
-    EXPECT_FALSE(fs::exists(main));
-    EXPECT_TRUE(
-        Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
-        << uninstall.output;
-    EXPECT_FALSE(fs::exists(sandbox / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
-    EXPECT_FALSE(fs::exists(sandbox / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));
-    EXPECT_FALSE(
-        Contains(ReadBytes(sandbox / "var" / "lib" / "Tarnwick" / "Registry.xml"), "UninstallString"));
-    EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
-    fs::remove_all(sandbox);
+        const Outcome uninstall = Spawn(script + " uninstall " + Quoted(sandbox), root, dir / "unused");
+        ASSERT_EQ(uninstall.code, 0) << uninstall.output;
+        EXPECT_TRUE(Contains(uninstall.output,
+                             "Feedback note received:\n    subject: UNINSTALLATION - Tarnwick Sample\n"
+                             "    text: I like it, I will install it again.\n"))
+            << uninstall.output;
+        EXPECT_TRUE(Contains(uninstall.output, "Tried the sample.\n")) << uninstall.output;
+        // What the installation recorded is gone, the running "setup.exe" and its folder as well,
+        // and nothing is reported as left behind.
+        EXPECT_FALSE(fs::exists(main));
+        EXPECT_TRUE(
+            Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
+            << uninstall.output;
+        EXPECT_FALSE(fs::exists(sandbox / "var" / "lib" / "Tarnwick" / "Sample" / "text"));
+        EXPECT_FALSE(fs::exists(sandbox / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"));
+        EXPECT_FALSE(
+            Contains(ReadBytes(sandbox / "var" / "lib" / "Tarnwick" / "Registry.xml"), "UninstallString"));
+        EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
+        fs::remove_all(sandbox);
+    }
 }
 
 // The README's main command takes TARNWICK_SETUP_BUILD as a path from the

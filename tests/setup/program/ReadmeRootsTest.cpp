@@ -1,5 +1,6 @@
 // Which sandbox roots and installations the README's update and uninstall
 // commands take, judged by who could have written them.
+#include "platform/UserGroups.h"
 #include "tests/setup/program/ReadmeCommands.h"
 #include "tests/support/AccessList.h"
 #include "tests/support/WithoutFonts.h"
@@ -9,6 +10,7 @@
 #include <functional>
 #include <grp.h>
 #include <pwd.h>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
@@ -118,7 +120,8 @@ void GiveAway(const fs::path& entry)
 // run or changed. The sandbox root itself is taken, also as a path from the
 // folder the command runs in, through a link (named without it) and as a
 // folder named "-", and the installation that its uninstall entry names runs,
-// never another user's below the root.
+// never another user's below the root. The line that names the sandbox root
+// can be pasted: a name with a space is in the shell's quoting.
 TEST_F(SetupProgram, TheReadmeCommandsTakeOnlyASandboxRoot)
 {
     const fs::path build = LinkedSampleBuild(dir);
@@ -220,17 +223,20 @@ TEST_F(SetupProgram, TheReadmeCommandsTakeOnlyASandboxRoot)
     }
 
     StandInInstallation(dir / "-", "echo ran >ran\n");
+    StandInInstallation(dir / "a root", "echo ran >ran\n");
     struct Taken {
         std::string label;
         std::string folder; // from the test's folder
         fs::path sandbox;
         std::string environment = {};
+        std::string shown = {}; // the sandbox root as its line shows it, where not as it is
     };
     std::vector<Taken> taken = {
         {"a path from the folder the command runs in", "root", root},
         {"a link", (dir / "link-to-root").string(), root},
         {"a link from the folder the command runs in", "link-to-root", root},
         {"a folder named -, the folder before elsewhere", "-", dir / "-", "OLDPWD=" + Quoted(root)},
+        {"a folder whose name holds a space", "a root", dir / "a root", "", (dir / "a\\ root").string()},
     };
     if (geteuid() == 0) {
         // Other users' folders in the root and in its program files, each
@@ -251,16 +257,76 @@ TEST_F(SetupProgram, TheReadmeCommandsTakeOnlyASandboxRoot)
         SCOPED_TRACE(t.label);
         fs::remove(root / "ran");
         fs::remove(dir / "-" / "ran");
+        fs::remove(dir / "a root" / "ran");
         const Outcome run = Spawn("sh -c "
                                       + Quoted("cd " + Quoted(dir) + " && exec env " + t.environment + " "
                                                + script + " uninstall " + Quoted(t.folder)),
                                   root, dir / "unused");
         EXPECT_EQ(run.code, 0) << run.output;
-        EXPECT_TRUE(Contains(run.output, "Sandbox root: " + t.sandbox.string() + "\n")) << run.output;
+        EXPECT_TRUE(
+            Contains(run.output, "Sandbox root: " + (t.shown.empty() ? t.sandbox.string() : t.shown) + "\n"))
+            << run.output;
         EXPECT_TRUE(Contains(run.output, "  added   ran\n")) << run.output;
         EXPECT_EQ(fs::exists(root / "ran"), t.sandbox == root);
         EXPECT_FALSE(fs::exists(ranBy)) << "another user's program ran";
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
+}
+
+// The README's update and uninstall commands end in one line that names the
+// folder given, with nothing run or made, where it is no folder (missing, or
+// a file: exit 2), and where their judge of who could have written it
+// (scripts/sandbox-owners.py, here a stand-in) fails, by a fault or an error
+// of its own: it has judged nothing, and the command ends as a refusal of
+// what it was to judge does, with 2 for the sandbox root and 1 for the
+// installation.
+TEST_F(SetupProgram, TheReadmeCommandsEndInOneLineWithoutAFolderOrAJudge)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    const fs::path ranBy = dir / "ran-by";
+    StandInInstallation(root, "id -u >" + Quoted(ranBy) + "\n");
+    fs::create_directories(dir / "tmp");
+    WriteBytes(dir / "a file", "");
+    const std::string giveTheRoot = ": give the sandbox root that the main command printed.\n";
+    const std::string judgeEnded = " could not be judged: scripts/sandbox-owners.py ended with exit code ";
+    struct Case {
+        std::string label;
+        std::string command;
+        fs::path folder;
+        std::string judge; // what the stand-in judge does on the verdict it is asked for, before the real one
+        int code;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", "update", dir / "missing", "", 2,
+         "There is no folder " + (dir / "missing").string() + giveTheRoot},
+        {"a file", "uninstall", dir / "a file", "", 2,
+         "There is no folder " + (dir / "a file").string() + giveTheRoot},
+        {"a fault as the sandbox root is judged", "uninstall", root, "root) kill -SEGV $$", 2,
+         "The sandbox root " + root.string() + judgeEnded + "139.\n"},
+        {"a fault as the installation is judged", "update", root, "installation) kill -SEGV $$", 1,
+         "The installation below " + root.string() + judgeEnded + "139.\n"},
+        {"an error of the judge's own as the installation is judged", "uninstall", root,
+         "installation) echo 'Traceback (most recent call last):' >&2; exit 1", 1,
+         "The installation below " + root.string() + judgeEnded + "1.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteBytes(dir / "stand-ins" / "python3",
+                   "#!/bin/sh\ncase \"$1:$2\" in\n*/sandbox-owners.py:" + c.judge
+                       + " ;;\nesac\nPATH=${PATH#*:} exec python3 \"$@\"\n");
+        fs::permissions(dir / "stand-ins" / "python3", fs::perms(0755));
+        const std::map<std::string, std::string> before = Snapshot(root);
+        const Outcome run
+            = Spawn("env PATH=" + Quoted(dir / "stand-ins") + ":\"$PATH\" TMPDIR=" + Quoted(dir / "tmp") + " "
+                        + SampleRunInstallerScript(build) + " " + c.command + " " + Quoted(c.folder),
+                    root, dir / "unused");
+        EXPECT_EQ(run.code, c.code) << run.output;
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(Snapshot(root), before);
+        EXPECT_FALSE(fs::exists(ranBy)) << "an installation ran";
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+        EXPECT_EQ(ServersLeftRunning(build), std::vector<std::string>());
     }
 }
 
@@ -439,8 +505,11 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeTheNamedEntriesOfAnAccessList)
 // source that lists no users in a walk (also after a "#" or a carriage return
 // within a line, on the initgroups line, or for the "+" entries of compat),
 // only root's and the runner's private groups are theirs, and the users that
-// the walk lists still count. The group's name is quoted as a path is. Each
-// run has a user database of its own.
+// the walk lists still count. A line that names no source counts as such a
+// source, and where it is the passwd or group line, which the C library
+// fails on in every look-up, that database is never asked: no group is
+// theirs, named by its number where groups cannot be looked up. The group's
+// name is quoted as a path is. Each run has a user database of its own.
 TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
 {
     if (geteuid() != 0)
@@ -472,6 +541,8 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
     const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     const std::string unlisted
         = "its group tarnwick-root, whose members the system cannot list, may write it (mode 775)";
+    const std::string unnamed = "its group " + std::to_string(rootsOwn)
+        + ", whose members the system cannot list, may write it (mode 775)";
     struct Case {
         std::string label;
         unsigned group; // of the folder "opt", which it may write
@@ -530,6 +601,19 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
          "passwd: compat\npasswd_compat: files\ngroup: compat\ngroup_compat: files\n"},
         {"a group that holds root alone, commented out lines that name a directory service", rootsOwn, "", "",
          "", "  # passwd: sss\n\t#group: sss\npasswd: files\ngroup: files\n"},
+        {"a group that holds root alone, the \"+\" entries of the users from nis, named by no line", rootsOwn,
+         "", unlisted, "", "passwd: compat\ngroup: files\n"},
+        // A line that names no source.
+        {"a group that holds root alone, a group line without a source", rootsOwn, "", unnamed, "",
+         "passwd: files\ngroup:\n"},
+        {"a group that holds root alone, a group line of its name alone", rootsOwn, "", unnamed, "",
+         "passwd: files\ngroup\n"},
+        {"a group that holds root alone, a group line with an action first", rootsOwn, "", unnamed, "",
+         "passwd: files\ngroup: [NOTFOUND=return] files\n"},
+        {"a group that holds root alone, a passwd line without a source", rootsOwn, "", unlisted, "",
+         "passwd:\ngroup: files\n"},
+        {"a group that holds root alone, an initgroups line with an action first", rootsOwn, "", unlisted, "",
+         "passwd: files\ngroup: files\ninitgroups: [NOTFOUND=return] files\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -559,6 +643,80 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
         }
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     }
+}
+
+// A name service configuration drawn at random from the words, blanks and
+// line ends that the C library tells apart.
+std::string RandomNameServices(std::mt19937& random)
+{
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    const std::vector<std::string> databases
+        = {"passwd", "group", "initgroups", "passwd_compat", "group_compat", "hosts", "#", "#group"};
+    const std::vector<std::string> words = {"files",
+                                            "db",
+                                            "systemd",
+                                            "compat",
+                                            "sss",
+                                            "ldap",
+                                            "nis",
+                                            "#",
+                                            "]",
+                                            "[NOTFOUND=return]",
+                                            "[",
+                                            "[SUCCESS=merge]",
+                                            "[!UNAVAIL=return]",
+                                            "[NOTFOUND=return"};
+    const std::vector<std::string> blanks = {" ", "\t", "\r", "\v", "\f", "", "  "};
+    std::string text;
+    for (unsigned lines = random() % 6; lines > 0; --lines) {
+        text += pick({"", " ", "\t"}) + pick(databases) + pick({":", " :", "", "\t", ": "});
+        for (unsigned count = random() % 5; count > 0; --count)
+            text += pick(blanks) + pick(words);
+        text += pick({"\n", "\r\n", " \n"});
+    }
+    return text;
+}
+
+// The README's commands read the name service configuration by the same rule
+// as the product: on configurations drawn at random, the judge
+// (scripts/sandbox-owners.py) and the product tell alike whether a walk lists
+// every entry and whether users and groups can be looked up at all.
+TEST_F(SetupProgram, TheReadmeCommandsReadTheNameServicesAsTheProductDoes)
+{
+    std::mt19937 random(20240611);
+    std::vector<std::string> configurations;
+    std::string joined;
+    for (int i = 0; i < 4000; ++i) {
+        configurations.push_back(RandomNameServices(random));
+        joined += configurations.back() + '\0';
+    }
+    WriteBytes(dir / "configurations", joined);
+    const std::string judge
+        = "import importlib.util, sys\n"
+          "spec = importlib.util.spec_from_file_location('judge', sys.argv[1])\n"
+          "judge = importlib.util.module_from_spec(spec)\n"
+          "spec.loader.exec_module(judge)\n"
+          "for text in open(sys.argv[2], 'rb').read().split(b'\\0')[:-1]:\n"
+          "    s = judge.read_name_services(text)\n"
+          "    print(int(s.walks_every_entry), int(s.users_looked_up), int(s.groups_looked_up))\n";
+    const std::string command = "python3 -c " + Quoted(judge) + " "
+        + Quoted(Repository / "scripts" / "sandbox-owners.py") + " " + Quoted(dir / "configurations") + " >"
+        + Quoted(dir / "judged");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream judged(ReadBytes(dir / "judged"));
+    int differing = 0;
+    for (const std::string& configuration : configurations) {
+        const platform::NameServices services = platform::ReadNameServices(configuration);
+        const std::string product = std::to_string(int(services.walksEveryEntry)) + " "
+            + std::to_string(int(services.usersLookedUp)) + " "
+            + std::to_string(int(services.groupsLookedUp));
+        std::string line;
+        ASSERT_TRUE(std::getline(judged, line)) << "the judge read fewer configurations";
+        if (line != product && ++differing <= 5)
+            ADD_FAILURE() << "the judge reads " << line << ", the product " << product << ": "
+                          << testing::PrintToString(configuration);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // The README's update and uninstall commands read the uninstall entry only
