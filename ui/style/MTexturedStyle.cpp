@@ -4,7 +4,6 @@
 #include "foundation/core/MException.h"
 #include "foundation/resources/MResourceLibrary.h"
 #include "foundation/system/MFile.h"
-#include "foundation/system/MFileFilter.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItemIterator.h"
