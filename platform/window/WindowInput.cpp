@@ -336,32 +336,56 @@ void Wheel(int32_t delta, Point screen)
                         MakePointParam(screen.x, screen.y));
 }
 
+namespace {
+
+// Sets the key's state and queues its message for the window (none: the state
+// only); a system key is one with Alt held. The press carries the text it typed.
+void KeyLocked(WindowRecord* window, int32_t virtualKey, bool down, bool system, const std::u16string& text)
+{
+    Core& core = TheCore();
+    const bool wasDown = core.keys[size_t(virtualKey)];
+    core.keys[size_t(virtualKey)] = down;
+    if (!window)
+        return;
+    // Repeat count 1; bit 29 Alt held, bit 30 the key was down before, bit 31 released.
+    uint32_t flags = 1;
+    if (system)
+        flags |= 1u << 29;
+    if (wasDown)
+        flags |= 1u << 30;
+    if (!down)
+        flags |= 1u << 31;
+    const uint32_t message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    Message key = MakeMessage(window->handle, message, WPARAM(virtualKey), LPARAM(flags));
+    if (down)
+        key.text = text;
+    key.keys = core.keys;
+    PostLocked(*window->queue, std::move(key));
+}
+
+} // namespace
+
 void Key(int32_t virtualKey, bool down, const std::u16string& text)
 {
     if (virtualKey <= 0 || virtualKey > 255)
         return;
     auto lock = Lock();
     Core& core = TheCore();
-    const bool wasDown = core.keys[size_t(virtualKey)];
     const bool altHeld = core.keys[VK_MENU] || virtualKey == VK_MENU;
-    core.keys[size_t(virtualKey)] = down;
-    WindowRecord* window = FindLocked(HandleOf(core.focus));
+    KeyLocked(FindLocked(HandleOf(core.focus)), virtualKey, down, altHeld, text);
+}
+
+void CommitText(WindowHandle handle, const std::u16string& text)
+{
+    if (text.empty())
+        return;
+    auto lock = Lock();
+    WindowRecord* window = FindLocked(handle);
     if (!window)
         return;
-    // Repeat count 1; bit 29 Alt held, bit 30 the key was down before, bit 31 released.
-    uint32_t flags = 1;
-    if (altHeld)
-        flags |= 1u << 29;
-    if (wasDown)
-        flags |= 1u << 30;
-    if (!down)
-        flags |= 1u << 31;
-    const uint32_t message = altHeld ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    Message key = MakeMessage(window->handle, message, WPARAM(virtualKey), LPARAM(flags));
-    if (down)
-        key.text = text;
-    key.keys = core.keys;
-    PostLocked(*window->queue, std::move(key));
+    // Typed text, whatever modifier the click that ended the composing held.
+    KeyLocked(window, VK_PACKET, true, false, text);
+    KeyLocked(window, VK_PACKET, false, false, std::u16string());
 }
 
 void Modifiers(bool shift, bool control, bool alt)

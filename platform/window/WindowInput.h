@@ -21,6 +21,10 @@ void Button(MouseButton button, bool down, Point screen);
 void Wheel(int32_t delta, Point screen);
 // A key went down or up; the text is what the press typed (empty for none).
 void Key(int32_t virtualKey, bool down, const std::u16string& text);
+// Text an input method gave up for the window (what was still being composed
+// there when the focus moved), typed into it as a key without a name types,
+// whichever window has the keyboard now.
+void CommitText(WindowHandle window, const std::u16string& text);
 // The modifier keys as the system holds them now: one released while another
 // program had the keyboard is up here too.
 void Modifiers(bool shift, bool control, bool alt);

@@ -37,6 +37,11 @@ inline Window XOf(const NativeWindow& window) { return static_cast<X11Window*>(w
 // Keysyms to virtual keys: 0 for a key without a name.
 int32_t VirtualKeyOf(KeySym symbol);
 
+// Resets an input context and answers the text still being composed in it (for
+// XFree), or null: Xutf8ResetIC. Tests stand in for an input method server that
+// keeps such a text here.
+extern char* (*ResetInputContext)(XIC context);
+
 // WM_CLASS: the program's name, by which window managers group and match its windows.
 void SetProgramClass(Display* display, Window window);
 

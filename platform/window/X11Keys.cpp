@@ -178,23 +178,31 @@ void X11Backend::HandleKey(XKeyEvent& key)
     input::Key(virtualKey, down, Utf8ToUtf16(text));
 }
 
+char* (*ResetInputContext)(XIC context) = &Xutf8ResetIC;
+
 void X11Backend::DropPendingSequences()
 {
-    std::vector<XIC> contexts;
-    for (const Window window : typedIn_)
-        input::Inspect(HandleOf(window), [&](NativeWindow& record) {
+    std::vector<std::pair<WindowHandle, XIC>> contexts;
+    for (const Window window : typedIn_) {
+        const WindowHandle handle = HandleOf(window);
+        input::Inspect(handle, [&](NativeWindow& record) {
             auto* x = static_cast<X11Window*>(record.native);
             if (!x)
                 return;
             x->compose.Reset();
             if (x->inputContext)
-                contexts.push_back(x->inputContext);
+                contexts.emplace_back(handle, x->inputContext);
         });
+    }
     typedIn_.clear();
     // Outside the core's lock: an input method server may take its time to answer.
-    for (const XIC context : contexts)
-        if (char* left = Xutf8ResetIC(context))
-            XFree(left);
+    for (const auto& [handle, context] : contexts)
+        if (char* composing = ResetInputContext(context)) {
+            // What the user was still composing is typed where it was composed, as other
+            // programs commit it, and before the click or the focus change is delivered.
+            input::CommitText(handle, Utf8ToUtf16(composing));
+            XFree(composing);
+        }
 }
 
 } // namespace platform::window::x11

@@ -12,9 +12,11 @@
 #include <X11/keysym.h>
 
 #include "tests/support/EnvironmentScope.h"
+#include "tests/support/X11ComposingInputMethod.h"
 #include "tests/support/X11TestSupport.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +28,8 @@ namespace {
 struct Recorded {
     std::u16string typed;
     std::vector<pw::WPARAM> keysDown;
+    // Per window, the characters typed there and a '|' for each button pressed.
+    std::map<pw::WindowHandle, std::u16string> byWindow;
 };
 
 Recorded& Record()
@@ -36,8 +40,12 @@ Recorded& Record()
 
 pw::LRESULT RecordKeys(pw::WindowHandle window, uint32_t message, pw::WPARAM wParam, pw::LPARAM lParam)
 {
-    if (message == pw::WM_CHAR)
+    if (message == pw::WM_CHAR) {
         Record().typed += char16_t(wParam);
+        Record().byWindow[window] += char16_t(wParam);
+    }
+    if (message == pw::WM_LBUTTONDOWN || message == pw::WM_MBUTTONDOWN || message == pw::WM_RBUTTONDOWN)
+        Record().byWindow[window] += u'|';
     if (message == pw::WM_KEYDOWN)
         Record().keysDown.push_back(wParam);
     if (message == pw::WM_PAINT) {
@@ -210,6 +218,7 @@ protected:
         struct Step {
             What what;
             KeySym symbol = NoSymbol;
+            unsigned button = Button1; // of a click
         };
         struct Case {
             const char* name;
@@ -219,6 +228,11 @@ protected:
         const Case cases[] = {
             {"a click", {{Key, XK_dead_acute}, {Click}, {Key, XK_a}}, u"a"},
             {"Compose, then a click", {{Key, XK_Multi_key}, {Key, XK_o}, {Click}, {Key, XK_e}}, u"e"},
+            {"a middle click", {{Key, XK_dead_acute}, {Click, NoSymbol, Button2}, {Key, XK_a}}, u"a"},
+            {"a right click", {{Key, XK_dead_acute}, {Click, NoSymbol, Button3}, {Key, XK_a}}, u"a"},
+            {"Compose, then a right click",
+             {{Key, XK_Multi_key}, {Key, XK_o}, {Click, NoSymbol, Button3}, {Key, XK_e}},
+             u"e"},
             {"the keyboard away and back", {{Key, XK_dead_acute}, {FocusAwayAndBack}, {Key, XK_o}}, u"o"},
             {"a Tab ends it, typing nothing", {{Key, XK_dead_acute}, {Key, XK_Tab}, {Key, XK_e}}, u"e"},
             {"so does a key without a keysym", {{Key, XK_dead_acute}, {KeyWithoutSymbol}, {Key, XK_i}}, u"i"},
@@ -248,8 +262,8 @@ protected:
                     tap(noSymbol.Code());
                     break;
                 case Click:
-                    XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
-                    XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+                    XTestFakeButtonEvent(other.display, step.button, True, CurrentTime);
+                    XTestFakeButtonEvent(other.display, step.button, False, CurrentTime);
                     break;
                 case FocusAwayAndBack:
                     XSetInputFocus(other.display, away, RevertToParent, CurrentTime);
@@ -352,6 +366,67 @@ TEST_F(X11KeysThroughInputMethodUnderTheCLocale, DeadKeysAndComposeComposeAndDel
 TEST_F(X11KeysWithoutInputMethod, ASequenceEndsWhenTheFocusMoves) { ExpectASequenceEndsWhenTheFocusMoves(); }
 
 TEST_F(X11KeysThroughInputMethod, ASequenceEndsWhenTheFocusMoves) { ExpectASequenceEndsWhenTheFocusMoves(); }
+
+// What an input method still holds being composed when the focus moves (its
+// reset answers it) is typed into the window it was composed in, as if typed
+// there, before a click is delivered, also where the keyboard has already gone
+// to another of the program's windows.
+TEST_F(X11KeysThroughInputMethod, WhatIsStillComposedIsTypedWhereItWasComposed)
+{
+    test::x11::ComposingInputMethod inputMethod;
+    OpenTypingWindow();
+    const pw::WindowHandle typing = pw::GetFocus();
+    ASSERT_NE(typing, nullptr);
+    const pw::WindowHandle second = pw::CreateWindow("Typing", "second", 0, pw::WS_POPUP, 700, 200, 200, 200);
+    pw::ShowWindow(second, pw::SW_SHOW);
+    ASSERT_TRUE(test::x11::PumpUntil([&] { return other.FindByTitle("second") != 0; }));
+    const Window away = XCreateSimpleWindow(other.display, other.Root(), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(other.display, away);
+    // A key that types nothing by itself, so the window counts as typed in.
+    const test::x11::SpareKey deadAcute(other.display, XK_dead_acute);
+    ASSERT_NE(deadAcute.Code(), 0) << "no spare key code";
+    const auto click = [&](int x, int y, unsigned button) {
+        XTestFakeMotionEvent(other.display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(other.display, button, True, CurrentTime);
+        XTestFakeButtonEvent(other.display, button, False, CurrentTime);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        std::u16string typing, second; // what each window records
+    };
+    const std::u16string composed = u"\u4F60\u597D";
+    const Case cases[] = {
+        {"a click into the same window", [&] { click(230, 250, Button1); }, composed + u"|", u""},
+        {"a middle click", [&] { click(230, 250, Button2); }, composed + u"|", u""},
+        {"a right click", [&] { click(230, 250, Button3); }, composed + u"|", u""},
+        {"a click into the other window", [&] { click(750, 250, Button1); }, composed, u"|"},
+        {"the keyboard to another program",
+         [&] { XSetInputFocus(other.display, away, RevertToParent, CurrentTime); }, composed, u""},
+        {"the program moves the keyboard to its other window", [&] { pw::SetFocus(second); }, composed, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pw::SetFocus(typing);
+        XSync(other.display, False);
+        ASSERT_TRUE(test::x11::PumpUntil([&] { return pw::GetFocus() == typing; }));
+        test::x11::PumpUntil([] { return false; }, 100);
+        XTestFakeKeyEvent(other.display, deadAcute.Code(), True, CurrentTime);
+        XTestFakeKeyEvent(other.display, deadAcute.Code(), False, CurrentTime);
+        XSync(other.display, False);
+        test::x11::PumpUntil([] { return false; }, 100);
+        Record().byWindow.clear();
+        inputMethod.Hold("\xE4\xBD\xA0\xE5\xA5\xBD");
+        c.move();
+        XSync(other.display, False);
+        test::x11::PumpUntil([&] { return Record().byWindow[typing].size() >= c.typing.size(); });
+        test::x11::PumpUntil([] { return false; }, 100);
+        EXPECT_EQ(Record().byWindow[typing], c.typing);
+        EXPECT_EQ(Record().byWindow[second], c.second);
+    }
+    XDestroyWindow(other.display, away);
+    XSync(other.display, False);
+}
 
 // A key of the keyboard holding other keysyms for the life of the object.
 class RemappedKey {

@@ -29,6 +29,7 @@
 #include <optional>
 #include <thread>
 
+#include "tests/support/X11ComposingInputMethod.h"
 #include "tests/support/X11TestSupport.h"
 
 namespace pw = platform::window;
@@ -157,12 +158,12 @@ protected:
             send(ctrl, false);
     }
 
-    // A left click at the point of the window.
-    void Click(int32_t x, int32_t y)
+    // A click at the point of the window, the left button's unless another is named.
+    void Click(int32_t x, int32_t y, unsigned button = Button1)
     {
         XTestFakeMotionEvent(other.display, -1, Left + x, Top + y, CurrentTime);
-        XTestFakeButtonEvent(other.display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(other.display, 1, False, CurrentTime);
+        XTestFakeButtonEvent(other.display, button, True, CurrentTime);
+        XTestFakeButtonEvent(other.display, button, False, CurrentTime);
         XFlush(other.display);
     }
     // Types the letter and waits until the edit's text has the length.
@@ -337,11 +338,9 @@ protected:
         EXPECT_EQ(edit->GetText().ToUTF8(), "axc \xF0\x9F\x98\x80\xC3\xA9\xC3\xB4");
     }
 
-    // A dead key pressed in one field, then a click into another: the letter
-    // typed there is the letter itself, and the first field stays empty.
-    void ExpectADeadKeyStaysBehindWhenAClickMovesOn()
+    // The edit narrowed to the left half of the window and a second field in the right half.
+    MEdit* AddSecondField()
     {
-        test::Watchdog watchdog("a dead key and a click on X11", std::chrono::seconds(60));
         edit->SetSize(MPoint(95, 20));
         auto* second = new MEdit(window.get(), MString("second"), MString(), false);
         second->SetOverlayControl(true);
@@ -350,17 +349,38 @@ protected:
         second->SetAutoDetectMinimalSize(false);
         second->SetSize(MPoint(95, 20));
         window->Relayout();
+        return second;
+    }
+
+    // A dead key pressed in one field, then a click into another: the letter
+    // typed there is the letter itself, and the first field stays empty.
+    void ExpectADeadKeyStaysBehindWhenAClickMovesOn()
+    {
+        test::Watchdog watchdog("a dead key and a click on X11", std::chrono::seconds(60));
+        MEdit* second = AddSecondField();
         const test::x11::SpareKey deadAcute(other.display, XK_dead_acute);
         ASSERT_NE(deadAcute.Code(), 0) << "no spare key code";
-        Click(30, 30);
-        ASSERT_TRUE(PumpUntil([&] { return edit->IsFocused(); }));
-        PressCode(deadAcute.Code());
-        Click(150, 30);
-        ASSERT_TRUE(PumpUntil([&] { return second->IsFocused(); }));
-        Press(XK_e);
-        PumpUntil([&] { return second->GetText().GetLength() >= 1; });
-        EXPECT_EQ(second->GetText().ToUTF16(), u"e");
-        EXPECT_EQ(edit->GetText().ToUTF16(), u"");
+        struct Case {
+            const char* what;
+            unsigned button;
+        };
+        // A right click opens the field's menu, which takes the keyboard and so ends a
+        // sequence by itself; the window layer's own tests press it.
+        const Case cases[] = {{"a left click", Button1}, {"a middle click", Button2}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            edit->SetText(MString());
+            second->SetText(MString());
+            Click(30, 30);
+            ASSERT_TRUE(PumpUntil([&] { return edit->IsFocused(); }));
+            PressCode(deadAcute.Code());
+            Click(150, 30, c.button);
+            ASSERT_TRUE(PumpUntil([&] { return second->IsFocused(); }));
+            Press(XK_e);
+            PumpUntil([&] { return second->GetText().GetLength() >= 1; });
+            EXPECT_EQ(second->GetText().ToUTF16(), u"e");
+            EXPECT_EQ(edit->GetText().ToUTF16(), u"");
+        }
     }
 
 private:
@@ -420,6 +440,29 @@ TEST_F(EditWithoutInputMethodX11, ADeadKeyStaysBehindWhenAClickMovesToAnotherFie
 TEST_F(EditThroughInputMethodX11, ADeadKeyStaysBehindWhenAClickMovesToAnotherField)
 {
     ExpectADeadKeyStaysBehindWhenAClickMovesOn();
+}
+
+// What an input method still composes in one field when a click moves on to
+// another is typed into the first, as if typed there: its length limit holds.
+TEST_F(EditThroughInputMethodX11, WhatIsStillComposedIsTypedIntoItsFieldWhenAClickMovesOn)
+{
+    test::Watchdog watchdog("a text composed and a click on X11", std::chrono::seconds(60));
+    test::x11::ComposingInputMethod inputMethod;
+    MEdit* second = AddSecondField();
+    edit->SetMaxLength(3);
+    // Types nothing by itself, so the field counts as typed in.
+    const test::x11::SpareKey deadAcute(other.display, XK_dead_acute);
+    ASSERT_NE(deadAcute.Code(), 0) << "no spare key code";
+    Click(30, 30);
+    ASSERT_TRUE(PumpUntil([&] { return edit->IsFocused(); }));
+    PressCode(deadAcute.Code());
+    inputMethod.Hold("\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C"); // four characters
+    Click(150, 30);
+    ASSERT_TRUE(PumpUntil([&] { return second->IsFocused(); }));
+    Press(XK_e);
+    PumpUntil([&] { return second->GetText().GetLength() >= 1; });
+    EXPECT_EQ(edit->GetText().ToUTF16(), u"\u4F60\u597D\u4E16");
+    EXPECT_EQ(second->GetText().ToUTF16(), u"e");
 }
 
 // The same edit under a window manager, which is there before the window layer starts.

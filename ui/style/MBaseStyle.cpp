@@ -23,19 +23,43 @@ namespace {
 
 const char* const stylesFolder = "RErodevudAzuvuv";
 
-// The first styles folder that exists, the all-users one before the
-// user's, found without making one; empty when none does.
-MString FindStylesDirectory()
+// The styles folders that exist, the all-users one before the user's, found
+// without making one.
+MStringList ExistingStylesDirectories()
 {
+    MStringList folders;
     // A folder refused counts as missing.
     for (const auto find : {&MModule::FindDataPath_Global, &MModule::FindDataPath_User}) {
         try {
             const MString folder = find(MString(stylesFolder));
             if (!folder.IsEmpty())
-                return folder;
+                folders.Add(folder);
         } catch (const MException&) {
         }
     }
+    return folders;
+}
+
+// Whether one of the folder's style files loads.
+bool HoldsLoadableStyle(const MString& folder)
+{
+    const MStringList files = MBaseStyle::ListStyleFiles(folder);
+    for (int32_t i = 0; i < files.GetCount(); ++i) {
+        try {
+            MBaseStyle::ReadStyleFile(MFile::JoinPath(folder, files.GetItem(i)));
+            return true;
+        } catch (const MException&) {
+        }
+    }
+    return false;
+}
+
+// The first folder of the list that holds a style that loads; empty when none does.
+MString FirstWithLoadableStyle(const MStringList& folders)
+{
+    for (int32_t i = 0; i < folders.GetCount(); ++i)
+        if (HoldsLoadableStyle(folders.GetItem(i)))
+            return folders.GetItem(i);
     return MString();
 }
 
@@ -150,13 +174,18 @@ void MBaseStyle::LoadDefaultResources()
 
 MString MBaseStyle::GetStylesDirectory()
 {
-    if (!GetStylesDirectoryOverride().IsEmpty())
-        return GetStylesDirectoryOverride();
-    // The folder that exists wins: an all-users folder made empty here
-    // would hide the styles that the installation moved into the user's.
-    const MString existing = FindStylesDirectory();
-    if (!existing.IsEmpty())
-        return existing;
+    const MString fixed = GetFixedStylesDirectory();
+    if (!fixed.IsEmpty())
+        return fixed;
+    // An existing folder wins, the first with a style that loads before an empty one: an
+    // all-users folder made empty here would hide the styles that the installation moved
+    // into the user's.
+    const MStringList existing = ExistingStylesDirectories();
+    const MString loadable = FirstWithLoadableStyle(existing);
+    if (!loadable.IsEmpty())
+        return loadable;
+    if (existing.GetCount() > 0)
+        return existing.GetItem(0);
     // A global folder that cannot be created counts as missing: the per-user one follows.
     try {
         const MString global = MModule::GetDataPath_Global(MString(stylesFolder));
@@ -173,9 +202,56 @@ MString MBaseStyle::GetStylesDirectory()
     return MFile::GetDirectory(MModule::GetProgramFilePath());
 }
 
-bool MBaseStyle::HasStylesDirectory()
+MString MBaseStyle::GetFixedStylesDirectory() const
 {
-    return !GetStylesDirectoryOverride().IsEmpty() || !FindStylesDirectory().IsEmpty();
+    if (!GetStylesDirectoryOverride().IsEmpty())
+        return GetStylesDirectoryOverride();
+    if (!stylesDirectoryInUse_.IsEmpty() && MFile::DirectoryExists(stylesDirectoryInUse_))
+        return stylesDirectoryInUse_;
+    return MString();
+}
+
+bool MBaseStyle::HasLoadableStyle()
+{
+    return !GetFixedStylesDirectory().IsEmpty()
+        || !FirstWithLoadableStyle(ExistingStylesDirectories()).IsEmpty();
+}
+
+MStringList MBaseStyle::GetStylesDirectoryChoices()
+{
+    MStringList folders;
+    const MString fixed = GetFixedStylesDirectory();
+    if (!fixed.IsEmpty())
+        folders.Add(fixed);
+    else
+        folders = ExistingStylesDirectories();
+    if (folders.GetCount() == 0)
+        folders.Add(GetStylesDirectory());
+    return folders;
+}
+
+std::unique_ptr<MResourceLibrary> MBaseStyle::ReadStyleFile(const MString& path)
+{
+    auto library = std::make_unique<MResourceLibrary>();
+    library->LoadFile(path);
+    // A library that reads but whose directory is no style definition (a file of
+    // zeros reads as an empty one) is as damaged as one that does not read.
+    if (library->GetName() != MString("mstyle"))
+        MThrowResourceLibraryCorrupt();
+    return library;
+}
+
+MStringList MBaseStyle::ListStyleFiles(const MString& folder)
+{
+    MStringList files;
+    for (const char* extension : {"mstyle", "mrf"}) {
+        MFileFilter filter;
+        filter.Add(MString("Style"), MString(extension));
+        MFile::GetFileList(false, true, folder, folder, false, files, &filter);
+        if (files.GetCount() > 0)
+            break;
+    }
+    return files;
 }
 
 void MBaseStyle::GetStyleList(MStringList& list)

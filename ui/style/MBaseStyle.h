@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/containers/MStringList.h"
 #include "graphics/bitmap/MAlphaMask.h"
 #include "graphics/bitmap/MBitmap.h"
 #include "graphics/bitmap/MCursor.h"
@@ -37,13 +38,18 @@ public:
     void LoadResources(MStream& stream) override;
     void SetResources(MResourceLibrary* library) override;
     void SaveResources(MStream& stream) override;
-    // The folder set, else the first styles folder that exists (the
-    // all-users one, then the user's), else the all-users one made (the
-    // user's where it cannot be), else the program's folder.
+    // The folder set, else the one the loaded style came from, else the first
+    // styles folder that exists and holds a style that loads (the all-users
+    // one, then the user's), else the first that exists, else the all-users
+    // one made (the user's where it cannot be), else the program's folder.
     MString GetStylesDirectory() override;
-    // Whether a styles folder is set or exists already, found without making
-    // one (GetStylesDirectory makes one where none exists).
-    bool HasStylesDirectory();
+    // Whether a styles folder is set or in use, or one exists that holds a style
+    // that loads, found without making one (GetStylesDirectory makes one where none exists).
+    bool HasLoadableStyle();
+    // The style files of a folder, sorted: the "mstyle" files, else the "mrf" ones.
+    static MStringList ListStyleFiles(const MString& folder);
+    // A style file's library; throws when the file does not read or holds no style definition.
+    static std::unique_ptr<MResourceLibrary> ReadStyleFile(const MString& path);
     // The style files of the styles directory, sorted, without extension.
     void GetStyleList(MStringList& list) override;
     // Writes the sizes and the colours (or, with "SetDefaultColors", the colour
@@ -116,6 +122,13 @@ public:
     void LoadStdBitmap(MBitmap& bitmap, const MString& id, bool scale);
 
 protected:
+    // The folders to look for a style in, in this order: the folder set, else
+    // the one the loaded style came from, else every styles folder that
+    // exists, else the one GetStylesDirectory makes.
+    MStringList GetStylesDirectoryChoices();
+    void SetStylesDirectoryInUse(const MString& folder) { stylesDirectoryInUse_ = folder; }
+    // The folder set, else the one the loaded style came from while it exists; empty for neither.
+    MString GetFixedStylesDirectory() const;
     // LoadSettings once the colour scheme has been read (null: none chosen).
     void WriteSettings(MXMLItem& settings, const MXMLItem* scheme);
     // The unscaled font size of the element: height 12 and width 0 without "height".
@@ -154,4 +167,6 @@ private:
     double resizeY_ = 1.0;
     int32_t colorScheme_ = 0;
     uint8_t textShadowAlphas_[TypeCount];
+    // The styles folder that the loaded style came from; empty before one loaded.
+    MString stylesDirectoryInUse_;
 };

@@ -3,9 +3,7 @@
 #include "foundation/containers/MStringList.h"
 #include "foundation/core/MException.h"
 #include "foundation/resources/MResourceLibrary.h"
-#include "foundation/streams/MStdFileStream.h"
 #include "foundation/system/MFile.h"
-#include "foundation/system/MFileFilter.h"
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItemIterator.h"
@@ -14,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <tuple>
 
 namespace {
@@ -59,8 +58,7 @@ bool MTexturedStyle::LoadStyleFile(const MString& folder, const MString& name)
     }
     if (!MFile::Exists(path))
         return false;
-    MStdFileStream file(path, MStdFileStream::ModeRead);
-    LoadResources(file);
+    SetResources(ReadStyleFile(path).release());
     return true;
 }
 
@@ -87,44 +85,52 @@ void MTexturedStyle::LoadFromSettingsFile(const MString& folder)
 
 void MTexturedStyle::LoadFirstStyleFile(const MString& folder)
 {
-    MStringList files;
-    for (const char* extension : {"mstyle", "mrf"}) {
-        MFileFilter filter;
-        filter.Add(MString("Style"), MString(extension));
-        MFile::GetFileList(false, true, folder, folder, false, files, &filter);
-        if (files.GetCount() > 0)
-            break;
-    }
+    const MStringList files = ListStyleFiles(folder);
     if (files.GetCount() == 0)
         throw MException(TranslateText("No styles are available. Please reinstall the software."), 0);
     const MString first = files.GetItem(0);
     currentStyleName_ = MFile::GetFileNameWithoutExtension(first);
-    MStdFileStream file(MFile::JoinPath(folder, first), MStdFileStream::ModeRead);
-    LoadResources(file);
+    SetResources(ReadStyleFile(MFile::JoinPath(folder, first)).release());
+}
+
+void MTexturedStyle::LoadFromFolder(const MString& folder, const MString& name)
+{
+    currentStyleName_ = name.IsEmpty() ? defaultStyleName_ : name;
+    try {
+        if (LoadStyleFile(folder, currentStyleName_))
+            return;
+    } catch (const MException&) {
+        // An unreadable or corrupt file counts as missing.
+    }
+    try {
+        LoadFromSettingsFile(folder);
+    } catch (const MException&) {
+        LoadFirstStyleFile(folder);
+    }
 }
 
 void MTexturedStyle::LoadSettings(MXMLItem& settings)
 {
     MXMLItem scheme;
     const bool schemeChosen = ReadColorScheme(settings, scheme); // a damaged one fails before any change
-    const MString folder = GetStylesDirectory();
-    currentStyleName_ = settings.GetAttribute(MString("Style"), MString());
-    if (currentStyleName_.IsEmpty())
-        currentStyleName_ = defaultStyleName_;
-    bool loaded = false;
-    try {
-        loaded = LoadStyleFile(folder, currentStyleName_);
-    } catch (const MException&) {
-        // An unreadable or corrupt file counts as missing.
-    }
-    if (!loaded) {
+    const MString name = settings.GetAttribute(MString("Style"), MString());
+    // The first folder that a style loads from is taken and kept: an all-users folder
+    // that is empty or holds only damaged styles does not hide the user's.
+    const MStringList folders = GetStylesDirectoryChoices();
+    std::exception_ptr firstFailure;
+    for (int32_t i = 0; i < folders.GetCount(); ++i) {
         try {
-            LoadFromSettingsFile(folder);
+            LoadFromFolder(folders.GetItem(i), name);
         } catch (const MException&) {
-            LoadFirstStyleFile(folder);
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+            continue;
         }
+        SetStylesDirectoryInUse(folders.GetItem(i));
+        WriteSettings(settings, schemeChosen ? &scheme : nullptr);
+        return;
     }
-    WriteSettings(settings, schemeChosen ? &scheme : nullptr);
+    std::rethrow_exception(firstFailure);
 }
 
 void MTexturedStyle::SaveSettings(MXMLItem& settings)

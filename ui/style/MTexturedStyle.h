@@ -119,6 +119,9 @@ private:
     bool LoadStyleFile(const MString& folder, const MString& name);
     void LoadFromSettingsFile(const MString& folder);
     void LoadFirstStyleFile(const MString& folder);
+    // The style of the name (empty: the default one) from the folder, else its
+    // "settings.xml" choice, else its first style file.
+    void LoadFromFolder(const MString& folder, const MString& name);
     void RaiseSizes(int32_t type, MPoint size);
     void BuildLooks();
     void PaintCaptioned(MControl* control, MDrawer& drawer, const MCaptionedElement& element, MRect r,

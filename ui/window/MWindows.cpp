@@ -177,10 +177,10 @@ void MWindows::LoadStyle()
             throw;
         // No built-in style: the settings file names one.
     }
-    // Every style loaded so lies in the styles folder: without one, the start
-    // ends here as it would after making it empty, before the settings' and
-    // styles' folders are made.
-    if (auto* base = dynamic_cast<MBaseStyle*>(style_.get()); base && !base->HasStylesDirectory())
+    // Every style loaded so lies in a styles folder: where none holds a style
+    // that loads, the start ends here as it would later, before the settings'
+    // and styles' folders are made.
+    if (auto* base = dynamic_cast<MBaseStyle*>(style_.get()); base && !base->HasLoadableStyle())
         throw MException(TranslateText("No styles are available. Please reinstall the software."), 0);
     MXMLItem settings;
     try {

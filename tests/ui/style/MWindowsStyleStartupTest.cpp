@@ -1,3 +1,4 @@
+#include "foundation/app/MModule.h"
 #include "foundation/resources/MResourceLibrary.h"
 #include "foundation/streams/MMemoryStream.h"
 #include "foundation/system/MFile.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <unistd.h>
 
@@ -156,9 +158,48 @@ TEST_F(MWindowsStyleStartupTest, BrokenStyleLeavesNoWindowManager)
     EXPECT_FALSE(module.HasWindows());
 }
 
-// A style that cannot be loaded, with no styles folder to take another
-// from, ends the start with its error before anything is written: no data
-// folder, no settings folder, no styles folder.
+// Where both styles folders exist, the first that holds a style that loads is
+// taken, the all-users one before the user's: an all-users folder left empty
+// (as earlier versions made it on every start) or holding only a damaged
+// style does not hide the user's styles.
+TEST_F(MWindowsStyleStartupTest, TheFirstStylesFolderWithAStyleThatLoadsIsTaken)
+{
+    test::TempDir temporary;
+    const fs::path damaged = temporary.Path() / "damaged.mstyle";
+    test::WriteFile(damaged, std::string(4096, '\0'));
+    struct Case {
+        const char* what;
+        std::optional<fs::path> allUsersStyle; // none: the folder is empty
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"a complete style in both folders: the all-users one", test::CompleteStyleFile(), "AllUsers"},
+        {"an empty all-users folder: the user's", std::nullopt, "User"},
+        {"a damaged all-users style: the user's", damaged, "User"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& folder : {styles, userStyles}) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+        if (c.allUsersStyle)
+            fs::copy_file(*c.allUsersStyle, styles / "AllUsers.mstyle");
+        fs::copy_file(test::CompleteStyleFile(), userStyles / "User.mstyle");
+        EXPECT_EQ(test::ExceptionMessage([&] { module.CreateWindows(); }), "no exception");
+        if (!MWindows::Get())
+            continue;
+        EXPECT_EQ(Style()->GetCurrentStyleName().ToUTF8(), c.taken);
+        MStringList list;
+        Style()->GetStyleList(list);
+        EXPECT_EQ(list.Join(MString(",")).ToUTF8(), c.taken) << "the configuration lists the folder taken";
+        module.DestroyWindows();
+    }
+}
+
+// A style that cannot be loaded, with no styles folder that holds one to take
+// another from, ends the start with its error before anything is written: no
+// data folder, no settings folder, no styles folder.
 TEST_F(MWindowsStyleStartupTest, AStyleThatCannotBeLoadedWritesNothing)
 {
     const fs::path root = std::getenv("TARNWICK_SYSTEM_ROOT");
@@ -170,18 +211,39 @@ TEST_F(MWindowsStyleStartupTest, AStyleThatCannotBeLoadedWritesNothing)
     };
     test::TempDir temporary;
     const fs::path damaged = temporary.Path() / "damaged.mstyle";
+    test::WriteFile(damaged, std::string(4096, '\0'));
+    // As in the installer, which so reads no "GPU.xml" (and makes no folder for it).
+    MGetWindowsSwitches().openGL = false;
+    enum Folder { Missing, Empty, DamagedStyle };
     struct Case {
         const char* what;
         bool builtIn;
+        Folder allUsers;
+        Folder user;
     };
-    const Case cases[] = {{"without a built-in style", false}, {"with a damaged built-in style", true}};
+    const Case cases[] = {
+        {"without a built-in style", false, Missing, Missing},
+        {"both styles folders empty", false, Empty, Empty},
+        {"a damaged all-users style, no user's folder", false, DamagedStyle, Missing},
+        {"an empty all-users folder, a damaged user's style", false, Empty, DamagedStyle},
+        {"with a damaged built-in style", true, Missing, Missing}, // last: the module keeps it
+    };
     for (const Case& c : cases) {
         fs::remove_all(styles);
         fs::remove_all(userStyles);
-        if (c.builtIn) {
-            test::WriteFile(damaged, std::string(4096, '\0'));
-            BuiltIn(damaged);
+        // The program's data folders, which the settings files lie in, as before its first start.
+        for (const MString& data :
+             {MModule::FindDataPath_Global(module.GetName()), MModule::FindDataPath_User(module.GetName())})
+            if (!data.IsEmpty())
+                fs::remove_all(Path(data));
+        for (const auto& [folder, content] : {std::pair(styles, c.allUsers), std::pair(userStyles, c.user)}) {
+            if (content != Missing)
+                fs::create_directories(folder);
+            if (content == DamagedStyle)
+                fs::copy_file(damaged, folder / "Minimalistic.mstyle");
         }
+        if (c.builtIn)
+            BuiltIn(damaged);
         const std::set<fs::path> before = entries();
         EXPECT_EQ(test::ExceptionMessage([&] { module.CreateWindows(); }),
                   "Could not load required resources. The software hasn't been installed correctly. Please "
@@ -193,6 +255,7 @@ TEST_F(MWindowsStyleStartupTest, AStyleThatCannotBeLoadedWritesNothing)
                 written.push_back(entry.lexically_relative(root));
         EXPECT_TRUE(written.empty()) << c.what << ": " << testing::PrintToString(written);
     }
+    MGetWindowsSwitches() = MWindowsSwitches();
 }
 
 // Headless, no text is ever seen: on a machine without any font file the
