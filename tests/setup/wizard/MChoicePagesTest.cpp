@@ -78,6 +78,15 @@ protected:
     }
     std::string Attribute(MXMLItem& element, const char* name) { return element.GetAttribute(name).ToUTF8(); }
     static std::string Str(const fs::path& path) { return path.string(); }
+    // The longest path the system takes is 4,095 bytes: a folder below the
+    // one given of the length given, in names of the letter given.
+    static std::string PathOfLength(const fs::path& below, size_t length, char letter)
+    {
+        std::string path = Str(below);
+        while (length - path.size() > 201)
+            path += "/" + std::string(200, letter);
+        return path + "/" + std::string(length - path.size() - 1, letter);
+    }
 
     fs::path work;
     fs::path program = SandboxRoot() / "choices-program";
@@ -429,14 +438,6 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
         return "The folder \"" + Str(folder) + "\" cannot be created: its name \"" + name
             + "\" is longer than the 255 bytes a name may have.";
     };
-    // The longest path the system takes is 4,095 bytes: a folder below the
-    // work folder of the length given, in names of the letter given.
-    const auto pathOfLength = [&](const fs::path& below, size_t length, char letter) {
-        std::string path = Str(below);
-        while (length - path.size() > 201)
-            path += "/" + std::string(200, letter);
-        return path + "/" + std::string(length - path.size() - 1, letter);
-    };
     // The deepest path the script writes below the folder is its copy's
     // "/t/guide/start.markdown", 23 bytes (the files element's own
     // "/doc/guide/start.md" and "/setup.state" are shorter).
@@ -454,7 +455,7 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
     ASSERT_LT(MString::FromUTF8(inTwoByteCharacters).GetLength(), 4095);
     // The runner's own link to a folder so deep that a folder below it has a
     // longer path than the system takes, however short the path typed.
-    const fs::path far = pathOfLength(real / "far", 4000, 'f');
+    const fs::path far = PathOfLength(real / "far", 4000, 'f');
     fs::create_directories(far);
     fs::create_directory_symlink(far, real / "link");
     const std::string pathTooLong = "The folder for \"Folder\" cannot be created: its path is longer than "
@@ -468,10 +469,10 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
         {Str(real / tooLong / "Tarnwick"), nameTooLong(real / tooLong / "Tarnwick", tooLong)},
         {Str(real / "new" / tooLongInCharacters),
          nameTooLong(real / "new" / tooLongInCharacters, tooLongInCharacters)},
-        {pathOfLength(real / "deep", 4095 - deepest, 'd'), ""},
-        {pathOfLength(real / "deep", 4095 - deepest + 1, 'd'), pathBelowTooLong},
-        {pathOfLength(real / "deep", 4095, 'd'), pathBelowTooLong},
-        {pathOfLength(real / "deep", 4096, 'd'), pathTooLong},
+        {PathOfLength(real / "deep", 4095 - deepest, 'd'), ""},
+        {PathOfLength(real / "deep", 4095 - deepest + 1, 'd'), pathBelowTooLong},
+        {PathOfLength(real / "deep", 4095, 'd'), pathBelowTooLong},
+        {PathOfLength(real / "deep", 4096, 'd'), pathTooLong},
         {inTwoByteCharacters, pathTooLong},
         {manyFolders, pathTooLong},
         {Str(real / "link" / std::string(200, 'b')), pathTooLong},
@@ -512,6 +513,48 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
             EXPECT_EQ(run.trace[0].rfind("box \"Error\" \"" + c.box, 0), 0u) << run.trace[0];
         }
         EXPECT_EQ(listing(), before);
+    }
+}
+
+// The program folder (the first in use) holds "setup.exe" and "setup.state"
+// as well, which a folder that takes nothing else below it must fit; another
+// folder has only its own path to fit.
+TEST_F(ChoicePages, NextRefusesAProgramFolderThatCannotTakeItsState)
+{
+    const fs::path real = fs::canonical(work);
+    Build(UsedFolder
+          + "<directory id=\"other\" name=\"Other\" default=\"{programfiles}/Other\"/>"
+            "<files name=\"Main\" destination=\"{destination}\" required=\"1\"/>"
+            "<files name=\"Other\" destination=\"{other}\" required=\"1\"/>");
+    auto& page = PageOf<MDirectorySetupPage>("directories");
+    wizard->OnNext();
+    wizard->OnNext();
+    ASSERT_EQ(Current(), "directories");
+    const size_t state = std::string("/setup.state").size();
+    struct Case {
+        std::string program, other;
+        std::string box; // empty: the page is left
+    };
+    const Case cases[] = {
+        {PathOfLength(real / "program", 4095 - state, 'p'), PathOfLength(real / "other", 4095, 'o'), ""},
+        {PathOfLength(real / "program", 4095 - state + 1, 'p'), Str(real / "other"),
+         "The folder for \"Folder\" cannot take the installation: the paths of the files installed in it "
+         "would "
+         "be longer than the 4,095 bytes a path may have."},
+        {Str(real / "program"), PathOfLength(real / "other", 4096, 'o'),
+         "The folder for \"Other\" cannot be created: its path is longer than the 4,095 bytes a path may "
+         "have."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        run.trace.clear();
+        page.GetEdits().GetItem(0)->SetText(MString::FromUTF8(c.program));
+        page.GetEdits().GetItem(1)->SetText(MString::FromUTF8(c.other));
+        EXPECT_EQ(page.OnNext(), c.box.empty() ? 1 : 0);
+        ASSERT_EQ(run.trace.size(), c.box.empty() ? 0u : 1u);
+        if (!c.box.empty()) {
+            EXPECT_EQ(run.trace[0].rfind("box \"Error\" \"" + c.box + "\"", 0), 0u) << run.trace[0];
+        }
     }
 }
 
