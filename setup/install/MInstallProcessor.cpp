@@ -564,28 +564,37 @@ size_t MInstallProcessor::LongestPathWritten(MXMLItem& files, MXMLItem& pass, co
     return LongestPathBelow(destination, files, options);
 }
 
-size_t MInstallProcessor::LongestPathBelow(const MString& destination, MXMLItem& tree, MCopyOptions& options)
+void MInstallProcessor::ForEachEntry(const MString& destination, MXMLItem& tree, const MCopyOptions& options,
+                                     const EntryVisit& visit)
 {
-    // The walk's names and places (ProcessFileTree), without its work.
-    size_t longest = destination.ToUTF8().size();
     for (int32_t i = 0; i < tree.GetChildCount(); ++i) {
         MXMLItem& child = *tree.GetChild(i);
         const bool isDirectory = child.GetName() == "dir";
         if (!isDirectory && child.GetName() != "file")
             continue;
         const MString name = TargetName(tree, child, options);
-        const MString target = MFile::JoinPathContained(destination, name);
-        if (!isDirectory) {
-            longest = std::max(longest, BundledPath(target).ToUTF8().size());
-        } else if (IsFlattened(options, name)) {
-            longest = std::max(longest, LongestPathBelow(destination, child, options));
-        } else {
-            const bool flattening = options.ignoreSubdirectories;
-            options.ignoreSubdirectories = false;
-            longest = std::max(longest, LongestPathBelow(target, child, options));
-            options.ignoreSubdirectories = flattening;
-        }
+        // Names come from the script: they must stay below the destination.
+        visit(child, isDirectory, name, MFile::JoinPathContained(destination, name));
     }
+}
+
+size_t MInstallProcessor::LongestPathBelow(const MString& destination, MXMLItem& tree, MCopyOptions& options)
+{
+    // The walk's names and places (ProcessFileTree), without its work.
+    size_t longest = destination.ToUTF8().size();
+    ForEachEntry(destination, tree, options,
+                 [&](MXMLItem& child, bool isDirectory, const MString& name, const MString& target) {
+                     if (!isDirectory) {
+                         longest = std::max(longest, BundledPath(target).ToUTF8().size());
+                     } else if (IsFlattened(options, name)) {
+                         longest = std::max(longest, LongestPathBelow(destination, child, options));
+                     } else {
+                         const bool flattening = options.ignoreSubdirectories;
+                         options.ignoreSubdirectories = false;
+                         longest = std::max(longest, LongestPathBelow(target, child, options));
+                         options.ignoreSubdirectories = flattening;
+                     }
+                 });
     return longest;
 }
 
@@ -595,24 +604,18 @@ void MInstallProcessor::ProcessFileTree(MString destination, MXMLItem& tree, boo
     rewritable = rewritable && GetFlag(tree, "rewritable");
     if (options.uninstall && (!GetFlag(tree, "uninstall") || !rewritable))
         return;
-    for (int32_t i = 0; i < tree.GetChildCount(); ++i) {
-        MXMLItem& child = *tree.GetChild(i);
-        const bool isDirectory = child.GetName() == "dir";
-        if (!isDirectory && child.GetName() != "file")
-            continue;
-        const MString name = TargetName(tree, child, options);
-        // Names come from the script: they must stay below the destination.
-        const MString target = MFile::JoinPathContained(destination, name);
-        const MString userData = MFile::GetSystemPath(1);
-        if (destination == userData && !listing_)
-            MigrateUserData(userData);
-        const MString op = GetText(child, "op");
-        itemSize_ = itemBytesDone_ = 0;
-        if (isDirectory)
-            ProcessDirectory(destination, target, name, op, child, rewritable, options);
-        else
-            ProcessFile(target, op, child, rewritable, options);
-    }
+    ForEachEntry(destination, tree, options,
+                 [&](MXMLItem& child, bool isDirectory, const MString& name, const MString& target) {
+                     const MString userData = MFile::GetSystemPath(1);
+                     if (destination == userData && !listing_)
+                         MigrateUserData(userData);
+                     const MString op = GetText(child, "op");
+                     itemSize_ = itemBytesDone_ = 0;
+                     if (isDirectory)
+                         ProcessDirectory(destination, target, name, op, child, rewritable, options);
+                     else
+                         ProcessFile(target, op, child, rewritable, options);
+                 });
 }
 
 void MInstallProcessor::ProcessDirectory(const MString& destination, const MString& target,

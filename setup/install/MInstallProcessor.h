@@ -131,6 +131,12 @@ private:
     // Where a file is written: a plug-in bundle's file goes into the
     // bundle's folder for the architecture.
     static MString BundledPath(const MString& target);
+    // Each file and dir child of the tree, in document order, with the name
+    // the walk gives it and its place below the destination.
+    using EntryVisit
+        = std::function<void(MXMLItem& child, bool isDirectory, const MString& name, const MString& target)>;
+    static void ForEachEntry(const MString& destination, MXMLItem& tree, const MCopyOptions& options,
+                             const EntryVisit& visit);
     static size_t LongestPathBelow(const MString& destination, MXMLItem& tree, MCopyOptions& options);
     static void EachDestination(MXMLItem& root, bool uninstall, const std::function<void(MXMLItem&)>& visit);
     // The folder of a target below the pass's destination, by descriptor; a
