@@ -1,5 +1,6 @@
 #include "platform/DynamicLibrary.h"
 
+#include <cerrno>
 #include <climits>
 #include <dlfcn.h>
 #include <link.h>
@@ -51,6 +52,16 @@ std::string ModuleFilePath(void* handle)
         || running.st_dev != named.st_dev || running.st_ino != named.st_ino)
         return {};
     return path;
+}
+
+bool IsRunningProgramPathTooLong()
+{
+    char path[PATH_MAX];
+    if (readlink(RunningProgramFile().c_str(), path, sizeof path) >= 0 || errno != ENAMETOOLONG)
+        return false;
+    // A file removed since the start has no name at all.
+    struct stat running = {};
+    return stat(RunningProgramFile().c_str(), &running) == 0 && running.st_nlink > 0;
 }
 
 } // namespace platform

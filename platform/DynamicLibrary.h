@@ -20,5 +20,8 @@ std::string ModuleFilePath(void* handle);
 // A path that opens the running program's own file, whatever its name has
 // come to name since the program started.
 std::string RunningProgramFile();
+// The running program's file is still there, but the system cannot give its
+// path: it is longer than a path may have (MaxPathBytes).
+bool IsRunningProgramPathTooLong();
 
 } // namespace platform

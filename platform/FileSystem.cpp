@@ -89,6 +89,41 @@ bool ResolvePath(const std::string& path, std::string& resolved)
     return true;
 }
 
+bool ResolveReachedPath(const std::string& path, std::string& resolved)
+{
+    std::vector<std::string> names;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        if (end > start)
+            names.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    size_t known = names.size();
+    for (resolved = "/"; known > 0; --known) {
+        std::string leading;
+        for (size_t i = 0; i < known; ++i)
+            leading += "/" + names[i];
+        std::string real;
+        if (ResolvePath(leading, real)) {
+            resolved = real;
+            break;
+        }
+        // A part that exists but cannot be named; a missing part below a long
+        // real path fails alike, and the walk goes on above it.
+        if (errno == ENAMETOOLONG && EntryExists(leading)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+    }
+    for (size_t i = known; i < names.size(); ++i) {
+        if (names[i] == "..")
+            resolved.erase(std::max<size_t>(resolved.rfind('/'), 1));
+        else if (names[i] != ".")
+            resolved += (resolved == "/" ? "" : "/") + names[i];
+    }
+    return true;
+}
+
 bool SetCurrentDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
 
 bool CreateDirectory(const std::string& path, unsigned mode)

@@ -30,6 +30,12 @@ bool IsSameFile(const std::string& a, const std::string& b);
 
 // The absolute path with every link, "." and ".." resolved; the path must exist.
 bool ResolvePath(const std::string& path, std::string& resolved);
+// The absolute path as the system reaches it, whether it exists or not: its
+// deepest part that resolves (ResolvePath), then the rest as text, "."
+// dropped and ".." taking the name before it. False with ENAMETOOLONG when a
+// part that exists lies at a real path longer than the system gives
+// (MaxPathBytes), so that nothing there can be named by a path.
+bool ResolveReachedPath(const std::string& path, std::string& resolved);
 
 bool SetCurrentDirectory(const std::string& path);
 

@@ -42,29 +42,8 @@ std::string ResolvedPath(const MString& path)
     const std::string absolute = Native(MFile::MakeAbsolutePath(path));
     if (absolute.empty() || absolute[0] != '/')
         return absolute; // the current directory cannot be told
-    std::vector<std::string> names;
-    for (size_t start = 1; start <= absolute.size();) {
-        const size_t end = std::min(absolute.find('/', start), absolute.size());
-        if (end > start)
-            names.push_back(absolute.substr(start, end - start));
-        start = end + 1;
-    }
-    std::string resolved = "/";
-    size_t known = names.size();
-    for (;; --known) {
-        std::string leading;
-        for (size_t i = 0; i < known; ++i)
-            leading += "/" + names[i];
-        if (known == 0 || platform::ResolvePath(leading, resolved))
-            break;
-    }
-    for (size_t i = known; i < names.size(); ++i) {
-        if (names[i] == "..")
-            resolved.erase(std::max<size_t>(resolved.rfind('/'), 1));
-        else if (names[i] != ".")
-            resolved += (resolved == "/" ? "" : "/") + names[i];
-    }
-    return resolved;
+    std::string resolved;
+    return platform::ResolveReachedPath(absolute, resolved) ? resolved : absolute;
 }
 
 // A tree copied or moved into itself would grow while it is walked.

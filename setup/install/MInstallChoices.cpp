@@ -8,10 +8,13 @@
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
 #include "platform/FileSystem.h"
+#include "setup/install/MInstallProcessor.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 using namespace MInstallScript;
 
@@ -54,6 +57,22 @@ MString DefaultPath(MXMLItem& directory, const MPathMacros& macros)
 }
 
 MString RememberedId(MXMLItem& directory, bool x64) { return GetText(directory, "id") + (x64 ? "64" : ""); }
+
+// What the system measures a path by.
+size_t Bytes(const MString& text) { return text.ToUTF8().size(); }
+
+// The longer of the path as written (the installation names its files so)
+// and as the system reaches it, its links followed as the installation
+// follows them; more than any path may have where a part of it lies at a real
+// path the system cannot give.
+size_t ReachedBytes(const MString& path)
+{
+    const std::string written = path.ToUTF8();
+    std::string reached;
+    if (!platform::ResolveReachedPath(written, reached))
+        return SIZE_MAX;
+    return std::max(written.size(), reached.size());
+}
 
 } // namespace
 
@@ -129,8 +148,10 @@ bool UpdateAvailability(MXMLItem& script, const DirectoryList& rows)
     return noneUsed;
 }
 
-void CheckTargetFolder(const MString& label, const MString& path)
+void CheckTargetFolder(MXMLItem& script, MXMLItem& directory, const MString& path, const MPathMacros& macros,
+                       bool mainPath)
 {
+    const MString label = GetText(directory, "name");
     if (path.IsEmpty() || path.GetChar(0) != u'/')
         throw MException(
             MStringFormatter(
@@ -141,21 +162,44 @@ void CheckTargetFolder(const MString& label, const MString& path)
     // the copying has begun, folder by folder. The box names the row, not a
     // path of thousands of characters.
     const MString absolute = MFile::MakeAbsolutePath(path);
-    if (absolute.ToUTF8().size() > platform::MaxPathBytes)
-        throw MException(
-            MStringFormatter(TranslateText("The folder for \"{0}\" cannot be created: its path is "
-                                           "longer than the 4,095 bytes a path may have."))
-                .Arg(label)
-                .ToString());
+    const auto tooLong = [&](const char* pattern) {
+        return MException(MStringFormatter(TranslateText(pattern)).Arg(label).ToString());
+    };
+    const char* folderTooLong = "The folder for \"{0}\" cannot be created: its path is longer than the 4,095 "
+                                "bytes a path may have.";
+    if (Bytes(absolute) > platform::MaxPathBytes)
+        throw tooLong(folderTooLong);
     const MStringList components = MSplitPath(absolute);
     for (int32_t i = 0; i < components.GetCount(); ++i)
-        if (components.GetItem(i).ToUTF8().size() > platform::MaxNameBytes)
+        if (Bytes(components.GetItem(i)) > platform::MaxNameBytes)
             throw MException(MStringFormatter(TranslateText("The folder \"{0}\" cannot be created: its name "
                                                             "\"{1}\" is longer than the 255 bytes a name "
                                                             "may have."))
                                  .Arg(path)
                                  .Arg(components.GetItem(i))
                                  .ToString());
+    const size_t folder = ReachedBytes(absolute);
+    if (folder > platform::MaxPathBytes)
+        throw tooLong(folderTooLong);
+    // Everything the installation writes below the folder must be named by a
+    // path as well: the installed program is started by its path, and the
+    // uninstaller finds its state by it.
+    size_t longest = mainPath ? folder + 1 + std::max(Bytes("setup.exe"), Bytes("setup.state")) : folder;
+    const MString macro = "{" + GetText(directory, "id") + "}";
+    ForEachChild(script, "files", [&](MXMLItem& files) {
+        for (MXMLItem* pass : MInstallProcessor::Passes(files)) {
+            if (GetText(*pass, "destination").FindNoCase(macro) < 0)
+                continue;
+            const MString destination = macros.Expand(GetText(*pass, "destination"));
+            const size_t below
+                = MInstallProcessor::LongestPathWritten(files, *pass, destination) - Bytes(destination);
+            const size_t reached = ReachedBytes(destination);
+            longest = std::max(longest, reached == SIZE_MAX ? reached : reached + below);
+        }
+    });
+    if (longest > platform::MaxPathBytes)
+        throw tooLong("The folder for \"{0}\" cannot take the installation: the paths of the files installed "
+                      "in it would be longer than the 4,095 bytes a path may have.");
     MString existing = path;
     while (!platform::EntryExists(existing.ToUTF8()))
         existing = MFile::GetDirectory(existing);

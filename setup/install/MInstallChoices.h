@@ -39,13 +39,20 @@ DirectoryList GetDirectoryRows(MXMLItem& script, bool x64);
 // True when none is.
 bool UpdateAvailability(MXMLItem& script, const DirectoryList& rows);
 
-// Throws why the folder cannot take an installation: it must be a full path,
-// no longer than the system takes (4,095 bytes of UTF-8), no name in it may
-// be longer than the file systems take (255 bytes), and its deepest existing
-// part must let a folder be made in it
-// (tried with a folder of its own that is removed at once, so nothing stays
-// behind). The label is the directory's "name".
-void CheckTargetFolder(const MString& label, const MString& path);
+// Throws why the row's folder (its directory element and the path typed)
+// cannot take the installation: it must be a full path, no name in it may be
+// longer than the file systems take (255 bytes), and no path the installation
+// uses there longer than the system takes (4,095 bytes of UTF-8), as written
+// and as the system reaches it (platform::ResolveReachedPath, the links on the
+// way followed as the installation follows them): the folder's own, the
+// deepest one that each pass whose "destination" holds the row's macro
+// writes (the destination expanded with the macros, which hold every row's
+// folder), and for the main path "setup.exe" and "setup.state". Its deepest
+// existing part must let a folder be made in it (tried with a folder of its
+// own that is removed at once, so nothing stays behind). The boxes about
+// lengths name the row by its "name", not a path of thousands of characters.
+void CheckTargetFolder(MXMLItem& script, MXMLItem& directory, const MString& path, const MPathMacros& macros,
+                       bool mainPath);
 
 // The full name of "DefaultPaths.xml" in the per-user data folder.
 MString GetDefaultPathsFile();

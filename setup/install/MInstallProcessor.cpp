@@ -67,14 +67,16 @@ bool TryTenTimes(Step step)
 
 // The folder at path, made with its parents when asked; false when it is
 // missing and not to be made. Its links were checked (MRefuseUntrustedFolder),
-// so one at the path itself is followed as those above it are; the caller
-// checks that the folder held is the one the path names. A folder that the
-// rule refuses where it would be made in, or one that cannot be made, throws.
+// so one at the path itself is followed as those above it are, and the folder
+// is reached where the system resolves its path to (ResolveReachedPath, by
+// which the directory page measures it too); the caller checks that the folder
+// held is the one the path names. A folder that the rule refuses where it
+// would be made in, or one that cannot be made, throws.
 bool OpenFolder(platform::Directory& folder, const MString& path, bool create)
 {
     const std::string native = path.ToUTF8();
     std::string resolved;
-    const std::string& at = platform::ResolvePath(native, resolved) ? resolved : native;
+    const std::string& at = platform::ResolveReachedPath(native, resolved) ? resolved : native;
     platform::FoundFolderRefusal refused;
     if (create ? folder.Make(at, &refused) : folder.Open(at))
         return true;
@@ -234,7 +236,7 @@ void MInstallProcessor::PerformInstallation(MXMLItem& root, MLargeResourceLibrar
         // A tree that is not rewritable (the user's presets) stays with its folders.
         const bool keptOnPurpose = !GetFlag(files, "rewritable");
         for (MXMLItem* pass : Passes(files)) {
-            MCopyOptions options = PassOptions(*pass, uninstall);
+            MCopyOptions options = PassOptions(*pass, uninstall, GetText(*pass, "currentpath"));
             const MString destination = options.root;
             if (pass == &files)
                 Log("Initiating install to " + destination);
@@ -282,7 +284,7 @@ std::vector<MInstallProcessor::PassRemovals> MInstallProcessor::ListRemovals(MXM
             }
             passes.emplace_back(pass, std::vector<Removal>());
             listing_ = &passes.back().second;
-            MCopyOptions options = PassOptions(*pass, true);
+            MCopyOptions options = PassOptions(*pass, true, GetText(*pass, "currentpath"));
             ProcessFileTree(options.root, *files, true, options);
         }
     }
@@ -371,11 +373,12 @@ std::vector<MXMLItem*> MInstallProcessor::Passes(MXMLItem& files)
     return passes;
 }
 
-MInstallProcessor::MCopyOptions MInstallProcessor::PassOptions(MXMLItem& pass, bool uninstall)
+MInstallProcessor::MCopyOptions MInstallProcessor::PassOptions(MXMLItem& pass, bool uninstall,
+                                                               const MString& root)
 {
     MCopyOptions options;
     options.uninstall = uninstall;
-    options.root = GetText(pass, "currentpath");
+    options.root = root;
     options.ignoreSubdirectories = GetFlag(pass, "ignoresubdirs") && options.root.Find(u'.') < 0;
     if (pass.GetName() == "copy") {
         MXMLItemIterator extensions(&pass, "extension");
@@ -528,41 +531,91 @@ void MInstallProcessor::CountFiles(MXMLItem& root, bool uninstall)
     }
 }
 
+MString MInstallProcessor::TargetName(MXMLItem& tree, MXMLItem& child, const MCopyOptions& options)
+{
+    MString name = GetText(child, "name");
+    if (name.IsEmpty())
+        name = MFile::GetFileName(GetText(tree, "path"));
+    const MString extension = MFile::GetExtension(name);
+    for (int32_t k = 0; k < options.sourceExtensions.GetCount(); ++k)
+        if (options.sourceExtensions.GetItem(k) == extension)
+            return MFile::ChangeExtension(name, options.destinationExtensions.GetItem(k));
+    return name;
+}
+
+bool MInstallProcessor::IsFlattened(const MCopyOptions& options, const MString& name)
+{
+    // A folder with a '.' (a bundle) keeps its place and its inner structure.
+    return options.ignoreSubdirectories && name.Find(u'.') < 0;
+}
+
+MString MInstallProcessor::BundledPath(const MString& target)
+{
+    if (MFile::GetExtension(target) != "aaxplugin")
+        return target;
+    const char* architecture = MIsWindows64Bit() && target.FindNoCase("(x86)") < 0 ? "x64" : "Win32";
+    return MFile::JoinPath(MFile::JoinPath(MFile::JoinPath(target, "Contents"), architecture),
+                           MFile::GetFileName(target));
+}
+
+size_t MInstallProcessor::LongestPathWritten(MXMLItem& files, MXMLItem& pass, const MString& destination)
+{
+    MCopyOptions options = PassOptions(pass, false, destination);
+    return LongestPathBelow(destination, files, options);
+}
+
+void MInstallProcessor::ForEachEntry(const MString& destination, MXMLItem& tree, const MCopyOptions& options,
+                                     const EntryVisit& visit)
+{
+    for (int32_t i = 0; i < tree.GetChildCount(); ++i) {
+        MXMLItem& child = *tree.GetChild(i);
+        const bool isDirectory = child.GetName() == "dir";
+        if (!isDirectory && child.GetName() != "file")
+            continue;
+        const MString name = TargetName(tree, child, options);
+        // Names come from the script: they must stay below the destination.
+        visit(child, isDirectory, name, MFile::JoinPathContained(destination, name));
+    }
+}
+
+size_t MInstallProcessor::LongestPathBelow(const MString& destination, MXMLItem& tree, MCopyOptions& options)
+{
+    // The walk's names and places (ProcessFileTree), without its work.
+    size_t longest = destination.ToUTF8().size();
+    ForEachEntry(destination, tree, options,
+                 [&](MXMLItem& child, bool isDirectory, const MString& name, const MString& target) {
+                     if (!isDirectory) {
+                         longest = std::max(longest, BundledPath(target).ToUTF8().size());
+                     } else if (IsFlattened(options, name)) {
+                         longest = std::max(longest, LongestPathBelow(destination, child, options));
+                     } else {
+                         const bool flattening = options.ignoreSubdirectories;
+                         options.ignoreSubdirectories = false;
+                         longest = std::max(longest, LongestPathBelow(target, child, options));
+                         options.ignoreSubdirectories = flattening;
+                     }
+                 });
+    return longest;
+}
+
 void MInstallProcessor::ProcessFileTree(MString destination, MXMLItem& tree, bool rewritable,
                                         MCopyOptions& options)
 {
     rewritable = rewritable && GetFlag(tree, "rewritable");
     if (options.uninstall && (!GetFlag(tree, "uninstall") || !rewritable))
         return;
-    for (int32_t i = 0; i < tree.GetChildCount(); ++i) {
-        MXMLItem& child = *tree.GetChild(i);
-        const bool isDirectory = child.GetName() == "dir";
-        if (!isDirectory && child.GetName() != "file")
-            continue;
-        MString name = GetText(child, "name");
-        if (name.IsEmpty())
-            name = MFile::GetFileName(GetText(tree, "path"));
-        if (options.sourceExtensions.GetCount() > 0) {
-            const MString extension = MFile::GetExtension(name);
-            for (int32_t k = 0; k < options.sourceExtensions.GetCount(); ++k) {
-                if (options.sourceExtensions.GetItem(k) == extension) {
-                    name = MFile::ChangeExtension(name, options.destinationExtensions.GetItem(k));
-                    break;
-                }
-            }
-        }
-        // Names come from the script: they must stay below the destination.
-        const MString target = MFile::JoinPathContained(destination, name);
-        const MString userData = MFile::GetSystemPath(1);
-        if (destination == userData && !listing_)
-            MigrateUserData(userData);
-        const MString op = GetText(child, "op");
-        itemSize_ = itemBytesDone_ = 0;
-        if (isDirectory)
-            ProcessDirectory(destination, target, name, op, child, rewritable, options);
-        else
-            ProcessFile(target, op, child, rewritable, options);
-    }
+    ForEachEntry(destination, tree, options,
+                 [&](MXMLItem& child, bool isDirectory, const MString& name, const MString& target) {
+                     const MString userData = MFile::GetSystemPath(1);
+                     if (destination == userData && !listing_)
+                         MigrateUserData(userData);
+                     const MString op = GetText(child, "op");
+                     itemSize_ = itemBytesDone_ = 0;
+                     if (isDirectory)
+                         ProcessDirectory(destination, target, name, op, child, rewritable, options);
+                     else
+                         ProcessFile(target, op, child, rewritable, options);
+                 });
 }
 
 void MInstallProcessor::ProcessDirectory(const MString& destination, const MString& target,
@@ -570,8 +623,7 @@ void MInstallProcessor::ProcessDirectory(const MString& destination, const MStri
                                          bool rewritable, MCopyOptions& options)
 {
     Log("Processing directory \"" + target + "\" operation " + op);
-    const bool hasDot = name.Find(u'.') >= 0;
-    if (options.ignoreSubdirectories && !hasDot) {
+    if (IsFlattened(options, name)) {
         ProcessFileTree(destination, child, rewritable, options);
         return;
     }
@@ -631,12 +683,7 @@ void MInstallProcessor::ProcessFile(const MString& target, const MString& op, MX
     if (op != "create" && op != "update")
         return; // "leave"
     ShowFileLine("creating file {0} ({1} of {2})", target);
-    MString path = target;
-    if (MFile::GetExtension(path) == "aaxplugin") {
-        const char* architecture = MIsWindows64Bit() && path.FindNoCase("(x86)") < 0 ? "x64" : "Win32";
-        path = MFile::JoinPath(MFile::JoinPath(MFile::JoinPath(path, "Contents"), architecture),
-                               MFile::GetFileName(target));
-    }
+    const MString path = BundledPath(target);
     Log("Creating directory " + MFile::GetDirectory(path));
     Place place;
     place.reached = TryTenTimes([&] { return OpenPlace(options, path, true, place.folder, place.name); });

@@ -90,6 +90,15 @@ public:
     // of them; those that are gone now no longer count.
     void RetryDestinationRemovals();
 
+    // The passes an installation makes over a files element: the element
+    // itself when enabled, then its enabled copies for this system.
+    static std::vector<MXMLItem*> Passes(MXMLItem& files);
+    // The longest path, in bytes of UTF-8, that a pass over the files element
+    // writes into the destination given (a file, or a folder made; the
+    // destination itself when it writes nothing): its names as the walk makes
+    // them, with the pass's extension mapping, flattening and bundle folders.
+    static size_t LongestPathWritten(MXMLItem& files, MXMLItem& pass, const MString& destination);
+
     // Every folder the installation writes into follows one rule
     // (MRefuseUntrustedFolder): its links are followed while they are the
     // runner's or root's, and it is refused when another user's link leads
@@ -112,9 +121,23 @@ private:
 
     // The files elements a run walks, in its order.
     static std::vector<MXMLItem*> FilesElements(MXMLItem& root, bool uninstall);
-    // The element itself when enabled, then its enabled copies for this system.
-    static std::vector<MXMLItem*> Passes(MXMLItem& files);
-    static MCopyOptions PassOptions(MXMLItem& pass, bool uninstall);
+    static MCopyOptions PassOptions(MXMLItem& pass, bool uninstall, const MString& root);
+    // The name a file or dir child of the tree takes in its folder: its
+    // "name", else the file name of the tree's "path", with the extension
+    // mapped by the pass.
+    static MString TargetName(MXMLItem& tree, MXMLItem& child, const MCopyOptions& options);
+    // A dir child so named leaves its files in the folder above it.
+    static bool IsFlattened(const MCopyOptions& options, const MString& name);
+    // Where a file is written: a plug-in bundle's file goes into the
+    // bundle's folder for the architecture.
+    static MString BundledPath(const MString& target);
+    // Each file and dir child of the tree, in document order, with the name
+    // the walk gives it and its place below the destination.
+    using EntryVisit
+        = std::function<void(MXMLItem& child, bool isDirectory, const MString& name, const MString& target)>;
+    static void ForEachEntry(const MString& destination, MXMLItem& tree, const MCopyOptions& options,
+                             const EntryVisit& visit);
+    static size_t LongestPathBelow(const MString& destination, MXMLItem& tree, MCopyOptions& options);
     static void EachDestination(MXMLItem& root, bool uninstall, const std::function<void(MXMLItem&)>& visit);
     // The folder of a target below the pass's destination, by descriptor; a
     // folder found there that a destination would be refused for ends an

@@ -3,12 +3,16 @@
 #include "foundation/core/MException.h"
 #include "foundation/system/MFile.h"
 #include "foundation/system/MFileSystemError.h"
+#include "foundation/text/MStringFormatter.h"
+#include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
 #include "foundation/xml/MXMLItemIterator.h"
+#include "platform/FileSystem.h"
 #include "setup/install/MInstallProcessor.h"
 #include "setup/script/MInstallScript.h"
 #include "setup/script/MPathMacros.h"
 
+#include <cerrno>
 #include <new>
 
 using namespace MInstallScript;
@@ -41,6 +45,12 @@ Target ShortcutTarget(MXMLItem& shortcut, const MPathMacros& macros, const MStri
 }
 
 bool IsAbsolute(const MString& path) { return !path.IsEmpty() && path.GetChar(0) == u'/'; }
+
+// Nothing stands at the path, or a part of the way to it is no folder.
+bool IsMissing(const MString& path)
+{
+    return !platform::EntryExists(path.ToUTF8()) && (errno == ENOENT || errno == ENOTDIR);
+}
 
 // A desktop entry is the installation's own while it starts the destination
 // that the installation gave it, compared as a file (links, "." and ".."
@@ -81,33 +91,41 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
         MXMLItem& shortcut = *shortcutItem;
         const auto [destination, arguments] = ShortcutTarget(shortcut, macros, mainPath);
         // An empty target (an unknown preset) would make a link to whatever
-        // folder is current; no link is made for it.
-        if (destination.IsEmpty() || (!MFile::Exists(destination) && !MFile::IsURL(destination)))
+        // folder is current; no link is made for it, nor for a target that is
+        // not there. One that cannot be looked up (a path longer than the
+        // system takes) is the link's failure, which ends the installation.
+        if (destination.IsEmpty() || (!MFile::IsURL(destination) && IsMissing(destination)))
             continue;
         const MString link = LinkPath(shortcut, base, desktop);
         const bool onDesktop = GetFlag(shortcut, "desktop");
         // A start-menu folder that is not the runner's to write into stops
         // the walk, as such a destination stops the installation; a desktop
-        // refused so takes no link, and the log says why.
+        // refused so, or missing (it is never made), takes no link, and the
+        // log says why.
         if (!onDesktop) {
             MRefuseUntrustedFolder(base);
+            // The start menu's folder may not exist yet.
+            MInstallProcessor::MakeFolder(base);
         } else {
+            MString skipped;
             try {
                 MRefuseUntrustedFolder(desktop);
+                if (IsMissing(desktop))
+                    skipped = MStringFormatter(TranslateText("There is no desktop folder \"{0}\"."))
+                                  .Arg(desktop)
+                                  .ToString();
             } catch (const MException& refusal) {
+                skipped = refusal.GetMessage();
+            }
+            if (!skipped.IsEmpty()) {
                 if (log)
-                    log("Not creating link " + link + ": " + refusal.GetMessage());
+                    log("Not creating link " + link + ": " + skipped);
                 continue;
             }
         }
-        try {
-            // The start menu's folder may not exist yet; the desktop is never made.
-            if (!onDesktop)
-                MInstallProcessor::MakeFolder(base);
-            MFile::CreateShortcut(arguments, shortcut.GetText(), destination, link);
-        } catch (const MException&) {
-            // One link that cannot be made does not stop the others.
-        }
+        // A link that cannot be written fails the installation, as any other
+        // file of it that cannot be.
+        MFile::CreateShortcut(arguments, shortcut.GetText(), destination, link);
     }
     MXMLItemIterator folders(&element, "shortcutdirectory");
     while (MXMLItem* folderItem = folders.Next()) {

@@ -13,11 +13,12 @@ class MXMLItem;
 // from the script must stay below their folder (code 2 otherwise).
 namespace MShortcuts {
 
-// Creates the links and folders below the element. A link that cannot be
-// made is skipped; a missing or refused name, a missing destination, a folder
-// that cannot be created and a start-menu folder that the destinations' rule
-// refuses (MRefuseUntrustedFolder) throw. A desktop refused so takes no link;
-// the refusal goes to the log, when one is given.
+// Creates the links and folders below the element. A link whose target is
+// not there is not made; a link that cannot be written (its target cannot
+// be looked up either), a missing or refused name, a missing destination, a
+// folder that cannot be created and a start-menu folder that the
+// destinations' rule refuses (MRefuseUntrustedFolder) throw. A desktop
+// refused so takes no link; the refusal goes to the log, when one is given.
 void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& element,
                      const MPathMacros& macros, const MString& mainPath,
                      const std::function<void(const MString&)>& log = nullptr);

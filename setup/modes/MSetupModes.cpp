@@ -212,3 +212,9 @@ MString MOwnFileReplacedText()
     return MOwnFileText(TranslateText(
         "The file has been replaced or removed since the installer was started. Please start it again."));
 }
+
+MString MOwnFilePathTooLongText()
+{
+    return MOwnFileText(TranslateText("The system cannot give its path, which is longer than the 4,095 bytes "
+                                      "a path may have."));
+}

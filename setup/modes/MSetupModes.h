@@ -53,6 +53,8 @@ MString MNoInstallerDataText();
 // The outer failure's text for install data that cannot be read, followed by the reason.
 MString MCorruptInstallerText(const MString& detail);
 // A run that cannot open its own program file, whose payload and mode depend
-// on it: the reason given, or that the file was replaced or removed meanwhile.
+// on it: the reason given, that the file was replaced or removed meanwhile,
+// or that its path is longer than the system gives.
 MString MOwnFileText(const MString& reason);
 MString MOwnFileReplacedText();
+MString MOwnFilePathTooLongText();

@@ -8,6 +8,7 @@
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
 #include "platform/Directory.h"
+#include "platform/DynamicLibrary.h"
 #include "setup/download/MDownloader.h"
 #include "setup/install/MRegistration.h"
 #include "setup/modes/MSetupDialogs.h"
@@ -48,9 +49,11 @@ int32_t MRunSetup(const MStringList& arguments, const MString& programPath, MStr
 
     // Without its own file the run can tell neither its mode nor its data.
     // An empty path is one the system no longer gives: the file was replaced
-    // or removed since the start, and its old path may name another file.
+    // or removed since the start, and its old path may name another file, or
+    // the path is longer than the system gives.
     if (programPath.IsEmpty()) {
-        dialogs.ShowError(MOwnFileReplacedText());
+        dialogs.ShowError(platform::IsRunningProgramPathTooLong() ? MOwnFilePathTooLongText()
+                                                                  : MOwnFileReplacedText());
         return MSetupExitFailed;
     }
     // The program's folder is held and becomes the current directory once it

@@ -15,6 +15,7 @@
 #include "setup/install/MRegistration.h"
 #include "setup/install/MSetupContent.h"
 #include "setup/script/MInstallScript.h"
+#include "setup/script/MPathMacros.h"
 #include "setup/wizard/MSetupWindow.h"
 #include "setup/wizard/MStaticHeader.h"
 #include "ui/layout/MLayoutGrid.h"
@@ -115,6 +116,14 @@ bool MDirectorySetupPage::UpdateAvailability()
 
 int32_t MDirectorySetupPage::OnNext()
 {
+    // The macros as the installation will have them: each folder in use
+    // after the system's.
+    MPathMacros macros = GetSetupWindow()->Macros;
+    for (int32_t i = 0; i < edits_.GetCount(); ++i) {
+        MXMLItem& directory = DirectoryOf(edits_.GetItem(i));
+        if (MInstallScript::GetFlag(directory, "Available"))
+            macros.Add(GetText(directory, "id"), MFile::MakeAbsolutePath(edits_.GetItem(i)->GetText()));
+    }
     bool first = true;
     for (int32_t i = 0; i < edits_.GetCount(); ++i) {
         MXMLItem& directory = DirectoryOf(edits_.GetItem(i));
@@ -122,7 +131,7 @@ int32_t MDirectorySetupPage::OnNext()
             continue;
         try {
             const MString path = edits_.GetItem(i)->GetText();
-            MInstallChoices::CheckTargetFolder(GetText(directory, "name"), path);
+            MInstallChoices::CheckTargetFolder(GetInstallScript(), directory, path, macros, first);
             // The first folder in use holds "setup.state": the installation
             // refuses one that its uninstaller would refuse later, and one
             // beside the product's installation in another folder.

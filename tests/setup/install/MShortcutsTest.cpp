@@ -451,6 +451,65 @@ TEST_F(Shortcuts, MissingRequiredAttributesStopTheWalk)
     }
 }
 
+// A link whose entry cannot be written fails the walk with its reason, as
+// any file of the installation that cannot be written: a folder in the way
+// of its entry, or a target at a longer path than the system takes (which is
+// not a missing target). A missing target makes no link, without a word; a
+// missing desktop, which is never made, takes no link, and the log says why.
+TEST_F(Shortcuts, ALinkThatCannotBeWrittenFailsTheWalk)
+{
+    const std::string deep = main.string() + "/" + std::string(4096 - main.string().size(), 'd') + "/program";
+    struct Case {
+        const char* label;
+        std::string shortcut;
+        std::function<void()> plant;
+        std::string error; // the start of the message, or "no exception"
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"a folder in the way of the entry",
+         R"(<shortcut name="Top" destination="{destination}/bin/program"/>)",
+         [&] { fs::create_directories(menu / "Top.desktop"); },
+         "Could not create file link at \"" + (menu / "Top.desktop").string() + "\" to \""
+             + (main / "bin/program").string() + "\". ",
+         {}},
+        {"a target at a longer path than the system takes",
+         "<shortcut name=\"Deep\" destination=\"" + deep + "\"/>",
+         [] {},
+         "Could not resolve path " + deep + ".",
+         {}},
+        {"a missing target",
+         R"(<shortcut name="Gone" destination="{destination}/bin/gone"/>)",
+         [] {},
+         "no exception",
+         {}},
+        {"a missing desktop",
+         R"(<shortcut name="Desk" destination="{destination}/bin/program" desktop="1"/>)",
+         [&] { fs::remove_all(desktop); },
+         "no exception",
+         {"Not creating link " + (desktop / "Desk").string() + ": There is no desktop folder \""
+          + desktop.string() + "\"."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(menu);
+        fs::create_directories(menu);
+        fs::create_directories(desktop);
+        c.plant();
+        logged.clear();
+        MXMLItem script;
+        Parse(script, "<install>" + c.shortcut + "</install>");
+        const std::string error = ExceptionMessage([&] { Create(script); });
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_EQ(logged, c.logged);
+        EXPECT_FALSE(fs::is_regular_file(menu / "Top.desktop"));
+        EXPECT_EQ(NamesIn(menu),
+                  c.error.rfind("Could not create", 0) == 0 ? std::vector<std::string> {"Top.desktop"}
+                                                            : std::vector<std::string> {});
+    }
+    EXPECT_FALSE(fs::exists(desktop));
+}
+
 TEST_F(Shortcuts, LinksPlantedAtEntriesOrFoldersAreNeverWrittenThrough)
 {
     const fs::path outside = root / "outside";

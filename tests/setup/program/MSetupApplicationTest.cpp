@@ -141,6 +141,35 @@ TEST_F(SetupProgram, TheInstalledCopyIsTheFileThatRanWhateverItsPathNamesMeanwhi
     ExpectSampleInstalled(root);
 }
 
+// A program whose folder lies at a longer path than the system gives (below
+// the runner's own link to a deep folder) says so and ends as a failed run,
+// rather than claiming that its file was replaced or removed.
+TEST_F(SetupProgram, AProgramAtALongerPathThanTheSystemGivesSaysSo)
+{
+    // 4,000 bytes: the program's path below it is longer than 4,095.
+    std::string far = (dir / "far").string();
+    while (far.size() + 201 < 4000)
+        far += "/" + std::string(200, 'f');
+    far += "/" + std::string(4000 - far.size() - 1, 'f');
+    fs::create_directories(far);
+    fs::create_directory_symlink(far, dir / "link");
+    const fs::path program = dir / "link" / std::string(200, 'b') / "tarnwick-sample-setup";
+    fs::create_directories(program.parent_path());
+    // Removed through the link: the sandbox's own removal cannot name it.
+    struct Removal {
+        fs::path folder;
+        ~Removal() { fs::remove_all(folder); }
+    } removal {program.parent_path()};
+    fs::copy_file(SampleBuild / "tarnwick-sample-setup", program);
+    const Outcome run = Spawn(Quoted(program), root, Answers("next key Return\n"));
+    EXPECT_EQ(run.code, ExitFailed) << run.output;
+    EXPECT_TRUE(Contains(run.output,
+                         "\"Error\" \"The installer could not open its own file.\\n\\nThe system "
+                         "cannot give its path, which is longer than the 4,095 bytes a path may "
+                         "have.\": key 13\n"))
+        << run.output;
+}
+
 // An installed copy whose state lacks "name" or "mainpath": the outer error
 // box, then the end with the failure's exit code (not an uncaught exception).
 TEST_F(SetupProgram, ADamagedStateEndsInTheOuterErrorBox)

@@ -5,6 +5,7 @@
 #include "platform/Directory.h"
 #include "tests/setup/program/SetupProgramFixture.h"
 #include "tests/support/Refusals.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/WithoutFonts.h"
 
 #include <gtest/gtest.h>
@@ -440,6 +441,86 @@ TEST_F(SetupProgram, OneInstallationAtATimeAndEachUninstallerRemovesOnlyItsOwn)
     EXPECT_FALSE(Contains(ReadBytes(store), "UninstallString"));
     EXPECT_FALSE(fs::exists(links));
     EXPECT_FALSE(fs::exists(desktopLink));
+}
+
+// The directory page measures the program folder as the installation will
+// reach it, with the deepest path that the sample writes below it: a folder
+// at that bound is installed (its program started by its path, its menu
+// entries made) and its own uninstaller removes it; one byte more, a path of
+// more bytes than the system takes in fewer characters, and a folder below
+// the runner's own link to a deep folder are refused with a box that names
+// the row, and nothing is made for them.
+TEST_F(SetupProgram, AProgramFolderIsTakenOnlyWhereEveryPathOfTheInstallationFits)
+{
+    const fs::path setup = SampleBuild / "tarnwick-sample-setup";
+    const fs::path userData = root / "home" / ".local" / "share" / "Tarnwick";
+    const fs::path menu = root / "usr" / "local" / "share" / "applications" / "Tarnwick Sample";
+    const size_t bound = 4095 - std::string("/doc/guide/advanced/options.md").size();
+    // A folder below the path given of the length given, in bytes, in names of the text given.
+    const auto folderOfLength = [](const fs::path& below, size_t length, const std::string& text) {
+        const std::string name = [&] {
+            std::string repeated;
+            while (repeated.size() + text.size() <= 200)
+                repeated += text;
+            return repeated;
+        }();
+        std::string path = below.string();
+        while (path.size() + 1 + name.size() < length)
+            path += "/" + name;
+        return fs::path(path + "/" + std::string(length - path.size() - 1, 'a'));
+    };
+    const fs::path far = folderOfLength(dir / "far", 4000, "f");
+    fs::create_directories(far);
+    fs::create_directories(root / "opt");
+    fs::create_directory_symlink(far, root / "opt" / "link");
+    const std::string refusedPath = "The folder for \"Program folder\" cannot be created: its path is longer "
+                                    "than the 4,095 bytes a path may have.";
+    struct Case {
+        const char* label;
+        fs::path typed;
+        std::string box;
+    };
+    const Case refused[] = {
+        {"one byte above the bound", folderOfLength(root / "opt", bound + 1, "a"),
+         "The folder for \"Program folder\" cannot take the installation: the paths of the files installed "
+         "in it "
+         "would be longer than the 4,095 bytes a path may have."},
+        {"more bytes than a path may have in fewer characters", folderOfLength(root / "opt", 4096, "é"),
+         refusedPath},
+        {"below the runner's link to a deep folder", root / "opt" / "link" / std::string(200, 'b'),
+         refusedPath},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.label);
+        const Outcome run = Spawn(
+            Quoted(setup), root,
+            Answers(AnswersTypingTheFolder(MainPath(root), c.typed,
+                                           "next key Return\nMSetupWindow click Exit\nnext click Yes\n"
+                                           "MSetupWindow click Exit\n")));
+        EXPECT_EQ(run.code, ExitAborted) << run.output;
+        EXPECT_TRUE(Contains(run.output, "\"Error\" \"" + c.box + "\": key 13\n")) << run.output;
+        EXPECT_EQ(NamesIn(root / "opt"), std::vector<std::string> {"link"});
+        EXPECT_TRUE(fs::is_empty(far));
+        EXPECT_TRUE(fs::is_empty(root / "var" / "lib" / "Tarnwick"));
+        EXPECT_FALSE(fs::exists(userData / "DefaultPaths.xml"));
+        EXPECT_FALSE(fs::exists(userData / "InstallerLog.txt"));
+    }
+
+    const fs::path main = folderOfLength(root / "opt", bound, "a");
+    const Outcome install
+        = Spawn(Quoted(setup), root,
+                Answers(AnswersTypingTheFolder(MainPath(root), main, "MSetupWindow click Exit\n")));
+    ASSERT_EQ(install.code, 0) << install.output;
+    EXPECT_TRUE(Contains(install.output, "Tarnwick Sample is installed and runs.")) << install.output;
+    ExpectSampleInstalled(root, main);
+    const Outcome uninstall
+        = Spawn(Quoted(main / "setup.exe"), root, Answers("uninstaller click Uninstall\nnext key Return\n"));
+    EXPECT_EQ(uninstall.code, 0) << uninstall.output;
+    EXPECT_TRUE(
+        Contains(uninstall.output, "\"Information\" \"Uninstallation has been completed.\": key 13\n"))
+        << uninstall.output;
+    EXPECT_FALSE(fs::exists(main));
+    EXPECT_FALSE(fs::exists(menu));
 }
 
 // The user's own links at the start menu and the desktop (folders kept

@@ -164,9 +164,9 @@ inline fs::path InstallWithTheReadmeCommand(const std::string& script, const fs:
 }
 
 // The sample's files, "setup.exe", "setup.state", the entry and the links, as installed into the sandbox.
-inline void ExpectSampleInstalled(const fs::path& sandbox)
+inline void ExpectSampleInstalled(const fs::path& sandbox, const fs::path& programFolder = {})
 {
-    const fs::path main = sandbox / "opt" / "Tarnwick Sample";
+    const fs::path main = programFolder.empty() ? sandbox / "opt" / "Tarnwick Sample" : programFolder;
     EXPECT_EQ(ReadBytes(main / "bin" / "tarnwick-sample"),
               ReadBytes(Sources / "program" / "tarnwick-sample"));
     EXPECT_EQ(ReadBytes(main / "doc" / "guide" / "advanced" / "options.md"),

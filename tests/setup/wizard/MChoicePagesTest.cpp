@@ -78,6 +78,15 @@ protected:
     }
     std::string Attribute(MXMLItem& element, const char* name) { return element.GetAttribute(name).ToUTF8(); }
     static std::string Str(const fs::path& path) { return path.string(); }
+    // The longest path the system takes is 4,095 bytes: a folder below the
+    // one given of the length given, in names of the letter given.
+    static std::string PathOfLength(const fs::path& below, size_t length, char letter)
+    {
+        std::string path = Str(below);
+        while (length - path.size() > 201)
+            path += "/" + std::string(200, letter);
+        return path + "/" + std::string(length - path.size() - 1, letter);
+    }
 
     fs::path work;
     fs::path program = SandboxRoot() / "choices-program";
@@ -407,11 +416,14 @@ TEST_F(ChoicePages, NoDirectoryInUseSkipsThePageBothWays)
 }
 
 // "Next >" keeps the page, with a box saying why, unless every folder in use
-// is a full path where a folder can be made, with no name nor the path itself
-// longer than the system takes; the check leaves nothing behind.
+// is a full path where a folder can be made, with no name longer than the
+// system takes, nor any path that the installation writes there: the folder
+// as the installation reaches it (a link of the runner's followed) with the
+// deepest file of the script below it. The check leaves nothing behind.
 TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
 {
-    WriteBytes(work / "file", "in the way");
+    const fs::path real = fs::canonical(work);
+    WriteBytes(real / "file", "in the way");
     struct Case {
         std::string typed;
         std::string box; // the start of the box's text, or empty: the page is left
@@ -426,33 +438,50 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
         return "The folder \"" + Str(folder) + "\" cannot be created: its name \"" + name
             + "\" is longer than the 255 bytes a name may have.";
     };
-    // The longest path the system takes is 4,095 bytes: a folder below the
-    // work folder of the length given, in names the file system takes.
-    const auto pathOfLength = [&](size_t length) {
-        std::string path = Str(work / "deep");
-        while (length - path.size() > 201)
-            path += "/" + std::string(200, 'd');
-        return path + "/" + std::string(length - path.size() - 1, 'd');
-    };
-    std::string manyFolders = Str(work / "opt"); // 2,100 short names
+    // The deepest path the script writes below the folder is its copy's
+    // "/t/guide/start.markdown", 23 bytes (the files element's own
+    // "/doc/guide/start.md" and "/setup.state" are shorter).
+    const size_t deepest = 23;
+    std::string manyFolders = Str(real / "opt"); // 2,100 short names
     for (int i = 0; i < 2100; ++i)
         manyFolders += "/a";
+    // More than 4,095 bytes in fewer than 4,095 characters: names of two-byte letters.
+    std::string inTwoByteCharacters = Str(real / "wide");
+    while (inTwoByteCharacters.size() <= 4095) {
+        inTwoByteCharacters += "/";
+        for (int i = 0; i < 100; ++i)
+            inTwoByteCharacters += "é";
+    }
+    ASSERT_LT(MString::FromUTF8(inTwoByteCharacters).GetLength(), 4095);
+    // The runner's own link to a folder so deep that a folder below it has a
+    // longer path than the system takes, however short the path typed.
+    const fs::path far = PathOfLength(real / "far", 4000, 'f');
+    fs::create_directories(far);
+    fs::create_directory_symlink(far, real / "link");
     const std::string pathTooLong = "The folder for \"Folder\" cannot be created: its path is longer than "
                                     "the 4,095 bytes a path may have.";
+    const std::string pathBelowTooLong
+        = "The folder for \"Folder\" cannot take the installation: the paths of "
+          "the files installed in it would be longer than the 4,095 bytes a "
+          "path may have.";
     const Case cases[] = {
-        {Str(work / longest / "Tarnwick"), ""},
-        {Str(work / tooLong / "Tarnwick"), nameTooLong(work / tooLong / "Tarnwick", tooLong)},
-        {Str(work / "new" / tooLongInCharacters),
-         nameTooLong(work / "new" / tooLongInCharacters, tooLongInCharacters)},
-        {pathOfLength(4095), ""},
-        {pathOfLength(4096), pathTooLong},
+        {Str(real / longest / "Tarnwick"), ""},
+        {Str(real / tooLong / "Tarnwick"), nameTooLong(real / tooLong / "Tarnwick", tooLong)},
+        {Str(real / "new" / tooLongInCharacters),
+         nameTooLong(real / "new" / tooLongInCharacters, tooLongInCharacters)},
+        {PathOfLength(real / "deep", 4095 - deepest, 'd'), ""},
+        {PathOfLength(real / "deep", 4095 - deepest + 1, 'd'), pathBelowTooLong},
+        {PathOfLength(real / "deep", 4095, 'd'), pathBelowTooLong},
+        {PathOfLength(real / "deep", 4096, 'd'), pathTooLong},
+        {inTwoByteCharacters, pathTooLong},
         {manyFolders, pathTooLong},
+        {Str(real / "link" / std::string(200, 'b')), pathTooLong},
         {"/proc/Tarnwick Sample", "The folder \"/proc/Tarnwick Sample\" cannot be created or written. "},
-        {Str(work / "file" / "Tarnwick"), "The folder \"" + Str(work / "file" / "Tarnwick") + "\" cannot be"},
+        {Str(real / "file" / "Tarnwick"), "The folder \"" + Str(real / "file" / "Tarnwick") + "\" cannot be"},
         {"relative/Tarnwick Sample", relative},
         {"", relative},
-        {Str(work / "new" / "Tarnwick"), ""},
-        {Str(work), ""},
+        {Str(real / "new" / "Tarnwick"), ""},
+        {Str(real), ""},
     };
     const auto listing = [&] {
         std::set<fs::path> entries;
@@ -460,7 +489,12 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
             entries.insert(entry.path());
         return entries;
     };
-    Build(UsedFolder + "<files name=\"Main\" destination=\"{destination}\"/>");
+    Build(UsedFolder
+          + "<files name=\"Main\" destination=\"{destination}/doc\" required=\"1\">"
+            "<copy name=\"Text\" destination=\"{destination}/t\" required=\"1\">"
+            "<extension src=\"md\" dst=\"markdown\"/></copy>"
+            "<dir name=\"guide\" op=\"create\"><file name=\"start.md\" op=\"create\" filesize=\"0\"/></dir>"
+            "</files>");
     auto& page = PageOf<MDirectorySetupPage>("directories");
     wizard->OnNext();
     wizard->OnNext();
@@ -479,6 +513,48 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
             EXPECT_EQ(run.trace[0].rfind("box \"Error\" \"" + c.box, 0), 0u) << run.trace[0];
         }
         EXPECT_EQ(listing(), before);
+    }
+}
+
+// The program folder (the first in use) holds "setup.exe" and "setup.state"
+// as well, which a folder that takes nothing else below it must fit; another
+// folder has only its own path to fit.
+TEST_F(ChoicePages, NextRefusesAProgramFolderThatCannotTakeItsState)
+{
+    const fs::path real = fs::canonical(work);
+    Build(UsedFolder
+          + "<directory id=\"other\" name=\"Other\" default=\"{programfiles}/Other\"/>"
+            "<files name=\"Main\" destination=\"{destination}\" required=\"1\"/>"
+            "<files name=\"Other\" destination=\"{other}\" required=\"1\"/>");
+    auto& page = PageOf<MDirectorySetupPage>("directories");
+    wizard->OnNext();
+    wizard->OnNext();
+    ASSERT_EQ(Current(), "directories");
+    const size_t state = std::string("/setup.state").size();
+    struct Case {
+        std::string program, other;
+        std::string box; // empty: the page is left
+    };
+    const Case cases[] = {
+        {PathOfLength(real / "program", 4095 - state, 'p'), PathOfLength(real / "other", 4095, 'o'), ""},
+        {PathOfLength(real / "program", 4095 - state + 1, 'p'), Str(real / "other"),
+         "The folder for \"Folder\" cannot take the installation: the paths of the files installed in it "
+         "would "
+         "be longer than the 4,095 bytes a path may have."},
+        {Str(real / "program"), PathOfLength(real / "other", 4096, 'o'),
+         "The folder for \"Other\" cannot be created: its path is longer than the 4,095 bytes a path may "
+         "have."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        run.trace.clear();
+        page.GetEdits().GetItem(0)->SetText(MString::FromUTF8(c.program));
+        page.GetEdits().GetItem(1)->SetText(MString::FromUTF8(c.other));
+        EXPECT_EQ(page.OnNext(), c.box.empty() ? 1 : 0);
+        ASSERT_EQ(run.trace.size(), c.box.empty() ? 0u : 1u);
+        if (!c.box.empty()) {
+            EXPECT_EQ(run.trace[0].rfind("box \"Error\" \"" + c.box + "\"", 0), 0u) << run.trace[0];
+        }
     }
 }
 
