@@ -11,6 +11,10 @@
 
 #include <map>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace test;
@@ -25,24 +29,41 @@ struct SamplePayload {
 };
 
 // The sandbox at a fixed place, for images that show its paths: emptied
-// first, removed with the test.
+// first, removed with the test. Runs side by side (two builds' suites on one
+// machine) take the place in turn, held by a lock beside it.
 class FixedSandbox {
 public:
     explicit FixedSandbox(const char* path)
-        : root(Emptied(path)),
+        : lock_(Locked(path)),
+          root(Emptied(path)),
           scope_("TARNWICK_SYSTEM_ROOT", root.string())
     {
     }
-    ~FixedSandbox() { fs::remove_all(root); }
-
-    const fs::path root;
+    ~FixedSandbox()
+    {
+        fs::remove_all(root);
+        close(lock_);
+    }
 
 private:
+    static int Locked(const char* path)
+    {
+        const int lock = open((std::string(path) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(lock, 0) << path;
+        EXPECT_EQ(flock(lock, LOCK_EX), 0) << path;
+        return lock;
+    }
     static fs::path Emptied(const char* path)
     {
         fs::remove_all(path);
         return path;
     }
+    const int lock_;
+
+public:
+    const fs::path root;
+
+private:
     EnvironmentScope scope_;
 };
 
