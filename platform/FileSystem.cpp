@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <pwd.h>
 #include <string>
 #include <sys/acl.h>
 #include <sys/file.h>
@@ -577,16 +576,6 @@ bool SetFileMode(const std::string& path, unsigned mode)
 }
 
 bool SetFileMode(std::FILE* file, unsigned mode) { return fchmod(fileno(file), mode_t(mode)) == 0; }
-
-std::string UserHomeDirectory()
-{
-    std::vector<char> buffer(4096);
-    passwd entry;
-    passwd* found = nullptr;
-    while (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE)
-        buffer.resize(buffer.size() * 2);
-    return found && found->pw_dir ? std::string(found->pw_dir) : std::string();
-}
 
 bool HasAdministratorRights() { return geteuid() == 0; }
 

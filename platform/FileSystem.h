@@ -92,8 +92,6 @@ bool SetFileMode(const std::string& path, unsigned mode);
 // Sets the permission bits of an open file through its descriptor.
 bool SetFileMode(std::FILE* file, unsigned mode);
 
-// The home folder the user database gives the effective user; empty when none.
-std::string UserHomeDirectory();
 // Effective user id 0.
 bool HasAdministratorRights();
 // Whether the effective user may make or write the folder at path: the folder

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <pwd.h>
+#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -337,6 +338,18 @@ std::string GroupName(unsigned group)
     struct group entry;
     const struct group* found = FindGroup(group, entry, buffer);
     return found ? std::string(found->gr_name) : std::string();
+}
+
+std::string UserHomeDirectory()
+{
+    if (!SystemNameServices().usersLookedUp)
+        return {};
+    std::vector<char> buffer(4096);
+    passwd entry;
+    passwd* found = nullptr;
+    while (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    return found && found->pw_dir ? std::string(found->pw_dir) : std::string();
 }
 
 } // namespace platform

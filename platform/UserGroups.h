@@ -75,4 +75,8 @@ bool IsOwnersOwnGroup(unsigned group, unsigned owner);
 // groups up.
 std::string GroupName(unsigned group);
 
+// The home folder the user database gives the effective user; empty when none
+// or when the system cannot look users up.
+std::string UserHomeDirectory();
+
 } // namespace platform

@@ -28,7 +28,7 @@
 #include "foundation/system/MRegistryKey.h"
 #include "foundation/system/MSystemError.h"
 #include "foundation/text/MTranslation.h"
-#include "platform/FileSystem.h"
+#include "platform/UserGroups.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -69,7 +69,8 @@ std::string ReadAll(int fd)
 // walk, only a private group is its user's own, and the users that the walk
 // lists still count. Where its passwd or group line names no source, on
 // which the C library fails in every look-up of that database, no group is
-// its owner's own, and none is named where groups cannot be looked up.
+// its owner's own, none is named where groups cannot be looked up, and no
+// home folder is read where users cannot.
 TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
 {
     if (geteuid() != 0)
@@ -87,6 +88,7 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
         // The name service configuration that the system's look-up and the rule both read, where
         // given (bound over the system's file, which is rewritten in place).
         const char* nameServices = nullptr;
+        bool usersLookedUp = true; // root's home is read from the user database
     };
     const Case cases[] = {
         {"ann's private group, which lists bob", 4100001, ann, true, "ann", false},
@@ -106,7 +108,7 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
         {"cara's private group, a group line with an action first", cara, cara, false, "-", false,
          "passwd: files\ngroup: [NOTFOUND=return] files\n"},
         {"cara's private group, a passwd line without a source", cara, cara, false, "cara", false,
-         "passwd:\ngroup: files\n"},
+         "passwd:\ngroup: files\n", false},
     };
     test::TempDir dir;
     const fs::path root = dir.Path();
@@ -150,8 +152,9 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
                 platform::SetNameServiceConfigurationFile(
                     root / (c.walked || c.nameServices ? "nsswitch.conf" : "directory.conf"));
                 const std::string name = platform::GroupName(c.group);
+                const std::string home = platform::UserHomeDirectory();
                 lines += std::to_string(int(platform::IsOwnersOwnGroup(c.group, c.owner))) + " "
-                    + (name.empty() ? "-" : name) + "\n";
+                    + (name.empty() ? "-" : name) + " " + (home.empty() ? "-" : home) + "\n";
                 WriteText(root / "nsswitch.conf", filesAlone);
             }
         WriteAll(report[1], lines);
@@ -169,8 +172,10 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
         SCOPED_TRACE(c.label);
         int own = -1;
         std::string name;
-        ASSERT_TRUE(lines >> own >> name) << "the child reported nothing for it";
+        std::string home;
+        ASSERT_TRUE(lines >> own >> name >> home) << "the child reported nothing for it";
         EXPECT_EQ(name, c.name) << "the look-up read another group than the bound file's";
         EXPECT_EQ(own, int(c.owners)) << "whether the group is its owner's own";
+        EXPECT_EQ(home, c.usersLookedUp ? "/root" : "-") << "the home folder of the user database";
     }
 }
