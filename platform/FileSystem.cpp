@@ -97,16 +97,14 @@ bool ResolveReachedPath(const std::string& path, std::string& resolved)
             names.push_back(path.substr(start, end - start));
         start = end + 1;
     }
+    std::string reached = "/";
     size_t known = names.size();
-    for (resolved = "/"; known > 0; --known) {
+    for (; known > 0; --known) {
         std::string leading;
         for (size_t i = 0; i < known; ++i)
             leading += "/" + names[i];
-        std::string real;
-        if (ResolvePath(leading, real)) {
-            resolved = real;
+        if (ResolvePath(leading, reached))
             break;
-        }
         // A part that exists but cannot be named; a missing part below a long
         // real path fails alike, and the walk goes on above it.
         if (errno == ENAMETOOLONG && EntryExists(leading)) {
@@ -116,10 +114,11 @@ bool ResolveReachedPath(const std::string& path, std::string& resolved)
     }
     for (size_t i = known; i < names.size(); ++i) {
         if (names[i] == "..")
-            resolved.erase(std::max<size_t>(resolved.rfind('/'), 1));
+            reached.erase(std::max<size_t>(reached.rfind('/'), 1));
         else if (names[i] != ".")
-            resolved += (resolved == "/" ? "" : "/") + names[i];
+            reached += (reached == "/" ? "" : "/") + names[i];
     }
+    resolved = std::move(reached);
     return true;
 }
 
