@@ -211,6 +211,7 @@ void MEdit::LoadState(MXMLItem& item)
         MControl::LoadState(item);
         if (!IsMasked() && item.HasAttribute(MString("text")))
             text_ = item.GetAttribute();
+        cursorAtLineEnd_ = false;
     }
     NotifyEvents[NotifyStateLoaded].Fire(MOnNotifyParams(this));
 }
@@ -264,7 +265,8 @@ void MEdit::SetMaxLength(int32_t length)
     maxLength_ = length;
     if (text_.GetLength() > length) {
         text_ = text_.Mid(0, text_.CharacterStart(length));
-        cursor_ = std::min(cursor_, text_.GetLength());
+        SetCursorPos(std::min(cursor_, text_.GetLength()));
+        cursorAtLineEnd_ = false;
         RebuildLines();
         Invalidate();
     }
@@ -308,6 +310,7 @@ void MEdit::SetText(const MString& text)
         return;
     text_ = text;
     SetCursorPos(cursor_);
+    cursorAtLineEnd_ = false;
     RebuildLines();
     ClearSelection();
     Invalidate();
@@ -325,6 +328,7 @@ void MEdit::SetCursorPos(int32_t position)
     position = text_.CharacterStart(std::clamp(position, 0, text_.GetLength()));
     if (position != cursor_) {
         cursor_ = position;
+        cursorAtLineEnd_ = false;
         Invalidate();
     }
 }
@@ -385,6 +389,7 @@ void MEdit::CopySettingsTo(MEdit* other)
     MSynchronizationLocker otherLocker = other->WriteLock();
     other->SetFont(GetFontId());
     other->cursor_ = cursor_;
+    other->cursorAtLineEnd_ = cursorAtLineEnd_;
     other->anchor_ = anchor_;
     other->selectionEnd_ = selectionEnd_;
     other->maxLength_ = maxLength_;
@@ -421,6 +426,7 @@ void MEdit::DeleteSelection()
     }
     text_.Delete(from, to - from + 1);
     SetCursorPos(from);
+    cursorAtLineEnd_ = false;
     ClearSelection();
     RebuildLines();
 }
@@ -432,7 +438,7 @@ void MEdit::InsertText(const MString& s)
     MSynchronizationLocker locker = WriteLock();
     DeleteSelection();
     text_.Insert(cursor_, s);
-    cursor_ += s.GetLength();
+    SetCursorPos(cursor_ + s.GetLength());
     anchor_ = cursor_;
     RebuildLines();
     EnsureCursorVisible();
@@ -482,7 +488,7 @@ void MEdit::Paste()
         return;
     DeleteSelection();
     text_.Insert(cursor_, s);
-    cursor_ += s.GetLength();
+    SetCursorPos(cursor_ + s.GetLength());
     anchor_ = cursor_;
     RebuildLines();
     Invalidate();
@@ -592,9 +598,10 @@ bool MEdit::OnKeyboardClosed(MOnNotifyParams*)
     return true;
 }
 
-void MEdit::Move(int32_t cursor, bool shift)
+void MEdit::Move(int32_t cursor, bool shift, bool atLineEnd)
 {
     SetCursorPos(cursor);
+    cursorAtLineEnd_ = atLineEnd;
     if (shift)
         ExtendSelectionToCursor();
     else
@@ -608,11 +615,14 @@ void MEdit::MoveToLine(int32_t line)
     const MEditLine& current = lines_[GetCursorLine()];
     const MEditLine& target = lines_[line];
     const int32_t x = font->GetTextWidth(text_, current.start, cursor_ - current.start);
-    SetCursorPos(PositionOnLine(line, font->CountFittingCharacters(text_, x, target.start)));
+    const LinePosition to = PositionOnLine(line, font->CountFittingCharacters(text_, x, target.start));
+    SetCursorPos(to.position);
+    cursorAtLineEnd_ = to.atLineEnd;
 }
 
 void MEdit::EditingTail()
 {
+    cursorAtLineEnd_ = false;
     ClearSelection();
     RebuildLines();
     EnsureCursorVisible();
@@ -641,16 +651,21 @@ int32_t MEdit::OnSystemEvent(const MSystemEvent& event)
     const MChar high = std::exchange(pendingHigh_, MChar());
     const MPoint at = WindowToControl(event.position);
     switch (event.kind) {
-    case MSystemEvent::LeftDown:
-        Move(GetCharIndexAt(at.x, at.y), event.modifiers.IsShift());
+    case MSystemEvent::LeftDown: {
+        const LinePosition hit = HitTest(at.x, at.y);
+        Move(hit.position, event.modifiers.IsShift(), hit.atLineEnd);
         return 1;
-    case MSystemEvent::MouseMove:
+    }
+    case MSystemEvent::MouseMove: {
         if (!IsLeftButtonDown())
             break;
-        SetCursorPos(GetCharIndexAt(at.x, at.y));
+        const LinePosition hit = HitTest(at.x, at.y);
+        SetCursorPos(hit.position);
+        cursorAtLineEnd_ = hit.atLineEnd;
         ExtendSelectionToCursor();
         EnsureCursorVisible();
         return 1;
+    }
     case MSystemEvent::LeftDoubleClick:
         SelectWordAt(GetCharIndexAt(at.x, at.y));
         return 1;
@@ -747,8 +762,10 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
             return 1;
         }
         const int32_t line = GetCursorLine();
-        if (line >= 0)
-            Move(home ? lines_[line].start : lines_[line].start + lines_[line].length, shift);
+        if (line < 0)
+            return 1;
+        const LinePosition to = PositionOnLine(line, home ? 0 : lines_[line].length);
+        Move(to.position, shift, to.atLineEnd);
         return 1;
     }
     case vk::VK_UP:
@@ -781,7 +798,7 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
         } else if (key == vk::VK_BACK && cursor_ > 0) {
             const int32_t from = text_.PreviousCharacter(cursor_);
             text_.Delete(from, cursor_ - from);
-            cursor_ = from;
+            SetCursorPos(from);
         } else if (key == vk::VK_DELETE && cursor_ < length) {
             text_.Delete(cursor_, text_.NextCharacter(cursor_) - cursor_);
         }
@@ -811,7 +828,7 @@ int32_t MEdit::OnKeyDown(const MSystemEvent& event)
         if (!control)
             break;
         anchor_ = 0;
-        cursor_ = length;
+        SetCursorPos(length);
         ExtendSelectionToCursor();
         Invalidate();
         return 1;

@@ -133,7 +133,9 @@ public:
     int32_t GetFirstLine() const { return firstLine_; }
     int32_t GetVisibleLines() const { return visibleLines_; }
     const std::vector<MEditLine>& GetLines() const { return lines_; }
-    // The cursor's line; -1 with an empty line table.
+    // The cursor's line; -1 with an empty line table. Where a word broken for want of room makes the
+    // end of one line the start of the next, the position is on the lower line unless the cursor was
+    // put at the upper line's end (End, a click past that end, Up or Down onto it).
     int32_t GetCursorLine() const;
     // The character index at a point in control coordinates.
     int32_t GetCharIndexAt(int32_t x, int32_t y);
@@ -149,11 +151,17 @@ private:
     MRect TextArea();
     // The centring offset of a line's width in the area (0 unless centred).
     int32_t CentreOffset(MFont* font, const MString& s, int32_t from, int32_t count, MRect area);
+    // A cursor position, and whether it stands at the end of the line above (see GetCursorLine).
+    struct LinePosition {
+        int32_t position;
+        bool atLineEnd;
+    };
     // The position after the first count characters of a line, kept on that line.
-    int32_t PositionOnLine(int32_t line, int32_t count) const;
+    LinePosition PositionOnLine(int32_t line, int32_t count) const;
+    LinePosition HitTest(int32_t x, int32_t y);
     // Sets a flag that decides the line breaks; a change rebuilds the lines of a laid-out edit.
     void SetLineFlag(int32_t flag, bool on);
-    void Move(int32_t cursor, bool shift);
+    void Move(int32_t cursor, bool shift, bool atLineEnd = false);
     void MoveToLine(int32_t line);
     void EditingTail();
     // Inserts at the cursor in place of the selection; the caller checks the limit and the filter.
@@ -178,6 +186,8 @@ private:
 
     std::vector<MEditLine> lines_;
     int32_t cursor_ = 0;
+    // The cursor stands at the end of the line above the one that starts at its position.
+    bool cursorAtLineEnd_ = false;
     int32_t scrollX_ = 0;
     int32_t firstLine_ = 0;
     int32_t visibleLines_ = 1;

@@ -131,23 +131,24 @@ int32_t MEdit::GetCursorLine() const
     MSynchronizationLocker locker = ReadLock();
     if (lines_.empty())
         return -1;
-    // Where a word breaks, the end of one line is the start of the next: the position belongs to
-    // the lower line, so that Home, End and Up there act on the line the caret is shown on.
     int32_t line = 0;
     while (line + 1 < int32_t(lines_.size()) && lines_[line + 1].start <= cursor_)
         ++line;
+    if (cursorAtLineEnd_ && line > 0 && lines_[line].start == cursor_
+        && lines_[line - 1].start + lines_[line - 1].length == cursor_)
+        --line;
     return line;
 }
 
-int32_t MEdit::PositionOnLine(int32_t line, int32_t count) const
+MEdit::LinePosition MEdit::PositionOnLine(int32_t line, int32_t count) const
 {
     const MEditLine& target = lines_[line];
-    const int32_t position = target.start + std::clamp(count, 0, target.length);
-    // The end of a line broken inside a word is the next line's start: the last place on this
-    // line is before its last character.
-    if (position > target.start && line + 1 < int32_t(lines_.size()) && lines_[line + 1].start == position)
-        return text_.PreviousCharacter(position);
-    return text_.CharacterStart(position);
+    const int32_t position = text_.CharacterStart(target.start + std::clamp(count, 0, target.length));
+    // The end of a line broken inside a word is also the next line's start: the cursor stays on
+    // this line.
+    const bool atLineEnd = position > target.start && position == target.start + target.length
+        && line + 1 < int32_t(lines_.size()) && lines_[line + 1].start == position;
+    return {position, atLineEnd};
 }
 
 void MEdit::EnsureCursorVisible()
@@ -193,16 +194,18 @@ int32_t MEdit::CentreOffset(MFont* font, const MString& s, int32_t from, int32_t
     return (area.GetWidth() - font->GetTextWidth(s, from, count) + 1) >> 1;
 }
 
-int32_t MEdit::GetCharIndexAt(int32_t x, int32_t y)
+int32_t MEdit::GetCharIndexAt(int32_t x, int32_t y) { return HitTest(x, y).position; }
+
+MEdit::LinePosition MEdit::HitTest(int32_t x, int32_t y)
 {
     MSynchronizationLocker locker = ReadLock();
     if (GetFlag(FlagCenterText))
-        return cursor_;
+        return {cursor_, cursorAtLineEnd_};
     const MRect area = TextArea();
     MFont* font = GetFont();
     if (IsMultiLine()) {
         if (lines_.empty())
-            return 0;
+            return {0, false};
         const int32_t lineHeight = std::max(font->GetLineHeight(), 1);
         const int32_t row
             = std::clamp((firstLine_ * lineHeight - area.y1 + y) / lineHeight, 0, int32_t(lines_.size()) - 1);
@@ -213,15 +216,15 @@ int32_t MEdit::GetCharIndexAt(int32_t x, int32_t y)
     int32_t d = x - area.x1;
     // The units of a surrogate pair measure apart: a point on its second half is on the pair.
     if (d >= 0)
-        return text_.CharacterStart(scrollX_ + font->CountFittingCharacters(shown, d, scrollX_));
+        return {text_.CharacterStart(scrollX_ + font->CountFittingCharacters(shown, d, scrollX_)), false};
     int32_t p = scrollX_ - 1;
     while (p > 0) {
         d += font->GetTextWidth(shown, p, 1);
         if (d >= 0)
-            return text_.CharacterStart(p);
+            return {text_.CharacterStart(p), false};
         --p;
     }
-    return p;
+    return {p, false};
 }
 
 void MEdit::StartCaretBlink()

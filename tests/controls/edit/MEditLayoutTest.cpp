@@ -142,57 +142,120 @@ TEST_F(MEditLayoutTest, HitTests)
     EXPECT_EQ(multi->GetCharIndexAt(0, 0), 3) << "a centred edit ignores clicks for the caret";
 }
 
-// A word wider than the line breaks where the width ends: every character is shown, the end of the upper
-// line and the start of the lower one are one position, and clicks and Up/Down reach every character.
+// A word wider than the line breaks where the width ends: every character is shown, and the end of the
+// upper line and the start of the lower one are one position. The caret stays on the line it is put on:
+// End, a click past a line's end and Up or Down onto that end leave it at the end of the upper line;
+// Home, a click at the lower line's start and the other moves put it on the lower one.
 TEST_F(MEditLayoutTest, AWordLongerThanALineShowsEveryCharacter)
 {
     MMultiLineEdit* edit = Multi("abcdefgh", 3);
     ASSERT_EQ(edit->GetLines(), Lines({{0, 3}, {3, 3}, {6, 2}}));
     const int32_t w = CharWidth(edit);
     const int32_t h = LineHeight(edit);
+    const MRect area = edit->GetClientRect();
+    const auto caretAt = [&](int32_t column, int32_t line) {
+        return "Line (" + std::to_string(area.x1 + column * w) + "," + std::to_string(area.y1 + line * h)
+            + ")";
+    };
+    const auto carets = [](const std::vector<std::string>& log) {
+        return std::count_if(log.begin(), log.end(),
+                             [](const std::string& call) { return call.starts_with("Line "); });
+    };
     edit->SetFocus();
     edit->SetCursorPos(3);
-    const std::vector<std::string> log = PaintRecorded(edit);
+    std::vector<std::string> log = PaintRecorded(edit);
     for (const char* shown : {" abc ", " def ", " gh "})
         EXPECT_THAT(log, testing::Contains(HasSubstr(shown)));
-    const MRect area = edit->GetClientRect();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& call) { return call.starts_with("Line "); }),
-              1)
-        << "one caret";
-    const std::string caret = "Line (" + std::to_string(area.x1) + "," + std::to_string(area.y1 + h) + ")";
-    EXPECT_THAT(log, testing::Contains(HasSubstr(caret))) << "at the start of the lower line";
+    EXPECT_EQ(carets(log), 1) << "one caret";
+    EXPECT_THAT(log, testing::Contains(HasSubstr(caretAt(0, 1)))) << "at the start of the lower line";
 
     struct Case {
         const char* what;
         int32_t cursor;
-        int32_t key;
+        std::vector<std::pair<int32_t, uint8_t>> keys;
         int32_t want;
+        int32_t line; // the caret's line
     };
     const Case keys[] = {
-        {"End of the first line", 1, pw::VK_END, 3},
-        {"Home of the second line is the same position", 4, pw::VK_HOME, 3},
-        {"End of the second line", 3, pw::VK_END, 6},
-        {"Down from the start", 0, pw::VK_DOWN, 3},
-        {"Down again", 3, pw::VK_DOWN, 6},
-        {"Up from the third line's start", 6, pw::VK_UP, 3},
-        {"Down from the last character of the first line stays before the second's last", 2, pw::VK_DOWN, 5},
-        {"Down to the last line's end", 5, pw::VK_DOWN, 8},
-        {"Up from the end lands on the second line", 8, pw::VK_UP, 5},
+        {"End of the first line", 1, {{pw::VK_END, 0}}, 3, 0},
+        {"End twice", 1, {{pw::VK_END, 0}, {pw::VK_END, 0}}, 3, 0},
+        {"Home after End", 1, {{pw::VK_END, 0}, {pw::VK_HOME, 0}}, 0, 0},
+        {"Home of the second line is the same position, on that line", 4, {{pw::VK_HOME, 0}}, 3, 1},
+        {"End of the second line", 3, {{pw::VK_END, 0}}, 6, 1},
+        {"End of the last line", 7, {{pw::VK_END, 0}}, 8, 2},
+        {"Down from the start", 0, {{pw::VK_DOWN, 0}}, 3, 1},
+        {"Down again", 3, {{pw::VK_DOWN, 0}}, 6, 2},
+        {"Down from the first line's end lands at the second's end",
+         1,
+         {{pw::VK_END, 0}, {pw::VK_DOWN, 0}},
+         6,
+         1},
+        {"Up from the second line's end lands at the first's end",
+         4,
+         {{pw::VK_END, 0}, {pw::VK_UP, 0}},
+         3,
+         0},
+        {"Up from the third line's start", 6, {{pw::VK_UP, 0}}, 3, 1},
+        {"Down from the last character of the first line", 2, {{pw::VK_DOWN, 0}}, 5, 1},
+        {"Up from the end lands on the second line", 8, {{pw::VK_UP, 0}}, 5, 1},
+        {"Right from the first line's end", 1, {{pw::VK_END, 0}, {pw::VK_RIGHT, 0}}, 4, 1},
+        {"Left from the first line's end", 1, {{pw::VK_END, 0}, {pw::VK_LEFT, 0}}, 2, 0},
     };
     for (const Case& c : keys) {
         edit->SetCursorPos(c.cursor);
-        Key(edit, c.key);
+        for (const auto& [key, modifiers] : c.keys)
+            Key(edit, key, modifiers);
         EXPECT_EQ(edit->GetCursorPos(), c.want) << c.what;
+        EXPECT_EQ(edit->GetCursorLine(), c.line) << c.what;
     }
 
-    EXPECT_EQ(edit->GetCharIndexAt(area.x1, area.y1 + h + 1), 3) << "a click at the second line's start";
-    EXPECT_EQ(edit->GetCharIndexAt(area.x1 + 2 * w + w / 2, area.y1 + 1), 2) << "a click on c";
-    EXPECT_EQ(edit->GetCharIndexAt(area.x1 + 10 * w, area.y1 + 1), 2)
-        << "past the first line's end: before its last character, still on that line";
-    edit->SetCursorPos(edit->GetCharIndexAt(area.x1, area.y1 + h + 1));
+    edit->SetCursorPos(1);
+    Key(edit, pw::VK_END);
+    log = PaintRecorded(edit);
+    EXPECT_EQ(carets(log), 1) << "one caret";
+    EXPECT_THAT(log, testing::Contains(HasSubstr(caretAt(3, 0)))) << "End: at the end of the upper line";
+
+    edit->SetCursorPos(0);
+    edit->ClearSelection();
+    Key(edit, pw::VK_END, Shift);
+    EXPECT_EQ(Selection(edit), std::make_pair(0, 2)) << "Shift+End selects the whole first line";
+    EXPECT_EQ(edit->GetCursorLine(), 0);
+    Key(edit, pw::VK_END, Shift);
+    EXPECT_EQ(Selection(edit), std::make_pair(0, 2)) << "and no more when pressed again";
+
+    const auto click = [&](int32_t x, int32_t y) {
+        edit->OnSystemEvent(MSystemEvent(MSystemEvent::LeftDown, edit->ControlToWindow(MPoint(x, y)), 0));
+    };
+    const struct {
+        const char* what;
+        MPoint at;
+        int32_t want;
+        int32_t line;
+    } clicks[] = {
+        {"a click at the second line's start", MPoint(area.x1, area.y1 + h + 1), 3, 1},
+        {"a click on c", MPoint(area.x1 + 2 * w + w / 2, area.y1 + 1), 2, 0},
+        {"a click past the first line's end", MPoint(area.x1 + 10 * w, area.y1 + 1), 3, 0},
+        {"a click past the last line's end", MPoint(area.x1 + 10 * w, area.y1 + 2 * h + 1), 8, 2},
+    };
+    for (const auto& c : clicks) {
+        click(c.at.x, c.at.y);
+        EXPECT_EQ(edit->GetCursorPos(), c.want) << c.what;
+        EXPECT_EQ(edit->GetCursorLine(), c.line) << c.what;
+        EXPECT_EQ(edit->GetCharIndexAt(c.at.x, c.at.y), c.want) << c.what;
+    }
+    click(area.x1 + 10 * w, area.y1 + 1);
     Type(edit, u"Z");
     EXPECT_EQ(Text(edit), "abcZdefgh") << "typed where the caret is shown";
+    EXPECT_EQ(edit->GetCursorPos(), 4);
+
+    // End on the last line shown keeps the view where it is.
+    MMultiLineEdit* tall = Multi("abcdefghijklmnop", 3, 2);
+    ASSERT_EQ(tall->GetVisibleLines(), 2);
+    tall->SetCursorPos(3);
+    Key(tall, pw::VK_END);
+    EXPECT_EQ(tall->GetCursorPos(), 6);
+    EXPECT_EQ(tall->GetCursorLine(), 1);
+    EXPECT_EQ(tall->GetFirstLine(), 0) << "End on the last visible line scrolls nothing";
 }
 
 // A character outside the basic plane is two units that the font measures apart; neither the view nor the
