@@ -100,8 +100,8 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
         const bool onDesktop = GetFlag(shortcut, "desktop");
         // A start-menu folder that is not the runner's to write into stops
         // the walk, as such a destination stops the installation; a desktop
-        // refused so, or missing (it is never made), takes no link, and the
-        // log says why.
+        // refused so, or that is no folder (missing, a file or a link to
+        // nothing; it is never made), takes no link, and the log says why.
         if (!onDesktop) {
             MRefuseUntrustedFolder(base);
             // The start menu's folder may not exist yet.
@@ -110,7 +110,7 @@ void CreateShortcuts(const MString& base, const MString& desktop, MXMLItem& elem
             MString skipped;
             try {
                 MRefuseUntrustedFolder(desktop);
-                if (IsMissing(desktop))
+                if (!platform::IsDirectory(desktop.ToUTF8()))
                     skipped = MStringFormatter(TranslateText("There is no desktop folder \"{0}\"."))
                                   .Arg(desktop)
                                   .ToString();

@@ -454,8 +454,9 @@ TEST_F(Shortcuts, MissingRequiredAttributesStopTheWalk)
 // A link whose entry cannot be written fails the walk with its reason, as
 // any file of the installation that cannot be written: a folder in the way
 // of its entry, or a target at a longer path than the system takes (which is
-// not a missing target). A missing target makes no link, without a word; a
-// missing desktop, which is never made, takes no link, and the log says why.
+// not a missing target). A missing target (or one below a file) makes no
+// link, without a word; a desktop that is no folder, which is never made,
+// takes no link, and the log says why.
 TEST_F(Shortcuts, ALinkThatCannotBeWrittenFailsTheWalk)
 {
     const std::string deep = main.string() + "/" + std::string(4096 - main.string().size(), 'd') + "/program";
@@ -483,6 +484,29 @@ TEST_F(Shortcuts, ALinkThatCannotBeWrittenFailsTheWalk)
          [] {},
          "no exception",
          {}},
+        {"a target below a file",
+         R"(<shortcut name="Under" destination="{destination}/bin/program/under"/>)",
+         [] {},
+         "no exception",
+         {}},
+        {"a desktop that is a link to nothing",
+         R"(<shortcut name="Desk" destination="{destination}/bin/program" desktop="1"/>)",
+         [&] {
+             fs::remove_all(desktop);
+             fs::create_directory_symlink(root / "nonexistent/Desk", desktop);
+         },
+         "no exception",
+         {"Not creating link " + (desktop / "Desk").string() + ": There is no desktop folder \""
+          + desktop.string() + "\"."}},
+        {"a desktop that is a file",
+         R"(<shortcut name="Desk" destination="{destination}/bin/program" desktop="1"/>)",
+         [&] {
+             fs::remove_all(desktop);
+             WriteBytes(desktop, "not a folder");
+         },
+         "no exception",
+         {"Not creating link " + (desktop / "Desk").string() + ": There is no desktop folder \""
+          + desktop.string() + "\"."}},
         {"a missing desktop",
          R"(<shortcut name="Desk" destination="{destination}/bin/program" desktop="1"/>)",
          [&] { fs::remove_all(desktop); },
@@ -494,6 +518,7 @@ TEST_F(Shortcuts, ALinkThatCannotBeWrittenFailsTheWalk)
         SCOPED_TRACE(c.label);
         fs::remove_all(menu);
         fs::create_directories(menu);
+        fs::remove_all(desktop);
         fs::create_directories(desktop);
         c.plant();
         logged.clear();

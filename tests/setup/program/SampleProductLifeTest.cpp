@@ -554,6 +554,38 @@ TEST_F(SetupProgram, TheUsersOwnLinksAtTheStartMenuAndTheDesktopAreFollowed)
     EXPECT_TRUE(fs::is_symlink(desktop));
 }
 
+// A desktop that is no folder (a link to nothing, a file) takes no link, as a
+// missing one: the installation succeeds with its menu entries and the log
+// says why.
+TEST_F(SetupProgram, ADesktopThatIsNoFolderTakesNoLink)
+{
+    const fs::path desktop = root / "home" / "Desktop";
+    struct Case {
+        const char* label;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a link to nothing", [&] { fs::create_directory_symlink(root / "nonexistent" / "Desk", desktop); }},
+        {"a file", [&] { WriteBytes(desktop, "not a folder"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root);
+        fs::create_directories(desktop.parent_path());
+        c.plant();
+        const Outcome install = Spawn(Quoted(SampleBuild / "tarnwick-sample-setup"), root,
+                                      Repository / "data" / "sample" / "answers.txt");
+        EXPECT_EQ(install.code, 0) << install.output;
+        ExpectSampleInstalled(root);
+        EXPECT_TRUE(fs::is_regular_file(root / "usr" / "local" / "share" / "applications" / "Tarnwick Sample"
+                                        / "Tarnwick Sample on the web.desktop"));
+        EXPECT_TRUE(Contains(ReadBytes(root / "home" / ".local" / "share" / "Tarnwick" / "InstallerLog.txt"),
+                             "Not creating link " + (desktop / "Tarnwick Sample").string()
+                                 + ": There is no desktop folder \"" + desktop.string() + "\".\n"));
+        EXPECT_FALSE(fs::exists(root / "nonexistent"));
+    }
+}
+
 // Another user's link on the way to a folder the installer makes: the
 // installation stops with the destinations' refusal (the program folder
 // already on the directory page, which stays until the user leaves), and
