@@ -395,6 +395,11 @@ bool Directory::DeleteFile(const std::string& name) const
     return unlinkat(descriptor_, name.c_str(), 0) == 0;
 }
 
+bool Directory::MakeFolder(const std::string& name) const
+{
+    return mkdirat(descriptor_, name.c_str(), 0700) == 0;
+}
+
 bool Directory::RemoveFolder(const std::string& name) const
 {
     return unlinkat(descriptor_, name.c_str(), AT_REMOVEDIR) == 0;

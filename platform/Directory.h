@@ -78,6 +78,8 @@ public:
     bool SyncFileSystem() const;
     // Unlinks a file or a link (the link itself); a folder is refused.
     bool DeleteFile(const std::string& name) const;
+    // Makes the folder name (mode 0700); false with EEXIST where anything stands there.
+    bool MakeFolder(const std::string& name) const;
     bool RemoveFolder(const std::string& name) const;
     // Removes the empty folder name where it is no link and passes the folder
     // rule (CheckOpenFolder), judged through its own descriptor: a refusal is

@@ -112,14 +112,19 @@ bool ResolveReachedPath(const std::string& path, std::string& resolved)
             return false;
         }
     }
+    bool goesBack = false;
     for (size_t i = known; i < names.size(); ++i) {
-        if (names[i] == "..")
+        if (names[i] == "..") {
+            goesBack = true;
             reached.erase(std::max<size_t>(reached.rfind('/'), 1));
-        else if (names[i] != ".")
+        } else if (names[i] != ".") {
             reached += (reached == "/" ? "" : "/") + names[i];
+        }
     }
     resolved = std::move(reached);
-    return true;
+    if (goesBack)
+        errno = ENOENT;
+    return !goesBack;
 }
 
 bool SetCurrentDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }

@@ -34,7 +34,9 @@ bool ResolvePath(const std::string& path, std::string& resolved);
 // deepest part that resolves (ResolvePath), then the rest as text, "."
 // dropped and ".." taking the name before it. False with ENAMETOOLONG when a
 // part that exists lies at a real path longer than the system gives
-// (MaxPathBytes), so that nothing there can be named by a path.
+// (MaxPathBytes), so that nothing there can be named by a path; false with
+// ENOENT where ".." follows a name that is missing or no folder, which the
+// system cannot go back from (resolved then holds the path as the text reads).
 bool ResolveReachedPath(const std::string& path, std::string& resolved);
 
 bool SetCurrentDirectory(const std::string& path);

@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -36,14 +37,14 @@ std::string ResolvedExistingPart(const MString& path)
 
 // The absolute path with every link, "." and ".." resolved as far as it
 // exists; the rest follows as text, "." dropped and ".." taking the name
-// before it.
+// before it (also where the system could not go back from that name).
 std::string ResolvedPath(const MString& path)
 {
     const std::string absolute = Native(MFile::MakeAbsolutePath(path));
     if (absolute.empty() || absolute[0] != '/')
         return absolute; // the current directory cannot be told
     std::string resolved;
-    return platform::ResolveReachedPath(absolute, resolved) ? resolved : absolute;
+    return platform::ResolveReachedPath(absolute, resolved) || errno == ENOENT ? resolved : absolute;
 }
 
 // A tree copied or moved into itself would grow while it is walked.

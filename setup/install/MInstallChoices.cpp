@@ -7,6 +7,7 @@
 #include "foundation/text/MStringFormatter.h"
 #include "foundation/text/MTranslation.h"
 #include "foundation/xml/MXMLItem.h"
+#include "platform/Directory.h"
 #include "platform/FileSystem.h"
 #include "setup/install/MInstallProcessor.h"
 #include "setup/script/MInstallScript.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 using namespace MInstallScript;
 
@@ -61,17 +63,67 @@ MString RememberedId(MXMLItem& directory, bool x64) { return GetText(directory, 
 // What the system measures a path by.
 size_t Bytes(const MString& text) { return text.ToUTF8().size(); }
 
+// The refusal of a row's folder, which the box names by the row's label: a
+// path of thousands of characters would not fit it.
+MException RowRefusal(const char* pattern, const MString& label, const MString& detail = MString())
+{
+    return MException(MStringFormatter(TranslateText(pattern)).Arg(label).Arg(detail).ToString());
+}
+
+// A name of hundreds of characters is shown by its start.
+MString ShortName(const MString& name)
+{
+    constexpr int32_t shown = 32;
+    if (name.GetLength() <= shown + 8)
+        return name;
+    return name.Mid(0, name.CharacterStart(shown)) + MString::FromUTF8("\u2026");
+}
+
 // The longer of the path as written (the installation names its files so)
 // and as the system reaches it, its links followed as the installation
 // follows them; more than any path may have where a part of it lies at a real
-// path the system cannot give.
-size_t ReachedBytes(const MString& path)
+// path the system cannot give. A ".." after a name that is missing or no
+// folder leads nowhere the system could go back from: the row is refused.
+size_t ReachedBytes(const MString& path, const MString& label)
 {
     const std::string written = path.ToUTF8();
     std::string reached;
-    if (!platform::ResolveReachedPath(written, reached))
+    if (platform::ResolveReachedPath(written, reached))
+        return std::max(written.size(), reached.size());
+    if (errno == ENAMETOOLONG)
         return SIZE_MAX;
-    return std::max(written.size(), reached.size());
+    throw RowRefusal("The folder for \"{0}\" cannot be created: a \"..\" in its path follows a name that is "
+                     "not a folder.",
+                     label);
+}
+
+// The write test of a folder about to be made: a folder of its own made and
+// removed in the deepest folder of the path that exists, held by descriptor
+// as the folder rule reached it, so that nothing is made where a link planted
+// meanwhile points.
+void CheckWritable(const MString& path)
+{
+    MString existing = path;
+    while (!platform::EntryExists(existing.ToUTF8()))
+        existing = MFile::GetDirectory(existing);
+    platform::Directory folder;
+    platform::FolderRefusal refusal = platform::FolderRefusal::None;
+    if (!folder.OpenTrusted(existing.ToUTF8(), &refusal)) {
+        if (refusal != platform::FolderRefusal::None)
+            throw MException(MFolderRefusalText(refusal, existing));
+        MThrowFileSystemError("The folder \"{0}\" cannot be created or written.", path);
+    }
+    // A name of its own: a folder that stood there before is never removed.
+    for (int32_t attempt = 0;; ++attempt) {
+        const std::string probe
+            = ".tarnwick-folder-check" + (attempt ? std::to_string(attempt) : std::string());
+        if (folder.MakeFolder(probe)) {
+            folder.RemoveFolder(probe);
+            return;
+        }
+        if (errno != EEXIST || attempt == 100)
+            MThrowFileSystemError("The folder \"{0}\" cannot be created or written.", path);
+    }
 }
 
 } // namespace
@@ -159,28 +211,21 @@ void CheckTargetFolder(MXMLItem& script, MXMLItem& directory, const MString& pat
                 .Arg(label)
                 .ToString());
     // A name or a path the file system does not take would fail only once
-    // the copying has begun, folder by folder. The box names the row, not a
-    // path of thousands of characters.
+    // the copying has begun, folder by folder.
     const MString absolute = MFile::MakeAbsolutePath(path);
-    const auto tooLong = [&](const char* pattern) {
-        return MException(MStringFormatter(TranslateText(pattern)).Arg(label).ToString());
-    };
     const char* folderTooLong = "The folder for \"{0}\" cannot be created: its path is longer than the 4,095 "
                                 "bytes a path may have.";
     if (Bytes(absolute) > platform::MaxPathBytes)
-        throw tooLong(folderTooLong);
+        throw RowRefusal(folderTooLong, label);
     const MStringList components = MSplitPath(absolute);
     for (int32_t i = 0; i < components.GetCount(); ++i)
         if (Bytes(components.GetItem(i)) > platform::MaxNameBytes)
-            throw MException(MStringFormatter(TranslateText("The folder \"{0}\" cannot be created: its name "
-                                                            "\"{1}\" is longer than the 255 bytes a name "
-                                                            "may have."))
-                                 .Arg(path)
-                                 .Arg(components.GetItem(i))
-                                 .ToString());
-    const size_t folder = ReachedBytes(absolute);
+            throw RowRefusal("The folder for \"{0}\" cannot be created: its name \"{1}\" is longer than the "
+                             "255 bytes a name may have.",
+                             label, ShortName(components.GetItem(i)));
+    const size_t folder = ReachedBytes(absolute, label);
     if (folder > platform::MaxPathBytes)
-        throw tooLong(folderTooLong);
+        throw RowRefusal(folderTooLong, label);
     // Everything the installation writes below the folder must be named by a
     // path as well: the installed program is started by its path, and the
     // uninstaller finds its state by it.
@@ -193,27 +238,17 @@ void CheckTargetFolder(MXMLItem& script, MXMLItem& directory, const MString& pat
             const MString destination = macros.Expand(GetText(*pass, "destination"));
             const size_t below
                 = MInstallProcessor::LongestPathWritten(files, *pass, destination) - Bytes(destination);
-            const size_t reached = ReachedBytes(destination);
+            const size_t reached = ReachedBytes(destination, label);
             longest = std::max(longest, reached == SIZE_MAX ? reached : reached + below);
         }
     });
     if (longest > platform::MaxPathBytes)
-        throw tooLong("The folder for \"{0}\" cannot take the installation: the paths of the files installed "
-                      "in it would be longer than the 4,095 bytes a path may have.");
-    MString existing = path;
-    while (!platform::EntryExists(existing.ToUTF8()))
-        existing = MFile::GetDirectory(existing);
-    // A name of its own: a folder that stood there before is never removed.
-    for (int32_t attempt = 0;; ++attempt) {
-        const MString probe = MFile::JoinPath(
-            existing, ".tarnwick-folder-check" + (attempt ? MString(int(attempt)) : MString()));
-        if (platform::CreateDirectory(probe.ToUTF8())) {
-            platform::RemoveDirectory(probe.ToUTF8());
-            return;
-        }
-        if (errno != EEXIST || attempt == 100)
-            MThrowFileSystemError("The folder \"{0}\" cannot be created or written.", path);
-    }
+        throw RowRefusal("The folder for \"{0}\" cannot take the installation: the paths of the files "
+                         "installed in it would be longer than the 4,095 bytes a path may have.",
+                         label);
+    // The folder rule first: nothing is made where another user's link leads.
+    MRefuseFolderToMake(absolute);
+    CheckWritable(absolute);
 }
 
 MString GetDefaultPathsFile() { return MFile::JoinPath(MFile::GetSystemPath(1), "DefaultPaths.xml"); }

@@ -71,12 +71,17 @@ bool TryTenTimes(Step step)
 // is reached where the system resolves its path to (ResolveReachedPath, by
 // which the directory page measures it too); the caller checks that the folder
 // held is the one the path names. A folder that the rule refuses where it
-// would be made in, or one that cannot be made, throws.
+// would be made in, or one that cannot be made, throws; so does one to be made
+// where no path could name it (below a link to a folder deeper than a path
+// can name, or after a ".." that leads nowhere), before anything is made.
 bool OpenFolder(platform::Directory& folder, const MString& path, bool create)
 {
     const std::string native = path.ToUTF8();
     std::string resolved;
-    const std::string& at = platform::ResolveReachedPath(native, resolved) ? resolved : native;
+    const bool reached = platform::ResolveReachedPath(native, resolved);
+    if (!reached && create)
+        MThrowFileSystemError("Could not create path \"{0}\".", path);
+    const std::string& at = reached ? resolved : native;
     platform::FoundFolderRefusal refused;
     if (create ? folder.Make(at, &refused) : folder.Open(at))
         return true;

@@ -3,6 +3,7 @@
 #include "tests/platform/TextFiles.h"
 #include "tests/support/AccessList.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/NestedFolders.h"
 #include "tests/support/ScopedGroups.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WithoutProc.h"
@@ -138,6 +139,60 @@ TEST(FileSystem, AFileTooLargeOrWithoutMemoryToMapIsRefusedUnread)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "status " << status << " (10: no limit, 11: had the bytes, 12: not refused for memory)";
+}
+
+// A path as the system reaches it, whether it exists or not: the deepest part
+// that exists resolved (links followed, "." and ".." taken), the rest
+// appended without its "."; a ".." after a name that is missing or no folder
+// leads nowhere the system could go back from, and a part at a real path
+// longer than the system gives can be named by no path.
+TEST(FileSystem, AReachedPathResolvesWhatExistsAndAppendsTheRest)
+{
+    test::TempDir dir;
+    const fs::path root = fs::canonical(dir.Path());
+    fs::create_directories(root / "here");
+    fs::create_directories(root / "target");
+    WriteText(root / "file", "x");
+    fs::create_directory_symlink(root / "target", root / "link");
+    // Nested folders: the fifteenth lies within what a path may name, the seventeenth beyond it; "far" links
+    // to the fifteenth, "farther" (through a link in it) to the seventeenth.
+    test::MakeNestedFolders(root, 17);
+    const std::string& d = test::NestedFolderName();
+    std::string fifteenth = root.string();
+    for (int level = 0; level < 15; ++level)
+        fifteenth += "/" + d;
+    ASSERT_LT(fifteenth.size() + 1 + 4, size_t(platform::MaxPathBytes));
+    ASSERT_GT(fifteenth.size() + 2 * (d.size() + 1), size_t(platform::MaxPathBytes));
+    fs::create_directory_symlink(fifteenth, root / "far");
+    fs::create_directory_symlink(d + "/" + d, fs::path(fifteenth) / "down");
+    fs::create_directory_symlink(fs::path(fifteenth) / "down", root / "farther");
+    struct Case {
+        fs::path path;
+        std::string reached; // empty: not reached, with the error
+        int error = 0;
+    };
+    const Case cases[] = {
+        {root / "here" / "new" / "x", (root / "here" / "new" / "x").string()},
+        {root / "new" / "." / "x" / ".", (root / "new" / "x").string()},
+        {root / "here" / ".." / "x", (root / "x").string()},
+        {root / "link" / "x", (root / "target" / "x").string()},
+        {root / "far" / "new", fifteenth + "/new"},
+        {root / "new" / ".." / "x", "", ENOENT},
+        {root / "file" / ".." / "x", "", ENOENT},
+        {root / "far" / d / d / "new", "", ENAMETOOLONG},
+        {root / "farther" / "new", "", ENAMETOOLONG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string().substr(root.string().size()));
+        std::string reached;
+        errno = 0;
+        EXPECT_EQ(platform::ResolveReachedPath(c.path.string(), reached), !c.reached.empty());
+        if (c.reached.empty())
+            EXPECT_EQ(errno, c.error);
+        else
+            EXPECT_EQ(reached, c.reached);
+    }
+    test::RemoveNestedFolders(root);
 }
 
 TEST(FileSystem, RenameNeverReplacesTheTarget)
@@ -671,15 +726,17 @@ TEST(UserGroups, MembersAreThePrimaryUsersAndEveryListedOne)
 // A walk lists every user and group only where the name service's passwd,
 // group and initgroups lines name sources that read every entry: files, db,
 // systemd, and compat where its own source for the "+" entries is one of
-// those. The text is read as the C library reads it: a line ends only at a
-// newline, any C blank and an action in brackets part the sources, and only a
-// line that starts with "#" is a comment. A line that names no source (nothing
-// after its name, or an action first) cannot be walked, and where it is the
-// passwd or group line, nothing can be looked up in that database.
+// those. The text is read as the C library reads it: a line ends at a newline
+// and its words at a NUL byte, every blank and colon after the database's
+// name is skipped, any C blank and an action in brackets part the sources, and
+// only a line that starts with "#" is a comment. A line that names no source
+// (nothing after its name, or an action first) cannot be walked, and where it
+// is the passwd or group line, nothing can be looked up in that database.
 TEST(UserGroups, OnlyTheFileSourcesWalkEveryEntry)
 {
+    using namespace std::string_literals;
     struct Case {
-        const char* configuration;
+        std::string configuration;
         bool walks;
         bool usersLookedUp = true;
         bool groupsLookedUp = true;
@@ -727,6 +784,14 @@ TEST(UserGroups, OnlyTheFileSourcesWalkEveryEntry)
         {"group: [NOTFOUND=return files\n", false, true, false},
         {"group : \n", false, true, false},
         {"group: files\ngroup:\n", false, true, false},
+        {"passwd: files\ngroup::\n", false, true, false},
+        {"passwd: files\ngroup: :\n", false, true, false},
+        {"passwd: files\ngroup:\0files\n"s, false, true, false},
+        {"passwd::\ngroup: files\n", false, false, true},
+        {"passwd: :\ngroup: files\n", false, false, true},
+        // Every colon and blank after the name goes before the sources.
+        {"passwd: : files\ngroup::files\n", true},
+        {"passwd: files\ngroup: :sss\n", false},
         {"passwd:\ngroup: files\n", false, false, true},
         {"passwd: [SUCCESS=return] files\n", false, false, true},
         {"passwd: files\ngroup: files\ninitgroups:\n", false},

@@ -2,12 +2,15 @@
 
 #include "foundation/app/MModule.h"
 #include "foundation/core/MException.h"
+#include "foundation/streams/MMemoryStream.h"
 #include "foundation/xml/MXMLItem.h"
 #include "setup/modes/MSetupModes.h"
+#include "setup/script/MPathMacros.h"
 #include "tests/setup/install/InstallTestSupport.h"
 #include "tests/setup/install/ProcessorFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/NestedFolders.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Watchdog.h"
 
@@ -182,6 +185,76 @@ TEST_F(Processor, PluginBundlesGetTheirInnerLayout)
     }
     Run(true);
     EXPECT_FALSE(fs::exists(work / "bundles (x86)/Plugin.aaxplugin")) << "the bundle goes as a whole";
+}
+
+// A destination below the runner's link to a folder deeper than a path can
+// name, with no directory page in front: the run fails, and nothing is
+// written there.
+TEST_F(Processor, ADestinationBelowALinkToAFolderNoPathCanNameFails)
+{
+    const fs::path nested = work.string() + "-nested";
+    fs::remove_all(work / "farther");
+    fs::create_directories(nested);
+    MakeNestedFolders(nested, 17);
+    struct Removal {
+        fs::path folder;
+        ~Removal() { RemoveNestedFolders(folder); }
+    } removal {nested};
+    fs::path fifteenth = nested;
+    for (int level = 0; level < 15; ++level)
+        fifteenth /= NestedFolderName();
+    fs::create_directory_symlink(NestedFolderName() + "/" + NestedFolderName(), fifteenth / "down");
+    fs::create_directory_symlink(fifteenth / "down", work / "farther");
+    Enable("Main", work / "farther" / "x");
+    const std::string error = ExceptionMessage([&] { Run(); });
+    EXPECT_EQ(error.rfind("Could not create path \"" + (work / "farther" / "x").string() + "\". ", 0), 0u)
+        << error;
+    EXPECT_EQ(NamesInNestedFolder(nested, 17), std::vector<std::string>());
+}
+
+// The deepest path that a pass writes below its destination, named as the
+// copying names it: folders flattened or kept (a bundle, a '.' in the
+// destination), extensions mapped, and a plug-in bundle file at its inner place.
+TEST(LongestPathWritten, NamesTheDeepestPathAsTheCopyingDoes)
+{
+    MOverrideWindows64Bit(1);
+    const auto tree = [](const char* folder) {
+        return std::string("<dir name=\"docs\" op=\"create\"><dir name=\"") + folder
+            + "\" op=\"create\"><file name=\"blob.bin\" op=\"create\" filesize=\"0\"/></dir></dir>"
+              "<file name=\"Plugin.txt\" op=\"create\" filesize=\"0\"/>";
+    };
+    const std::string aax
+        = "<copy name=\"C\" enabled=\"1\"><extension src=\"txt\" dst=\"aaxplugin\"/></copy>";
+    struct Case {
+        const char* what;
+        std::string files;
+        bool copy; // the copy's pass, else the files element's
+        const char* destination;
+        const char* deepest; // below the destination
+    };
+    const Case cases[] = {
+        {"the tree", "<files name=\"F\">" + tree("deep") + "</files>", false, "/d", "/docs/deep/blob.bin"},
+        {"flattened", "<files name=\"F\" ignoresubdirs=\"1\">" + tree("deep") + "</files>", false, "/d",
+         "/Plugin.txt"},
+        {"flattened but a bundle",
+         "<files name=\"F\" ignoresubdirs=\"1\">" + tree("deep.bundle") + "</files>", false, "/d",
+         "/deep.bundle/blob.bin"},
+        {"not flattened in a destination with a '.'",
+         "<files name=\"F\" ignoresubdirs=\"1\">" + tree("deep") + "</files>", false, "/d.x",
+         "/docs/deep/blob.bin"},
+        {"a plug-in bundle file", "<files name=\"F\" ignoresubdirs=\"1\">" + aax + tree("deep") + "</files>",
+         true, "/d", "/Plugin.aaxplugin/Contents/x64/Plugin.aaxplugin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MXMLItem files;
+        MMemoryStream stream(c.files.data(), int32_t(c.files.size()));
+        files.LoadFromStream(stream);
+        MXMLItem& pass = c.copy ? *files.FindSubItem("copy") : files;
+        EXPECT_EQ(MInstallProcessor::LongestPathWritten(files, pass, MString(c.destination)),
+                  std::string(c.destination).size() + std::string(c.deepest).size());
+    }
+    MOverrideWindows64Bit(-1);
 }
 
 TEST_F(Processor, MissingRequiredAttributesEndTheRun)

@@ -15,11 +15,14 @@
 #include "setup/wizard/MDirectorySetupPage.h"
 #include "tests/setup/wizard/WizardRun.h"
 #include "tests/support/ExceptionMessage.h"
+#include "tests/support/NestedFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -424,6 +427,7 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
 {
     const fs::path real = fs::canonical(work);
     WriteBytes(real / "file", "in the way");
+    fs::create_directories(real / "here");
     struct Case {
         std::string typed;
         std::string box; // the start of the box's text, or empty: the page is left
@@ -434,10 +438,17 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
     std::string tooLongInCharacters; // 128 characters of two bytes each
     for (int i = 0; i < 128; ++i)
         tooLongInCharacters += "ä";
-    const auto nameTooLong = [&](const fs::path& folder, const std::string& name) {
-        return "The folder \"" + Str(folder) + "\" cannot be created: its name \"" + name
-            + "\" is longer than the 255 bytes a name may have.";
+    // The box names the row and the start of the name: a path of thousands of characters would not fit it.
+    const auto nameTooLong = [&](const std::string& shownName) {
+        return "The folder for \"Folder\" cannot be created: its name \"" + shownName
+            + "\u2026\" is longer than the 255 bytes a name may have.\"";
     };
+    std::string shownInCharacters;
+    for (int i = 0; i < 32; ++i)
+        shownInCharacters += "ä";
+    // ".." after a name that is no folder leads nowhere the system can go back from.
+    const std::string backFromNothing = "The folder for \"Folder\" cannot be created: a \"..\" in its path "
+                                        "follows a name that is not a folder.";
     // The deepest path the script writes below the folder is its copy's
     // "/t/guide/start.markdown", 23 bytes (the files element's own
     // "/doc/guide/start.md" and "/setup.state" are shorter).
@@ -458,6 +469,27 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
     const fs::path far = PathOfLength(real / "far", 4000, 'f');
     fs::create_directories(far);
     fs::create_directory_symlink(far, real / "link");
+    // The runner's links to folders at the bound less the deepest path with the folder typed below them
+    // ("/T"), and one byte more: the program's own files fit below either.
+    fs::create_directory_symlink(PathOfLength(real / "near", 4095 - deepest - 2, 'g'), real / "fits");
+    fs::create_directories(fs::read_symlink(real / "fits"));
+    fs::create_directory_symlink(PathOfLength(real / "near", 4095 - deepest - 2 + 1, 'h'),
+                                 real / "overflows");
+    fs::create_directories(fs::read_symlink(real / "overflows"));
+    // The runner's link, through another in it, to a folder nested deeper than a path can name.
+    const fs::path nested = work.string() + "-nested";
+    fs::create_directories(nested);
+    test::MakeNestedFolders(nested, 17);
+    struct Removal {
+        fs::path folder;
+        ~Removal() { test::RemoveNestedFolders(folder); }
+    } removal {nested};
+    std::string fifteenth = Str(nested);
+    for (int level = 0; level < 15; ++level)
+        fifteenth += "/" + test::NestedFolderName();
+    fs::create_directory_symlink(test::NestedFolderName() + "/" + test::NestedFolderName(),
+                                 fs::path(fifteenth) / "down");
+    fs::create_directory_symlink(fs::path(fifteenth) / "down", real / "farther");
     const std::string pathTooLong = "The folder for \"Folder\" cannot be created: its path is longer than "
                                     "the 4,095 bytes a path may have.";
     const std::string pathBelowTooLong
@@ -466,9 +498,13 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
           "path may have.";
     const Case cases[] = {
         {Str(real / longest / "Tarnwick"), ""},
-        {Str(real / tooLong / "Tarnwick"), nameTooLong(real / tooLong / "Tarnwick", tooLong)},
-        {Str(real / "new" / tooLongInCharacters),
-         nameTooLong(real / "new" / tooLongInCharacters, tooLongInCharacters)},
+        {Str(real / tooLong / "Tarnwick"), nameTooLong(std::string(32, 'n'))},
+        {Str(real / "new" / tooLongInCharacters), nameTooLong(shownInCharacters)},
+        {PathOfLength(real / "deep", 3800, 'd') + "/" + std::string(256, 'b'),
+         nameTooLong(std::string(32, 'b'))},
+        {Str(real / "missing" / ".." / "y"), backFromNothing},
+        {Str(real / "file" / ".." / "y"), backFromNothing},
+        {Str(real / "here" / ".." / "y"), ""},
         {PathOfLength(real / "deep", 4095 - deepest, 'd'), ""},
         {PathOfLength(real / "deep", 4095 - deepest + 1, 'd'), pathBelowTooLong},
         {PathOfLength(real / "deep", 4095, 'd'), pathBelowTooLong},
@@ -476,6 +512,9 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
         {inTwoByteCharacters, pathTooLong},
         {manyFolders, pathTooLong},
         {Str(real / "link" / std::string(200, 'b')), pathTooLong},
+        {Str(real / "fits" / "T"), ""},
+        {Str(real / "overflows" / "T"), pathBelowTooLong},
+        {Str(real / "farther" / "Tarnwick"), pathTooLong},
         {"/proc/Tarnwick Sample", "The folder \"/proc/Tarnwick Sample\" cannot be created or written. "},
         {Str(real / "file" / "Tarnwick"), "The folder \"" + Str(real / "file" / "Tarnwick") + "\" cannot be"},
         {"relative/Tarnwick Sample", relative},
@@ -514,6 +553,42 @@ TEST_F(ChoicePages, NextRefusesAFolderThatCannotTakeTheInstallation)
         }
         EXPECT_EQ(listing(), before);
     }
+    EXPECT_EQ(test::NamesInNestedFolder(nested, 17), std::vector<std::string>())
+        << "nothing made through the link";
+}
+
+// Another user's link at the folder typed, or above it: the page refuses it by
+// the folder rule, and nothing is made or removed where the link points, not
+// even for a moment.
+TEST_F(ChoicePages, NextMakesNothingThroughAnotherUsersLink)
+{
+    const fs::path real = fs::canonical(work);
+    fs::create_directories(real / "elsewhere");
+    fs::create_directory_symlink(real / "elsewhere", real / "E");
+    ASSERT_EQ(lchown((real / "E").c_str(), 65534, 65534), 0);
+    Build(UsedFolder + "<files name=\"Main\" destination=\"{destination}\" required=\"1\"/>");
+    auto& page = PageOf<MDirectorySetupPage>("directories");
+    wizard->OnNext();
+    wizard->OnNext();
+    ASSERT_EQ(Current(), "directories");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (real / "elsewhere").c_str(), IN_CREATE | IN_DELETE), 0);
+    for (const fs::path& typed : {real / "E" / "Tarnwick", real / "E"}) {
+        SCOPED_TRACE(typed);
+        run.trace.clear();
+        page.GetEdits().GetItem(0)->SetText(MString::FromUTF8(typed.string()));
+        EXPECT_EQ(page.OnNext(), 0);
+        ASSERT_EQ(run.trace.size(), 1u);
+        const std::string box = "box \"Error\" \"The destination folder \"" + Str(typed)
+            + "\" is reached through another user's link.\"";
+        EXPECT_EQ(run.trace[0].rfind(box, 0), 0u) << run.trace[0];
+        char events[4096];
+        EXPECT_LT(read(watch, events, sizeof events), 0)
+            << "something was made or removed where the link points";
+    }
+    close(watch);
+    EXPECT_TRUE(fs::is_empty(real / "elsewhere"));
 }
 
 // The program folder (the first in use) holds "setup.exe" and "setup.state"
