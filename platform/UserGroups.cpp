@@ -151,16 +151,18 @@ using Sources = std::optional<std::vector<std::string>>;
 using NameServiceLines = std::map<std::string, std::vector<Sources>>;
 
 // The name service configuration's lines by database, read as the C library
-// reads them: a line ends only at a newline; it is a comment only where its
-// first word starts with "#" (a "#" later in a line is one more word); the
-// database's name ends at a colon or a blank; the sources are the words after
-// it, separated by blanks and by actions in brackets ("[NOTFOUND=return]"),
-// and a line whose first word after the name is an action names none.
+// reads them: a line ends at a newline, and its words at a NUL byte; it is a
+// comment only where its first word starts with "#" (a "#" later in a line is
+// one more word); the database's name ends at a colon or a blank, and every
+// blank and colon after it is skipped; the sources are the words after them,
+// separated by blanks and by actions in brackets ("[NOTFOUND=return]"), and a
+// line whose first word after the name is an action names none.
 NameServiceLines ReadNameServiceLines(const std::string& text)
 {
     NameServiceLines lines;
     for (size_t at = 0; at < text.size();) {
-        const size_t end = std::min(text.find('\n', at), text.size());
+        const size_t lineEnd = std::min(text.find('\n', at), text.size());
+        const size_t end = std::min(text.find('\0', at), lineEnd);
         const auto skipBlanks = [&] {
             while (at < end && IsBlank(text[at]))
                 ++at;
@@ -175,8 +177,7 @@ NameServiceLines ReadNameServiceLines(const std::string& text)
         skipBlanks();
         if (at < end && text[at] != '#') {
             const std::string database = word(true);
-            skipBlanks();
-            if (at < end && text[at] == ':')
+            while (at < end && (IsBlank(text[at]) || text[at] == ':'))
                 ++at;
             Sources sources(std::in_place);
             for (skipBlanks(); sources && at < end; skipBlanks()) {
@@ -191,7 +192,7 @@ NameServiceLines ReadNameServiceLines(const std::string& text)
             }
             lines[database].push_back(std::move(sources));
         }
-        at = end + 1;
+        at = lineEnd + 1;
     }
     return lines;
 }

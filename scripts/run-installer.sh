@@ -500,7 +500,7 @@ install_sample() {
     echo "Nothing was installed."
     exit "$code"
   fi
-  show "Main path: " "$main"
+  show_quoted "Main path: " "$main"
   echo "Written below the main path:"
   names_below "$main" "$work/written"
   while IFS= read -r -d '' name; do show "  " "$name"; done <"$work/written"
@@ -517,6 +517,24 @@ install_sample() {
   show_quoted "  bash scripts/run-installer.sh uninstall " "$root"
   show_quoted "  bash scripts/run-installer.sh update " "$root"
   exit "$code"
+}
+
+# TMPDIR (/tmp without it), which holds the work folder and the main
+# command's sandbox root, checked before anything is made: a folder this user
+# may write into, whose path holds no backslash (the installer takes one for
+# a folder separator in the sandbox root's path, and would write beside it)
+# and no line break (the root is read as one line).
+check_tmpdir() {
+  local folder=${TMPDIR:-/tmp} why=
+  case "$folder" in
+  *\\*) why="its path holds a backslash, which the installer takes for a folder separator" ;;
+  *$'\n'*) why="its path holds a line break" ;;
+  *) [ -d "$folder" ] && [ -w "$folder" ] && [ -x "$folder" ] || why="it is no folder this user may write into" ;;
+  esac
+  [ -n "$why" ] || return 0
+  shell_quote "$folder"
+  echo "TMPDIR names $shown, which cannot hold the sandbox root: $why." >&2
+  exit 2
 }
 
 # TARNWICK_SETUP_BUILD into "build", as a path from the folder the command
@@ -554,6 +572,7 @@ main() {
   esac
   # A relative folder is one below the folder the command runs in, never one of CDPATH.
   unset CDPATH
+  check_tmpdir
   take_build
   make_work
   case "$0" in

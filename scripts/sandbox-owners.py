@@ -125,20 +125,18 @@ def user_named(name):
 def name_service_lines(text):
     """The configuration's lines by database, read as the C library reads them: {name: [sources of
     each line]}, the sources None for a line with an action whose bracket is not closed, which the C
-    library does not read as its words say. A line ends only at a newline; it is a comment only
-    where its first word starts with "#" (a "#" later in a line is one more source); the database's
-    name ends at a colon or a blank; the sources are the words after it, separated by blanks and by
-    actions in brackets ("[NOTFOUND=return]"), and a line whose first word after the name is an
-    action names none."""
+    library does not read as its words say. A line ends at a newline, and its words at a NUL byte;
+    it is a comment only where its first word starts with "#" (a "#" later in a line is one more
+    source); the database's name ends at a colon or a blank, and every blank and colon after it is
+    skipped; the sources are the words after them, separated by blanks and by actions in brackets
+    ("[NOTFOUND=return]"), and a line whose first word after the name is an action names none."""
     lines = {}
     for line in text.split(b"\n"):
-        line = line.lstrip(BLANKS)
+        line = line.split(b"\0", 1)[0].lstrip(BLANKS)
         if not line or line.startswith(b"#"):
             continue
         name = re.match(rb"[^:\[ \t\r\v\f]*", line).group()
-        rest = line[len(name):].lstrip(BLANKS)
-        if rest.startswith(b":"):
-            rest = rest[1:]
+        rest = line[len(name):].lstrip(BLANKS + b":")
         sources = []
         while sources is not None:
             rest = rest.lstrip(BLANKS)

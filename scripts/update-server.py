@@ -10,6 +10,7 @@ an index in the folder it offers nothing and only takes notes.
     python3 scripts/update-server.py <folder with index.xml and payload.lib>
 """
 import http.server
+import socketserver
 import sys
 import urllib.parse
 import xml.etree.ElementTree as ElementTree
@@ -67,6 +68,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+class Server(http.server.HTTPServer):
+    def server_bind(self):
+        # The address stands for the server's name: the name service is never
+        # asked, as one whose hosts line names no source faults the C library.
+        socketserver.TCPServer.server_bind(self)
+        self.server_name, self.server_port = self.server_address[:2]
+
+
+server = Server(("127.0.0.1", 0), Handler)
 print(f"port {server.server_address[1]}", flush=True)
 server.serve_forever()

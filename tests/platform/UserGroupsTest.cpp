@@ -107,8 +107,14 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
          "passwd: files\ngroup\n"},
         {"cara's private group, a group line with an action first", cara, cara, false, "-", false,
          "passwd: files\ngroup: [NOTFOUND=return] files\n"},
+        {"cara's private group, a group line of two colons", cara, cara, false, "-", false,
+         "passwd: files\ngroup::\n"},
+        {"cara's private group, a group line of colons and a blank", cara, cara, false, "-", false,
+         "passwd: files\ngroup: :\n"},
         {"cara's private group, a passwd line without a source", cara, cara, false, "cara", false,
          "passwd:\ngroup: files\n", false},
+        {"cara's private group, a passwd line of two colons", cara, cara, false, "cara", false,
+         "passwd::\ngroup: files\n", false},
     };
     test::TempDir dir;
     const fs::path root = dir.Path();

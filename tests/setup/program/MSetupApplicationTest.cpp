@@ -40,7 +40,9 @@ TEST_F(SetupProgram, TheMainCommandInstallsTheSampleHeadlessAndNamesTheNextComma
             << install.output;
     // "Exit" on the success page ran the ticked sample program.
     EXPECT_TRUE(Contains(install.output, "Tarnwick Sample is installed and runs.\n")) << install.output;
-    EXPECT_TRUE(Contains(install.output, "Main path: " + main + "\n")) << install.output;
+    // In the shell's quoting, as every line that names a path to paste.
+    EXPECT_TRUE(Contains(install.output, "Main path: " + (sandbox / "opt").string() + "/Tarnwick\\ Sample\n"))
+        << install.output;
     EXPECT_TRUE(Contains(install.output, "  bin/tarnwick-sample\n")) << install.output;
     EXPECT_TRUE(Contains(install.output, "  var/lib/Tarnwick/Registry.xml\n")) << install.output;
     EXPECT_TRUE(Contains(install.output,
@@ -54,7 +56,7 @@ TEST_F(SetupProgram, TheMainCommandInstallsTheSampleHeadlessAndNamesTheNextComma
 }
 
 // The sandbox root is named in the shell's quoting in the lines to be pasted,
-// the sandbox root's and the next commands', where its name holds a space as
+// the sandbox root's, the main path's and the next commands', where its name holds a space as
 // where it holds a bidirectional control; that one by its bytes, so that no
 // line shows reversed in a UTF-8 terminal.
 TEST_F(SetupProgram, TheMainCommandQuotesTheRootInEveryLineToBePasted)
@@ -77,8 +79,9 @@ TEST_F(SetupProgram, TheMainCommandQuotesTheRootInEveryLineToBePasted)
                         + " TARNWICK_SETUP_BUILD=" + Quoted(SampleBuild) + " bash " + script,
                     root, dir / "unused");
         ASSERT_EQ(install.code, 0) << install.output;
-        for (const std::string line : {"Sandbox root: ", "  bash scripts/run-installer.sh uninstall ",
-                                       "  bash scripts/run-installer.sh update "})
+        for (const std::string line :
+             {"Sandbox root: ", "Main path: ", "  bash scripts/run-installer.sh uninstall ",
+              "  bash scripts/run-installer.sh update "})
             EXPECT_TRUE(Contains("\n" + install.output, "\n" + line + c.quoted)) << line << "\n"
                                                                                  << install.output;
         EXPECT_FALSE(Contains(install.output, "\u202e")) << install.output;

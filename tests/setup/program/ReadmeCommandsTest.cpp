@@ -144,6 +144,52 @@ TEST_F(SetupProgram, TheReadmeMainCommandTakesItsBuildFromItsFolderAndQuotesTheR
     fs::remove_all(made[0]);
 }
 
+// A TMPDIR that cannot hold the sandbox root is refused before anything is
+// built or made: one whose path holds a backslash (the installer would take
+// it for a folder separator and write beside the root), or a line break, or
+// one that is no folder.
+TEST_F(SetupProgram, TheReadmeCommandsRefuseATmpdirThatCannotHoldTheRoot)
+{
+    const fs::path build = LinkedSampleBuild(dir);
+    StandInInstallation(root, "true\n");
+    const fs::path parent = dir / "tmps";
+    struct Case {
+        std::string folder; // below parent
+        std::string shown; // as the line names it, after parent
+        std::string why;
+    };
+    const Case cases[] = {
+        {"back\\slash", "/back\\\\slash",
+         "its path holds a backslash, which the installer takes for a folder separator"},
+        {"line\nbreak", "/line\\nbreak", "its path holds a line break"},
+        {"missing", "/missing", "it is no folder this user may write into"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        fs::remove_all(parent);
+        fs::create_directories(parent);
+        if (c.folder != "missing")
+            fs::create_directories(parent / c.folder);
+        const std::string shown
+            = c.folder == "line\nbreak" ? "$'" + parent.string() + c.shown + "'" : parent.string() + c.shown;
+        for (const std::string& command : {std::string(), " uninstall " + Quoted(root)}) {
+            SCOPED_TRACE(command);
+            const Outcome run = Spawn("env TMPDIR=" + Quoted(parent / c.folder) + " "
+                                          + SampleRunInstallerScript(build) + command,
+                                      root, dir / "unused");
+            EXPECT_EQ(run.code, 2) << run.output;
+            EXPECT_EQ(run.output,
+                      "TMPDIR names " + shown + ", which cannot hold the sandbox root: " + c.why + ".\n");
+            std::vector<std::string> made;
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(parent))
+                made.push_back(fs::relative(entry.path(), parent));
+            EXPECT_EQ(made,
+                      c.folder == "missing" ? std::vector<std::string> {}
+                                            : std::vector<std::string> {c.folder});
+        }
+    }
+}
+
 // The README's update and uninstall commands make their work folder in one
 // step (mktemp -d), so that a name that another user has taken first stops
 // nothing (a stand-in "mktemp" names a taken folder to whoever asks for a

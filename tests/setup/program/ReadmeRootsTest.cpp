@@ -512,6 +512,7 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeTheNamedEntriesOfAnAccessList)
 // name is quoted as a path is. Each run has a user database of its own.
 TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
 {
+    using namespace std::string_literals;
     if (geteuid() != 0)
         GTEST_SKIP() << "only the administrator can give a folder to a group and run as another user";
     if (!PrivateMountsPossible())
@@ -551,6 +552,7 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
         std::string moreGroups = {};
         std::string nameServices = {}; // the files alone where empty
         std::string users = {};
+        unsigned owner = 0; // of the folder "opt"
     };
     const Case cases[] = {
         {"a group that lists another user", listed, "",
@@ -612,6 +614,23 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
          "passwd: files\ngroup: [NOTFOUND=return] files\n"},
         {"a group that holds root alone, a passwd line without a source", rootsOwn, "", unlisted, "",
          "passwd:\ngroup: files\n"},
+        // Every blank and colon after the name is skipped, and a NUL byte ends the line's words.
+        {"a group that holds root alone, a group line of two colons", rootsOwn, "", unnamed, "",
+         "passwd: files\ngroup::\n"},
+        {"a group that holds root alone, a group line of colons and a blank", rootsOwn, "", unnamed, "",
+         "passwd: files\ngroup: :\n"},
+        {"a group that holds root alone, a group line ended by a NUL byte", rootsOwn, "", unnamed, "",
+         "passwd: files\ngroup:\0files\n"s},
+        {"a group that holds root alone, a passwd line of two colons", rootsOwn, "", unlisted, "",
+         "passwd::\ngroup: files\n"},
+        {"a group that holds root alone, a passwd line of colons and a blank", rootsOwn, "", unlisted, "",
+         "passwd: :\ngroup: files\n"},
+        // The owner of "opt" is named by its number where users cannot be looked up.
+        {"another user's folder, a passwd line without a source", 0, "", "it belongs to 65534", "",
+         "passwd:\ngroup: files\n", "", 65534},
+        // The update server never asks the name service for a host's name.
+        {"a group that holds root alone, run by root, a hosts line without a source", rootsOwn, "", "", "",
+         "passwd: files\ngroup: files\nhosts:\n"},
         {"a group that holds root alone, an initgroups line with an action first", rootsOwn, "", unlisted, "",
          "passwd: files\ngroup: files\ninitgroups: [NOTFOUND=return] files\n"},
     };
@@ -621,7 +640,7 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
         fs::remove(ran);
         StandInInstallation(root, "echo ran >" + Quoted(ran) + "\n");
         fs::permissions(root / "opt", fs::perms(0775));
-        ASSERT_EQ(lchown((root / "opt").c_str(), 0, c.group), 0);
+        ASSERT_EQ(lchown((root / "opt").c_str(), c.owner, c.group), 0);
         const std::string users
             = WithUserDatabase(dir / "users", c.users, groups + c.moreGroups, c.nameServices);
         const Outcome run = Spawn(users + c.runner + "env LC_ALL=C.UTF-8 TMPDIR=" + Quoted(dir / "tmp") + " "
@@ -633,12 +652,12 @@ TEST_F(SetupProgram, TheReadmeCommandsJudgeGroupsAgainstTheRunnerAndRoot)
         } else {
             const fs::path opt = root / "opt";
             EXPECT_EQ(run.code, 1) << run.output;
-            EXPECT_EQ(run.output,
-                      "Another user could have written " + opt.string() + ": " + c.why
-                          + ".\nThe installation's setup.exe is not run: " + (main / "setup.exe").string()
-                          + "\n"
-                          + (c.runner.empty() ? TakeAway("the group's write to " + opt.string())
-                                              : RunAsTheOwner(opt)));
+            EXPECT_EQ(
+                run.output,
+                "Another user could have written " + opt.string() + ": " + c.why
+                    + ".\nThe installation's setup.exe is not run: " + (main / "setup.exe").string() + "\n"
+                    + (c.runner.empty() && c.owner == 0 ? TakeAway("the group's write to " + opt.string())
+                                                        : RunAsTheOwner(opt)));
             EXPECT_FALSE(fs::exists(ran));
         }
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
