@@ -45,14 +45,15 @@ std::optional<MModalAnswer> TakeAnswerFor(MControl* window)
     return std::nullopt;
 }
 
-MControl* FindControl(MControl* control, const MString& id)
+// The first control at or below the one given, in pre-order, that matches.
+template <typename Matches>
+MControl* FindControl(MControl* control, const Matches& matches)
 {
-    if (control->GetId() == id)
+    if (matches(control))
         return control;
-    for (MControl* child : control->GetChildren()) {
-        if (MControl* found = FindControl(child, id))
+    for (MControl* child : control->GetChildren())
+        if (MControl* found = FindControl(child, matches))
             return found;
-    }
     return nullptr;
 }
 
@@ -63,18 +64,6 @@ bool HasCaption(MControl* control, const MString& caption)
         return true;
     auto* content = dynamic_cast<MControlContent*>(control);
     return content && content->GetContentRef().GetText() == caption;
-}
-
-// Buttons of message boxes have no ids of their own: they are found by caption.
-MControl* FindControlByCaption(MControl* control, const MString& caption)
-{
-    for (MControl* child : control->GetChildren()) {
-        if (HasCaption(child, caption))
-            return child;
-        if (MControl* found = FindControlByCaption(child, caption))
-            return found;
-    }
-    return nullptr;
 }
 
 MControl* RequireControl(MControl* window, const MString& id)
@@ -120,9 +109,17 @@ void MClearModalAnswers()
 
 MControl* MFindAnswerControl(MControl* window, const MString& name)
 {
-    if (MControl* control = FindControl(window, name))
-        return control;
-    return FindControlByCaption(window, name);
+    // Buttons of message boxes have no ids of their own: they are found by caption.
+    const auto byId = [&](MControl* control) { return control->GetId() == name; };
+    const auto byCaption = [&](MControl* control) { return control != window && HasCaption(control, name); };
+    for (const bool offeredOnly : {true, false}) {
+        const auto offered = [&](MControl* control) { return !offeredOnly || control->CanTakeFocus(); };
+        if (MControl* control = FindControl(window, [&](MControl* c) { return offered(c) && byId(c); }))
+            return control;
+        if (MControl* control = FindControl(window, [&](MControl* c) { return offered(c) && byCaption(c); }))
+            return control;
+    }
+    return nullptr;
 }
 
 int32_t MCountModalAnswers()

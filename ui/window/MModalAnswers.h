@@ -41,8 +41,11 @@ void MSetModalAnswerObserver(std::function<void(MControl* window, const MModalAn
 void MSetModalWindowWorking(MControl* window, bool working);
 bool MIsModalWindowWorking(MControl* window);
 
-// The control of the window that a Click or Type answer names: the one with
-// that id, else the first whose caption or shown text it is; null when none.
+// The control of the window that a Click or Type answer names: first among
+// those the window offers (that can take the focus), the one with that id,
+// else the first whose caption or shown text it is, so that a box's "Close"
+// button comes before its caption bar's close control; then any control, in
+// the same order; null when none.
 MControl* MFindAnswerControl(MControl* window, const MString& name);
 
 // Takes the window's next answer and gives it as input to the window; false when none is queued.

@@ -140,6 +140,30 @@ TEST_F(MModalAnswersTest, WithoutAHandlerTheLoopWaitsForAPost)
     EXPECT_TRUE(ended);
 }
 
+// An answer names first what the window offers (a control that can take the
+// focus), by id, then by what it shows: a box's "Close" button comes before a
+// caption bar's close control of that id, which is found only where nothing
+// offered bears the name.
+TEST_F(MModalAnswersTest, AnAnswerNamesWhatTheWindowOffersFirst)
+{
+    EventLogControl* captionClose = AddChild(window.get(), "Close", MPoint(150, 0), MPoint(10, 10), &log);
+    captionClose->SetTabStop(false); // as a caption bar's controls
+    EventLogControl* closeButton = AddChild(window.get(), "Button0", MPoint(10, 50), MPoint(50, 30), &log);
+    closeButton->SetCaption(MString("Close"), 0);
+    closeButton->SetTabStop(true);
+    closeButton->SetFlag(MControl::FlagReceivesInput, true);
+    Pump();
+    ASSERT_TRUE(closeButton->CanTakeFocus());
+    EXPECT_EQ(MFindAnswerControl(window.get(), MString("Close")), closeButton);
+    EXPECT_EQ(MFindAnswerControl(window.get(), MString("Button0")), closeButton);
+    EXPECT_EQ(MFindAnswerControl(window.get(), MString("edit")), edit);
+    EXPECT_EQ(MFindAnswerControl(window.get(), MString("ok")), button)
+        << "by id where nothing offered bears it";
+    EXPECT_EQ(MFindAnswerControl(window.get(), MString("missing")), nullptr);
+    closeButton->SetTabStop(false);
+    EXPECT_EQ(MFindAnswerControl(window.get(), MString("Close")), captionClose) << "the id before a caption";
+}
+
 TEST_F(MModalAnswersTest, ClickOnAMissingControlThrows)
 {
     MQueueModalAnswer(Answer(Kind::Click, "w", "missing"));
