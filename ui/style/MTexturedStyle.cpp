@@ -88,9 +88,21 @@ void MTexturedStyle::LoadFirstStyleFile(const MString& folder)
     const MStringList files = ListStyleFiles(folder);
     if (files.GetCount() == 0)
         throw MException(TranslateText("No styles are available. Please reinstall the software."), 0);
-    const MString first = files.GetItem(0);
-    currentStyleName_ = MFile::GetFileNameWithoutExtension(first);
-    SetResources(ReadStyleFile(MFile::JoinPath(folder, first)).release());
+    // A damaged file does not hide the styles after it: the first that loads is taken.
+    currentStyleName_ = MFile::GetFileNameWithoutExtension(files.GetItem(0));
+    std::exception_ptr firstFailure;
+    for (int32_t i = 0; i < files.GetCount(); ++i) {
+        try {
+            SetResources(ReadStyleFile(MFile::JoinPath(folder, files.GetItem(i))).release());
+        } catch (const MException&) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+            continue;
+        }
+        currentStyleName_ = MFile::GetFileNameWithoutExtension(files.GetItem(i));
+        return;
+    }
+    std::rethrow_exception(firstFailure);
 }
 
 void MTexturedStyle::LoadFromFolder(const MString& folder, const MString& name)

@@ -108,8 +108,10 @@ TEST_F(MTexturedStyleLoadingTest, NamesLeavingTheFolderAndBadFilesFallThrough)
     Settings("<Default>../Escaped</Default>");
     EXPECT_EQ(Load("../Escaped"), "Zeta") << "names that leave the folder are skipped like missing files";
     test::WriteFile(folder / "Broken.mstyle", "not a style");
+    EXPECT_EQ(Load("../Escaped"), "Zeta") << "a damaged first file does not hide the styles after it";
+    fs::remove(folder / "Zeta.mstyle");
     EXPECT_EQ(test::ExceptionMessage([&] { Load("../Escaped"); }), "Resource library file is corrupt.")
-        << "the first listed file is loaded as it is";
+        << "where none loads, the first file's failure";
 }
 
 TEST_F(MTexturedStyleLoadingTest, FirstStyleFileThenFirstResourceFile)

@@ -23,6 +23,8 @@
 #include <optional>
 #include <set>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -169,30 +171,59 @@ TEST_F(MWindowsStyleStartupTest, TheFirstStylesFolderWithAStyleThatLoadsIsTaken)
     test::WriteFile(damaged, std::string(4096, '\0'));
     struct Case {
         const char* what;
-        std::optional<fs::path> allUsersStyle; // none: the folder is empty
+        std::vector<std::pair<const char*, fs::path>> allUsersStyles; // none: the folder is empty
+        bool userFolder;
         const char* taken;
+        const char* listed; // the styles of the folder taken
     };
     const Case cases[] = {
-        {"a complete style in both folders: the all-users one", test::CompleteStyleFile(), "AllUsers"},
-        {"an empty all-users folder: the user's", std::nullopt, "User"},
-        {"a damaged all-users style: the user's", damaged, "User"},
+        {"a complete style in both folders: the all-users one",
+         {{"AllUsers", test::CompleteStyleFile()}},
+         true,
+         "AllUsers",
+         "AllUsers"},
+        {"an empty all-users folder: the user's", {}, true, "User", "User"},
+        {"a damaged all-users style: the user's", {{"AllUsers", damaged}}, true, "User", "User"},
+        {"a damaged all-users style before one that loads: that one",
+         {{"A", damaged}, {"B", test::CompleteStyleFile()}},
+         true,
+         "B",
+         "A,B"},
+        {"the only folder holds a damaged style before one that loads: that one",
+         {{"A", damaged}, {"B", test::CompleteStyleFile()}},
+         false,
+         "B",
+         "A,B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const fs::path& folder : {styles, userStyles}) {
+        for (const fs::path& folder : {styles, userStyles})
             fs::remove_all(folder);
-            fs::create_directories(folder);
+        fs::create_directories(styles);
+        for (const auto& [name, file] : c.allUsersStyles)
+            fs::copy_file(file, styles / (std::string(name) + ".mstyle"));
+        if (c.userFolder) {
+            fs::create_directories(userStyles);
+            fs::copy_file(test::CompleteStyleFile(), userStyles / "User.mstyle");
         }
-        if (c.allUsersStyle)
-            fs::copy_file(*c.allUsersStyle, styles / "AllUsers.mstyle");
-        fs::copy_file(test::CompleteStyleFile(), userStyles / "User.mstyle");
         EXPECT_EQ(test::ExceptionMessage([&] { module.CreateWindows(); }), "no exception");
         if (!MWindows::Get())
             continue;
         EXPECT_EQ(Style()->GetCurrentStyleName().ToUTF8(), c.taken);
         MStringList list;
         Style()->GetStyleList(list);
-        EXPECT_EQ(list.Join(MString(",")).ToUTF8(), c.taken) << "the configuration lists the folder taken";
+        EXPECT_EQ(list.Join(MString(",")).ToUTF8(), c.listed) << "the configuration lists the folder taken";
+        if (std::string(c.taken) == "User") {
+            // A style that loads put into the all-users folder meanwhile: the list still shows the folder
+            // the style in use came from.
+            fs::remove_all(styles);
+            fs::create_directories(styles);
+            fs::copy_file(test::CompleteStyleFile(), styles / "AllUsers.mstyle");
+            list.Clear();
+            Style()->GetStyleList(list);
+            EXPECT_EQ(list.Join(MString(",")).ToUTF8(), "User")
+                << "the folder in use, not the first that loads";
+        }
         module.DestroyWindows();
     }
 }
