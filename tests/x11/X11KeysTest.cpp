@@ -395,9 +395,26 @@ TEST_F(X11KeysThroughInputMethod, WhatIsStillComposedIsTypedWhereItWasComposed)
         std::function<void()> move;
         std::u16string typing, second; // what each window records
     };
+    // With Alt held the reset text is typed all the same, never taken for Alt with keys.
+    const KeyCode alt = XKeysymToKeycode(other.display, XK_Alt_L);
+    ASSERT_NE(alt, 0) << "no Alt key";
+    const auto withAlt = [&](const std::function<void()>& move) {
+        return [&, move] {
+            XTestFakeKeyEvent(other.display, alt, True, CurrentTime);
+            XSync(other.display, False);
+            test::x11::PumpUntil([] { return false; }, 50);
+            move();
+            XSync(other.display, False);
+            test::x11::PumpUntil([] { return false; }, 100);
+            XTestFakeKeyEvent(other.display, alt, False, CurrentTime);
+        };
+    };
     const std::u16string composed = u"\u4F60\u597D";
     const Case cases[] = {
         {"a click into the same window", [&] { click(230, 250, Button1); }, composed + u"|", u""},
+        {"a click with Alt held", withAlt([&] { click(230, 250, Button1); }), composed + u"|", u""},
+        {"the keyboard to another program while Alt is held",
+         withAlt([&] { XSetInputFocus(other.display, away, RevertToParent, CurrentTime); }), composed, u""},
         {"a middle click", [&] { click(230, 250, Button2); }, composed + u"|", u""},
         {"a right click", [&] { click(230, 250, Button3); }, composed + u"|", u""},
         {"a click into the other window", [&] { click(750, 250, Button1); }, composed, u"|"},
