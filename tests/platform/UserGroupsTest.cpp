@@ -1,6 +1,7 @@
 #include "platform/UserGroups.h"
 #include "tests/platform/TextFiles.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedGroups.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -183,5 +184,188 @@ TEST(UserGroups, TheSystemsLookUpCountsEveryListedMember)
         EXPECT_EQ(name, c.name) << "the look-up read another group than the bound file's";
         EXPECT_EQ(own, int(c.owners)) << "whether the group is its owner's own";
         EXPECT_EQ(home, c.usersLookedUp ? "/root" : "-") << "the home folder of the user database";
+    }
+}
+
+// A group's members are the users whose primary group it is and every user
+// that any entry with its id lists by name; the group is the owner's own only
+// when that is the owner alone. Where the users cannot all be walked, only a
+// private group (named as its user, that user's primary group, listing no one
+// else) has members who are all known, and those that a walk lists still
+// count.
+TEST(UserGroups, MembersAreThePrimaryUsersAndEveryListedOne)
+{
+    const std::vector<platform::UserEntry> users
+        = {{"ann", 1000, 1000}, {"bob", 1001, 1001}, {"carl", 1002, 100}, {"dora", 1003, 100}};
+    using Entries = std::vector<platform::GroupEntry>;
+    struct Case {
+        const char* label;
+        unsigned group;
+        Entries entries;
+        bool walked;
+        std::vector<long> members;
+        bool annsOwn;
+    };
+    const Case cases[] = {
+        {"a user's private group", 1000, {{"ann", {}}}, true, {1000}, true},
+        {"another user's primary group that lists only the owner",
+         1001,
+         {{"bob", {"ann"}}},
+         true,
+         {1001, 1000},
+         false},
+        {"a group that lists the owner first and another user second",
+         2000,
+         {{"staff", {"ann", "bob"}}},
+         true,
+         {1000, 1001},
+         false},
+        {"a group that lists a name that is no user",
+         2001,
+         {{"staff", {"ann", "erin"}}},
+         true,
+         {1000, -1},
+         false},
+        {"a group that lists the owner alone", 2002, {{"staff", {"ann"}}}, true, {1000}, true},
+        {"the primary group of two users", 100, {{"users", {}}}, true, {1002, 1003}, false},
+        {"an empty group", 2003, {{"staff", {}}}, true, {}, false},
+        {"the owner's private group with a second entry that lists another user",
+         1000,
+         {{"ann", {}}, {"wheel2", {"bob"}}},
+         true,
+         {1000, 1001},
+         false},
+        {"a group whose second entry lists the owner alone",
+         2002,
+         {{"staff", {}}, {"staff2", {"ann"}}},
+         true,
+         {1000},
+         true},
+        {"the owner's private group, the users not walked", 1000, {{"ann", {}}}, false, {1000}, true},
+        {"the owner's private group listing the owner, the users not walked",
+         1000,
+         {{"ann", {"ann"}}},
+         false,
+         {1000, 1000},
+         true},
+        {"a group that lists the owner alone, the users not walked",
+         2002,
+         {{"staff", {"ann"}}},
+         false,
+         {-1, 1000},
+         false},
+        {"a group named as the owner that is not the owner's primary group, the users not walked",
+         2004,
+         {{"ann", {}}},
+         false,
+         {-1},
+         false},
+        {"the owner's private group with a second entry that lists another user, the users not walked",
+         1000,
+         {{"ann", {}}, {"wheel2", {"bob"}}},
+         false,
+         {1000, -1, 1001},
+         false},
+        {"another user's private group, the users not walked", 1001, {{"bob", {}}}, false, {1001}, false},
+        // The users that a walk lists count although others may be missing.
+        {"a private group that another user a walk lists has as primary group, the users not walked",
+         100,
+         {{"carl", {}}},
+         false,
+         {1002, 1003},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<long> members = platform::GroupMembers(c.group, c.entries, users, c.walked);
+        EXPECT_EQ(members, c.members);
+        const test::ScopedGroups groups({{c.group, members}});
+        EXPECT_EQ(platform::IsOwnersOwnGroup(c.group, 1000), c.annsOwn);
+    }
+}
+
+// A walk lists every user and group only where the name service's passwd,
+// group and initgroups lines name sources that read every entry: files, db,
+// systemd, and compat where its own source for the "+" entries is one of
+// those. The text is read as the C library reads it: a line ends at a newline
+// and its words at a NUL byte, every blank and colon after the database's
+// name is skipped, any C blank and an action in brackets part the sources, and
+// only a line that starts with "#" is a comment. A line that names no source
+// (nothing after its name, or an action first) cannot be walked, and where it
+// is the passwd or group line, nothing can be looked up in that database.
+TEST(UserGroups, OnlyTheFileSourcesWalkEveryEntry)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string configuration;
+        bool walks;
+        bool usersLookedUp = true;
+        bool groupsLookedUp = true;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"passwd:         files systemd\ngroup:          files systemd\nhosts: files dns\nnetgroup: nis\n",
+         true},
+        {"passwd: compat\npasswd_compat: files\ngroup: compat\ngroup_compat: db files\n", true},
+        {"passwd: files [NOTFOUND=return] db\ngroup:files\n", true},
+        {"group: files [SUCCESS=merge] systemd\ninitgroups: files [!UNAVAIL=return]\n", true},
+        {"# passwd: sss\n  \t# group: ldap\ngroup files\n", true},
+        {"passwd: files\ngroup: files\ninitgroups: files\nshadow: sss\nsudoers: ldap\n", true},
+        {"passwd: files sss\ngroup: files sss\n", false},
+        {"passwd: files\ngroup: files [SUCCESS=merge] ldap\n", false},
+        {"passwd:sss\n", false},
+        {"  group : winbind\n", false},
+        {"group\tldap\n", false},
+        // A "#" inside a line is one more source, and those after it count.
+        {"passwd: files\ngroup: files # sss\n", false},
+        {"passwd: files #sss\n", false},
+        // Carriage return, vertical tab and form feed part sources within one line.
+        {"group: files\rsss\n", false},
+        {"group: files\vsss\n", false},
+        {"group: files\fsss\n", false},
+        {"group: files[NOTFOUND=continue]sss\n", false},
+        // The groups of a login come from the initgroups line.
+        {"passwd: files\ngroup: files\ninitgroups: files sss\n", false},
+        {"initgroups:ldap\n", false},
+        // compat reads its "+" entries from nis unless its own line names another source.
+        {"passwd: compat\ngroup: compat\n", false},
+        {"passwd: compat\npasswd_compat: sss\ngroup: files\n", false},
+        {"passwd: files\ngroup: compat\ngroup_compat: files ldap\n", false},
+        {"passwd: files\ninitgroups: compat\ngroup_compat: files\npasswd_compat: sss\n", true},
+        {"passwd: compat\npasswd_compat:\n", false},
+        {"passwd: compat\ngroup: files\n", false},
+        // The C library does not read an action whose bracket is not closed as the words say.
+        {"group: files [NOTFOUND=return\n", false},
+        {"group: files [NOTFOUND=return\n]\n", false},
+        // A line that names no source: the C library fails on every look-up in its database.
+        {"passwd: files\ngroup:\n", false, true, false},
+        {"passwd: files\ngroup\n", false, true, false},
+        {"passwd: files\ngroup: \t\r\n", false, true, false},
+        {"passwd: files\ngroup: [NOTFOUND=return] files\n", false, true, false},
+        {"group: [NOTFOUND=return files\n", false, true, false},
+        {"group : \n", false, true, false},
+        {"group: files\ngroup:\n", false, true, false},
+        {"passwd: files\ngroup::\n", false, true, false},
+        {"passwd: files\ngroup: :\n", false, true, false},
+        {"passwd: files\ngroup:\0files\n"s, false, true, false},
+        {"passwd::\ngroup: files\n", false, false, true},
+        {"passwd: :\ngroup: files\n", false, false, true},
+        // Every colon and blank after the name goes before the sources.
+        {"passwd: : files\ngroup::files\n", true},
+        {"passwd: files\ngroup: :sss\n", false},
+        {"passwd:\ngroup: files\n", false, false, true},
+        {"passwd: [SUCCESS=return] files\n", false, false, true},
+        {"passwd: files\ngroup: files\ninitgroups:\n", false},
+        {"initgroups: [NOTFOUND=return] files\n", false},
+        {"passwd: compat\npasswd_compat: [NOTFOUND=return] files\n", false},
+        // "#" and "]" are names of sources, however odd.
+        {"group: #\n", false},
+        {"group: ]\n", false},
+    };
+    for (const Case& c : cases) {
+        const platform::NameServices services = platform::ReadNameServices(c.configuration);
+        EXPECT_EQ(services.walksEveryEntry, c.walks) << c.configuration;
+        EXPECT_EQ(services.usersLookedUp, c.usersLookedUp) << c.configuration;
+        EXPECT_EQ(services.groupsLookedUp, c.groupsLookedUp) << c.configuration;
     }
 }

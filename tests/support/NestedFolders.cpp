@@ -1,6 +1,7 @@
 #include "tests/support/NestedFolders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,7 +1,10 @@
 #include "tests/setup/program/ReadmeCommands.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <csignal>
+#include <unistd.h>
 
 namespace test {
 
@@ -187,6 +190,26 @@ READ(getxattr)
 READ(lgetxattr)
 )");
     return CompiledPreload(folder / "acl.c", "acl");
+}
+
+std::string RunAsTheOwner(const fs::path& written)
+{
+    return "Run the command as the user who owns " + written.string()
+        + ", or give a sandbox root of your own (the main command makes one).\n";
+}
+
+std::string TakeAway(const std::string& what)
+{
+    return "Take away " + what + ", or give a sandbox root of your own (the main command makes one).\n";
+}
+
+void GiveAway(const fs::path& entry)
+{
+    ASSERT_EQ(lchown(entry.c_str(), 65534, 65534), 0);
+    if (!fs::is_directory(fs::symlink_status(entry)))
+        return;
+    for (const fs::directory_entry& below : fs::recursive_directory_iterator(entry))
+        ASSERT_EQ(lchown(below.path().c_str(), 65534, 65534), 0);
 }
 
 } // namespace test

@@ -58,4 +58,12 @@ fs::path SlowOpenLibrary(const fs::path& folder);
 // fails with EIO, as on a disk that fails.
 fs::path UnreadableAccessListLibrary(const fs::path& folder);
 
+// The advice that follows a refusal for what another user could have written.
+std::string RunAsTheOwner(const fs::path& written);
+// The advice where the runner owns what another user could have written:
+// what to take away from it.
+std::string TakeAway(const std::string& what);
+// Gives the entry and everything below it to the user "nobody".
+void GiveAway(const fs::path& entry);
+
 } // namespace test

@@ -1,7 +1,8 @@
 // The README's commands (scripts/run-installer.sh) on the sample product:
 // its install, update and uninstall, the main command's build and root, and
 // the script's work folder. The roots they take, what they list and how a
-// signal ends them have files of their own (ReadmeRootsTest.cpp,
+// signal ends them, and how they judge groups and access lists, have files of
+// their own (ReadmeRootsTest.cpp, ReadmeGroupsTest.cpp,
 // ReadmeListingTest.cpp, ReadmeSignalsTest.cpp).
 #include "tests/setup/program/ReadmeCommands.h"
 #include "tests/support/WithoutFonts.h"
